@@ -1,0 +1,56 @@
+# Helpers shared by every folder's CMakeLists.
+
+set(SCAN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+if(SCAN_WERROR)
+    list(APPEND SCAN_WARNINGS -Werror)
+endif()
+
+if(SCAN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# scan_add_library(<name> SOURCES ... [DEPS ...] [QT_FREE])
+# Creates the static library scan_<name> with the alias scan::<name>. Includes are rooted at the
+# source tree ("common/TextReader.h"). QT_FREE fails configuration when Qt reaches the link closure,
+# which keeps computation testable without a window.
+function(scan_add_library name)
+    cmake_parse_arguments(ARG "QT_FREE" "" "SOURCES;DEPS" ${ARGN})
+    add_library(scan_${name} STATIC ${ARG_SOURCES})
+    add_library(scan::${name} ALIAS scan_${name})
+    target_include_directories(scan_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_compile_options(scan_${name} PRIVATE ${SCAN_WARNINGS})
+    target_link_libraries(scan_${name} PUBLIC ${ARG_DEPS})
+    if(ARG_QT_FREE)
+        foreach(dep IN LISTS ARG_DEPS)
+            if(dep MATCHES "^Qt" OR dep MATCHES "_ui$" OR dep MATCHES "_qt$")
+                message(FATAL_ERROR "scan_${name} must stay free of Qt but links ${dep}")
+            endif()
+        endforeach()
+    endif()
+endfunction()
+
+# scan_add_tests(<folder> SOURCES ... DEPS ... [GL])
+# Builds <folder>_tests from GoogleTest sources. GL tests carry the label gl, need an X display
+# (xvfb-run) and skip with code 77 when there is none.
+function(scan_add_tests folder)
+    cmake_parse_arguments(ARG "GL" "" "SOURCES;DEPS" ${ARGN})
+    set(target ${folder}_tests)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE ${SCAN_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    if(NOT ARG_GL)
+        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+        PROGRAM_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    set(labels ${folder})
+    if(ARG_GL)
+        list(APPEND labels gl)
+    endif()
+    gtest_discover_tests(${target}
+        PROPERTIES LABELS "${labels}" SKIP_RETURN_CODE 77
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,138 @@
+#include "common/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would have to set it
+// twice, which races with other threads creating files).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Umask:") {
+            std::string octal;
+            status >> octal;
+            return static_cast<mode_t>(std::stoul(octal, nullptr, 8));
+        }
+        std::getline(status, key);
+    }
+    return 022;
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
+
+void AtomicFile::RecordFailure(const char* action, int error)
+{
+    if (m_error.ok)
+        m_error = Status::Fail(std::string("Cannot ") + action + " " + m_target.string() + ": " +
+                               std::strerror(error) + ".");
+}
+
+Status AtomicFile::Open(const std::filesystem::path& target)
+{
+    Discard();
+    m_target = target;
+    m_error = Status::Ok();
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec)) {
+        RecordFailure("write", EISDIR);
+        return m_error;
+    }
+
+    std::string pattern = target.string() + ".tmp-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        RecordFailure("write", errno);
+        return m_error;
+    }
+    m_fd = fd;
+    m_temporary = pattern;
+
+    struct stat existing {};
+    const mode_t mode = (stat(target.c_str(), &existing) == 0)
+                            ? (existing.st_mode & 07777)
+                            : (0666 & ~CurrentUmask());
+    if (fchmod(m_fd, mode) != 0) {
+        RecordFailure("write", errno);
+        Discard();
+        return m_error;
+    }
+    return Status::Ok();
+}
+
+void AtomicFile::Write(const char* data, std::size_t size)
+{
+    if (m_fd < 0) {
+        if (m_error.ok)
+            m_error = Status::Fail("Cannot write " + m_target.string() + ": the file is not open.");
+        return;
+    }
+    if (!m_error.ok)
+        return;
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            RecordFailure("write", errno);
+            return;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+Status AtomicFile::Commit()
+{
+    if (m_fd < 0 && m_error.ok)
+        m_error = Status::Fail("Cannot write " + m_target.string() + ": the file is not open.");
+    if (!m_error.ok) {
+        Discard();
+        return m_error;
+    }
+    if (::fsync(m_fd) != 0) {
+        RecordFailure("write", errno);
+        Discard();
+        return m_error;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        RecordFailure("write", errno);
+        Discard();
+        return m_error;
+    }
+    if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        RecordFailure("replace", errno);
+        Discard();
+        return m_error;
+    }
+    m_temporary.clear();
+    return Status::Ok();
+}
+
+void AtomicFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+#include "common/Status.h"
+
+// Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
+// target's own folder (rename is atomic only within one file system), and Commit() renames it
+// over the target after a successful flush and close. Until then the old file stays as it was;
+// a failure, or destruction without Commit(), deletes the temporary file.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // Creates the temporary file. The new file gets the old target's permission bits, or the
+    // usual ones for a new file.
+    Status Open(const std::filesystem::path& target);
+
+    // Appends bytes. The first failure is kept and reported by Commit(); later writes do nothing.
+    void Write(const char* data, std::size_t size);
+
+    // Flushes to disk, closes and renames over the target, checking each step. Reports the first
+    // failure of any write before it. After a failure the target is untouched.
+    Status Commit();
+
+    // Deletes the temporary file and leaves the target as it was.
+    void Discard();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::filesystem::path& Target() const { return m_target; }
+
+private:
+    void RecordFailure(const char* action, int error);
+
+    int m_fd = -1;
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    Status m_error;
+};

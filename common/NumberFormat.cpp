@@ -1,0 +1,230 @@
+#include "common/NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr double kInt32Min = static_cast<double>(std::numeric_limits<int32_t>::min());
+constexpr double kInt32Max = static_cast<double>(std::numeric_limits<int32_t>::max());
+
+int32_t SaturateToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x <= kInt32Min)
+        return std::numeric_limits<int32_t>::min();
+    if (x >= kInt32Max)
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(x);
+}
+
+// The decimal digits of a finite, non-zero magnitude rounded to at most `maxDigits`
+// significant digits: value = 0.d1d2...dn x 10^exponent10, with n <= maxDigits and no
+// trailing zeros in `digits`.
+struct DecimalDigits {
+    char digits[24];
+    int count = 0;
+    int exponent10 = 0;  // so that |value| = 0.d1d2... x 10^exponent10
+};
+
+DecimalDigits RoundToDigits(double magnitude, int maxDigits)
+{
+    // The shortest round-tripping text carries at most 17 significant digits; rounding it
+    // (instead of the exact binary value) is what a reader of the number expects.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    *res.ptr = '\0';
+
+    DecimalDigits d;
+    const char* p = buf;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            d.digits[d.count++] = *p;
+    }
+    int scientificExponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, scientificExponent);
+    d.exponent10 = scientificExponent + 1;
+
+    if (d.count > maxDigits) {
+        const bool roundUp = d.digits[maxDigits] >= '5';
+        d.count = maxDigits;
+        if (roundUp) {
+            int i = d.count - 1;
+            while (i >= 0 && d.digits[i] == '9') {
+                d.digits[i] = '0';
+                --i;
+            }
+            if (i >= 0) {
+                ++d.digits[i];
+            } else {
+                // 9.99..9 rounded up to 10: one digit '1' and the exponent grows.
+                d.digits[0] = '1';
+                d.count = 1;
+                ++d.exponent10;
+            }
+        }
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
+std::size_t WriteNonFinite(char* out, double value)
+{
+    const char* text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return n;
+}
+
+std::size_t WriteExponentDigits(char* out, int exponent, int minDigits)
+{
+    char buf[8];
+    const auto res = std::to_chars(buf, buf + sizeof buf, exponent);
+    const int n = static_cast<int>(res.ptr - buf);
+    std::size_t pos = 0;
+    for (int i = n; i < minDigits; ++i)
+        out[pos++] = '0';
+    std::memcpy(out + pos, buf, static_cast<std::size_t>(n));
+    return pos + static_cast<std::size_t>(n);
+}
+
+std::size_t FormatGeneralTo(char* out, double value, int maxDigits, int minExponentDigits)
+{
+    if (!std::isfinite(value))
+        return WriteNonFinite(out, value);
+    if (value == 0.0) {
+        out[0] = '0';
+        return 1;
+    }
+    std::size_t pos = 0;
+    if (value < 0)
+        out[pos++] = '-';
+    const DecimalDigits d = RoundToDigits(std::fabs(value), maxDigits);
+    const int e = d.exponent10;
+
+    if (e >= -3 && e <= maxDigits) {
+        if (e <= 0) {
+            out[pos++] = '0';
+            out[pos++] = '.';
+            for (int i = 0; i < -e; ++i)
+                out[pos++] = '0';
+            std::memcpy(out + pos, d.digits, static_cast<std::size_t>(d.count));
+            pos += static_cast<std::size_t>(d.count);
+        } else {
+            for (int i = 0; i < e; ++i)
+                out[pos++] = i < d.count ? d.digits[i] : '0';
+            if (d.count > e) {
+                out[pos++] = '.';
+                const int rest = d.count - e;
+                std::memcpy(out + pos, d.digits + e, static_cast<std::size_t>(rest));
+                pos += static_cast<std::size_t>(rest);
+            }
+        }
+        return pos;
+    }
+
+    out[pos++] = d.digits[0];
+    if (d.count > 1) {
+        out[pos++] = '.';
+        std::memcpy(out + pos, d.digits + 1, static_cast<std::size_t>(d.count - 1));
+        pos += static_cast<std::size_t>(d.count - 1);
+    }
+    out[pos++] = 'E';
+    const int scientificExponent = e - 1;
+    if (scientificExponent < 0)
+        out[pos++] = '-';
+    pos += WriteExponentDigits(out + pos, std::abs(scientificExponent), minExponentDigits);
+    return pos;
+}
+
+}  // namespace
+
+int32_t RoundHalfUp(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double truncated = std::trunc(x);
+    const double result = (x >= truncated + 0.5) ? truncated + 1.0 : truncated;
+    return SaturateToInt32(result);
+}
+
+int32_t RoundHalfEven(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    // nearbyint follows the current rounding mode, which the programs never change from
+    // round-to-nearest-even.
+    return SaturateToInt32(std::nearbyint(x));
+}
+
+std::size_t FormatGeneral8To(char* out, double value)
+{
+    return FormatGeneralTo(out, value, 8, 3);
+}
+
+std::size_t FormatGeneral15To(char* out, double value)
+{
+    return FormatGeneralTo(out, value, 15, 1);
+}
+
+std::size_t FormatScientific23To(char* out, double value)
+{
+    constexpr std::size_t kWidth = 23;
+    constexpr int kDigits = 15;
+    if (!std::isfinite(value)) {
+        char text[8];
+        std::size_t n = 0;
+        if (!(value < 0))
+            text[n++] = ' ';
+        n += WriteNonFinite(text + n, value);
+        std::memset(out, ' ', kWidth - n);
+        std::memcpy(out + kWidth - n, text, n);
+        return kWidth;
+    }
+    std::size_t pos = 0;
+    out[pos++] = value < 0 ? '-' : ' ';
+    int exponent = 0;
+    char digits[kDigits];
+    std::memset(digits, '0', sizeof digits);
+    if (value != 0.0) {
+        const DecimalDigits d = RoundToDigits(std::fabs(value), kDigits);
+        std::memcpy(digits, d.digits, static_cast<std::size_t>(d.count));
+        exponent = d.exponent10 - 1;
+    }
+    out[pos++] = digits[0];
+    out[pos++] = '.';
+    std::memcpy(out + pos, digits + 1, kDigits - 1);
+    pos += kDigits - 1;
+    out[pos++] = 'E';
+    out[pos++] = exponent < 0 ? '-' : '+';
+    pos += WriteExponentDigits(out + pos, std::abs(exponent), 4);
+    return pos;
+}
+
+std::size_t FormatIntTo(char* out, int64_t value)
+{
+    const auto res = std::to_chars(out, out + 20, value);
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
+std::string FormatGeneral8(double value)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral8To(buf, value));
+}
+
+std::string FormatGeneral15(double value)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral15To(buf, value));
+}
+
+std::string FormatScientific23(double value)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatScientific23To(buf, value));
+}

@@ -1,0 +1,81 @@
+#include "common/TextWriter.h"
+
+#include "common/NumberFormat.h"
+
+namespace {
+// Large enough that write() calls cost little next to formatting, small enough to stay in cache.
+constexpr std::size_t kFlushSize = 256 * 1024;
+}  // namespace
+
+Status TextWriter::Open(const std::filesystem::path& target)
+{
+    m_buffer.clear();
+    m_buffer.reserve(kFlushSize + 256);
+    return m_file.Open(target);
+}
+
+void TextWriter::FlushIfFull()
+{
+    if (m_buffer.size() >= kFlushSize) {
+        m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+}
+
+TextWriter& TextWriter::Put(std::string_view text)
+{
+    m_buffer.append(text);
+    FlushIfFull();
+    return *this;
+}
+
+TextWriter& TextWriter::Put(char c)
+{
+    m_buffer.push_back(c);
+    FlushIfFull();
+    return *this;
+}
+
+TextWriter& TextWriter::Int(int64_t value)
+{
+    char buf[kMaxNumberText];
+    return Put(std::string_view(buf, FormatIntTo(buf, value)));
+}
+
+TextWriter& TextWriter::General8(double value)
+{
+    char buf[kMaxNumberText];
+    return Put(std::string_view(buf, FormatGeneral8To(buf, value)));
+}
+
+TextWriter& TextWriter::General15(double value)
+{
+    char buf[kMaxNumberText];
+    return Put(std::string_view(buf, FormatGeneral15To(buf, value)));
+}
+
+TextWriter& TextWriter::Scientific23(double value)
+{
+    char buf[kMaxNumberText];
+    return Put(std::string_view(buf, FormatScientific23To(buf, value)));
+}
+
+TextWriter& TextWriter::EndLine()
+{
+    return Put("\r\n");
+}
+
+Status TextWriter::Commit()
+{
+    if (!m_buffer.empty()) {
+        m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+    return m_file.Commit();
+}
+
+void TextWriter::Discard()
+{
+    m_buffer.clear();
+    m_file.Discard();
+}

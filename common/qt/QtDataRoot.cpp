@@ -1,0 +1,12 @@
+#include "common/qt/QtDataRoot.h"
+
+#include <QStandardPaths>
+
+#include "common/DataRoot.h"
+#include "common/qt/QtConvert.h"
+
+std::string ChooseDataRootForThisProgram()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return ChooseDataRoot(ToPath(documents), GetProgramFolder());
+}

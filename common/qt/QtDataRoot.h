@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// The data root of a running program: the user's documents folder (XDG) when the suite is set
+// up there, else the folder beside the program. Needs the application object.
+std::string ChooseDataRootForThisProgram();

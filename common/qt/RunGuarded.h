@@ -1,0 +1,27 @@
+#pragma once
+
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+// An exception that leaves a Qt slot or event handler is undefined behaviour, so every handler
+// that reaches into computation runs its work through this helper. An exception becomes one call
+// of `onError` with a text fit to show (the program's exception handler); nothing escapes.
+template <class Work, class OnError>
+void RunGuarded(Work&& work, OnError&& onError) noexcept
+{
+    try {
+        try {
+            std::forward<Work>(work)();
+        } catch (const std::bad_alloc&) {
+            onError(std::string("Not enough memory to finish this operation."));
+        } catch (const std::exception& e) {
+            onError(std::string(e.what()));
+        } catch (...) {
+            onError(std::string("An unexpected error occurred."));
+        }
+    } catch (...) {
+        // The error handler itself failed (no memory for a box); there is nothing left to tell.
+    }
+}

@@ -1,0 +1,119 @@
+#include "common/NumberFormat.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+struct RoundCase {
+    double x;
+    int32_t halfUp;
+    int32_t halfEven;
+};
+
+class RoundingTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundingTest, GivesTheDocumentedInteger)
+{
+    const RoundCase c = GetParam();
+    EXPECT_EQ(RoundHalfUp(c.x), c.halfUp) << "RoundHalfUp(" << c.x << ")";
+    EXPECT_EQ(RoundHalfEven(c.x), c.halfEven) << "RoundHalfEven(" << c.x << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundingTest, ::testing::Values(
+    RoundCase{2.5, 3, 2}, RoundCase{2.4999, 2, 2}, RoundCase{-2.5, -2, -2},
+    RoundCase{-2.7, -2, -3}, RoundCase{0.5, 1, 0}, RoundCase{1.5, 2, 2},
+    RoundCase{3.5, 4, 4}, RoundCase{-0.5, 0, 0}, RoundCase{-1.5, -1, -2},
+    RoundCase{0.0, 0, 0}, RoundCase{-0.0, 0, 0}, RoundCase{7.0, 7, 7},
+    RoundCase{2.6, 3, 3}, RoundCase{-2.4, -2, -2},
+    // Beyond int32 and non-finite values saturate (NaN gives 0) instead of being undefined.
+    RoundCase{2147483647.4, kMaxInt, kMaxInt}, RoundCase{2147483647.6, kMaxInt, kMaxInt},
+    RoundCase{-2147483648.9, kMinInt, kMinInt}, RoundCase{1e300, kMaxInt, kMaxInt},
+    RoundCase{-1e300, kMinInt, kMinInt}, RoundCase{kInf, kMaxInt, kMaxInt},
+    RoundCase{-kInf, kMinInt, kMinInt}, RoundCase{kNaN, 0, 0}));
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+class General8Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(General8Test, WritesTheGeneralForm)
+{
+    EXPECT_EQ(FormatGeneral8(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, General8Test, ::testing::Values(
+    // Fixed notation: no trailing zeros, no trailing point.
+    FormatCase{12.5, "12.5"}, FormatCase{-0.0003, "-0.0003"}, FormatCase{7, "7"},
+    FormatCase{312.45679, "312.45679"}, FormatCase{87, "87"}, FormatCase{0, "0"},
+    FormatCase{2, "2"}, FormatCase{-1, "-1"}, FormatCase{0.1, "0.1"},
+    FormatCase{1.0 / 3.0, "0.33333333"}, FormatCase{-2.0 / 3.0, "-0.66666667"},
+    FormatCase{312.456789, "312.45679"}, FormatCase{1234.5678912, "1234.5679"},
+    // The ends of the fixed range: 0.0001 <= |v| < 10^8, judged after rounding.
+    FormatCase{0.0001, "0.0001"}, FormatCase{-0.00012345678, "-0.00012345678"},
+    FormatCase{99999999, "99999999"}, FormatCase{12345678.4, "12345678"},
+    FormatCase{99999999.5, "1E008"}, FormatCase{1e8, "1E008"},
+    // Scientific notation: at least three exponent digits, '-' only for negative exponents.
+    FormatCase{0.000015, "1.5E-005"}, FormatCase{2e9, "2E009"}, FormatCase{0.00001, "1E-005"},
+    FormatCase{123456789, "1.2345679E008"}, FormatCase{-1.5e-300, "-1.5E-300"},
+    FormatCase{1e100, "1E100"}, FormatCase{5e-324, "5E-324"},
+    // Negative zero never prints a sign.
+    FormatCase{-0.0, "0"},
+    // A dropped 5 rounds away from zero on the shortest decimal text.
+    FormatCase{1.00000005, "1.0000001"}, FormatCase{-1.00000005, "-1.0000001"},
+    FormatCase{0.123456785, "0.12345679"}, FormatCase{99999999.95, "1E008"},
+    FormatCase{9.99999995, "10"},
+    FormatCase{kInf, "INF"}, FormatCase{-kInf, "-INF"}, FormatCase{kNaN, "NAN"}));
+
+class General15Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(General15Test, WritesTheGeneralForm)
+{
+    EXPECT_EQ(FormatGeneral15(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, General15Test, ::testing::Values(
+    FormatCase{1, "1"}, FormatCase{0.5, "0.5"}, FormatCase{0, "0"}, FormatCase{-0.0, "0"},
+    FormatCase{48.0 / 255.0, "0.188235294117647"}, FormatCase{168.0 / 255.0, "0.658823529411765"},
+    FormatCase{0.1, "0.1"}, FormatCase{123456789012345, "123456789012345"},
+    FormatCase{1e15, "1E15"}, FormatCase{0.00001, "1E-5"}, FormatCase{0.0001, "0.0001"},
+    FormatCase{-2.5e-7, "-2.5E-7"}, FormatCase{1e300, "1E300"}));
+
+class Scientific23Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Scientific23Test, WritesTwentyThreeCharacters)
+{
+    const std::string text = FormatScientific23(GetParam().value);
+    EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(text.size(), 23u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Scientific23Test, ::testing::Values(
+    FormatCase{0.5, " 5.00000000000000E-0001"}, FormatCase{1, " 1.00000000000000E+0000"},
+    FormatCase{-2.5, "-2.50000000000000E+0000"}, FormatCase{25.4, " 2.54000000000000E+0001"},
+    FormatCase{0, " 0.00000000000000E+0000"}, FormatCase{-0.0, " 0.00000000000000E+0000"},
+    FormatCase{1.0 / 3.0, " 3.33333333333333E-0001"}, FormatCase{2.0 / 3.0, " 6.66666666666667E-0001"},
+    FormatCase{2.0 / 255.0, " 7.84313725490196E-0003"}, FormatCase{1e300, " 1.00000000000000E+0300"},
+    FormatCase{-1e-300, "-1.00000000000000E-0300"}, FormatCase{9.9999999999999999, " 1.00000000000000E+0001"},
+    FormatCase{kInf, "                    INF"}, FormatCase{-kInf, "                   -INF"},
+    FormatCase{kNaN, "                    NAN"}));
+
+TEST(FormatInt, WritesPlainDecimal)
+{
+    char buf[kMaxNumberText];
+    EXPECT_EQ(std::string(buf, FormatIntTo(buf, -10000)), "-10000");
+    EXPECT_EQ(std::string(buf, FormatIntTo(buf, 0)), "0");
+    EXPECT_EQ(std::string(buf, FormatIntTo(buf, std::numeric_limits<int64_t>::min())),
+              "-9223372036854775808");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/MessageSink.h"
+#include "common/ProgressSink.h"
+
+// Records every message and question; questions take their answers from `answers` in order
+// (No when it runs dry, so a test never hangs on an unexpected question).
+class RecordingMessageSink : public MessageSink {
+public:
+    struct Entry {
+        std::string text;
+        MessageIcon icon = MessageIcon::None;
+        bool question = false;
+    };
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override
+    {
+        entries.push_back({text, icon, false});
+    }
+    MessageAnswer AskYesNo(const std::string& text) override { return Answer(text); }
+    MessageAnswer AskYesNoCancel(const std::string& text) override { return Answer(text); }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Entry& e : entries)
+            texts.push_back(e.text);
+        return texts;
+    }
+
+    std::vector<Entry> entries;
+    std::deque<MessageAnswer> answers;
+
+private:
+    MessageAnswer Answer(const std::string& text)
+    {
+        entries.push_back({text, MessageIcon::None, true});
+        if (answers.empty())
+            return MessageAnswer::No;
+        const MessageAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// Records status texts and percentages; `cancelAfterPercentCalls` raises the cancel flag once
+// that many percentages were reported (negative: never).
+class RecordingProgressSink : public ProgressSink {
+public:
+    void SetJob(const std::string& text) override { jobs.push_back(text); }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetPercent(int percent) override
+    {
+        percents.push_back(percent);
+        if (cancelAfterPercentCalls >= 0 && static_cast<int>(percents.size()) >= cancelAfterPercentCalls)
+            cancelled = true;
+    }
+    bool Cancelled() const override { return cancelled; }
+
+    std::vector<std::string> jobs;
+    std::vector<std::string> statuses;
+    std::vector<int> percents;
+    int cancelAfterPercentCalls = -1;
+    bool cancelled = false;
+};
