@@ -1,0 +1,1 @@
+#include "builder/core/msrBuild3DDataPM.h"

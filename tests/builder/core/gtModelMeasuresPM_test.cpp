@@ -1,0 +1,3 @@
+#include "builder/core/gtModelMeasuresPM.h"
+
+#include <gtest/gtest.h>

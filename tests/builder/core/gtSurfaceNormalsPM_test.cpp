@@ -1,0 +1,3 @@
+#include "builder/core/gtSurfaceNormalsPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/msrBuild3DDataPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/msrPatchDataPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/msrPreSmoothDataPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/msrTriangulationPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/rmResourceManagerPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/stnSmoothTriangleNormalsPM.h"
+
+#include <gtest/gtest.h>
