@@ -1,0 +1,4 @@
+#pragma once
+
+#include "builder/core/clsExportProtocol.h"
+#include "builder/core/rmResourceManagerPM.h"

@@ -1,0 +1,1 @@
+#include "builder/core/clsXYZExporterPM.h"

@@ -1,0 +1,3 @@
+#include "builder/core/clsDAEExporterPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/clsDXFExporterPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/clsOBJExporterPM.h"
+
+#include <gtest/gtest.h>

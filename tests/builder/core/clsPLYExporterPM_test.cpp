@@ -1,0 +1,3 @@
+#include "builder/core/clsPLYExporterPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/clsRAWExporterPM.h"
+
+#include <gtest/gtest.h>

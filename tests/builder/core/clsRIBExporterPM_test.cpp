@@ -1,0 +1,3 @@
+#include "builder/core/clsRIBExporterPM.h"
+
+#include <gtest/gtest.h>

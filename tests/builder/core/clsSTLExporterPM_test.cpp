@@ -1,0 +1,3 @@
+#include "builder/core/clsSTLExporterPM.h"
+
+#include <gtest/gtest.h>

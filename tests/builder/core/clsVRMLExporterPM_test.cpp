@@ -1,0 +1,3 @@
+#include "builder/core/clsVRMLExporterPM.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "builder/core/clsXYZExporterPM.h"
+
+#include <gtest/gtest.h>
