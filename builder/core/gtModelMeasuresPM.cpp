@@ -1,1 +1,117 @@
 #include "builder/core/gtModelMeasuresPM.h"
+
+#include "common/NumberFormat.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+struct Extent {
+    double minX, maxX, minY, maxY, minZ, maxZ;
+};
+
+void Widen(Extent& e, double x, double y, double z)
+{
+    if (x < e.minX)
+        e.minX = x;
+    if (x > e.maxX)
+        e.maxX = x;
+    if (y < e.minY)
+        e.minY = y;
+    if (y > e.maxY)
+        e.maxY = y;
+    if (z < e.minZ)
+        e.minZ = z;
+    if (z > e.maxZ)
+        e.maxZ = z;
+}
+
+// The extent of the corners of triangles [first, end); the first corner seeds all six values.
+// Minimum and maximum do not depend on the order the corners are visited in, so chunks can be
+// measured apart and merged.
+Extent MeasureCorners(const std::vector<TriangleVertices>& vertices, std::size_t first,
+                      std::size_t end)
+{
+    const TriangleVertices& seed = vertices[first];
+    Extent e{seed.X0, seed.X0, seed.Y0, seed.Y0, seed.Z0, seed.Z0};
+    for (std::size_t t = first; t < end; ++t) {
+        const TriangleVertices& c = vertices[t];
+        Widen(e, c.X0, c.Y0, c.Z0);
+        Widen(e, c.X1, c.Y1, c.Z1);
+        Widen(e, c.X2, c.Y2, c.Z2);
+    }
+    return e;
+}
+
+} // namespace
+
+void CenterModel(ResourceStore& store, ModelMeasures& measures, unsigned threads)
+{
+    measures = ModelMeasures{};
+    TriangleModel& model = store.model;
+    const auto capacity = static_cast<int64_t>(model.TriangleInfos.size());
+    const int64_t triangles = ParallelFindFirst(capacity, threads, [&](int64_t t) {
+        return model.TriangleInfos[static_cast<std::size_t>(t)].Frame == kNothing;
+    });
+    // Nothing to measure: there is no corner to start the minima and maxima from.
+    if (triangles == 0)
+        return;
+
+    std::vector<Extent> parts(static_cast<std::size_t>(ParallelChunkCount(triangles, threads)));
+    ParallelForChunks(triangles, threads, [&](int chunk, int64_t first, int64_t end) {
+        parts[static_cast<std::size_t>(chunk)] = MeasureCorners(
+            model.ModelVertices, static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+    });
+    Extent e = parts.front();
+    for (const Extent& part : parts) {
+        Widen(e, part.minX, part.minY, part.minZ);
+        Widen(e, part.maxX, part.maxY, part.maxZ);
+    }
+
+    measures.ModelOffsetX = 0;
+    measures.ModelOffsetZ = 0;
+    measures.ModelOffsetY = RoundHalfUp((e.maxY + e.minY) / -2.0);
+    measures.ModelSizeX = 2 * RoundHalfUp(std::fabs(e.maxX) + std::fabs(e.minX));
+    measures.ModelSizeY = 2 * RoundHalfUp(std::fabs(e.maxY) - std::fabs(e.minY));
+    measures.ModelSizeZ = 2 * RoundHalfUp(std::fabs(e.maxZ) + std::fabs(e.minZ));
+    measures.BoundMinX = RoundHalfUp(std::fabs(e.minX));
+    measures.BoundMaxX = RoundHalfUp(std::fabs(e.maxX));
+    measures.BoundMinZ = RoundHalfUp(std::fabs(e.minZ));
+    measures.BoundMaxZ = RoundHalfUp(std::fabs(e.maxZ));
+
+    const double offsetX = measures.ModelOffsetX;
+    const double offsetY = measures.ModelOffsetY;
+    const double offsetZ = measures.ModelOffsetZ;
+    ParallelFor(triangles, threads, [&](int64_t first, int64_t end) {
+        for (int64_t t = first; t < end; ++t) {
+            TriangleVertices& c = model.ModelVertices[static_cast<std::size_t>(t)];
+            const TriangleVertices old = c;
+            c = TriangleVertices{old.X2 + offsetX, -(old.Y2 + offsetY), old.Z2 + offsetZ,
+                                 old.X1 + offsetX, -(old.Y1 + offsetY), old.Z1 + offsetZ,
+                                 old.X0 + offsetX, -(old.Y0 + offsetY), old.Z0 + offsetZ};
+        }
+    });
+}
+
+bool FitView(const ModelMeasures& measures, OrthoBox& box)
+{
+    const int32_t size =
+        measures.ModelSizeX >= measures.ModelSizeY ? measures.ModelSizeX : measures.ModelSizeY;
+    if (size <= 0)
+        return false;
+    // 1.3 leaves a margin round the model.
+    const double f = box.OrthoLeft / (size * -0.5) * 1.3;
+    // A box of zero width, or one already broken, has no scale to correct; keep it rather than
+    // hand the view infinities or NaN.
+    if (!std::isfinite(f) || f == 0.0)
+        return false;
+    const OrthoBox scaled{box.OrthoLeft / f, box.OrthoRight / f, box.OrthoBottom / f,
+                          box.OrthoTop / f};
+    if (!std::isfinite(scaled.OrthoLeft) || !std::isfinite(scaled.OrthoRight) ||
+        !std::isfinite(scaled.OrthoBottom) || !std::isfinite(scaled.OrthoTop))
+        return false;
+    box = scaled;
+    return true;
+}

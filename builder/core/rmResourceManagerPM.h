@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+class MessageSink;
 
 // The builder's data store: everything known about the loaded scan or model. Computation
 // receives the store it works on, so tests build their own small stores.
@@ -38,6 +41,12 @@ struct ScanPoint {
     uint8_t RawFilledInFrame = 0;
     uint8_t RawFilledAcrossFrames = 0;
     uint8_t Keep = 1;  // 1 keeps the point, 0 marks it deleted
+    // 1 when the scan measured nothing at this frame and row and gap patching made the value up.
+    // It belongs to the grid position (in the scan's own frame order), not to one of the stored
+    // values, so no copy travels with Initial, Undo or Raw. The fill flags alone cannot tell a
+    // made-up value from the measured rows that bound a gap, which are flagged as well; undoing
+    // the patch must keep those.
+    uint8_t PatchedValue = 0;
 };
 
 struct TriangleInfo {
@@ -151,6 +160,10 @@ struct ColorSettingsRecord {
     ColorEntity Surface;     // the model; Level is the specular level
 
     std::array<ColorEntity*, 5> All() { return {&Points, &Line, &Guides, &Background, &Surface}; }
+    std::array<const ColorEntity*, 5> All() const
+    {
+        return {&Points, &Line, &Guides, &Background, &Surface};
+    }
 };
 
 // Values of the scan header, filled by the raw scan and model file readers.
@@ -165,7 +178,11 @@ struct ScanHeader {
     int32_t FrameCount = 0;
     int32_t PointCount = 0;
     int32_t HeaderExtra = 0;         // third number of a model file's third line; carried
-    std::string SourceName;          // video source name
+    // Video source name, kept as the raw scan header's text after PointCount up to the line
+    // end, including the blank that separates it from PointCount (" Cam"). A writer puts it
+    // right after PointCount without adding a blank of its own, so opening and saving a model
+    // again and again never grows it.
+    std::string SourceName;
     int32_t RowCount = 0;            // rows per frame: max(ImageHeight, ImageWidth)
     double AngleStep = 0;            // 360 / FrameCount, set by the 3D build
     bool RawBackupPending = true;    // the next 3D build first copies X into Initial and Raw
@@ -221,3 +238,172 @@ struct ResourceStore {
     TextureHeader texture;
     BuilderSettings settings;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Point grid
+
+// Frames a point grid holds for a scan of `frameCount` frames: the used frames plus the margin
+// that neighbour lookups (the frame after the last) may touch. Never less than the margin.
+int32_t PointGridFrames(int32_t frameCount);
+
+// Sizes store.grid to PointGridFrames(header.FrameCount) frames by rows + kGridMargin rows, every
+// point cleared as InitPointGrid leaves it, and sets grid.frames, grid.rows and
+// PointGridAllocated. Any earlier grid is released first. Set header.FrameCount before calling.
+// Throws std::bad_alloc when memory runs out.
+void AllocPointGrid(ResourceStore& store, int32_t rows);
+
+// Clears every point of the allocated grid: X, Z, Initial, Undo and Raw := kNothingValue, the
+// eight fill flags := 0, Keep := 1. `rows` must be the value the grid was allocated with.
+void InitPointGrid(ResourceStore& store, int32_t rows);
+
+// Releases the grid's memory; grid.frames and grid.rows become 0, PointGridAllocated false.
+void FreePointGrid(ResourceStore& store);
+
+// Copies Raw (with its two fill flags) back into X, FilledInFrame and FilledAcrossFrames for
+// frames 0..FrameCount-1 and rows 0..RowCount-1. With `reverse`, frame i takes frame
+// FrameCount-1-i, mirroring the turning direction. Only Raw is read, so the mirrored copy is
+// safe in place; Raw, Z, Keep and the other fields stay. Frames and rows beyond the allocated
+// grid are left out.
+void RestoreRawGrid(ResourceStore& store, bool reverse);
+
+// For every triangle before the end mark whose Visible is 0, sets Keep := 0 on the grid point of
+// each corner: frame = the triangle's Frame (for all three corners, also those taken from the
+// next frame), row = RoundHalfUp(-Yk) - offsetY. offsetY is the vertical shift, in grid rows,
+// by which the model was centred. Corners that fall outside the grid are skipped.
+void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
+
+// Present points (X != kNothingValue) in frames 0..FrameCount-1 and rows 0..RowCount-1 of the
+// allocated grid, but at least header.PointCount.
+int32_t CountGridPoints(const ResourceStore& store);
+
+// ---------------------------------------------------------------------------------------------
+// Triangle model
+
+// Entries the four model arrays get: RoundHalfUp(3.1 x CountGridPoints), and at least 1, so an
+// empty scan still has an end mark. The triangulation makes at most two triangles per point,
+// which always leaves an end-marked entry after the last triangle.
+int32_t ModelCapacity(const ResourceStore& store);
+
+// Sizes the four model arrays to ModelCapacity(store) entries, each cleared as InitModel leaves
+// it, and sets ModelAllocated. Throws std::bad_alloc when memory runs out.
+void AllocModel(ResourceStore& store);
+
+// Clears every entry of the four arrays: all doubles and corner codes := kNothing, Frame :=
+// kNothing (so every entry is an end mark), Visible := 0.
+void InitModel(ResourceStore& store);
+
+// Releases the four arrays; ModelAllocated := false.
+void FreeModel(ResourceStore& store);
+
+// Index of the end mark (the first TriangleInfos entry whose Frame is kNothing), that is the
+// number of triangles; the array length when there is no end mark.
+int32_t CountTriangles(const ResourceStore& store);
+
+// Triangles before the end mark whose Visible is 1.
+int32_t CountVisibleTriangles(const ResourceStore& store);
+
+// ---------------------------------------------------------------------------------------------
+// Normal grid
+
+// Sizes store.normalGrid to (FrameCount + kGridMargin) x (RowCount + kGridMargin) cells, all
+// nine doubles kNothingValue, and sets NormalGridAllocated. Throws std::bad_alloc.
+void AllocNormalGrid(ResourceStore& store);
+
+// Sets all nine doubles of every allocated cell to kNothingValue.
+void InitNormalGrid(ResourceStore& store);
+
+// Releases the normal grid; NormalGridAllocated := false.
+void FreeNormalGrid(ResourceStore& store);
+
+// ---------------------------------------------------------------------------------------------
+// Colour map, soften history, delete list
+
+// Sizes store.colorMap to (width + 1) x (height + 1) texels (pixels), indexed [x][y].
+void AllocColorMap(ResourceStore& store, int32_t width, int32_t height);
+
+// Sets every texel of the (width + 1) x (height + 1) map to red (255, 0, 0), so pixels a model
+// file leaves out show up. `width` and `height` must be the values the map was allocated with.
+void InitColorMap(ResourceStore& store, int32_t width, int32_t height);
+
+// Releases the colour map.
+void FreeColorMap(ResourceStore& store);
+
+// Empties all 128 soften history rows (kNothing in all five fields). SoftenHistoryLength is
+// left alone: the caller decides where the next row goes.
+void ClearSoftenHistory(ResourceStore& store);
+
+// Releases the delete list: DeletedIndexList emptied, DeletedIndexCount := 0,
+// DeletedListAllocated := false.
+void FreeIndexList(ResourceStore& store);
+
+// Undoes the last delete stroke: Visible := 1 for the triangles DeletedIndexList[0 ..
+// DeletedIndexCount - 1] (indices outside the model are skipped). Returns false, changing
+// nothing, when there is no delete list.
+bool ShowListedTriangles(ResourceStore& store);
+
+// ---------------------------------------------------------------------------------------------
+// Settings files, in DataRoot + "settings/": "dp" (RenderMode), "ar" (AutoRotateInterval,
+// AutoRotateAxis, AutoRotateStep), "cs" (ColorSettings, five lines of six reals) and "dm"
+// (DistanceScale, DistanceUnit). Text with CR LF line ends; integers in plain decimal, reals in
+// the 23-character scientific form.
+//
+// Loads read into store.settings and return true. A file that cannot be opened shows its
+// "Could Not Load ..." box (error icon) and returns false; so does a file holding text where a
+// number belongs, with the reason and the file's path added to the box. After a false result
+// the values are as they were. A file shorter than its layout gives 0 for every missing value,
+// without a message. LoadColorSettings sets the Surface alpha to 1.0 whatever the file holds.
+//
+// Saves replace the file at once (write to a temporary file, then rename) and return true;
+// any failure, a missing "settings/" folder included, shows the "Could Not Save ..." box (error
+// icon), leaves the old file as it was and returns false. The folder is never created.
+
+bool LoadDisplayPreferences(ResourceStore& store, MessageSink& messages);
+bool SaveDisplayPreferences(const ResourceStore& store, MessageSink& messages);
+bool LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages);
+bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages);
+bool LoadColorSettings(ResourceStore& store, MessageSink& messages);
+bool SaveColorSettings(const ResourceStore& store, MessageSink& messages);
+bool LoadDistanceSettings(ResourceStore& store, MessageSink& messages);
+bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages);
+
+// ---------------------------------------------------------------------------------------------
+// Raw scan reader
+
+// What LoadRawScan did. Only LoadedGrid leaves a grid to build from.
+enum class [[nodiscard]] RawScanLoad {
+    Failed,               // nothing changed; a box said why
+    LoadedGrid,           // a full scan (type 2): header values and grid replaced
+    AcceptedWithoutGrid,  // a type the builder knows but does not build (1, 3, 4, 5)
+};
+
+// Limits a raw scan header must keep; anything beyond them is a damaged file.
+inline constexpr int32_t kMaxImageSize = 8192;  // pixels, either side of a camera frame
+inline constexpr int32_t kMaxCameraAngle = 90;  // degrees; the scanner offers 1 to 90
+
+// Reads a raw scan file (".rsd") into the store.
+// Header line: ScanType, ImageHeight, ImageWidth, HeaderReserved, CameraAngle, CenterMark,
+// FrameCount, PointCount, then SourceName to the end of the line (see ScanHeader::SourceName;
+// kept as it was when the line ends after PointCount). An older short header ends right after
+// CenterMark; FrameCount is then the last data line's frame + 1 (1 without data lines) and
+// PointCount the number of data lines, as ReadRawScanInfo counts them. Each data line holds a
+// value, a row and a frame and sets X of that grid point. Numbers are separated by blanks,
+// tabs or line ends; a read at the end of the file gives 0; a Ctrl-Z ends the file.
+//
+// Type 2 replaces the header values (ScanType to RowCount; RowCount = max(ImageHeight,
+// ImageWidth)) and the grid (PointGridAllocated := true); nothing else of the store changes.
+// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with
+// an error box through `messages` and the store as it was, when the file does not open
+// ("Opening of cas RSD file Failed"), when a field is not a number, when a header value is out
+// of range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle
+// 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
+// 0..FrameCount-1 or a row outside 0..RowCount-1. Any other type shows "RSD File Version Not
+// Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
+RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
+                        MessageSink& messages);
+
+// Counts the data lines of a raw scan file: PointCount := the number of lines after the header
+// line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does
+// not open shows "RSD File Info Retrieval Failed" (error icon); a field that is not a number
+// shows the reason; both return false and leave the counts as they were.
+bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
+                     MessageSink& messages);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "builder/core/ParallelFor.h"
+#include "builder/core/gtModelMeasuresPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "common/MessageSink.h"
+#include "common/Status.h"
+
+// The builder's road from a raw scan file to a triangle model, without any window: read the
+// scan, patch open areas, pre-smooth, build the 3D points, triangulate, centre, compute face
+// normals and soften them. The window adds the display preparation and the paint.
+
+// The texts of one step: for the splash window during start-up, and for the status bar.
+struct BuildStepTexts {
+    const char* splashText;
+    const char* statusText;
+};
+
+// The steps in the order they run.
+inline constexpr BuildStepTexts kScanBuildSteps[] = {
+    {"Loading RSD File", " Loading RSD File  "},
+    {"Patching Open Areas", " Patching Open Areas  "},
+    {"Smoothing Data ", " Smoothing Data "},
+    {"Building 3D Data", " Building 3D Data "},
+    {"Triangulating 3D Data", " Triangulating 3D Data "},
+    {"Reseting Model Around Origin", " Reseting Model Around Origin "},
+    {"Setting Surface Normals", " Setting Surface Normals "},
+    {"Averaging Surface Normals", " Averaging Surface Normals "},
+};
+
+// Told before each step starts, with the step's index into kScanBuildSteps.
+using BuildStepObserver = std::function<void(int step, const BuildStepTexts& texts)>;
+
+// The box a failed build ends with.
+inline constexpr const char* kScanBuildFailedText = "3D Model Building of RSD File Failed";
+
+// Frees what the store held, then runs every step on `scanFile`. The reader shows its own boxes
+// through `messages`. Fails when the file was refused or holds a scan kind that is not built
+// (only full scans are); the store then holds no model. `measures` receives the centring
+// measures. Steps spread their work over `threads` threads with the same result as one thread.
+Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
+                              MessageSink& messages, ModelMeasures& measures,
+                              const BuildStepObserver& observer = {},
+                              unsigned threads = kAllCores);

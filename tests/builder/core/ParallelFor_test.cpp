@@ -1,0 +1,97 @@
+#include "builder/core/ParallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct SplitCase {
+    int64_t count;
+    unsigned threads;
+    int chunks;
+};
+
+class ParallelForChunksTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(ParallelForChunksTest, CoversEveryIndexOnceInContiguousChunks)
+{
+    const SplitCase c = GetParam();
+    ASSERT_EQ(ParallelChunkCount(c.count, c.threads), c.chunks);
+    std::vector<int> visits(static_cast<std::size_t>(c.count), 0);
+    std::vector<int64_t> begins(static_cast<std::size_t>(c.chunks), -1);
+    std::vector<int64_t> ends(static_cast<std::size_t>(c.chunks), -1);
+
+    ParallelForChunks(c.count, c.threads, [&](int chunk, int64_t begin, int64_t end) {
+        begins[static_cast<std::size_t>(chunk)] = begin;
+        ends[static_cast<std::size_t>(chunk)] = end;
+        for (int64_t i = begin; i < end; ++i)
+            ++visits[static_cast<std::size_t>(i)];
+    });
+
+    for (std::size_t i = 0; i < visits.size(); ++i)
+        EXPECT_EQ(visits[i], 1) << "index " << i;
+    for (int k = 0; k < c.chunks; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        EXPECT_LT(begins[kk], ends[kk]) << "chunk " << k << " is empty";
+        EXPECT_EQ(begins[kk], k == 0 ? 0 : ends[kk - 1]) << "chunk " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParallelForChunksTest,
+                         ::testing::Values(SplitCase{0, 4, 0}, SplitCase{1, 8, 1},
+                                           SplitCase{3, 8, 3}, SplitCase{10, 1, 1},
+                                           SplitCase{10, 3, 3}, SplitCase{1001, 8, 8}));
+
+TEST(ParallelFor, ResolvesAllCoresToAtLeastOne)
+{
+    EXPECT_GE(ResolveThreadCount(kAllCores), 1u);
+    EXPECT_EQ(ResolveThreadCount(3), 3u);
+}
+
+TEST(ParallelFor, PassesAWorkerExceptionToTheCaller)
+{
+    std::atomic<int> finished{0};
+    EXPECT_THROW(ParallelFor(100, 4,
+                             [&](int64_t begin, int64_t) {
+                                 if (begin == 0)
+                                     throw std::runtime_error("chunk failed");
+                                 ++finished;
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 3); // the other chunks still ran to the end
+}
+
+struct FindCase {
+    int64_t count;
+    std::vector<int64_t> hits;
+    int64_t first;
+};
+
+class ParallelFindFirstTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(ParallelFindFirstTest, GivesTheAnswerOfAForwardScan)
+{
+    const FindCase c = GetParam();
+    std::vector<char> hit(static_cast<std::size_t>(c.count), 0);
+    for (int64_t h : c.hits)
+        hit[static_cast<std::size_t>(h)] = 1;
+    for (unsigned threads : {1u, 3u, 8u}) {
+        EXPECT_EQ(
+            ParallelFindFirst(c.count, threads,
+                              [&](int64_t i) { return hit[static_cast<std::size_t>(i)] != 0; }),
+            c.first)
+            << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParallelFindFirstTest,
+                         ::testing::Values(FindCase{0, {}, 0}, FindCase{50, {}, 50},
+                                           FindCase{50, {0}, 0}, FindCase{50, {49}, 49},
+                                           FindCase{50, {30, 7, 45}, 7},
+                                           FindCase{1000, {999, 500, 501}, 500}));
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "builder/core/msrScanBuildRoadPM.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bench/SyntheticScan.h"
+#include "common/NumberFormat.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The cylinder's laser columns are exact in the file (8 significant digits suffice), gap filling
+// and smoothing of equal values change nothing, so only rounding in the rotation remains.
+constexpr double kRadiusTolerance = 1e-9;
+
+SyntheticScanSettings SmallCylinder()
+{
+    SyntheticScanSettings s;
+    s.frames = 60;
+    s.rows = 120;
+    s.imageWidth = 90;
+    s.centerMark = 45;
+    s.cameraAngle = 30;
+    s.shape = SyntheticShape::Cylinder;
+    s.radius = 20;
+    s.withGaps = true;
+    return s;
+}
+
+TEST(BuildModelFromScanFile, RebuildsTheRadiusOfASyntheticCylinder)
+{
+    TempDir dir;
+    const SyntheticScanSettings settings = SmallCylinder();
+    ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "cylinder.rsd").ok);
+
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    std::vector<std::string> statuses;
+    const Status built = BuildModelFromScanFile(
+        store, dir / "cylinder.rsd", messages, measures,
+        [&](int, const BuildStepTexts& texts) { statuses.push_back(texts.statusText); });
+    ASSERT_TRUE(built.ok) << built.message;
+    EXPECT_TRUE(messages.entries.empty());
+    ASSERT_EQ(statuses.size(), std::size(kScanBuildSteps));
+    EXPECT_EQ(statuses.front(), " Loading RSD File  ");
+    EXPECT_EQ(statuses.back(), " Averaging Surface Normals ");
+
+    const int32_t triangles = CountTriangles(store);
+    ASSERT_GT(triangles, 0);
+    for (int32_t t = 0; t < triangles; ++t) {
+        const TriangleVertices& v = store.model.ModelVertices[static_cast<std::size_t>(t)];
+        for (const auto& [x, z] : {std::pair{v.X0, v.Z0}, std::pair{v.X1, v.Z1}, std::pair{v.X2, v.Z2}})
+            ASSERT_NEAR(std::hypot(x, z), settings.radius, kRadiusTolerance) << "triangle " << t;
+        const FaceNormal& n = store.model.FaceNormals[static_cast<std::size_t>(t)];
+        EXPECT_NEAR(n.NY, 0.0, 1e-9) << "a cylinder's normals are horizontal";
+    }
+    // The band wraps all round: twice the radius across, in x and in z.
+    EXPECT_EQ(measures.ModelSizeX, 2 * RoundHalfUp(2 * settings.radius));
+    EXPECT_EQ(measures.ModelSizeZ, 2 * RoundHalfUp(2 * settings.radius));
+}
+
+TEST(BuildModelFromScanFile, ARefusedFileStopsAfterLoadingWithoutAModel)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "other.rsd", "3 480 640 0 30 320 10 0 \r\n");
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    int steps = 0;
+    const Status built = BuildModelFromScanFile(store, dir / "other.rsd", messages, measures,
+                                                [&](int, const BuildStepTexts&) { ++steps; });
+    EXPECT_FALSE(built.ok);
+    EXPECT_EQ(built.message, kScanBuildFailedText);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(store.model.ModelAllocated);
+
+    const Status missing = BuildModelFromScanFile(store, dir / "none.rsd", messages, measures);
+    EXPECT_FALSE(missing.ok);
+    ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries.back().text, "Opening of cas RSD file Failed");
+}
+
+TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
+{
+    TempDir dir;
+    SyntheticScanSettings settings;
+    settings.frames = 90;
+    settings.rows = 200;
+    settings.imageWidth = 150;
+    settings.centerMark = 75;
+    settings.radius = 30;
+    ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "vase.rsd").ok);
+
+    RecordingMessageSink messages;
+    ResourceStore one, many;
+    ModelMeasures m1, m8;
+    ASSERT_TRUE(BuildModelFromScanFile(one, dir / "vase.rsd", messages, m1, {}, 1).ok);
+    ASSERT_TRUE(BuildModelFromScanFile(many, dir / "vase.rsd", messages, m8, {}, 8).ok);
+    const int32_t triangles = CountTriangles(one);
+    ASSERT_EQ(triangles, CountTriangles(many));
+    for (int32_t t = 0; t < triangles; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        ASSERT_EQ(std::memcmp(&one.model.ModelVertices[i], &many.model.ModelVertices[i],
+                              sizeof(TriangleVertices)), 0) << "triangle " << t;
+        ASSERT_EQ(std::memcmp(&one.model.FaceNormals[i], &many.model.FaceNormals[i],
+                              sizeof(FaceNormal)), 0) << "triangle " << t;
+    }
+}
+
+}  // namespace
