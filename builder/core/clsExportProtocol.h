@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "builder/core/ParallelFor.h"
 #include "common/MessageSink.h"
+#include "common/NumberFormat.h"
 #include "common/ProgressSink.h"
 #include "common/Status.h"
 #include "common/TextWriter.h"
@@ -45,34 +49,103 @@ Status FinishExport(ExportContext& context, TextWriter& out, const std::string& 
 
 // Formats `count` items in contiguous chunks on the context's threads and writes the chunks
 // in order, so the bytes equal a one-thread run. `format(begin, end, text)` appends the text of
-// items [begin, end) to `text`. After each chunk is written, the bar moves to
+// items [begin, end) to `text`; it runs on worker threads while an earlier batch is being written
+// to `out`, so it must touch nothing but its own `text` and what it only reads. After each chunk is written, the bar moves to
 // base + span * (items written) / count.
 template <class Format>
 void WriteItemsInParallel(ExportContext& context, TextWriter& out, int64_t count, int base,
                           int span, Format&& format);
 
+// As WriteItemsInParallel, but looks at the cancel flag each time the bar has moved and stops
+// there. Returns false when it stopped early; the caller then ends the job with FinishExport,
+// which drops the partial file.
+template <class Format>
+bool WriteItemsInParallelUntilCancelled(ExportContext& context, TextWriter& out, int64_t count,
+                                        int base, int span, Format&& format);
+
+// Appends a number to a chunk's text through a stack buffer: the formatting loops handle
+// millions of numbers, and a std::string per number would cost more than the formatting.
+inline void AppendGeneral8Text(std::string& text, double value)
+{
+    char buffer[kMaxNumberText];
+    text.append(buffer, FormatGeneral8To(buffer, value));
+}
+
+inline void AppendIntText(std::string& text, int64_t value)
+{
+    char buffer[kMaxNumberText];
+    text.append(buffer, FormatIntTo(buffer, value));
+}
+
 // Items per chunk of WriteItemsInParallel: big enough that starting threads costs little,
-// small enough that the formatted text of all chunks in flight stays a few tens of megabytes.
+// small enough that the formatted text in flight (two batches of one chunk per thread) stays
+// around a hundred megabytes on eight threads.
 inline constexpr int64_t kExportChunkItems = 32768;
+
+namespace export_detail {
+
+// The loop behind both WriteItemsInParallel variants; with `stopWhenCancelled` it returns false
+// as soon as the cancel flag is seen after a batch.
+template <class Format>
+bool WriteBatches(ExportContext& context, TextWriter& out, int64_t count, int base, int span,
+                  bool stopWhenCancelled, Format& format)
+{
+    const unsigned threads = ResolveThreadCount(context.threads);
+    const int64_t batchItems = kExportChunkItems * static_cast<int64_t>(threads);
+    // Two sets of chunk texts: while one batch goes to the file, the next one is formatted, so
+    // the cores do not wait for the disk.
+    std::vector<std::string> texts[2] = {std::vector<std::string>(threads),
+                                         std::vector<std::string>(threads)};
+    auto formatBatch = [&](int64_t batchStart, std::vector<std::string>& into) {
+        const int64_t batchCount = std::min(batchItems, count - batchStart);
+        ParallelForChunks(batchCount, threads, [&](int chunk, int64_t begin, int64_t end) {
+            std::string& text = into[static_cast<std::size_t>(chunk)];
+            text.clear();
+            format(batchStart + begin, batchStart + end, text);
+        });
+    };
+    if (count > 0)
+        formatBatch(0, texts[0]);
+    int parity = 0;
+    for (int64_t batchStart = 0; batchStart < count; batchStart += batchItems, parity ^= 1) {
+        const int64_t nextStart = batchStart + batchItems;
+        const int chunks = ParallelChunkCount(std::min(batchItems, count - batchStart), threads);
+        std::exception_ptr writeFailure;
+        {
+            // Only this thread touches `out` until it is joined at the end of the block.
+            std::jthread writer([&, batch = &texts[parity]] {
+                try {
+                    for (int chunk = 0; chunk < chunks; ++chunk)
+                        out.Put((*batch)[static_cast<std::size_t>(chunk)]);
+                } catch (...) {
+                    writeFailure = std::current_exception();
+                }
+            });
+            if (nextStart < count)
+                formatBatch(nextStart, texts[parity ^ 1]);
+        }
+        if (writeFailure)
+            std::rethrow_exception(writeFailure);
+        const int64_t written = std::min(nextStart, count);
+        SetExportPercent(context, base + static_cast<int>(span * written / count));
+        if (stopWhenCancelled && context.progress.Cancelled())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace export_detail
 
 template <class Format>
 void WriteItemsInParallel(ExportContext& context, TextWriter& out, int64_t count, int base,
                           int span, Format&& format)
 {
-    const unsigned threads = ResolveThreadCount(context.threads);
-    const int64_t batchItems = kExportChunkItems * static_cast<int64_t>(threads);
-    std::vector<std::string> texts(threads);
-    for (int64_t batchStart = 0; batchStart < count; batchStart += batchItems) {
-        const int64_t batchCount = std::min(batchItems, count - batchStart);
-        ParallelForChunks(batchCount, threads, [&](int chunk, int64_t begin, int64_t end) {
-            std::string& text = texts[static_cast<std::size_t>(chunk)];
-            text.clear();
-            format(batchStart + begin, batchStart + end, text);
-        });
-        const int chunks = ParallelChunkCount(batchCount, threads);
-        for (int chunk = 0; chunk < chunks; ++chunk)
-            out.Put(texts[static_cast<std::size_t>(chunk)]);
-        const int64_t written = batchStart + batchCount;
-        SetExportPercent(context, base + static_cast<int>(span * written / count));
-    }
+    export_detail::WriteBatches(context, out, count, base, span, false, format);
+}
+
+template <class Format>
+bool WriteItemsInParallelUntilCancelled(ExportContext& context, TextWriter& out, int64_t count,
+                                        int base, int span, Format&& format)
+{
+    return export_detail::WriteBatches(context, out, count, base, span, true, format);
 }
