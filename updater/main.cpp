@@ -1,20 +1,37 @@
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <QApplication>
 
-#include "common/Version.h"
+#include "common/qt/QtDataRoot.h"
+#include "common/qt/QtMessageSink.h"
+#include "platform/system/PresenceLock.h"
+#include "updater/rvInstallerLauncher.h"
+#include "updater/rvRenovexFormPM.h"
+#include "updater/rvUpdaterSettings.h"
 
-// Renovex, the update checker. Its windows come in a later build; for now it reports its version.
+// Renovex, the update checker: one window that checks the maker's server for a newer release
+// and, on request, downloads, verifies and starts the installer.
 int main(int argc, char** argv)
 {
-    std::string major, minor, release, build;
-    GetOwnVersionPart(1, major);
-    GetOwnVersionPart(2, minor);
-    GetOwnVersionPart(3, release);
-    GetOwnVersionPart(4, build);
-    std::printf("Renovex %s.%s.%s.%s\n", major.c_str(), minor.c_str(), release.c_str(), build.c_str());
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
-        return 0;
-    std::printf("Renovex (the update checker) has no window in this build yet.\n");
-    return 0;
+    QApplication app(argc, argv);
+    // The title every message box carries.
+    QApplication::setApplicationName("Harbelt Update");
+
+    QtMessageSink messages;
+    RenovexSetup setup;
+    setup.dataRoot = ChooseDataRootForThisProgram();
+    UpdaterSettings settings;
+    if (const Status loaded = LoadUpdaterSettings(setup.dataRoot, settings); !loaded.ok)
+        messages.ShowMessage(loaded.message, MessageIcon::Warning);
+    setup.serverUrl = settings.serverUrl;
+    setup.publicKeyPem = settings.publicKeyPem;
+    // A lock folder that others could tamper with proves nothing; the window then refuses updates.
+    const Result<std::filesystem::path> presence = platform::PresenceLockFolder(false);
+    if (presence.status.ok)
+        setup.presenceFolder = presence.value;
+    SpawnInstallerLauncher launcher;
+    setup.messages = &messages;
+    setup.launcher = &launcher;
+
+    TrvRenovexForm rvRenovexForm(setup);
+    rvRenovexForm.show();
+    return app.exec();
 }

@@ -1,0 +1,91 @@
+#include "updater/rvUpdaterSettings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "updater/rvInstallerSignature.h"
+
+namespace {
+
+// Settings files are a line or a short PEM block; anything larger is not one of them.
+constexpr std::uintmax_t kMaxSettingFileBytes = 16 * 1024;
+
+// Reads a whole small file. `found` tells whether it exists at all.
+Status ReadSmallFile(const std::filesystem::path& path, std::string& text, bool& found)
+{
+    std::error_code error;
+    found = std::filesystem::exists(path, error);
+    if (!found)
+        return Status::Ok();
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return Status::Fail("Cannot read " + path.string() + ": " + error.message() + ".");
+    if (size > kMaxSettingFileBytes)
+        return Status::Fail(path.string() + " is too large to be a settings file.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Status::Fail("Cannot open " + path.string() + ".");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return Status::Ok();
+}
+
+std::string FirstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+Status CheckServerUrl(std::string& url)
+{
+    const std::string scheme = "https://";
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    if (url.compare(0, scheme.size(), scheme) != 0 || url.size() == scheme.size())
+        return Status::Fail("The update server address must start with https:// and name a host.");
+    for (char c : url) {
+        if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#' || c == '@' || c == '\\')
+            return Status::Fail("The update server address holds a character an address of a "
+                                "plain https server cannot hold.");
+    }
+    return Status::Ok();
+}
+
+Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out)
+{
+    Status first = Status::Ok();
+    auto keep = [&first](Status s) {
+        if (first.ok && !s.ok)
+            first = std::move(s);
+    };
+
+    const std::filesystem::path serverFile = dataRoot + kUpdateServerSettingFile;
+    std::string text;
+    bool found = false;
+    if (Status read = ReadSmallFile(serverFile, text, found); !read.ok) {
+        keep(read);
+    } else if (found) {
+        std::string url = FirstLine(text);
+        if (Status checked = CheckServerUrl(url); !checked.ok)
+            keep(Status::Fail(serverFile.string() + ": " + checked.message));
+        else
+            out.serverUrl = url;
+    }
+
+    const std::filesystem::path keyFile = dataRoot + kUpdateKeySettingFile;
+    text.clear();
+    if (Status read = ReadSmallFile(keyFile, text, found); !read.ok) {
+        keep(read);
+    } else if (found) {
+        if (Status checked = CheckPublicKey(text); !checked.ok)
+            keep(Status::Fail(keyFile.string() + ": " + checked.message));
+        else
+            out.publicKeyPem = text;
+    }
+    return first;
+}
