@@ -1,20 +1,36 @@
-#include <cstdio>
-#include <cstring>
-#include <string>
+// Kestrune, the frame orbit viewer: shows a folder of numbered JPEG scan frames as a turnable
+// picture of the object.
+#include <QApplication>
 
-#include "common/Version.h"
+#include "common/qt/QtMessageSink.h"
+#include "viewer/docDocumentsFormPM.h"
+#include "viewer/kstMainFormPM.h"
+#include "viewer/kstViewerServices.h"
+#include "viewer/msrAboutFormPM.h"
+#include "viewer/ppbProcessProgressBarFormPM.h"
 
-// Kestrune, the frame orbit viewer. Its windows come in a later build; for now it reports its version.
 int main(int argc, char** argv)
 {
-    std::string major, minor, release, build;
-    GetOwnVersionPart(1, major);
-    GetOwnVersionPart(2, minor);
-    GetOwnVersionPart(3, release);
-    GetOwnVersionPart(4, build);
-    std::printf("Kestrune %s.%s.%s.%s\n", major.c_str(), minor.c_str(), release.c_str(), build.c_str());
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
-        return 0;
-    std::printf("Kestrune (the frame orbit viewer) has no window in this build yet.\n");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kestrune");
+
+    QtMessageSink messages;
+    QtViewerDialogs dialogs;
+    ThreadSleeper sleeper;
+    DesktopUrlOpener urls;
+    ViewerServices services;
+    services.messages = &messages;
+    services.dialogs = &dialogs;
+    services.sleeper = &sleeper;
+    services.urls = &urls;
+
+    // The windows are created once, in this order, and live until the program ends.
+    TkstMainForm kstMainForm(services);
+    TppbProcessProgressBarForm ppbProcessProgressBarForm;
+    TmsrAboutForm msrAboutForm(messages, urls);
+    TdocDocumentsForm docDocumentsForm;
+    kstMainForm.SetCompanionWindows(&ppbProcessProgressBarForm, &msrAboutForm, &docDocumentsForm);
+
+    kstMainForm.show();
+    return QApplication::exec();
 }

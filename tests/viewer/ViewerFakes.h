@@ -1,0 +1,63 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viewer/kstViewerServices.h"
+
+// Dialog answers given in advance, in order; a dialog with no answer left is cancelled.
+class FakeDialogs : public ViewerDialogs {
+public:
+    std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& start) override
+    {
+        folderTitles.push_back(title);
+        folderStarts.push_back(start);
+        if (folders.empty())
+            return std::nullopt;
+        std::optional<QString> answer = folders.front();
+        folders.pop_front();
+        return answer;
+    }
+    std::optional<SaveChoice> ChooseSaveFile(QWidget*, const SaveDialogSetup& setup) override
+    {
+        saveSetups.push_back(setup);
+        if (saves.empty())
+            return std::nullopt;
+        std::optional<SaveChoice> answer = saves.front();
+        saves.pop_front();
+        return answer;
+    }
+
+    std::deque<std::optional<QString>> folders;
+    std::deque<std::optional<SaveChoice>> saves;
+    std::vector<QString> folderTitles;
+    std::vector<QString> folderStarts;
+    std::vector<SaveDialogSetup> saveSetups;
+};
+
+// Records pauses instead of pausing; `during` runs inside each one (to look at the screen then).
+class FakeSleeper : public Sleeper {
+public:
+    void Sleep(int milliseconds) override
+    {
+        pauses.push_back(milliseconds);
+        if (during)
+            during(static_cast<int>(pauses.size()) - 1);
+    }
+    std::vector<int> pauses;
+    std::function<void(int pauseIndex)> during;
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    Status Open(const std::string& url) override
+    {
+        opened.push_back(url);
+        return fail ? Status::Fail("Cannot open " + url + ": no browser.") : Status::Ok();
+    }
+    std::vector<std::string> opened;
+    bool fail = false;
+};

@@ -1,0 +1,112 @@
+#include "viewer/kstFrameFolder.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void Touch(const TempDir& dir, const std::string& name, const std::string& bytes = "x")
+{
+    WriteFileBytes(dir / name, bytes);
+}
+
+TEST(CountFrameFiles, StopsAtTheFirstMissingNumber)
+{
+    TempDir dir;
+    for (int i = 0; i <= 35; ++i)
+        Touch(dir, std::to_string(i) + ".jpg");
+    Touch(dir, "37.jpg");
+    EXPECT_EQ(viewer::CountFrameFiles(dir.Path()), 36);
+}
+
+TEST(CountFrameFiles, FindsNothingWithoutFrameZero)
+{
+    TempDir dir;
+    Touch(dir, "1.jpg");
+    Touch(dir, "2.jpg");
+    Touch(dir, "0.JPG");  // another name on a case-sensitive file system
+    Touch(dir, "0.jpeg");
+    EXPECT_EQ(viewer::CountFrameFiles(dir.Path()), 0);
+}
+
+TEST(CountFrameFiles, CountsOnlyFilesNotFolders)
+{
+    TempDir dir;
+    Touch(dir, "0.jpg");
+    std::filesystem::create_directory(dir / "1.jpg");
+    Touch(dir, "2.jpg");
+    EXPECT_EQ(viewer::CountFrameFiles(dir.Path()), 1);
+}
+
+TEST(CountFrameFiles, FindsNothingInAMissingFolder)
+{
+    TempDir dir;
+    EXPECT_EQ(viewer::CountFrameFiles(dir / "missing"), 0);
+}
+
+TEST(ReadFrameFile, ReadsTheWholeFileAndNamesAMissingOne)
+{
+    TempDir dir;
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    Touch(dir, "0.jpg", bytes);
+    Result<viewer::FrameBytes> read = viewer::ReadFrameFile(dir / "0.jpg");
+    ASSERT_TRUE(read.status.ok) << read.status.message;
+    EXPECT_EQ(std::string(read.value.begin(), read.value.end()), bytes);
+
+    Result<viewer::FrameBytes> missing = viewer::ReadFrameFile(dir / "9.jpg");
+    EXPECT_FALSE(missing.status.ok);
+    EXPECT_NE(missing.status.message.find((dir / "9.jpg").string()), std::string::npos);
+    EXPECT_NE(missing.status.message.find("No such file"), std::string::npos);
+}
+
+TEST(WriteWholeFile, WritesTheBytesAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const viewer::FrameBytes bytes = {0xFF, 0xD8, 0x00, 0x11, 0xFF, 0xD9};
+    ASSERT_TRUE(viewer::WriteWholeFile(dir / "0.jpg", bytes).ok);
+    EXPECT_EQ(ReadFileBytes(dir / "0.jpg"), std::string("\xFF\xD8\x00\x11\xFF\xD9", 6));
+    EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
+    EXPECT_FALSE(viewer::WriteWholeFile(dir / "missing" / "0.jpg", bytes).ok);
+}
+
+TEST(CreateNewFolder, RefusesAnExistingName)
+{
+    TempDir dir;
+    EXPECT_TRUE(viewer::CreateNewFolder(dir / "orbit").ok);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "orbit"));
+    const Status again = viewer::CreateNewFolder(dir / "orbit");
+    EXPECT_FALSE(again.ok);
+    EXPECT_NE(again.message.find("File exists"), std::string::npos);
+    EXPECT_FALSE(viewer::CreateNewFolder(dir / "no" / "parent").ok);
+}
+
+struct ExtensionCase {
+    const char* name;
+    const char* extension;
+    const char* expected;
+};
+class ReplaceExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ReplaceExtensionTest, ChangesOnlyTheLastExtension)
+{
+    const ExtensionCase c = GetParam();
+    EXPECT_EQ(viewer::ReplaceExtension(c.name, c.extension), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceExtensionTest, ::testing::Values(
+    ExtensionCase{"frame.jpg", ".bmp", "frame.bmp"},
+    ExtensionCase{"frame.bmp", ".gif", "frame.gif"},
+    ExtensionCase{"frame", ".jpg", "frame.jpg"},
+    ExtensionCase{"a.b.jpg", ".gif", "a.b.gif"},
+    ExtensionCase{"*.jpg", ".bmp", "*.bmp"},
+    ExtensionCase{"/home/u/shots.d/frame", ".bmp", "/home/u/shots.d/frame.bmp"},
+    ExtensionCase{".hidden", ".jpg", ".hidden.jpg"},
+    ExtensionCase{"", ".jpg", ""}));
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Status.h"
+
+// Frame folders: files named by the frame number from 0 ("0.jpg", "1.jpg", ...), read and
+// written as whole files.
+namespace viewer {
+
+// The compressed bytes of one frame file, kept as they were read.
+using FrameBytes = std::vector<uint8_t>;
+
+// "<index><extension>", for example "12.jpg" for 12 and ".jpg".
+std::string FrameFileName(int index, const std::string& extension);
+
+// How many frames the folder holds: counts from 0 while "<n>.jpg" exists as a file, so the first
+// missing number ends the count (a folder with 0..35 and 37 holds 36 frames). A folder that
+// cannot be read holds none.
+int CountFrameFiles(const std::filesystem::path& folder);
+
+// Reads a whole file. Fails with the file's path and the system's reason.
+Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
+
+// Writes `bytes` as the file `path`, replacing it all at once (nothing half-written is left
+// behind on failure).
+Status WriteWholeFile(const std::filesystem::path& path, const FrameBytes& bytes);
+
+// Creates the folder `folder` itself (its parent must exist). Fails when it exists already, so an
+// export never mixes its files with older ones.
+Status CreateNewFolder(const std::filesystem::path& folder);
+
+// The file name `name` with its extension replaced by `extension` (".bmp"), or appended when it
+// has none; a name that is empty stays empty. Only the last dot of the last path element counts.
+std::string ReplaceExtension(const std::string& name, const std::string& extension);
+
+}  // namespace viewer

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// Shows one picture stretched to the widget's whole area, pixel for pixel without smoothing (a
+// frame is shown as it is, not softened). The widget keeps a shared copy of the picture, so the
+// caller may replace or drop its own at once.
+class StretchedImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit StretchedImage(QWidget* parent = nullptr);
+
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+};
