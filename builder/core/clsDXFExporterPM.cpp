@@ -31,8 +31,8 @@ constexpr const char* kCorner3Codes[3] = {"13", "23", "33"};
 Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {
-    const std::vector<TriangleVertices>& vertices = store.model.ModelVertices;
-    const std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    const ModelArray<TriangleVertices>& vertices = store.model.ModelVertices;
+    const ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     // Up to the end mark, and never past the array the lines come from.
     const int64_t entries =
         std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(vertices.size()));

@@ -21,8 +21,8 @@ int64_t ColorByte(double component)
 Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {
-    const std::vector<TriangleVertices>& vertices = store.model.ModelVertices;
-    const std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    const ModelArray<TriangleVertices>& vertices = store.model.ModelVertices;
+    const ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     // Up to the end mark, and never past the array the lines come from.
     const int64_t entries =
         std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(vertices.size()));

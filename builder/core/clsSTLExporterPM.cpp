@@ -23,9 +23,9 @@ void AppendPoint(std::string& text, const char* keyword, double x, double y, dou
 Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {
-    const std::vector<TriangleVertices>& vertices = store.model.ModelVertices;
-    const std::vector<FaceNormal>& normals = store.model.FaceNormals;
-    const std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    const ModelArray<TriangleVertices>& vertices = store.model.ModelVertices;
+    const ModelArray<FaceNormal>& normals = store.model.FaceNormals;
+    const ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     // Up to the end mark, and never past the arrays the lines come from.
     const int64_t entries =
         std::min({static_cast<int64_t>(CountTriangles(store)),

@@ -31,7 +31,7 @@ void Widen(Extent& e, double x, double y, double z)
 // The extent of the corners of triangles [first, end); the first corner seeds all six values.
 // Minimum and maximum do not depend on the order the corners are visited in, so chunks can be
 // measured apart and merged.
-Extent MeasureCorners(const std::vector<TriangleVertices>& vertices, std::size_t first,
+Extent MeasureCorners(const ModelArray<TriangleVertices>& vertices, std::size_t first,
                       std::size_t end)
 {
     const TriangleVertices& seed = vertices[first];

@@ -106,13 +106,13 @@ void EmitShape(ResourceStore& store, Shape shape, int32_t i, int32_t j, int32_t 
 void EnsureModelRoom(TriangleModel& model, std::size_t entries)
 {
     if (model.ModelVertices.size() < entries)
-        model.ModelVertices.resize(entries);
+        model.ModelVertices.resize(entries, TriangleVertices{});
     if (model.FaceNormals.size() < entries)
-        model.FaceNormals.resize(entries);
+        model.FaceNormals.resize(entries, FaceNormal{});
     if (model.TexCoords.size() < entries)
-        model.TexCoords.resize(entries);
+        model.TexCoords.resize(entries, TriangleTexCoords{});
     if (model.TriangleInfos.size() < entries)
-        model.TriangleInfos.resize(entries);
+        model.TriangleInfos.resize(entries, TriangleInfo{});
     model.ModelAllocated = true;
 }
 

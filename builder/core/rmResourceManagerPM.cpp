@@ -1,5 +1,7 @@
 #include "builder/core/rmResourceManagerPM.h"
 
+#include "builder/core/ParallelFor.h"
+
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "common/TextReader.h"
@@ -535,11 +537,20 @@ void AllocModel(ResourceStore& store)
 
 void InitModel(ResourceStore& store)
 {
+    // Every core writes its own share of the arrays: the first write of each page is what
+    // costs, and it costs the same on any thread.
     TriangleModel& model = store.model;
-    std::fill(model.ModelVertices.begin(), model.ModelVertices.end(), TriangleVertices{});
-    std::fill(model.FaceNormals.begin(), model.FaceNormals.end(), FaceNormal{});
-    std::fill(model.TexCoords.begin(), model.TexCoords.end(), TriangleTexCoords{});
-    std::fill(model.TriangleInfos.begin(), model.TriangleInfos.end(), TriangleInfo{});
+    const int64_t entries = static_cast<int64_t>(std::min({model.ModelVertices.size(),
+        model.FaceNormals.size(), model.TexCoords.size(), model.TriangleInfos.size()}));
+    ParallelFor(entries, kAllCores, [&model](int64_t begin, int64_t end) {
+        for (int64_t t = begin; t < end; ++t) {
+            const auto i = static_cast<std::size_t>(t);
+            model.ModelVertices[i] = TriangleVertices{};
+            model.FaceNormals[i] = FaceNormal{};
+            model.TexCoords[i] = TriangleTexCoords{};
+            model.TriangleInfos[i] = TriangleInfo{};
+        }
+    });
 }
 
 void FreeModel(ResourceStore& store)
@@ -549,7 +560,7 @@ void FreeModel(ResourceStore& store)
 
 int32_t CountTriangles(const ResourceStore& store)
 {
-    const std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    const ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     std::size_t t = 0;
     while (t < infos.size() && infos[t].Frame != kNothing)
         ++t;
@@ -558,7 +569,7 @@ int32_t CountTriangles(const ResourceStore& store)
 
 int32_t CountVisibleTriangles(const ResourceStore& store)
 {
-    const std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    const ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     int32_t visible = 0;
     for (std::size_t t = 0; t < infos.size() && infos[t].Frame != kNothing; ++t)
         visible += infos[t].Visible == 1 ? 1 : 0;
@@ -629,7 +640,7 @@ bool ShowListedTriangles(ResourceStore& store)
 {
     if (!store.DeletedListAllocated)
         return false;
-    std::vector<TriangleInfo>& infos = store.model.TriangleInfos;
+    ModelArray<TriangleInfo>& infos = store.model.TriangleInfos;
     const std::size_t listed =
         std::min(static_cast<std::size_t>(std::max(store.DeletedIndexCount, 0)),
                  store.DeletedIndexList.size());

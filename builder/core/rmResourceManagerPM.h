@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class MessageSink;
@@ -93,13 +96,46 @@ struct TriangleTexCoords {
     int32_t Corner0 = kNothing, Corner1 = kNothing, Corner2 = kNothing;  // 1 or 2, for the texture seam
 };
 
+// Allocates like std::allocator but leaves new elements unwritten when they are default
+// constructed: a model of a full scan is half a gigabyte, and writing it once on one thread
+// (the first touch of every page) costs more than the whole triangulation. InitModel then
+// writes the entries on every core. The element types are plain records (trivially copyable and
+// destructible), so their storage may be used without running their initialisers first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U*) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A model array. Note: resize(n) without a value leaves the new entries unwritten (AllocModel
+// relies on it); everywhere else pass the value, resize(n, T{}).
+template <class T>
+using ModelArray = std::vector<T, UninitializedAllocator<T>>;
+
 // The triangle model: four parallel arrays indexed by triangle. The list ends at the first
 // TriangleInfos entry whose Frame is kNothing; every walk stops there.
 struct TriangleModel {
-    std::vector<TriangleVertices> ModelVertices;
-    std::vector<FaceNormal> FaceNormals;
-    std::vector<TriangleTexCoords> TexCoords;
-    std::vector<TriangleInfo> TriangleInfos;
+    ModelArray<TriangleVertices> ModelVertices;
+    ModelArray<FaceNormal> FaceNormals;
+    ModelArray<TriangleTexCoords> TexCoords;
+    ModelArray<TriangleInfo> TriangleInfos;
     bool ModelAllocated = false;
 };
 
@@ -284,8 +320,9 @@ int32_t CountGridPoints(const ResourceStore& store);
 // which always leaves an end-marked entry after the last triangle.
 int32_t ModelCapacity(const ResourceStore& store);
 
-// Sizes the four model arrays to ModelCapacity(store) entries, each cleared as InitModel leaves
-// it, and sets ModelAllocated. Throws std::bad_alloc when memory runs out.
+// Sizes the four model arrays to ModelCapacity(store) entries and sets ModelAllocated. The
+// entries are not written yet: InitModel clears them on every core (a full scan's model is half
+// a gigabyte). Throws std::bad_alloc when memory runs out.
 void AllocModel(ResourceStore& store);
 
 // Clears every entry of the four arrays: all doubles and corner codes := kNothing, Frame :=

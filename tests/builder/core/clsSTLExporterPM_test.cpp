@@ -77,7 +77,7 @@ TEST(ExportStl, StopsAtTheEndMarkAndAtTheShortestArray)
     EXPECT_EQ(SplitCrLfLines(twoFacets).size(), 2u + 2u * 7u);
 
     // The normals array ends after the first triangle: nothing is read beyond it.
-    store.model.FaceNormals.resize(1);
+    store.model.FaceNormals.resize(1, FaceNormal{});
     const std::string oneFacet = ExportAndCheckJob(kStlWriter, store, dir / "b.stl");
     EXPECT_EQ(SplitCrLfLines(oneFacet).size(), 2u + 7u);
 }

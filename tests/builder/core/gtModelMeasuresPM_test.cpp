@@ -22,10 +22,10 @@ ResourceStore MakeModel(const std::vector<TriangleVertices>& triangles, std::siz
 {
     ResourceStore store;
     TriangleModel& model = store.model;
-    model.ModelVertices.resize(capacity);
-    model.FaceNormals.resize(capacity);
-    model.TexCoords.resize(capacity);
-    model.TriangleInfos.resize(capacity);
+    model.ModelVertices.resize(capacity, TriangleVertices{});
+    model.FaceNormals.resize(capacity, FaceNormal{});
+    model.TexCoords.resize(capacity, TriangleTexCoords{});
+    model.TriangleInfos.resize(capacity, TriangleInfo{});
     model.ModelAllocated = true;
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         model.ModelVertices[t] = triangles[t];
@@ -135,7 +135,7 @@ TEST(CenterModel, ModelWithoutTrianglesGetsZeroMeasuresAndStaysAsItIs)
 {
     ResourceStore store = MakeModel({}, 2);
     store.model.ModelVertices[1] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
-    const std::vector<TriangleVertices> before = store.model.ModelVertices;
+    const ModelArray<TriangleVertices> before = store.model.ModelVertices;
     ModelMeasures m{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; // stale values from an earlier model
 
     CenterModel(store, m);

@@ -86,10 +86,10 @@ ResourceStore MakeModel(const std::vector<TriangleVertices>& triangles, std::siz
 {
     ResourceStore store;
     TriangleModel& model = store.model;
-    model.ModelVertices.resize(capacity);
-    model.FaceNormals.resize(capacity);
-    model.TexCoords.resize(capacity);
-    model.TriangleInfos.resize(capacity);
+    model.ModelVertices.resize(capacity, TriangleVertices{});
+    model.FaceNormals.resize(capacity, FaceNormal{});
+    model.TexCoords.resize(capacity, TriangleTexCoords{});
+    model.TriangleInfos.resize(capacity, TriangleInfo{});
     model.ModelAllocated = true;
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         model.ModelVertices[t] = triangles[t];
@@ -107,7 +107,7 @@ TEST(ComputeFaceNormals, FillsEveryTriangleBeforeTheEnd)
 
     ComputeFaceNormals(store);
 
-    const std::vector<FaceNormal>& n = store.model.FaceNormals;
+    const ModelArray<FaceNormal>& n = store.model.FaceNormals;
     EXPECT_EQ(n[0].NZ, -1.0);
     EXPECT_EQ(n[1].NX, 1.0);
     EXPECT_EQ(n[2].NX, 0.0);

@@ -287,10 +287,10 @@ TEST(SweepGrid, LengthensAModelSizedForFewerPoints)
 {
     ResourceStore store = MakeFullStore(3, 5);
     // A header that claims no points and a model of a single entry.
-    store.model.ModelVertices.resize(1);
-    store.model.FaceNormals.resize(1);
-    store.model.TexCoords.resize(1);
-    store.model.TriangleInfos.resize(1);
+    store.model.ModelVertices.resize(1, TriangleVertices{});
+    store.model.FaceNormals.resize(1, FaceNormal{});
+    store.model.TexCoords.resize(1, TriangleTexCoords{});
+    store.model.TriangleInfos.resize(1, TriangleInfo{});
 
     EXPECT_EQ(SweepGrid(store), 18);
 

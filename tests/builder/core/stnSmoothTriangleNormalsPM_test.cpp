@@ -30,10 +30,10 @@ ResourceStore ModelStore(int32_t frames, int32_t rows, const std::vector<Tri>& t
     store.header.RowCount = rows;
     TriangleModel& model = store.model;
     const std::size_t size = tris.size() + (endMark ? 1 : 0);
-    model.ModelVertices.resize(size);
-    model.FaceNormals.resize(size);
-    model.TexCoords.resize(size);
-    model.TriangleInfos.resize(size);
+    model.ModelVertices.resize(size, TriangleVertices{});
+    model.FaceNormals.resize(size, FaceNormal{});
+    model.TexCoords.resize(size, TriangleTexCoords{});
+    model.TriangleInfos.resize(size, TriangleInfo{});
     for (std::size_t t = 0; t < tris.size(); ++t) {
         TriangleVertices& v = model.ModelVertices[t];
         v.X0 = v.X1 = v.X2 = 1;
