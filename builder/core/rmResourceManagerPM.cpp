@@ -1,5 +1,6 @@
 #include "builder/core/rmResourceManagerPM.h"
 
+#include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/ParallelFor.h"
 
 #include "common/MessageSink.h"
@@ -39,7 +40,7 @@ PointGrid MakePointGrid(int32_t frameCount, int32_t rows)
     PointGrid grid;
     grid.frames = PointGridFrames(frameCount);
     grid.rows = std::max(rows, 0) + kGridMargin;
-    grid.points.assign(CellCount(grid.frames, grid.rows), ScanPoint{});
+    FillOnAllCores(grid.points, CellCount(grid.frames, grid.rows), ScanPoint{});
     return grid;
 }
 
@@ -461,7 +462,7 @@ void InitPointGrid(ResourceStore& store, int32_t rows)
     assert(store.grid.rows == rows + kGridMargin &&
            "InitPointGrid needs the rows of AllocPointGrid");
     (void)rows;
-    std::fill(store.grid.points.begin(), store.grid.points.end(), ScanPoint{});
+    FillOnAllCores(store.grid.points, store.grid.points.size(), ScanPoint{});
 }
 
 void FreePointGrid(ResourceStore& store)
@@ -584,13 +585,13 @@ void AllocNormalGrid(ResourceStore& store)
     NormalGrid& grid = store.normalGrid;
     grid.frames = std::max(store.header.FrameCount, 0) + kGridMargin;
     grid.rows = std::max(store.header.RowCount, 0) + kGridMargin;
-    grid.points.assign(CellCount(grid.frames, grid.rows), NormalCell{});
+    FillOnAllCores(grid.points, CellCount(grid.frames, grid.rows), NormalCell{});
     store.NormalGridAllocated = true;
 }
 
 void InitNormalGrid(ResourceStore& store)
 {
-    std::fill(store.normalGrid.points.begin(), store.normalGrid.points.end(), NormalCell{});
+    FillOnAllCores(store.normalGrid.points, store.normalGrid.points.size(), NormalCell{});
 }
 
 void FreeNormalGrid(ResourceStore& store)
@@ -810,4 +811,228 @@ bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName
     store.header.FrameCount = static_cast<int32_t>(
         std::min<int64_t>(int64_t{lastFrame} + 1, std::numeric_limits<int32_t>::max()));
     return true;
+}
+
+// ----- model file reader -------------------------------------------------------------------------
+
+namespace {
+
+// Everything a model file sets, read into locals first so a refused file changes nothing.
+struct ModelFileContents {
+    ScanHeader header;
+    PointGrid grid;
+    double DistanceScale = 0;
+    int32_t DistanceUnit = 0;
+    ColorEntity surface;
+    std::array<SoftenStep, kSoftenHistoryRows> history{};
+    TextureHeader texture;
+    ColorMap colorMap;
+};
+
+// The next number of a section that must go on: the end of the text there means the file was
+// cut short (a read at the end would otherwise give 0 for ever).
+int32_t RequireInt(RawScanText& text, const char* before)
+{
+    text.SkipSeparators();
+    if (text.Eof())
+        Refuse(text.Name() + " ends before " + before + ".");
+    return text.ReadInt();
+}
+
+double RequireReal(RawScanText& text, const char* before)
+{
+    text.SkipSeparators();
+    if (text.Eof())
+        Refuse(text.Name() + " ends before " + before + ".");
+    return text.ReadReal();
+}
+
+void ReadModelHeader(RawScanText& text, ModelFileContents& m)
+{
+    ScanHeader& h = m.header;
+    h.ImageHeight = RequireInt(text, "the end of the scan header");
+    CheckRange(text, "ImageHeight", h.ImageHeight, 1, kMaxImageSize);
+    h.ImageWidth = RequireInt(text, "the end of the scan header");
+    CheckRange(text, "ImageWidth", h.ImageWidth, 1, kMaxImageSize);
+    h.HeaderReserved = RequireInt(text, "the end of the scan header");
+    h.CameraAngle = RequireInt(text, "the end of the scan header");
+    h.CenterMark = RequireInt(text, "the end of the scan header");
+    text.ReadLn();
+    h.FrameCount = RequireInt(text, "the end of the scan header");
+    CheckRange(text, "FrameCount", h.FrameCount, 1, kMaxFrames);
+    h.RowCount = std::max(h.ImageWidth, h.ImageHeight);
+    h.PointCount = RequireInt(text, "the end of the scan header");
+    CheckRange(text, "PointCount", h.PointCount, 0, h.FrameCount * h.RowCount);
+    h.HeaderExtra = RequireInt(text, "the end of the scan header");
+    text.ReadLn();
+
+    m.DistanceScale = RequireReal(text, "the distance scale");
+    m.DistanceUnit = RequireInt(text, "the distance unit");
+    text.ReadLn();
+
+    double colour[6];
+    for (double& c : colour)
+        c = RequireReal(text, "the end of the surface colour");
+    text.ReadLn();
+    m.surface = {colour[0] / 255, colour[1] / 255, colour[2] / 255,
+                 colour[3] / 255, colour[4] / 127, colour[5] / 255};
+
+    // Rows run as a stream of numbers up to the -10000 mark; line breaks do not matter.
+    for (int32_t row = 0;; ++row) {
+        const int32_t first = RequireInt(text, "the end mark of the soften history");
+        if (first == kNothing)
+            break;
+        if (row == kSoftenHistoryRows)
+            Refuse(text.Name() + " holds more than " + std::to_string(kSoftenHistoryRows) +
+                   " soften history rows.");
+        SoftenStep& step = m.history[static_cast<std::size_t>(row)];
+        step.HorizontalLow = first;
+        step.VerticalLow = RequireInt(text, "the end of a soften history row");
+        step.HorizontalHigh = RequireInt(text, "the end of a soften history row");
+        step.VerticalHigh = RequireInt(text, "the end of a soften history row");
+        step.SubtractData = RequireInt(text, "the end of a soften history row");
+    }
+    text.ReadLn();
+
+    TextureHeader& t = m.texture;
+    t.TexturePresent = RequireInt(text, "the texture header");
+    if (t.TexturePresent == 1) {
+        t.TextureRadiusFactor = RequireReal(text, "the end of the texture header");
+        t.TextureWidth = RequireInt(text, "the end of the texture header");
+        CheckRange(text, "TextureWidth", t.TextureWidth, 1, 2048);
+        t.TextureHeight = RequireInt(text, "the end of the texture header");
+        CheckRange(text, "TextureHeight", t.TextureHeight, 1, 2048);
+        (void)RequireInt(text, "the end of the texture header");  // the buffer size, always 2048
+        t.TextureShift = RequireInt(text, "the end of the texture header");
+        t.TextureVerticalOffset = RequireInt(text, "the end of the texture header");
+        t.TextureReserved = RequireInt(text, "the end of the texture header");
+        t.TextureMode = RequireInt(text, "the texture mode");
+    }
+    text.ReadLn();
+
+    (void)RequireInt(text, "the source name");
+    (void)RequireInt(text, "the source name");
+    h.SourceName = text.ReadRestOfLine();
+    text.ReadLn();
+}
+
+void ReadModelPoints(RawScanText& text, ModelFileContents& m)
+{
+    const int32_t frameCount = m.header.FrameCount;
+    const int32_t rowCount = m.header.RowCount;
+    constexpr double kPointsEnd = -15000.0;
+    for (;;) {
+        const double x = RequireReal(text, "the end mark of the points (-15000)");
+        if (x == kPointsEnd)
+            break;
+        DataLine line;
+        line.value = x;
+        line.row = RequireInt(text, "the end of a point line");
+        const double z = RequireReal(text, "the end of a point line");
+        line.frame = RequireInt(text, "the end of a point line");
+        const int32_t flag = RequireInt(text, "the end of a point line");
+        if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
+            static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
+            CheckDataLine(text, line, frameCount, rowCount);
+        ScanPoint& p = m.grid.At(line.frame, line.row);
+        p.X = x;
+        p.Z = z;
+        p.Keep = flag == -1 ? 0 : 1;
+        text.ReadLn();
+    }
+    text.ReadLn();
+}
+
+void ReadModelTexture(RawScanText& text, ModelFileContents& m)
+{
+    const int32_t width = m.texture.TextureWidth;
+    const int32_t height = m.texture.TextureHeight;
+    int32_t x = 0;
+    int32_t y = 0;
+    for (;;) {
+        text.SkipSeparators();
+        if (text.Eof())
+            return;
+        if (y == height)
+            Refuse(text.Name() + " holds more pixel lines than its " + std::to_string(width) +
+                   " x " + std::to_string(height) + " texture.");
+        int32_t rgb[3];
+        for (int32_t& c : rgb) {
+            c = RequireInt(text, "the end of a pixel line");
+            if (c < 0 || c > 255)
+                Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
+                       " gives the colour value " + std::to_string(c) +
+                       "; it must lie between 0 and 255.");
+        }
+        ColorTexel& texel = m.colorMap.At(x, y);
+        texel = {rgb[0], rgb[1], rgb[2]};
+        text.ReadLn();
+        if (++x == width) {
+            x = 0;
+            ++y;
+        }
+    }
+}
+
+}  // namespace
+
+ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
+                            MessageSink& messages)
+{
+    constexpr const char* kOpenFailed = "Opening of KMF file Failed";
+    std::error_code ec;
+    std::string bytes;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec || size > kMaxModelTextBytes || !ReadWholeFile(fileName, bytes)) {
+        messages.ShowMessage(kOpenFailed, MessageIcon::Error);
+        return ModelFileLoad::Failed;
+    }
+    RawScanText text(bytes, fileName.string());
+    try {
+        const int32_t version = RequireInt(text, "its format number");
+        const int32_t scanType = RequireInt(text, "its scan type");
+        (void)RequireInt(text, "the end of its first line");
+        (void)RequireInt(text, "the end of its first line");
+        text.ReadLn();
+        if (scanType == 1 || scanType == 3 || scanType == 4 || scanType == 5) {
+            store.header.ModelFormatVersion = version;
+            store.header.ScanType = scanType;
+            return ModelFileLoad::AcceptedWithoutGrid;
+        }
+        if (scanType != 2) {
+            messages.ShowMessage("KMF File Version Not Supported", MessageIcon::Warning);
+            return ModelFileLoad::Failed;
+        }
+        ModelFileContents m;
+        m.header = store.header;
+        m.header.ModelFormatVersion = version;
+        m.header.ScanType = scanType;
+        m.texture = store.texture;
+        ReadModelHeader(text, m);
+        m.grid = MakePointGrid(m.header.FrameCount, m.header.RowCount);
+        const bool textured = m.texture.TexturePresent == 1;
+        if (textured) {
+            m.colorMap.width = m.texture.TextureWidth + 1;
+            m.colorMap.height = m.texture.TextureHeight + 1;
+            m.colorMap.texels.assign(CellCount(m.colorMap.width, m.colorMap.height),
+                                     ColorTexel{255, 0, 0});
+        }
+        ReadModelPoints(text, m);
+        if (textured)
+            ReadModelTexture(text, m);
+
+        store.header = std::move(m.header);
+        store.grid = std::move(m.grid);
+        store.PointGridAllocated = true;
+        store.settings.DistanceScale = m.DistanceScale;
+        store.settings.DistanceUnit = m.DistanceUnit;
+        store.settings.ColorSettings.Surface = m.surface;
+        store.SoftenHistory = m.history;
+        store.texture = std::move(m.texture);
+        store.colorMap = std::move(m.colorMap);
+        return ModelFileLoad::LoadedGrid;
+    } catch (const RawScanError& e) {
+        messages.ShowMessage(std::string(kOpenFailed) + ". " + e.message, MessageIcon::Error);
+        return ModelFileLoad::Failed;
+    }
 }

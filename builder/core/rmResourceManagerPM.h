@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "builder/core/ParallelFor.h"
 
 class MessageSink;
 
@@ -58,13 +61,62 @@ struct TriangleInfo {
 };
 #pragma pack(pop)
 
+// Allocates like std::allocator but leaves new elements unwritten when they are default
+// constructed: a model of a full scan is half a gigabyte and its grid fifty megabytes, and
+// writing them on one thread (the first touch of every page) costs more than the computation
+// on them. FillOnAllCores then writes the entries on every core. The element types are plain
+// records (trivially copyable and destructible), so their storage may be used without running
+// their initialisers first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U*) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The storage of grids and model arrays. Note: resize(n) without a value leaves the new entries
+// unwritten (FillOnAllCores relies on it); everywhere else pass the value, resize(n, T{}), or
+// use assign(n, value).
+template <class T>
+using UninitializedArray = std::vector<T, UninitializedAllocator<T>>;
+
+template <class T>
+using ModelArray = UninitializedArray<T>;
+
+// Makes `array` hold `count` copies of `value`, written by every core.
+template <class T>
+void FillOnAllCores(UninitializedArray<T>& array, std::size_t count, const T& value)
+{
+    array.resize(count);
+    ParallelFor(static_cast<int64_t>(count), kAllCores, [&array, &value](int64_t begin, int64_t end) {
+        std::fill(array.begin() + begin, array.begin() + end, value);
+    });
+}
+
+
 // A frame-by-row array of grid points, frame index first. `frames` and `rows` are the
 // allocated sizes (with margins); FrameCount and RowCount in the header say how much is used.
 template <class Point>
 struct FrameRowGrid {
     int32_t frames = 0;
     int32_t rows = 0;
-    std::vector<Point> points;
+    UninitializedArray<Point> points;
 
     Point& At(int32_t frame, int32_t row) { return points[Index(frame, row)]; }
     const Point& At(int32_t frame, int32_t row) const { return points[Index(frame, row)]; }
@@ -95,39 +147,6 @@ struct TriangleTexCoords {
     double U2 = kNothingValue, V2 = kNothingValue;
     int32_t Corner0 = kNothing, Corner1 = kNothing, Corner2 = kNothing;  // 1 or 2, for the texture seam
 };
-
-// Allocates like std::allocator but leaves new elements unwritten when they are default
-// constructed: a model of a full scan is half a gigabyte, and writing it once on one thread
-// (the first touch of every page) costs more than the whole triangulation. InitModel then
-// writes the entries on every core. The element types are plain records (trivially copyable and
-// destructible), so their storage may be used without running their initialisers first.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U*) noexcept
-    {
-        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-// A model array. Note: resize(n) without a value leaves the new entries unwritten (AllocModel
-// relies on it); everywhere else pass the value, resize(n, T{}).
-template <class T>
-using ModelArray = std::vector<T, UninitializedAllocator<T>>;
 
 // The triangle model: four parallel arrays indexed by triangle. The list ends at the first
 // TriangleInfos entry whose Frame is kNothing; every walk stops there.
@@ -444,3 +463,39 @@ RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileN
 // shows the reason; both return false and leave the counts as they were.
 bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
                      MessageSink& messages);
+
+// ---------------------------------------------------------------------------------------------
+// Model file reader
+
+// What LoadModelFile did. Only LoadedGrid leaves a grid to triangulate.
+enum class [[nodiscard]] ModelFileLoad {
+    Failed,               // nothing changed; a box said why
+    LoadedGrid,           // a full scan (type 2): the model's values replaced
+    AcceptedWithoutGrid,  // a type the builder knows but does not build (1, 3, 4, 5)
+};
+
+// Reads the unpacked text of a native model file (see clsNativeSaveModelPM.h for its lines) into
+// the store. A file is outside input, so the whole text is checked before anything changes: it
+// is parsed into local values and moved into the store only when every check passed.
+//
+// Type 2 replaces ModelFormatVersion, ScanType, the header values up to HeaderExtra, SourceName
+// (the rest of its line, its separating blank included, so saving writes it back unchanged),
+// RowCount = max(ImageHeight, ImageWidth), the grid (X, Z and Keep of each point line; flag -1
+// clears Keep, any other keeps it; Initial, Raw and the fill flags stay empty),
+// settings.DistanceScale and DistanceUnit, ColorSettings.Surface (value / 255, Level value /
+// 127), all 128 SoftenHistory rows (rows beyond the stored ones emptied; SoftenHistoryLength is
+// left to the replay), TexturePresent and, when it is 1, the texture header values and the
+// colour map ((TextureWidth + 1) x (TextureHeight + 1), red where the file gives no pixel);
+// without a texture the colour map is released. Types 1, 3, 4 and 5 set ModelFormatVersion and
+// ScanType only and return AcceptedWithoutGrid.
+//
+// Failures leave the store as it was. A file that cannot be read, is longer than any model text,
+// holds text where a number belongs, gives a header value out of range (FrameCount 1..kMaxFrames,
+// image sides 1..kMaxImageSize, PointCount 0..frames x rows, texture sides 1..2048), more than
+// 128 history rows, a point outside frames 0..FrameCount-1 or rows 0..RowCount-1, a pixel value
+// outside 0..255 or more pixel lines than the texture has, or ends before the history's or the
+// points' end mark, shows "Opening of KMF file Failed" (error icon; after a check, followed by
+// the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
+// std::bad_alloc when memory runs out.
+ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
+                            MessageSink& messages);

@@ -330,7 +330,7 @@ TEST(Build3DSteps, GiveTheSameCoordinatesOnALighterGrid)
     constexpr int32_t kFrames = 9, kRows = 5;
     ResourceStore store = MakeStore(kFrames, kRows);
     FrameRowGrid<LightPoint> light{kFrames, kRows, {}};
-    light.points.resize(static_cast<std::size_t>(kFrames * kRows));
+    light.points.resize(static_cast<std::size_t>(kFrames * kRows), LightPoint{});
     for (int32_t i = 0; i < kFrames; ++i) {
         for (int32_t j = 0; j < kRows; ++j) {
             if ((i + j) % 4 == 0)
