@@ -14,49 +14,10 @@
 
 namespace {
 
-// Entries before the end mark that every array the export reads holds, so a short array never
-// lets the walk run past its end.
-int64_t EntriesToWalk(const ResourceStore& store, bool withTexture)
-{
-    const TriangleModel& model = store.model;
-    std::size_t entries = std::min(model.ModelVertices.size(), model.FaceNormals.size());
-    if (withTexture)
-        entries = std::min(entries, model.TexCoords.size());
-    return std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(entries));
-}
-
-std::vector<int32_t> VisibleEntries(const ResourceStore& store, int64_t entries)
-{
-    std::vector<int32_t> visible;
-    for (int64_t t = 0; t < entries; ++t) {
-        if (store.model.TriangleInfos[static_cast<std::size_t>(t)].Visible == 1)
-            visible.push_back(static_cast<int32_t>(t));
-    }
-    return visible;
-}
-
-void AppendGeneral8(std::string& text, double value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatGeneral8To(digits, value));
-}
-
-void AppendInt(std::string& text, int64_t value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatIntTo(digits, value));
-}
-
 void AppendTwoDigits(std::string& text, int value)
 {
     text += static_cast<char>('0' + value / 10 % 10);
     text += static_cast<char>('0' + value % 10);
-}
-
-void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines)
-{
-    for (const std::string_view line : lines)
-        out.Put(line).EndLine();
 }
 
 // The accessor's three float params, written for positions and normals alike.
@@ -184,8 +145,8 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
                           ExportContext& context, bool withTexture, LocalClock clock)
 {
     const TriangleModel& model = store.model;
-    const int64_t entries = EntriesToWalk(store, withTexture);
-    const std::vector<int32_t> visible = VisibleEntries(store, entries);
+    const int64_t entries = ExportEntriesToWalk(store, withTexture);
+    const std::vector<int32_t> visible = VisibleTriangleEntries(store, entries);
     const auto count = static_cast<int64_t>(visible.size());
 
     TextWriter out;
@@ -240,7 +201,7 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
                                      const TriangleVertices& v = model.ModelVertices[entryOf(item)];
                                      for (const double value :
                                           {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2}) {
-                                         AppendGeneral8(text, value);
+                                         AppendGeneral8Text(text, value);
                                          text += ' ';
                                      }
                                  }
@@ -263,7 +224,7 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
                                  for (int64_t item = begin; item < end; ++item) {
                                      const FaceNormal& n = model.FaceNormals[entryOf(item)];
                                      for (const double value : {n.NX, n.NY, n.NZ}) {
-                                         AppendGeneral8(text, value);
+                                         AppendGeneral8Text(text, value);
                                          text += ' ';
                                      }
                                  }
@@ -286,7 +247,7 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
                 for (int64_t item = begin; item < end; ++item) {
                     const TriangleTexCoords& c = model.TexCoords[entryOf(item)];
                     for (const double value : {c.U0, c.V0, c.U1, c.V1, c.U2, c.V2}) {
-                        AppendGeneral8(text, value);
+                        AppendGeneral8Text(text, value);
                         text += ' ';
                     }
                 }
@@ -324,12 +285,12 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
                                      // ordinal.
                                      const int64_t k = 3 * item;
                                      for (int64_t j = 0; j < 3; ++j) {
-                                         AppendInt(text, k + j);
+                                         AppendIntText(text, k + j);
                                          text += ' ';
-                                         AppendInt(text, item);
+                                         AppendIntText(text, item);
                                          text += ' ';
                                          if (withTexture) {
-                                             AppendInt(text, k + j);
+                                             AppendIntText(text, k + j);
                                              text += ' ';
                                          }
                                      }

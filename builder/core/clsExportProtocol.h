@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,17 @@ Status OpenExportFile(ExportContext& context, TextWriter& out, const std::filesy
 // otherwise the file is committed, and on success ProgressPercent := 100 and SetProgress
 // shows `completionText`. A failed commit (full disk) is returned as it is; the old file stays.
 Status FinishExport(ExportContext& context, TextWriter& out, const std::string& completionText);
+
+// Entries of the triangle list that an export may walk: those before the end mark that every
+// array it reads holds (the texture coordinates only when `withTexture`), so a short array never
+// lets a walk run past its end.
+int64_t ExportEntriesToWalk(const ResourceStore& store, bool withTexture);
+
+// The indices of the visible triangles among the first `entries` entries, in list order.
+std::vector<int32_t> VisibleTriangleEntries(const ResourceStore& store, int64_t entries);
+
+// Writes each text as one line.
+void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines);
 
 // Formats `count` items in contiguous chunks on the context's threads and writes the chunks
 // in order, so the bytes equal a one-thread run. `format(begin, end, text)` appends the text of

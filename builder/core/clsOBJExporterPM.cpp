@@ -11,39 +11,6 @@
 
 namespace {
 
-// Entries before the end mark that every array the export reads holds, so a short array never
-// lets the walk run past its end.
-int64_t EntriesToWalk(const ResourceStore& store, bool withTexture)
-{
-    const TriangleModel& model = store.model;
-    std::size_t entries = std::min(model.ModelVertices.size(), model.FaceNormals.size());
-    if (withTexture)
-        entries = std::min(entries, model.TexCoords.size());
-    return std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(entries));
-}
-
-std::vector<int32_t> VisibleEntries(const ResourceStore& store, int64_t entries)
-{
-    std::vector<int32_t> visible;
-    for (int64_t t = 0; t < entries; ++t) {
-        if (store.model.TriangleInfos[static_cast<std::size_t>(t)].Visible == 1)
-            visible.push_back(static_cast<int32_t>(t));
-    }
-    return visible;
-}
-
-void AppendGeneral8(std::string& text, double value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatGeneral8To(digits, value));
-}
-
-void AppendInt(std::string& text, int64_t value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatIntTo(digits, value));
-}
-
 void WriteMtl(TextWriter& mtl, const ColorEntity& surface, const std::string& materialName,
               const std::string& textureName, bool withTexture)
 {
@@ -66,8 +33,8 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
                  ExportContext& context, bool withTexture)
 {
     const TriangleModel& model = store.model;
-    const int64_t entries = EntriesToWalk(store, withTexture);
-    const std::vector<int32_t> visible = VisibleEntries(store, entries);
+    const int64_t entries = ExportEntriesToWalk(store, withTexture);
+    const std::vector<int32_t> visible = VisibleTriangleEntries(store, entries);
     const auto count = static_cast<int64_t>(visible.size());
 
     std::filesystem::path mtlPath = fileName;
@@ -116,11 +83,11 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
                         {v.X0, v.Y0, v.Z0}, {v.X1, v.Y1, v.Z1}, {v.X2, v.Y2, v.Z2}};
                     for (const auto& corner : corners) {
                         text += "v ";
-                        AppendGeneral8(text, corner[0]);
+                        AppendGeneral8Text(text, corner[0]);
                         text += ' ';
-                        AppendGeneral8(text, corner[1]);
+                        AppendGeneral8Text(text, corner[1]);
                         text += ' ';
-                        AppendGeneral8(text, corner[2]);
+                        AppendGeneral8Text(text, corner[2]);
                         text += "\r\n";
                     }
                 }
@@ -134,9 +101,9 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
                     const double corners[3][2] = {{c.U0, c.V0}, {c.U1, c.V1}, {c.U2, c.V2}};
                     for (const auto& corner : corners) {
                         text += "vt ";
-                        AppendGeneral8(text, corner[0]);
+                        AppendGeneral8Text(text, corner[0]);
                         text += ' ';
-                        AppendGeneral8(text, corner[1]);
+                        AppendGeneral8Text(text, corner[1]);
                         text += "\r\n";
                     }
                 }
@@ -148,11 +115,11 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
                                  for (int64_t item = begin; item < end; ++item) {
                                      const FaceNormal& n = model.FaceNormals[entryOf(item)];
                                      text += "vn ";
-                                     AppendGeneral8(text, n.NX);
+                                     AppendGeneral8Text(text, n.NX);
                                      text += ' ';
-                                     AppendGeneral8(text, n.NY);
+                                     AppendGeneral8Text(text, n.NY);
                                      text += ' ';
-                                     AppendGeneral8(text, n.NZ);
+                                     AppendGeneral8Text(text, n.NZ);
                                      text += "\r\n";
                                  }
                              });
@@ -170,15 +137,15 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
                                      text += 'f';
                                      for (int64_t j = 0; j < 3; ++j) {
                                          text += ' ';
-                                         AppendInt(text, k + j);
+                                         AppendIntText(text, k + j);
                                          if (withTexture) {
                                              text += '/';
-                                             AppendInt(text, k + j);
+                                             AppendIntText(text, k + j);
                                              text += '/';
                                          } else {
                                              text += "//";
                                          }
-                                         AppendInt(text, n);
+                                         AppendIntText(text, n);
                                      }
                                      text += "\r\n";
                                  }

@@ -12,37 +12,6 @@
 
 namespace {
 
-// Entries before the end mark that every array the export reads holds, so a short array never
-// lets the walk run past its end.
-int64_t EntriesToWalk(const ResourceStore& store)
-{
-    const TriangleModel& model = store.model;
-    const std::size_t entries = std::min(model.ModelVertices.size(), model.FaceNormals.size());
-    return std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(entries));
-}
-
-std::vector<int32_t> VisibleEntries(const ResourceStore& store, int64_t entries)
-{
-    std::vector<int32_t> visible;
-    for (int64_t t = 0; t < entries; ++t) {
-        if (store.model.TriangleInfos[static_cast<std::size_t>(t)].Visible == 1)
-            visible.push_back(static_cast<int32_t>(t));
-    }
-    return visible;
-}
-
-void AppendGeneral8(std::string& text, double value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatGeneral8To(digits, value));
-}
-
-void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines)
-{
-    for (const std::string_view line : lines)
-        out.Put(line).EndLine();
-}
-
 void PutColor(TextWriter& out, const ColorEntity& color)
 {
     out.General8(color.Red).Put(" ").General8(color.Green).Put(" ").General8(color.Blue);
@@ -54,8 +23,8 @@ Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& sto
                  ExportContext& context)
 {
     const TriangleModel& model = store.model;
-    const int64_t entries = EntriesToWalk(store);
-    const std::vector<int32_t> visible = VisibleEntries(store, entries);
+    const int64_t entries = ExportEntriesToWalk(store, false);
+    const std::vector<int32_t> visible = VisibleTriangleEntries(store, entries);
     const auto count = static_cast<int64_t>(visible.size());
     const ColorEntity& surface = store.settings.ColorSettings.Surface;
 
@@ -111,12 +80,12 @@ Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& sto
                     text += R"(Polygon "P" [)";
                     for (const double value :
                          {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2}) {
-                        AppendGeneral8(text, value);
+                        AppendGeneral8Text(text, value);
                         text += ' ';
                     }
                     text += R"(] "N" [)";
                     for (const double value : {n.NX, n.NY, n.NZ}) {
-                        AppendGeneral8(text, value);
+                        AppendGeneral8Text(text, value);
                         text += ' ';
                     }
                     text += "]\r\n";

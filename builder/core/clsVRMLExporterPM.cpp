@@ -13,53 +13,14 @@
 
 namespace {
 
-// Entries before the end mark that every array the export reads holds, so a short array never
-// lets the walk run past its end.
-int64_t EntriesToWalk(const ResourceStore& store, bool withTexture)
-{
-    const TriangleModel& model = store.model;
-    std::size_t entries = std::min(model.ModelVertices.size(), model.FaceNormals.size());
-    if (withTexture)
-        entries = std::min(entries, model.TexCoords.size());
-    return std::min<int64_t>(CountTriangles(store), static_cast<int64_t>(entries));
-}
-
-std::vector<int32_t> VisibleEntries(const ResourceStore& store, int64_t entries)
-{
-    std::vector<int32_t> visible;
-    for (int64_t t = 0; t < entries; ++t) {
-        if (store.model.TriangleInfos[static_cast<std::size_t>(t)].Visible == 1)
-            visible.push_back(static_cast<int32_t>(t));
-    }
-    return visible;
-}
-
-void AppendGeneral8(std::string& text, double value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatGeneral8To(digits, value));
-}
-
-void AppendInt(std::string& text, int64_t value)
-{
-    char digits[kMaxNumberText];
-    text.append(digits, FormatIntTo(digits, value));
-}
-
-void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines)
-{
-    for (const std::string_view line : lines)
-        out.Put(line).EndLine();
-}
-
 } // namespace
 
 Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& store,
                   ExportContext& context, bool withTexture)
 {
     const TriangleModel& model = store.model;
-    const int64_t entries = EntriesToWalk(store, withTexture);
-    const std::vector<int32_t> visible = VisibleEntries(store, entries);
+    const int64_t entries = ExportEntriesToWalk(store, withTexture);
+    const std::vector<int32_t> visible = VisibleTriangleEntries(store, entries);
     const auto count = static_cast<int64_t>(visible.size());
     const ColorEntity& surface = store.settings.ColorSettings.Surface;
 
@@ -117,11 +78,11 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
                              [&](int64_t begin, int64_t end, std::string& text) {
                                  for (int64_t item = begin; item < end; ++item) {
                                      const int64_t k = 3 * item;
-                                     AppendInt(text, k);
+                                     AppendIntText(text, k);
                                      text += ", ";
-                                     AppendInt(text, k + 1);
+                                     AppendIntText(text, k + 1);
                                      text += ", ";
-                                     AppendInt(text, k + 2);
+                                     AppendIntText(text, k + 2);
                                      text += ", -1";
                                      text += separator(item);
                                  }
@@ -137,11 +98,11 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
                     const double corners[3][3] = {
                         {v.X0, v.Y0, v.Z0}, {v.X1, v.Y1, v.Z1}, {v.X2, v.Y2, v.Z2}};
                     for (int j = 0; j < 3; ++j) {
-                        AppendGeneral8(text, corners[j][0]);
+                        AppendGeneral8Text(text, corners[j][0]);
                         text += ' ';
-                        AppendGeneral8(text, corners[j][1]);
+                        AppendGeneral8Text(text, corners[j][1]);
                         text += ' ';
-                        AppendGeneral8(text, corners[j][2]);
+                        AppendGeneral8Text(text, corners[j][2]);
                         text += j < 2 ? ",\r\n" : separator(item);
                     }
                 }
@@ -154,11 +115,11 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
                              [&](int64_t begin, int64_t end, std::string& text) {
                                  for (int64_t item = begin; item < end; ++item) {
                                      const FaceNormal& n = model.FaceNormals[entryOf(item)];
-                                     AppendGeneral8(text, n.NX);
+                                     AppendGeneral8Text(text, n.NX);
                                      text += ' ';
-                                     AppendGeneral8(text, n.NY);
+                                     AppendGeneral8Text(text, n.NY);
                                      text += ' ';
-                                     AppendGeneral8(text, n.NZ);
+                                     AppendGeneral8Text(text, n.NZ);
                                      text += separator(item);
                                  }
                              });
@@ -172,9 +133,9 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
                     const TriangleTexCoords& c = model.TexCoords[entryOf(item)];
                     const double corners[3][2] = {{c.U0, c.V0}, {c.U1, c.V1}, {c.U2, c.V2}};
                     for (int j = 0; j < 3; ++j) {
-                        AppendGeneral8(text, corners[j][0]);
+                        AppendGeneral8Text(text, corners[j][0]);
                         text += ' ';
-                        AppendGeneral8(text, corners[j][1]);
+                        AppendGeneral8Text(text, corners[j][1]);
                         text += j < 2 ? ",\r\n" : separator(item);
                     }
                 }
