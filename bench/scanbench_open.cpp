@@ -1,12 +1,25 @@
 #include <sys/resource.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "bench/BenchArguments.h"
+#include "builder/core/clsExportDispatcherPM.h"
+#include "builder/core/gtSurfaceNormalsPM.h"
+#include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "builder/core/msrTriangulationPM.h"
+#include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "common/MessageSink.h"
+#include "common/ProgressSink.h"
 
 namespace {
 
@@ -43,45 +56,175 @@ long PeakRssKilobytes()
     return usage.ru_maxrss;  // kilobytes on Linux
 }
 
-// Prints "<name>\t<ms>" for a step that started at `start` and ended now.
-void PrintStep(const std::string& name, Clock::time_point start)
+// Prints "<name>\t<ms>" for a step that started at `start` and ended now; returns the ms.
+double PrintStep(const std::string& name, Clock::time_point start)
 {
-    std::printf("%s\t%.1f\n", name.c_str(), MillisecondsBetween(start, Clock::now()));
+    const double ms = MillisecondsBetween(start, Clock::now());
+    std::printf("%s\t%.1f\n", name.c_str(), ms);
+    return ms;
+}
+
+// Prints "<name> MB/s\t<rate>" for `bytes` handled in `ms`.
+void PrintRate(const std::string& name, double bytes, double ms)
+{
+    std::printf("%s MB/s\t%.1f\n", name.c_str(), ms > 0 ? bytes / 1e6 / (ms / 1e3) : 0.0);
+}
+
+// A job display nobody looks at: the bench measures the writers, not a window.
+class SilentProgressSink : public ProgressSink {
+public:
+    void SetJob(const std::string&) override {}
+    void SetStatus(const std::string&) override {}
+    void SetPercent(int) override {}
+    bool Cancelled() const override { return false; }
+};
+
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// A folder of its own for the unpacked model text, as the program's "data/tf"; removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "scanbench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The model-file road without a window: unpack, read, then triangulate, centre, face normals and
+// the softening replayed from the file's history. Prints one line per step.
+bool OpenModelFileSteps(ResourceStore& store, const std::filesystem::path& file,
+                        MessageSink& messages, unsigned threads)
+{
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        std::fprintf(stderr, "cannot create a scratch folder\n");
+        return false;
+    }
+    const std::filesystem::path unpacked = scratch.Path() / "tf";
+    Clock::time_point start = Clock::now();
+    if (Status unpackedOk = UnpackFile(file, unpacked); !unpackedOk.ok) {
+        std::fprintf(stderr, "%s\n", unpackedOk.message.c_str());
+        return false;
+    }
+    std::error_code ec;
+    const double textBytes = static_cast<double>(std::filesystem::file_size(unpacked, ec));
+    if (LoadModelFile(store, unpacked, messages) != ModelFileLoad::LoadedGrid)
+        return false;
+    PrintRate("open kmf", textBytes, PrintStep("open kmf", start));
+
+    start = Clock::now();
+    Triangulate(store, threads);
+    PrintStep("Triangulating 3D Data", start);
+    start = Clock::now();
+    ModelMeasures measures;
+    CenterModel(store, measures, threads);
+    PrintStep("Reseting Model Around Origin", start);
+    start = Clock::now();
+    ComputeFaceNormals(store, threads);
+    PrintStep("Setting Surface Normals", start);
+    start = Clock::now();
+    AverageNormalsWithHistory(store);
+    PrintStep("Averaging Surface Normals", start);
+    return true;
+}
+
+// Writes `target` through the program's export dispatcher as step "<label> <ext>".
+bool WriteThroughDispatcher(const std::string& label, const std::filesystem::path& target,
+                            const ResourceStore& store, MessageSink& messages, unsigned threads)
+{
+    SilentProgressSink progress;
+    ExportContext context{progress, messages, threads};
+    const Clock::time_point start = Clock::now();
+    const Status written = ExportFile(target, ExportJob{store, {}, false}, context);
+    if (!written.ok) {
+        std::fprintf(stderr, "%s\n", written.message.c_str());
+        return false;
+    }
+    const std::string name = label + " " + LowerExtension(target).substr(1);
+    const double ms = PrintStep(name, start);
+    std::error_code ec;
+    // The rate counts the bytes on disk (for the model file, the packed bytes).
+    PrintRate(name, static_cast<double>(std::filesystem::file_size(target, ec)), ms);
+    return true;
 }
 
 }  // namespace
 
+// scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... [--save OUT.kmf]
+//   A ".kmf" file runs the model-file road (step "open kmf": unpack and read; then the
+//   triangulation, centring, face normals and replayed softening); any other file the raw-scan
+//   road. Each --export writes OUT through the program's export dispatcher (format by extension)
+//   as step "export <ext>", and --save writes a model file as step "save kmf"; each such step also
+//   prints "<step> MB/s\t<rate>" of the bytes on disk ("open kmf": of the unpacked text).
 int RunOpen(const BenchArguments& args)
 {
     if (args.positional.size() != 1)
-        return Fail("usage: scanbench open FILE.rsd [--threads N]");
+        return Fail("usage: scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... "
+                    "[--save OUT.kmf]");
     int32_t threads = 0;
     if (const std::string* t = args.Option("threads"); t != nullptr && !ParseInt(*t, 1, 256, threads))
         return Fail("--threads must be a whole number from 1 to 256");
+    const std::vector<std::string> exports = args.Options("export");
+    const std::vector<std::string> saves = args.Options("save");
+    for (const std::string& target : exports)
+        if (FindExportFormat(target) == nullptr || LowerExtension(target) == ".kmf")
+            return Fail("--export " + target + ": the extension names no export format");
+    for (const std::string& target : saves)
+        if (LowerExtension(target) != ".kmf")
+            return Fail("--save " + target + ": the model file takes the extension .kmf");
 
     const std::string file = args.positional[0];
     ResourceStore store;
     StderrMessageSink messages;
-    ModelMeasures measures;
-    std::string stepName;
-    Clock::time_point stepStart;
     const Clock::time_point start = Clock::now();
-    const Status built = BuildModelFromScanFile(
-        store, file, messages, measures,
-        [&](int, const BuildStepTexts& texts) {
-            if (!stepName.empty())
-                PrintStep(stepName, stepStart);
-            stepName = texts.splashText;
-            while (!stepName.empty() && stepName.back() == ' ')
-                stepName.pop_back();
-            stepStart = Clock::now();
-        },
-        static_cast<unsigned>(threads));
-    if (!built.ok)
-        return Fail(built.message);
-    PrintStep(stepName, stepStart);
+    if (LowerExtension(file) == ".kmf") {
+        if (!OpenModelFileSteps(store, file, messages, static_cast<unsigned>(threads)))
+            return Fail("the model file was refused");
+    } else {
+        ModelMeasures measures;
+        std::string stepName;
+        Clock::time_point stepStart;
+        const Status built = BuildModelFromScanFile(
+            store, file, messages, measures,
+            [&](int, const BuildStepTexts& texts) {
+                if (!stepName.empty())
+                    PrintStep(stepName, stepStart);
+                stepName = texts.splashText;
+                while (!stepName.empty() && stepName.back() == ' ')
+                    stepName.pop_back();
+                stepStart = Clock::now();
+            },
+            static_cast<unsigned>(threads));
+        if (!built.ok)
+            return Fail(built.message);
+        PrintStep(stepName, stepStart);
+    }
+    for (const std::string& target : exports)
+        if (!WriteThroughDispatcher("export", target, store, messages, static_cast<unsigned>(threads)))
+            return Fail("export " + target + " failed");
+    for (const std::string& target : saves)
+        if (!WriteThroughDispatcher("save", target, store, messages, static_cast<unsigned>(threads)))
+            return Fail("save " + target + " failed");
     std::printf("total_ms\t%.1f\n", MillisecondsBetween(start, Clock::now()));
     std::printf("peak_rss_kb\t%ld\n", PeakRssKilobytes());
     return 0;
 }
-

@@ -464,3 +464,38 @@ RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileN
 bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
                      MessageSink& messages);
 
+// ---------------------------------------------------------------------------------------------
+// Model file reader
+
+// What LoadModelFile did. Only LoadedGrid leaves a grid to triangulate.
+enum class [[nodiscard]] ModelFileLoad {
+    Failed,               // nothing changed; a box said why
+    LoadedGrid,           // a full scan (type 2): the model's values replaced
+    AcceptedWithoutGrid,  // a type the builder knows but does not build (1, 3, 4, 5)
+};
+
+// Reads the unpacked text of a native model file (see clsNativeSaveModelPM.h for its lines) into
+// the store. A file is outside input, so the whole text is checked before anything changes: it
+// is parsed into local values and moved into the store only when every check passed.
+//
+// Type 2 replaces ModelFormatVersion, ScanType, the header values up to HeaderExtra, SourceName
+// (the rest of its line, its separating blank included, so saving writes it back unchanged),
+// RowCount = max(ImageHeight, ImageWidth), the grid (X, Z and Keep of each point line; flag -1
+// clears Keep, any other keeps it; Initial, Raw and the fill flags stay empty),
+// settings.DistanceScale and DistanceUnit, ColorSettings.Surface (value / 255, Level value /
+// 127), all 128 SoftenHistory rows (rows beyond the stored ones emptied; SoftenHistoryLength is
+// left to the replay), TexturePresent and, when it is 1, the texture header values and the
+// colour map ((TextureWidth + 1) x (TextureHeight + 1), red where the file gives no pixel);
+// without a texture the colour map is released. Types 1, 3, 4 and 5 set ModelFormatVersion and
+// ScanType only and return AcceptedWithoutGrid.
+//
+// Failures leave the store as it was. A file that cannot be read, is longer than any model text,
+// holds text where a number belongs, gives a header value out of range (FrameCount 1..kMaxFrames,
+// image sides 1..kMaxImageSize, PointCount 0..frames x rows, texture sides 1..2048), more than
+// 128 history rows, a point outside frames 0..FrameCount-1 or rows 0..RowCount-1, a pixel value
+// outside 0..255 or more pixel lines than the texture has, or ends before the history's or the
+// points' end mark, shows "Opening of KMF file Failed" (error icon; after a check, followed by
+// the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
+// std::bad_alloc when memory runs out.
+ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
+                            MessageSink& messages);

@@ -1,0 +1,89 @@
+#include "builder/core/clsExportDispatcherPM.h"
+
+#include "builder/core/clsDAEExporterPM.h"
+#include "builder/core/clsDXFExporterPM.h"
+#include "builder/core/clsOBJExporterPM.h"
+#include "builder/core/clsPLYExporterPM.h"
+#include "builder/core/clsRAWExporterPM.h"
+#include "builder/core/clsRIBExporterPM.h"
+#include "builder/core/clsSTLExporterPM.h"
+#include "builder/core/clsVRMLExporterPM.h"
+#include "builder/core/clsXYZExporterPM.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Adapters from the table's one signature to each writer's own.
+template <Status (*Export)(const std::filesystem::path&, const ResourceStore&, ExportContext&)>
+Status Plain(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
+{
+    return Export(fileName, job.store, context);
+}
+
+template <Status (*Export)(const std::filesystem::path&, const ResourceStore&, ExportContext&, bool)>
+Status Textured(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
+{
+    return Export(fileName, job.store, context, job.withTexture);
+}
+
+Status SaveKmf(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
+{
+    Status saved = SaveModelFile(fileName, job.store, job.texture, job.withTexture, context);
+    if (saved.ok) {
+        context.ProgressPercent = 100;
+        SetProgress(context, kKmfSavedText);
+    }
+    return saved;
+}
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+const std::array<ExportFormat, 10> kExportFormats = {{
+    {".raw", "RAW", "Export Progress RAW", false, Plain<ExportRaw>},
+    {".stl", "STL", "Export Progress STL", false, Plain<ExportStl>},
+    {".xyz", "XYZ", "Export Progress XYZ", false, Plain<ExportXyz>},
+    {".dxf", "DXF", "Export Progress DXF", false, Plain<ExportDxf>},
+    {".wrl", "VRML", "Export Progress VRML", true, Textured<ExportVrml>},
+    {".obj", "OBJ", "Export Progress OBJ", true, Textured<ExportObj>},
+    {".ply", "PLY", "Export Progress PLY", false, Plain<ExportPly>},
+    {".dae", "COLLADA", "Export Progress COLLADA", true, Textured<ExportDae>},
+    {".rib", "RIB", "Export Progress RIB", false, Plain<ExportRib>},
+    {".kmf", "KMF", "Save Progress KMF", true, SaveKmf},
+}};
+
+const ExportFormat* FindExportFormat(const std::filesystem::path& fileName)
+{
+    const std::string extension = LowerCase(fileName.extension().string());
+    for (const ExportFormat& format : kExportFormats)
+        if (format.extension == extension)
+            return &format;
+    return nullptr;
+}
+
+Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
+                  ExportContext& context, const ShowExportCaption& showCaption)
+{
+    context.progress.SetJob("Export " + fileName.filename().string());
+    SetExportPercent(context, 0);
+    const ExportFormat* format = FindExportFormat(fileName);
+    if (format == nullptr) {
+        const std::string extension = fileName.extension().string();
+        context.messages.ShowMessage("File Format " + extension + " Not Supported for Export",
+                                     MessageIcon::Error);
+        return Status::Fail("Cannot export " + fileName.string() + ": the extension \"" +
+                            extension + "\" names no export format.");
+    }
+    if (showCaption)
+        showCaption(format->caption);
+    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture};
+    return format->write(fileName, rowJob, context);
+}

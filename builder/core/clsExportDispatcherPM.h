@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "builder/core/clsExportProtocol.h"
+#include "builder/core/clsNativeSaveModelPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+
+// The one entry point through which the builder writes a model: the native model file or one of
+// the nine export formats, chosen by the file name's extension.
+
+// What a writer of the table gets besides the target and the progress context.
+struct ExportJob {
+    const ResourceStore& store;
+    ModelTexturePixels texture;  // read by the model file writer only
+    bool withTexture = false;    // the model's texture is shown; the caller has written the
+                                 // picture beside OBJ, VRML and COLLADA targets
+};
+
+using ExportWriter = Status (*)(const std::filesystem::path& fileName, const ExportJob& job,
+                                ExportContext& context);
+
+// One row of the export table.
+struct ExportFormat {
+    std::string_view extension;  // ".stl", lower case with its point
+    std::string_view name;       // "STL", as a file dialog's filter may show it
+    std::string_view caption;    // the progress window's caption while it runs
+    bool takesTexture = false;   // the writer sees ExportJob::withTexture (otherwise false)
+    ExportWriter write = nullptr;
+};
+
+// The formats in the order the export dialog offers them, then the native model file. A save
+// dialog builds its filter from this table, so dialog and dispatch cannot drift apart.
+extern const std::array<ExportFormat, 10> kExportFormats;
+
+// The row whose extension equals the file name's (from its last '.'), compared without regard
+// to case ("cup.OBJ" is OBJ); null when there is none ("x.stl.bak", "noext").
+const ExportFormat* FindExportFormat(const std::filesystem::path& fileName);
+
+// The completion text of the model file row, shown at 100 only when the save succeeded.
+inline constexpr const char* kKmfSavedText = "KMF File Saving Completed";
+
+// Tells the progress display the caption of the chosen format before the writer starts.
+using ShowExportCaption = std::function<void(std::string_view caption)>;
+
+// Writes `fileName` with the writer its extension chooses. The job line becomes "Export " and
+// the file name without its folder; ProgressPercent starts at 0; `showCaption` gets the row's
+// caption. An extension outside the table shows "File Format <ext> Not Supported for Export"
+// (error icon), writes nothing and fails. The result is the writer's: ok only when the file is
+// complete on disk, so the caller marks the model saved on ok alone. A failed or cancelled job
+// leaves the previous file as it was. The model file row adds the completion text
+// kKmfSavedText at 100 after a successful save.
+Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
+                  ExportContext& context, const ShowExportCaption& showCaption = {});

@@ -1,0 +1,367 @@
+#include "builder/core/ioFilePakagingPM.h"
+
+#include "common/AtomicFile.h"
+
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kLevel = 9;
+constexpr int kWindowBits = 15;        // deflate's largest window, 32 KiB
+constexpr std::size_t kWindowBytes = 32 * 1024;
+constexpr int kMemLevel = 8;           // zlib's default; 9 buys nothing on text
+// Header of a zlib stream with a 32 KiB window, deflate and "maximum compression" level bits;
+// the two bytes read as a number divide by 31, as the format asks.
+constexpr unsigned char kZlibHeader[2] = {0x78, 0xDA};
+
+// One deflated block and its Adler-32.
+struct PackedBlock {
+    std::string bytes;
+    uLong adler = 0;
+    bool done = false;
+};
+
+// A worker's deflate state, set up once and reset for each block.
+class RawDeflater {
+public:
+    RawDeflater()
+    {
+        std::memset(&m_stream, 0, sizeof m_stream);
+        m_ready = deflateInit2(&m_stream, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    RawDeflater(const RawDeflater&) = delete;
+    RawDeflater& operator=(const RawDeflater&) = delete;
+    ~RawDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+
+    // Deflates `block` primed with `dictionary` (the bytes before it); the last block of the
+    // stream ends with the final-block mark, every other one with a sync flush, which ends it
+    // on a byte boundary so the next block's bits can follow it as they are.
+    bool Deflate(std::string_view dictionary, std::string_view block, bool last, std::string& out)
+    {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return false;
+        if (!dictionary.empty() &&
+            deflateSetDictionary(&m_stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                 static_cast<uInt>(dictionary.size())) != Z_OK)
+            return false;
+        // deflateBound covers one-piece compression; the sync flush adds at most a few bytes.
+        out.resize(deflateBound(&m_stream, static_cast<uLong>(block.size())) + 16);
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        m_stream.avail_in = static_cast<uInt>(block.size());
+        std::size_t produced = 0;
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            if (produced == out.size())
+                out.resize(out.size() * 2);
+            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+            m_stream.avail_out = static_cast<uInt>(out.size() - produced);
+            const int result = deflate(&m_stream, flush);
+            produced = out.size() - m_stream.avail_out;
+            if (result == Z_STREAM_ERROR)
+                return false;
+            if (last ? result == Z_STREAM_END : (m_stream.avail_in == 0 && m_stream.avail_out > 0))
+                break;
+        }
+        out.resize(produced);
+        return true;
+    }
+
+private:
+    z_stream m_stream;
+    bool m_ready = false;
+};
+
+void AppendBigEndian32(std::string& out, uLong value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, Status& failure)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        failure = Status::Fail("Cannot read " + path.string() + ": it is a folder.");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!in || ec) {
+        failure = Status::Fail("Cannot read " + path.string() + ": " +
+                               (ec ? ec.message() : std::string("it cannot be opened")) + ".");
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+        failure = Status::Fail("Cannot read " + path.string() + ": the read failed.");
+        return false;
+    }
+    return true;
+}
+
+// Writes a scratch copy that lives only until the reader has taken it: a temporary file
+// renamed into place when complete (so a failed write leaves no partial text under the name),
+// without the flush to disk that a user's file gets; a crash loses nothing but the scratch copy.
+Status WriteScratchFile(const std::filesystem::path& target, std::string_view bytes)
+{
+    std::string temporary = target.string() + ".tmp-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink)
+{
+    const std::size_t total = text.size();
+    // An empty text still needs one (empty) final block.
+    const std::size_t blockCount = std::max<std::size_t>(1, (total + kPackBlockBytes - 1) / kPackBlockBytes);
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(ResolveThreadCount(threads), blockCount));
+
+    std::vector<PackedBlock> blocks(blockCount);
+    std::mutex lock;
+    std::condition_variable blockDone;
+    std::size_t nextBlock = 0;
+    bool stop = false;
+    bool zlibFailed = false;
+    std::exception_ptr failure;
+
+    auto work = [&] {
+        try {
+            RawDeflater deflater;
+            std::string out;
+            for (;;) {
+                std::size_t k = 0;
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    if (stop || nextBlock == blockCount)
+                        return;
+                    k = nextBlock++;
+                }
+                const std::size_t begin = k * kPackBlockBytes;
+                const std::size_t end = std::min(total, begin + kPackBlockBytes);
+                const std::size_t dictionaryBegin = begin >= kWindowBytes ? begin - kWindowBytes : 0;
+                const std::string_view block = text.substr(begin, end - begin);
+                const bool ok = deflater.Deflate(text.substr(dictionaryBegin, begin - dictionaryBegin),
+                                                 block, k + 1 == blockCount, out);
+                const uLong adler = adler32(adler32(0L, Z_NULL, 0),
+                                            reinterpret_cast<const Bytef*>(block.data()),
+                                            static_cast<uInt>(block.size()));
+                const std::lock_guard<std::mutex> hold(lock);
+                if (!ok) {
+                    zlibFailed = stop = true;
+                } else {
+                    blocks[k].bytes = std::move(out);
+                    out = std::string();
+                    blocks[k].adler = adler;
+                    blocks[k].done = true;
+                }
+                blockDone.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+            blockDone.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> pool;
+    auto stopWorkers = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        pool.clear();  // joins
+    };
+    try {
+        for (unsigned w = 0; w < workers; ++w)
+            pool.emplace_back(work);
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+
+    bool cancelled = !sink(std::string_view(reinterpret_cast<const char*>(kZlibHeader), 2), 0, total);
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (std::size_t k = 0; k < blockCount && !cancelled; ++k) {
+        std::string bytes;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            blockDone.wait(hold, [&] { return blocks[k].done || stop; });
+            if (!blocks[k].done)
+                break;
+            bytes = std::move(blocks[k].bytes);
+            blocks[k].bytes = std::string();
+        }
+        const std::size_t blockSize = std::min(total, (k + 1) * kPackBlockBytes) - k * kPackBlockBytes;
+        adler = adler32_combine(adler, blocks[k].adler, static_cast<z_off_t>(blockSize));
+        std::string piece = std::move(bytes);
+        if (k + 1 == blockCount)
+            AppendBigEndian32(piece, adler);
+        cancelled = !sink(piece, std::min(total, (k + 1) * kPackBlockBytes), total);
+    }
+    stopWorkers();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            return Status::Fail("Not enough memory to pack the model file.");
+        }
+    }
+    if (zlibFailed)
+        return Status::Fail("The zlib library failed to pack the model file.");
+    if (cancelled)
+        return Status::Fail("Packing the model file was cancelled.");
+    return Status::Ok();
+}
+
+Result<std::string> PackText(std::string_view text, unsigned threads)
+{
+    Result<std::string> packed;
+    packed.status = DeflateZlibStream(text, threads, [&](std::string_view piece, std::size_t, std::size_t) {
+        packed.value.append(piece);
+        return true;
+    });
+    if (!packed.status.ok)
+        packed.value.clear();
+    return packed;
+}
+
+Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const std::string& name,
+                         std::string& text)
+{
+    text.clear();
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK)
+        return Status::Fail("The zlib library failed to unpack " + name + ".");
+    struct End {
+        z_stream* s;
+        ~End() { inflateEnd(s); }
+    } end{&stream};
+
+    // A guess that fits most model files at once (text packs to about a fifth); the buffer
+    // grows by doubling, never beyond one byte past the cap, which is how an overflow shows.
+    std::size_t capacity = std::min(maxBytes + 1, std::max<std::size_t>(packed.size() * 6, 64 * 1024));
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t produced = 0;
+    std::size_t consumed = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (produced == capacity) {
+            if (capacity > maxBytes)
+                return Status::Fail(name + " unpacks to more than " + std::to_string(maxBytes) +
+                                    " bytes, more than any model file holds.");
+            const std::size_t grown = std::min(maxBytes + 1, capacity * 2);
+            std::unique_ptr<char[]> bigger(new char[grown]);
+            std::memcpy(bigger.get(), buffer.get(), produced);
+            buffer = std::move(bigger);
+            capacity = grown;
+        }
+        // zlib counts in 32-bit units; large buffers are fed a gigabyte at a time.
+        constexpr std::size_t kStep = std::size_t{1} << 30;
+        const std::size_t inStep = std::min(kStep, packed.size() - consumed);
+        const std::size_t outStep = std::min(kStep, capacity - produced);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + consumed));
+        stream.avail_in = static_cast<uInt>(inStep);
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.get() + produced);
+        stream.avail_out = static_cast<uInt>(outStep);
+        result = inflate(&stream, Z_NO_FLUSH);
+        consumed += inStep - stream.avail_in;
+        produced += outStep - stream.avail_out;
+        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_STREAM_ERROR)
+            return Status::Fail(name + " is not a packed model file, or it is damaged.");
+        if (result == Z_MEM_ERROR)
+            return Status::Fail("Not enough memory to unpack " + name + ".");
+        // All input taken, room left for output, and still no end: the stream is cut short.
+        if (result != Z_STREAM_END && consumed == packed.size() && produced < capacity)
+            return Status::Fail(name + " ends before its packed data does.");
+    }
+    if (consumed != packed.size())
+        return Status::Fail(name + " holds more bytes after its packed data.");
+    text.assign(buffer.get(), produced);
+    return Status::Ok();
+}
+
+Status PackFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                unsigned threads)
+{
+    std::string text;
+    Status failure;
+    if (!ReadWholeFile(source, text, failure))
+        return failure;
+    AtomicFile file;
+    if (Status opened = file.Open(target); !opened.ok)
+        return opened;
+    if (Status packed = DeflateZlibStream(text, threads,
+                                          [&](std::string_view piece, std::size_t, std::size_t) {
+                                              file.Write(piece.data(), piece.size());
+                                              return true;
+                                          });
+        !packed.ok)
+        return packed;  // the temporary file goes with `file`
+    return file.Commit();
+}
+
+Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    if (ec)
+        return Status::Fail("Cannot delete " + target.string() + ": " + ec.message() + ".");
+    // Level 9 never makes text larger, so a bigger file cannot be a model file.
+    if (std::filesystem::file_size(source, ec) > kMaxModelTextBytes && !ec)
+        return Status::Fail(source.string() + " is larger than any model file.");
+    std::string packed;
+    Status failure;
+    if (!ReadWholeFile(source, packed, failure))
+        return failure;
+    std::string text;
+    if (Status inflated = InflateZlibStream(packed, kMaxModelTextBytes, source.string(), text);
+        !inflated.ok)
+        return inflated;
+    packed = std::string();
+    return WriteScratchFile(target, text);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "builder/core/ParallelFor.h"
+#include "common/Status.h"
+
+// The zlib packaging of the native model file: the whole model text as one zlib stream
+// (RFC 1950) at compression level 9.
+
+// Input bytes per independently deflated block. Each block is primed with the 32 KiB before
+// it, so the ratio stays within a fraction of a percent of one-piece compression, and the
+// block size never depends on the thread count, so the packed bytes do not either.
+inline constexpr std::size_t kPackBlockBytes = 256 * 1024;
+
+// The most text a model file may unpack to. A model holds at most 2000 frames of 8192 rows; a
+// point line is at most 46 characters (two 15-character reals, a 4-digit row and frame, a flag,
+// four blanks and CR LF); the texture at most 2048 x 2048 lines of "255 255 255" and CR LF; the
+// header, history and source name stay well inside the 1 MiB added for them. Anything larger
+// is not a model file but a damaged or hostile one, and must not fill the memory.
+inline constexpr std::size_t kMaxModelTextBytes =
+    std::size_t{2000} * 8192 * 46 + std::size_t{2048} * 2048 * 13 + (std::size_t{1} << 20);
+
+// Receives the packed stream piece by piece, in order, on the calling thread, with the number
+// of input bytes packed so far and the total. Returning false stops the packing (a cancel).
+using PackedPieceSink =
+    std::function<bool(std::string_view piece, std::size_t packedInput, std::size_t totalInput)>;
+
+// Compresses `text` as one zlib stream (RFC 1950: header 78 DA, deflate data, Adler-32 of
+// `text`) at level 9, and hands the stream to `sink` in pieces. The text is cut into blocks of
+// kPackBlockBytes that are deflated on `threads` threads at once, each block ended by a sync
+// flush (the last by the final block), and the blocks' Adler-32 sums are combined; any zlib
+// inflate reads the result as one stream, and the bytes are the same for every thread count.
+// Fails when zlib reports an error or memory runs out (nothing more reaches `sink`), or when
+// `sink` returned false (the message then says the packing was cancelled).
+Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink);
+
+// DeflateZlibStream collected into one string.
+Result<std::string> PackText(std::string_view text, unsigned threads = kAllCores);
+
+// Decompresses one zlib stream into `text` (replaced). Fails, with `text` emptied, when the
+// stream is damaged or truncated, when its Adler-32 sum does not match, when bytes follow the
+// end of the stream, or as soon as the output would pass `maxBytes` (checked while inflating,
+// so a small hostile file never expands in memory). `name` names the source in messages.
+Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const std::string& name,
+                         std::string& text);
+
+// Reads `source` whole, packs it as DeflateZlibStream does and writes the stream to `target`
+// (replacing it through a temporary file; source and target may be the same file). On any
+// failure the target is left as it was.
+Status PackFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                unsigned threads = kAllCores);
+
+// Deletes `target`, then reads `source` whole, unpacks it (at most kMaxModelTextBytes) and
+// writes the text to `target` through a temporary file renamed into place. The target is a
+// scratch copy for the reader, so it is not flushed to disk. On failure `target` does not
+// exist, so a reader never takes an older unpacked text for this file's.
+Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target);

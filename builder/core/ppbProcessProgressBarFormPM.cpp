@@ -1,0 +1,145 @@
+#include "builder/core/ppbProcessProgressBarFormPM.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <thread>
+
+TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent, Pause pause)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      m_pause(std::move(pause))
+{
+    setObjectName("ppbProcessProgressBarForm");
+    setFixedSize(312, 81);
+    Label1 = new QLabel("Progress", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 6, 296, 17);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(8, 28, 296, 17);
+    Label2 = new QLabel("Path", this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(8, 54, 296, 17);
+    Button1 = new QPushButton("Cancel", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(229, 50, 75, 25);
+    Button1->setVisible(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    FormCreate();
+}
+
+Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileName,
+                                              bool WithTexture, const ResourceStore& store,
+                                              const ModelTexturePixels& texture,
+                                              MessageSink& messages, unsigned threads)
+{
+    m_fileName = FileName;
+    m_withTexture = WithTexture;
+    ExportContext context{*this, messages, threads};
+    const ExportJob job{store, texture, WithTexture};
+    // An unknown extension ends in a box at once; a window flashing up behind it would only
+    // cover it.
+    const bool known = FindExportFormat(FileName) != nullptr;
+    if (known) {
+        SetJob("Export " + FileName.filename().string());
+        SetPercent(0);
+        show();
+        PaintPending();
+    }
+    Status result;
+    try {
+        result = ::ExportFile(FileName, job, context, [this](std::string_view caption) {
+            setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+            PaintPending();
+        });
+    } catch (...) {
+        if (known)
+            close();
+        throw;
+    }
+    if (known)
+        close();
+    return result;
+}
+
+void TppbProcessProgressBarForm::SetJob(const std::string& text)
+{
+    Label2->setText(QString::fromStdString(text));
+    Label2->repaint();
+}
+
+void TppbProcessProgressBarForm::SetStatus(const std::string& text)
+{
+    Label1->setText(QString::fromStdString(text));
+    Label1->repaint();
+}
+
+void TppbProcessProgressBarForm::SetPercent(int percent)
+{
+    // Writers move the bar thousands of times; painting only real changes keeps that cheap.
+    if (ProgressBar1->value() == percent)
+        return;
+    ProgressBar1->setValue(percent);
+    ProgressBar1->repaint();
+}
+
+void TppbProcessProgressBarForm::FormCreate()
+{
+    m_cancelled = false;
+}
+
+void TppbProcessProgressBarForm::FormShow()
+{
+    m_cancelled = false;
+}
+
+void TppbProcessProgressBarForm::FormClose()
+{
+    m_cancelled = true;
+    if (m_pause)
+        m_pause(kClosePause);
+    else
+        std::this_thread::sleep_for(kClosePause);
+}
+
+void TppbProcessProgressBarForm::Button1Click()
+{
+    m_cancelled = true;
+}
+
+void TppbProcessProgressBarForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TppbProcessProgressBarForm::closeEvent(QCloseEvent* event)
+{
+    // The pause comes before the window goes, so the last status is what stays on screen.
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TppbProcessProgressBarForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would hide the window without its close handling.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TppbProcessProgressBarForm::PaintPending()
+{
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+}
