@@ -33,3 +33,4 @@ bool ParseInt(const std::string& text, int32_t minimum, int32_t maximum, int32_t
 // The commands; each returns the process's exit status.
 int RunSynthRsd(const BenchArguments& args);
 int RunOpen(const BenchArguments& args);
+int RunCompile(const BenchArguments& args);

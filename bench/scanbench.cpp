@@ -8,6 +8,13 @@
 //       "<step name>\t<milliseconds>", then "total_ms\t<ms>" and "peak_rss_kb\t<kB>".
 //       A refused file prints the program's message to stderr.
 //
+//   scanbench compile FRAMES_DIR --angle A --center C --level T [--start S] [--stop E]
+//           [--kind geometry|contour|texture] [--orientation none|cw|ccw]
+//           [--aoi LEFT,TOP,RIGHT,BOTTOM] [--threads N] --out FILE
+//       compiles the frames ("0.jpg", ... or the frame store's "0", ...) as the scanner does and
+//       writes its raw scan file (the texture strip bitmap for --kind texture); T is the
+//       isolation level 1..255. Prints "frames", "total_ms" and "fps", tab-separated.
+//
 // Bad arguments print a message to stderr and exit with status 2.
 
 #include <string>
@@ -24,5 +31,7 @@ int main(int argc, char** argv)
         return RunSynthRsd(args);
     if (args.command == "open")
         return RunOpen(args);
+    if (args.command == "compile")
+        return RunCompile(args);
     return Fail("unknown command " + args.command);
 }

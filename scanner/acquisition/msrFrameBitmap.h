@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Status.h"
+
+// A camera frame: a 24-bit bitmap, rows from the top (row 0) down, each pixel stored as blue,
+// green, red bytes, rows packed without padding. Every frame operation of the scanner works in
+// place on these rows through Row().
+struct FrameBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels; // height rows of width * 3 bytes
+
+    uint8_t* Row(int32_t y) { return pixels.data() + RowOffset(y); }
+    const uint8_t* Row(int32_t y) const { return pixels.data() + RowOffset(y); }
+    std::size_t RowOffset(int32_t y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3u;
+    }
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// Largest side a frame file may declare; anything beyond is a damaged file, not a camera.
+inline constexpr int32_t kMaxFrameSide = 16384;
+
+// Quality of the frames the scanner keeps in its frame store.
+inline constexpr int kFrameStoreJpegQuality = 100;
+
+// Quality of frames written straight to disc in the compressed frame format, the JPEG image
+// class's default.
+inline constexpr int kDefaultJpegQuality = 90;
+
+// A black frame of the given size (both sides at least 0).
+FrameBitmap MakeFrame(int32_t width, int32_t height);
+
+// Brightness of the pixel at `bgr`: red + green + blue, 0 to 765.
+inline int32_t Brightness(const uint8_t* bgr)
+{
+    return int32_t{bgr[0]} + int32_t{bgr[1]} + int32_t{bgr[2]};
+}
+
+// Sets the pixel at `bgr` to the colour (red, green, blue).
+inline void SetPixel(uint8_t* bgr, uint8_t red, uint8_t green, uint8_t blue)
+{
+    bgr[0] = blue;
+    bgr[1] = green;
+    bgr[2] = red;
+}
+
+// Decodes a JPEG held in memory (baseline or progressive, colour or greyscale) into a frame.
+// Decoding uses the library's accurate integer transform, so a frame decodes to the same pixels
+// on every run and every thread. Fails with a message naming `name` when the bytes are no JPEG
+// or declare a side beyond kMaxFrameSide.
+Result<FrameBitmap> DecodeJpeg(std::string_view bytes, const std::string& name);
+
+// Encodes the frame as a baseline JPEG with 4:2:0 chroma, `quality` 1 to 100.
+// Throws std::bad_alloc when memory runs out.
+std::string EncodeJpeg(const FrameBitmap& frame, int quality);
+
+// Encodes the frame as a Windows bitmap file: the 14-byte file header and the 40-byte info header
+// (54 bytes: 24 bits per pixel, no compression, image size = padded row bytes x height, no
+// resolution, no palette), then the rows from the
+// bottom up, each padded with zero bytes to a multiple of 4.
+std::string EncodeBmp(const FrameBitmap& frame);
+
+// Decodes an uncompressed 24-bit Windows bitmap, bottom-up or top-down rows. Other pixel formats
+// and damaged headers fail with a message naming `name`.
+Result<FrameBitmap> DecodeBmp(std::string_view bytes, const std::string& name);
+
+// Reads a frame file of either kind, told apart by its first bytes (the frame store holds JPEG or
+// bitmap files without extension). Fails naming the file when it is missing, unreadable or
+// neither kind.
+Result<FrameBitmap> LoadFrameFile(const std::filesystem::path& path);
+
+// Writes the frame as a JPEG or bitmap file, replacing the target only when every byte was
+// written. Fails naming the file and the system's reason.
+Status SaveJpegFile(const FrameBitmap& frame, const std::filesystem::path& target, int quality);
+Status SaveBmpFile(const FrameBitmap& frame, const std::filesystem::path& target);

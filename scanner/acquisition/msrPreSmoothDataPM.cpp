@@ -1,0 +1,17 @@
+#include "scanner/acquisition/msrPreSmoothDataPM.h"
+
+#include "builder/core/GridKernels.h"
+
+void PreSmooth(ScannerStore& store, bool low, bool high)
+{
+    const int32_t frames = store.header.FrameCount;
+    const int32_t rows = store.header.RowCount;
+    if (low) {
+        gridkernels::SmoothVerticalLow(store.grid, frames, rows);
+        gridkernels::SmoothHorizontalLow(store.grid, frames, rows);
+    }
+    if (high) {
+        gridkernels::SmoothVerticalHigh(store.grid, frames, rows);
+        gridkernels::SmoothHorizontalHigh(store.grid, frames, rows);
+    }
+}

@@ -1,0 +1,135 @@
+#include "scanner/acquisition/msrScanCompile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The smallest marker spread a compile accepts: fewer frames cannot close a model.
+constexpr int32_t kMinFrameSpread = 6;
+
+} // namespace
+
+std::filesystem::path FramePath(const CompileJob& job, int32_t number)
+{
+    return job.frameFolder / (std::to_string(number) + job.frameExtension);
+}
+
+Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap& textureBitmap,
+                         CompileResult& result, unsigned threads, const CompileProgress& progress)
+{
+    result = CompileResult{};
+    if (job.StartMarker < 0 || job.StartMarker >= job.StopMarker)
+        return Status::Fail("Start Frame Or Stop Frame Not Set Correctly");
+    const int32_t frameCount = job.StopMarker - job.StartMarker;
+    if (frameCount < kMinFrameSpread)
+        return Status::Fail("Insufficiant Frame Spread");
+    if (frameCount > kMaxScannerFrames)
+        return Status::Fail("A compile of " + std::to_string(frameCount) + " frames exceeds the " +
+                            std::to_string(kMaxScannerFrames) +
+                            " frames a scan can hold; move the markers closer together.");
+
+    Result<FrameBitmap> first = LoadFrameFile(FramePath(job, job.StartMarker));
+    if (!first.status.ok)
+        return first.status;
+    const int32_t width = first.value.width;
+    const int32_t height = first.value.height;
+    first.value = FrameBitmap{};
+    const bool turned = job.settings.Orientation != FrameOrientation::NoRotation;
+
+    const bool texture = job.settings.kind == ScanKind::Texture;
+    if (texture) {
+        textureBitmap = MakeFrame(frameCount, turned ? width : height);
+    } else {
+        const int32_t rows = std::max(width, height);
+        if (!store.PointGridAllocated || store.grid.rows != rows + kGridMargin)
+            AllocPointGrid(store, rows);
+        InitPointGrid(store, rows);
+    }
+
+    const int32_t total = frameCount + 1;
+    std::vector<Status> failures(static_cast<std::size_t>(total));
+    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> done{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr thrown;
+    std::mutex thrownLock;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool cancelled = false;
+    int lastPercent = -1;
+
+    auto work = [&] {
+        try {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                const int32_t k = next.fetch_add(1);
+                if (k >= total)
+                    return;
+                const int32_t number = job.StartMarker + k;
+                Result<FrameBitmap> frame = LoadFrameFile(FramePath(job, number));
+                Status& failure = failures[static_cast<std::size_t>(k)];
+                if (!frame.status.ok) {
+                    failure = frame.status;
+                } else if (frame.value.width != width || frame.value.height != height) {
+                    failure = Status::Fail(
+                        "Frame " + FramePath(job, number).string() + " is " +
+                        std::to_string(frame.value.width) + "x" +
+                        std::to_string(frame.value.height) + " pixels, unlike the start frame's " +
+                        std::to_string(width) + "x" + std::to_string(height) + ".");
+                } else {
+                    FrameProcessFlags flags;
+                    flags.Compiling = true;
+                    flags.CompileFrameIndex = k;
+                    FrameOutputs outputs;
+                    outputs.grid = texture ? nullptr : &store.grid;
+                    outputs.TextureBitmap = texture ? &textureBitmap : nullptr;
+                    ProcessFrame(std::move(frame.value), job.settings, flags, outputs);
+                }
+                const int32_t finished = done.fetch_add(1) + 1;
+                if (progress && std::this_thread::get_id() == caller) {
+                    const int percent = static_cast<int>(int64_t{finished} * 100 / total);
+                    if (percent != lastPercent) {
+                        lastPercent = percent;
+                        if (!progress(percent)) {
+                            cancelled = true;
+                            stop = true;
+                        }
+                    }
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(thrownLock);
+            if (!thrown)
+                thrown = std::current_exception();
+            stop = true;
+        }
+    };
+
+    const unsigned workers =
+        std::min<unsigned>(ResolveThreadCount(threads), static_cast<unsigned>(total));
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < workers; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+    // The first failing frame in frame order, whichever thread met it first.
+    for (const Status& failure : failures) {
+        if (!failure.ok)
+            return failure;
+    }
+    if (cancelled)
+        return Status::Fail("The compile was cancelled.");
+    result.FrameWidth = width;
+    result.FrameHeight = height;
+    result.FramesProcessed = total;
+    return Status::Ok();
+}

@@ -1,0 +1,194 @@
+#include "scanner/acquisition/msrRawScanFile.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A grid of frames 0..3 with a few points; frame 2 has none.
+ScannerStore SmallScan()
+{
+    ScannerStore store;
+    AllocPointGrid(store, 6);
+    store.grid.At(0, 1).X = 312.456789;
+    store.grid.At(0, 5).X = 87;
+    store.grid.At(1, 0).X = 0.5;
+    store.grid.At(3, 2).X = 100.25;
+    store.grid.At(4, 3).X = 55; // the stop frame: not written
+    return store;
+}
+
+RsdWriteSettings Settings()
+{
+    RsdWriteSettings s;
+    s.FrameWidth = 6;
+    s.FrameHeight = 4;
+    s.CameraAngle = 30;
+    s.CenterMark = 3;
+    s.StartMarker = 10;
+    s.StopMarker = 14;
+    s.VideoSourceName = "Cam One";
+    return s;
+}
+
+TEST(WriteRsdFile, WritesHeaderAndPointsByteExact)
+{
+    TempDir dir;
+    ScannerStore store = SmallScan();
+    RecordingMessageSink messages;
+    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "slm", messages).ok);
+    EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 4 6 0 30 3 4 4 Cam One\r\n"
+                                          "312.45679 1 0\r\n"
+                                          "87 5 0\r\n"
+                                          "0.5 0 1\r\n"
+                                          "100.25 2 3\r\n");
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_EQ(store.header.PointCount, 4);
+    EXPECT_EQ(store.header.RowCount, 6);
+    EXPECT_EQ(store.header.FrameCount, 4);
+}
+
+TEST(WriteRsdFile, EmptyScanAndEmptyNameKeepTheTrailingBlank)
+{
+    TempDir dir;
+    ScannerStore store;
+    AllocPointGrid(store, 6);
+    RsdWriteSettings s = Settings();
+    s.VideoSourceName.clear();
+    RecordingMessageSink messages;
+    ASSERT_TRUE(WriteRsdFile(store, s, dir / "slm", messages).ok);
+    EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 4 6 0 30 3 4 0 \r\n");
+}
+
+TEST(WriteRsdFile, FailureShowsBoxAndLeavesOldFile)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "slm", "old");
+    ScannerStore store = SmallScan();
+    RsdWriteSettings s = Settings();
+    s.StopMarker = s.StartMarker + kMaxScannerFrames + 1;
+    RecordingMessageSink messages;
+    EXPECT_FALSE(WriteRsdFile(store, s, dir / "slm", messages).ok);
+    EXPECT_FALSE(WriteRsdFile(store, Settings(), dir.Path(), messages).ok) << "target is a folder";
+    EXPECT_FALSE(WriteRsdFile(store, Settings(), dir / "missing" / "slm", messages).ok);
+    ASSERT_EQ(messages.entries.size(), 3u);
+    for (const auto& e : messages.entries) {
+        EXPECT_EQ(e.text, kRsdWriteFailedText);
+        EXPECT_EQ(e.icon, MessageIcon::Warning);
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "slm"), "old");
+    EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
+}
+
+TEST(LoadRawScan, RoundTripGivesTheSameBytes)
+{
+    TempDir dir;
+    ScannerStore store = SmallScan();
+    RecordingMessageSink messages;
+    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "a.rsd", messages).ok);
+    ScannerStore loaded;
+    ASSERT_TRUE(LoadRawScan(loaded, dir / "a.rsd", messages).ok);
+    EXPECT_EQ(loaded.header.FrameCount, 4);
+    EXPECT_EQ(loaded.header.PointCount, 4);
+    EXPECT_EQ(loaded.header.RowCount, 6);
+    EXPECT_EQ(loaded.grid.rows, 16);
+    const double x = loaded.grid.At(0, 1).X;
+    EXPECT_EQ(x, 312.45679);
+    ASSERT_TRUE(WriteRsdFile(loaded, Settings(), dir / "b.rsd", messages).ok);
+    EXPECT_EQ(ReadFileBytes(dir / "a.rsd"), ReadFileBytes(dir / "b.rsd"));
+}
+
+TEST(LoadRawScan, ShortHeaderTakesCountsFromLines)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "s.rsd", "2 480 640 0 30 320\r\n1.5 17 4\r\n2 18 199\r\n\r\n");
+    ScannerStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(LoadRawScan(store, dir / "s.rsd", messages).ok);
+    EXPECT_EQ(store.header.FrameCount, 200);
+    EXPECT_EQ(store.header.PointCount, 2);
+    const double x = store.grid.At(4, 17).X;
+    EXPECT_EQ(x, 1.5);
+    const double origin = store.grid.At(0, 0).X;
+    EXPECT_EQ(origin, kNothingValue) << "a trailing empty line is no point";
+    ASSERT_TRUE(ReadRawScanInfo(store, dir / "s.rsd", messages).ok);
+    EXPECT_EQ(store.header.FrameCount, 200);
+}
+
+TEST(LoadRawScan, PortraitFrameGivesRowsOfTheLongerSide)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "p.rsd", "2 640 480 0 45 240 2 1 X\r\n3.25 639 1\r\n");
+    ScannerStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(LoadRawScan(store, dir / "p.rsd", messages).ok);
+    EXPECT_EQ(store.grid.rows, 650);
+    const double x = store.grid.At(1, 639).X;
+    EXPECT_EQ(x, 3.25);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* text;
+    const char* box; // the whole box, or nullptr: a message naming the file
+};
+
+class LoadRawScanRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(LoadRawScanRefusal, ShowsBoxAndKeepsTheStore)
+{
+    const RefusalCase c = GetParam();
+    TempDir dir;
+    WriteFileBytes(dir / "x.rsd", c.text);
+    ScannerStore store = SmallScan();
+    store.header.FrameCount = 77;
+    RecordingMessageSink messages;
+    const Status loaded = LoadRawScan(store, dir / "x.rsd", messages);
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+    if (c.box != nullptr)
+        EXPECT_EQ(messages.entries[0].text, c.box);
+    else
+        EXPECT_NE(messages.entries[0].text.find((dir / "x.rsd").string()), std::string::npos)
+            << messages.entries[0].text;
+    EXPECT_EQ(loaded.message, messages.entries[0].text);
+    EXPECT_EQ(store.header.FrameCount, 77);
+    const double x = store.grid.At(0, 5).X;
+    EXPECT_EQ(x, 87.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRawScanRefusal,
+    ::testing::Values(
+        RefusalCase{"Version1", "1 480 640 0 30 320 1 0 \r\n", "RSD File Version Not Supported"},
+        RefusalCase{"Version3", "3 480 640 0 30 320 1 0 \r\n", "RSD File Version Not Supported"},
+        RefusalCase{"AngleZero", "2 480 640 0 0 320 1 0 \r\n", nullptr},
+        RefusalCase{"AngleAbove90", "2 480 640 0 91 320 1 0 \r\n", nullptr},
+        RefusalCase{"TooManyFrames", "2 480 640 0 30 320 2000 0 \r\n", nullptr},
+        RefusalCase{"NoWidth", "2 480 0 0 30 320 1 0 \r\n", nullptr},
+        RefusalCase{"HugeHeight", "2 99999 640 0 30 320 1 0 \r\n", nullptr},
+        RefusalCase{"NegativePoints", "2 480 640 0 30 320 1 -1 \r\n", nullptr},
+        RefusalCase{"FrameOutside", "2 480 640 0 30 320 2 1 \r\n5 10 2\r\n", nullptr},
+        RefusalCase{"RowOutside", "2 480 640 0 30 320 2 1 \r\n5 640 1\r\n", nullptr},
+        RefusalCase{"ShortHeaderFrameBeyondGrid", "2 480 640 0 30 320\r\n5 10 1999\r\n", nullptr},
+        RefusalCase{"NotANumber", "2 480 640 0 30 320 2 1 \r\n5 x 1\r\n", nullptr}),
+    [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+
+TEST(LoadRawScan, MissingFileShowsOpeningBox)
+{
+    TempDir dir;
+    ScannerStore store;
+    RecordingMessageSink messages;
+    EXPECT_FALSE(LoadRawScan(store, dir / "none.rsd", messages).ok);
+    EXPECT_FALSE(ReadRawScanInfo(store, dir / "none.rsd", messages).ok);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Opening of cas RSD file Failed",
+                                                          "RSD File Info Retrieval Failed"}));
+    EXPECT_FALSE(store.PointGridAllocated);
+}
+
+} // namespace
