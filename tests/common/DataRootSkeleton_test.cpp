@@ -24,6 +24,7 @@ struct SettingsFileCase {
     const char* name;
     int lines;
     int numbersPerLine;
+    unsigned booleanLines = 0;  // bit n-1 set: line n holds "TRUE" or "FALSE" instead
 };
 
 class DefaultSettingsTest : public ::testing::TestWithParam<SettingsFileCase> {};
@@ -34,8 +35,13 @@ TEST_P(DefaultSettingsTest, ReadsBackAsNumbersWithCrLfLines)
     TextReader reader;
     ASSERT_TRUE(reader.Open(kRoot / "settings" / c.name).ok);
     for (int line = 0; line < c.lines; ++line) {
-        for (int i = 0; i < c.numbersPerLine; ++i)
-            EXPECT_NO_THROW(reader.ReadReal()) << c.name << " line " << line + 1;
+        if (c.booleanLines & (1u << line)) {
+            const std::string word = reader.ReadRestOfLine();
+            EXPECT_TRUE(word == "TRUE" || word == "FALSE") << c.name << " line " << line + 1;
+        } else {
+            for (int i = 0; i < c.numbersPerLine; ++i)
+                EXPECT_NO_THROW(reader.ReadReal()) << c.name << " line " << line + 1;
+        }
         EXPECT_TRUE(reader.Eoln());
         reader.ReadLn();
     }
@@ -44,6 +50,8 @@ TEST_P(DefaultSettingsTest, ReadsBackAsNumbersWithCrLfLines)
 
 INSTANTIATE_TEST_SUITE_P(Table, DefaultSettingsTest, ::testing::Values(
     SettingsFileCase{"dp", 1, 1}, SettingsFileCase{"ar", 3, 1}, SettingsFileCase{"cs", 5, 6},
-    SettingsFileCase{"dm", 2, 1}));
+    SettingsFileCase{"dm", 2, 1},
+    SettingsFileCase{"mc", 9, 1, 0b10100000},
+    SettingsFileCase{"ps", 8, 1, 0b00000111}));
 
 }  // namespace

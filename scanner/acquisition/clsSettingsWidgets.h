@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QWidget;
+
+// Small helpers the scanner's settings windows share for building their fixed layouts and for
+// combo boxes that show a loaded value without selecting an item.
+
+// Names `widget` and puts it at `place` in its parent; returns it.
+template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& place)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    return widget;
+}
+
+// A group box titled `title` at `place` in `parent`.
+QGroupBox* MakeGroup(QWidget* parent, const char* title, const QRect& place);
+
+// Readies a filled combo box: no item selected, and a text shown without a selected item drawn
+// like any other text, because it stands for a value in force, not for a hint.
+void PrepareComboBox(QComboBox& box);
+
+// Shows `text` in the box without selecting an item, so the value it stands for stays in force
+// until the user picks one.
+void ShowUnselected(QComboBox& box, const QString& text);
+
+// Shows `text`, selecting the item of that text when there is one.
+void ShowText(QComboBox& box, const QString& text);
+
+// The text a combo box shows: its selected item, or, with none selected, the text it was given
+// through ShowUnselected (or its design text).
+QString ComboBoxText(const QComboBox& box);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "scanner/acquisition/pciDeviceControl.h"
+
+// The rig's real clock: the system's monotonic clock, and sleeps of the calling thread.
+class SteadyRigClock : public RigClock {
+public:
+    void Sleep(int milliseconds) override;
+    int64_t TickCount() override;
+};

@@ -1,0 +1,300 @@
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "platform/ioboard/SimulatedIoBoard.h"
+#include "platform/parport/SimulatedParallelPort.h"
+#include "scanner/acquisition/clsSettingsWidgets.h"
+#include "scanner/acquisition/pciPCControlSettingsFormPM.h"
+#include "tests/scanner/rig/RigFakes.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const std::string kMotorFile =
+    "888\r\n 1.00000000000000E+0000\r\n1\r\n400\r\n50\r\nTRUE\r\n50\r\nTRUE\r\n100\r\n";
+constexpr int64_t kMB = 1048576;
+
+// A data root of the test's own, the Device Interface Settings window on the simulated rig, and
+// recorders.
+class ProcessFormTest : public ::testing::Test {
+protected:
+    ProcessFormTest()
+    {
+        std::filesystem::create_directories(dir / "settings");
+        WriteFileBytes(dir / "settings" / "mc", kMotorFile);
+        DeviceInterfaceServices device;
+        device.messages = &deviceMessages;
+        device.board = &board;
+        device.port = &port;
+        device.clock = &clock;
+        device.dataRoot = Root();
+        deviceForm = std::make_unique<TpciPCControlSettingsForm>(device);
+    }
+
+    std::string Root() const { return dir.Path().string() + "/"; }
+    std::filesystem::path SettingsFile() const { return dir / "settings" / "ps"; }
+
+    std::unique_ptr<TclsProcessSettingsForm> MakeForm()
+    {
+        ProcessSettingsServices services;
+        services.messages = &messages;
+        services.availableMemoryBytes = [this] { return availableBytes; };
+        services.dataRoot = Root();
+        return std::make_unique<TclsProcessSettingsForm>(services, deviceForm.get());
+    }
+
+    TempDir dir;
+    RecordingMessageSink messages;
+    RecordingMessageSink deviceMessages;
+    platform::SimulatedIoBoard board;
+    platform::SimulatedParallelPort port;
+    FakeRigClock clock;
+    int64_t availableBytes = 3000 * kMB + 5;
+    std::unique_ptr<TpciPCControlSettingsForm> deviceForm;
+};
+
+TEST_F(ProcessFormTest, IsTheFixedSizeWindowWithContourHidden)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    EXPECT_EQ(form->windowTitle(), "Process Settings");
+    EXPECT_EQ(form->size(), QSize(242, 567));
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form->RadioButton5->isHidden());
+    ASSERT_EQ(form->ComboBox1->count(), 10);
+    EXPECT_EQ(form->ComboBox1->itemText(0), "200 Steps");
+    EXPECT_EQ(form->ComboBox1->itemText(9), "2000 Steps");
+    form->show();
+    EXPECT_EQ(form->Label2->text(), "3000 Available");
+    form->close();
+}
+
+TEST_F(ProcessFormTest, LoadsUsbMemoryAndCompressedFrames)
+{
+    WriteFileBytes(SettingsFile(), "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n800\r\n-1\r\n2\r\n1\r\n");
+    auto form = MakeForm();
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_FALSE(form->RadioButton1->isChecked());
+    EXPECT_TRUE(form->RadioButton4->isChecked());
+    EXPECT_EQ(ComboBoxText(*form->ComboBox1), "800");
+    EXPECT_EQ(ComboBoxText(*form->ComboBox2), "No Filter");
+    EXPECT_EQ(ComboBoxText(*form->ComboBox3), "Compressed");
+    for (QComboBox* box : {form->ComboBox1, form->ComboBox2, form->ComboBox3})
+        EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_TRUE(form->RadioButton7->isChecked());
+    EXPECT_EQ(form->Settings.ScanResolution, 800);
+    EXPECT_EQ(form->Settings.StackFilter, -1);
+    EXPECT_EQ(form->Settings.FrameFormat, 2);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+struct RoundTripCase {
+    const char* name;
+    const char* file;
+    const char* written; // what closing writes back
+};
+
+class ProcessFormRoundTripTest : public ProcessFormTest,
+                                 public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ProcessFormRoundTripTest, ClosingWritesWhatTheWindowHolds)
+{
+    const RoundTripCase c = GetParam();
+    WriteFileBytes(SettingsFile(), c.file);
+    auto form = MakeForm();
+    form->close();
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProcessFormRoundTripTest,
+    ::testing::Values(
+        RoundTripCase{"Unchanged", "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n1200\r\n7\r\n3\r\n2\r\n",
+                      "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n1200\r\n7\r\n3\r\n2\r\n"},
+        // The memory slider keeps its one design size, whatever the file asked for.
+        RoundTripCase{"MemoryBackTo256", "TRUE\r\nFALSE\r\nTRUE\r\n1024\r\n800\r\n-1\r\n1\r\n1\r\n",
+                      "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n"},
+        RoundTripCase{"ContourKept", "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n400\r\n5\r\n1\r\n3\r\n",
+                      "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n400\r\n5\r\n1\r\n3\r\n"}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(ProcessFormTest, ContourFromTheFileChecksTheContourButton)
+{
+    WriteFileBytes(SettingsFile(), "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n400\r\n5\r\n1\r\n3\r\n");
+    auto form = MakeForm();
+    EXPECT_TRUE(form->RadioButton5->isChecked());
+    EXPECT_EQ(ComboBoxText(*form->ComboBox2), "5 Frames");
+    EXPECT_EQ(form->TrackBar1->value(), 256);
+}
+
+TEST_F(ProcessFormTest, AMissingFileWarnsAndLeavesEverythingUnset)
+{
+    for (const char* file :
+         {static_cast<const char*>(nullptr), "TRUE\r\nFALSE\r\nTRUE\r\nmany\r\n"}) {
+        std::filesystem::remove(SettingsFile());
+        if (file != nullptr)
+            WriteFileBytes(SettingsFile(), file);
+        messages.entries.clear();
+        auto form = MakeForm();
+        ASSERT_EQ(messages.entries.size(), 1u);
+        EXPECT_EQ(messages.entries[0].text, "Process Settings File Loading Failed");
+        EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+        for (QRadioButton* button :
+             {form->RadioButton1, form->RadioButton2, form->RadioButton3, form->RadioButton4,
+              form->RadioButton7, form->RadioButton8, form->RadioButton5})
+            EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+        EXPECT_EQ(ComboBoxText(*form->ComboBox1), "Scan Resolution");
+        EXPECT_EQ(ComboBoxText(*form->ComboBox2), "Frames");
+        EXPECT_EQ(ComboBoxText(*form->ComboBox3), "Format");
+        EXPECT_EQ(form->Settings.FrameFormat, 0);
+        EXPECT_EQ(form->Settings.StackFilter, 0);
+        EXPECT_FALSE(ProcessSettingsUsable(form->Settings)) << "Initialize refuses these";
+    }
+}
+
+TEST_F(ProcessFormTest, PickedItemsAreSaved)
+{
+    WriteFileBytes(SettingsFile(), "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n800\r\n-1\r\n2\r\n1\r\n");
+    auto form = MakeForm();
+    form->ComboBox1->setCurrentIndex(9);
+    form->ComboBox1Change();
+    form->ComboBox2->setCurrentIndex(4);
+    form->ComboBox2Change();
+    form->ComboBox3->setCurrentIndex(2);
+    form->ComboBox3Change();
+    form->RadioButton8->click();
+    form->CheckBox1->click();
+    form->RadioButton1->click();
+    form->RadioButton3->click();
+    EXPECT_EQ(form->Settings.ScanResolution, 2000);
+    EXPECT_EQ(form->Settings.StackFilter, 9);
+    EXPECT_EQ(form->Settings.FrameFormat, 3);
+    EXPECT_EQ(form->Settings.ScanKind, 2);
+    EXPECT_TRUE(form->Settings.PcControl);
+    EXPECT_TRUE(form->Settings.UseParallelPort);
+    EXPECT_TRUE(form->Settings.BufferOnDisc);
+    form->Button1->click();
+    EXPECT_EQ(ReadFileBytes(SettingsFile()),
+              "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n2000\r\n9\r\n3\r\n2\r\n");
+}
+
+struct ValidationCase {
+    const char* name;
+    bool pcControl;
+    bool parallel;
+    int resolutionIndex;
+    bool warned;
+};
+
+class ValidateScanResolutionTest : public ProcessFormTest,
+                                   public ::testing::WithParamInterface<ValidationCase> {};
+
+// The motor file has full steps of a 0.9° motor, direct: 400 pulses a turn.
+TEST_P(ValidateScanResolutionTest, WarnsWhenTheParallelMotorCannotMakeTheFrames)
+{
+    const ValidationCase c = GetParam();
+    WriteFileBytes(SettingsFile(), std::string(c.pcControl ? "TRUE" : "FALSE") + "\r\n" +
+                                       (c.parallel ? "TRUE" : "FALSE") +
+                                       "\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    form->ComboBox1->setCurrentIndex(c.resolutionIndex);
+    form->ComboBox1Change();
+    if (!c.warned) {
+        EXPECT_TRUE(messages.entries.empty());
+        return;
+    }
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(
+        messages.entries[0].text,
+        "Validation Failed. Selected Scan Resolution Exceeds Configured Motor Step Resolution. "
+        "Make Sure that PC Control Settings for Motor and Driver are Correct");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(form->Settings.ScanResolution, 200 * (c.resolutionIndex + 1)) << "only a warning";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidateScanResolutionTest,
+    ::testing::Values(ValidationCase{"FourHundredIsNotBelowFourHundred", true, true, 1, true},
+                      ValidationCase{"TwoHundredPasses", true, true, 0, false},
+                      ValidationCase{"UsbIsNotChecked", true, false, 9, false},
+                      ValidationCase{"WithoutPcControlNothingIsChecked", false, true, 9, false}),
+    [](const ::testing::TestParamInfo<ValidationCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(ProcessFormTest, LaserAndLampBoxesToggleTheOutputs)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    ASSERT_TRUE(deviceForm->DetectUsbDevice());
+    board.ClearCommands();
+    form->CheckBox2->click();
+    EXPECT_EQ(deviceForm->Rig.LaserOn, 1);
+    EXPECT_TRUE(board.LaserOn());
+    // Start set the laser off behind the box's back; a click still switches it on again.
+    deviceForm->Rig.LaserOn = 0;
+    form->CheckBox2->click();
+    EXPECT_FALSE(form->CheckBox2->isChecked());
+    EXPECT_EQ(deviceForm->Rig.LaserOn, 1);
+    form->CheckBox3->click();
+    EXPECT_EQ(deviceForm->Rig.LampOn, 1);
+    EXPECT_TRUE(board.LampOn());
+    const std::vector<platform::BoardReport> expected{{0x01, 0x08, 0, 0, 0, 0, 0, 0},
+                                                      {0x01, 0x08, 0, 0, 0, 0, 0, 0},
+                                                      {0x02, 0x20, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(board.Commands(), expected);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(ProcessFormTest, AFailedSaveWarns)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    std::filesystem::remove_all(dir / "settings");
+    form->close();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Process Settings File Saving Failed"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings"));
+}
+
+TEST_F(ProcessFormTest, ConfigureShowsTheDeviceInterfaceWindow)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    form->Button2->click();
+    EXPECT_TRUE(deviceForm->isVisible());
+    deviceForm->close();
+}
+
+TEST_F(ProcessFormTest, TheMemoryCheckFollowsTheFreeMemory)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    auto form = MakeForm();
+    availableBytes = 1000 * kMB;
+    form->TrackBar1->setMaximum(2000);
+    form->TrackBar1->setValue(950); // above 90% of 1000 MB
+    EXPECT_EQ(form->Label2->text(), "1000 MB Available");
+    EXPECT_EQ(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(form->TrackBar1->maximum(), 950);
+    EXPECT_EQ(form->Settings.MemorySizeMB, 950);
+    EXPECT_EQ(form->Label1->text(), "950 MB");
+    availableBytes = 100 * kMB;
+    form->TrackBar1->setValue(300);
+    EXPECT_EQ(form->Label2->text(), "Insufficiant Memory");
+    EXPECT_EQ(form->TrackBar1->maximum(), 950) << "a maximum below the minimum is ignored";
+}
+
+} // namespace
