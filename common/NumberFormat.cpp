@@ -141,6 +141,80 @@ std::size_t FormatGeneralTo(char* out, double value, int maxDigits, int minExpon
     return pos;
 }
 
+// The powers of ten 10^0 .. 10^11, exact as doubles.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+
+// "00" .. "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The fixed-notation case of the 8-digit form for 0.0001 <= |v| < 10^8 without the detour
+// through the shortest text: scale v to an eight-digit integer and round it. The result equals
+// rounding the shortest text whenever v lies clearly away from a half-way point; near one (and
+// outside this range) the caller takes the general path. Returns 0 when it declines.
+std::size_t FastGeneral8To(char* out, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e8))
+        return 0;
+    // Digits before the point: 8 - p where p is the smallest power with magnitude * 10^p >= 10^7.
+    int p = 0;
+    while (p < 11 && magnitude * kPowersOfTen[p] < 1e7)
+        ++p;
+    const double scaled = magnitude * kPowersOfTen[p];
+    if (scaled < 1e7 || scaled >= 1e8)
+        return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // The product carries a rounding error of about one unit in 2^-52 of 10^8, some 2e-8; a
+    // fraction this far from one half rounds the same way however the error fell, and the same
+    // way as the shortest text of v (which lies within half a unit of v).
+    constexpr double kTieMargin = 1e-6;
+    if (std::fabs(fraction - 0.5) < kTieMargin)
+        return 0;
+    uint32_t digits = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    int pointPosition = 8 - p;  // digits before the decimal point; <= 0 means leading zeros
+    if (digits == 100000000u) {
+        digits = 10000000u;
+        ++pointPosition;
+        if (pointPosition > 8)
+            return 0;  // rounded up to 10^8: scientific notation
+    }
+
+    char d[8];
+    const uint32_t high = digits / 10000u;
+    const uint32_t low = digits % 10000u;
+    std::memcpy(d, kDigitPairs + 2 * (high / 100u), 2);
+    std::memcpy(d + 2, kDigitPairs + 2 * (high % 100u), 2);
+    std::memcpy(d + 4, kDigitPairs + 2 * (low / 100u), 2);
+    std::memcpy(d + 6, kDigitPairs + 2 * (low % 100u), 2);
+    int count = 8;
+    while (count > 1 && d[count - 1] == '0')
+        --count;
+
+    std::size_t pos = 0;
+    if (value < 0)
+        out[pos++] = '-';
+    if (pointPosition <= 0) {
+        out[pos++] = '0';
+        out[pos++] = '.';
+        for (int i = 0; i < -pointPosition; ++i)
+            out[pos++] = '0';
+        std::memcpy(out + pos, d, static_cast<std::size_t>(count));
+        return pos + static_cast<std::size_t>(count);
+    }
+    for (int i = 0; i < pointPosition; ++i)
+        out[pos++] = i < count ? d[i] : '0';
+    if (count > pointPosition) {
+        out[pos++] = '.';
+        std::memcpy(out + pos, d + pointPosition, static_cast<std::size_t>(count - pointPosition));
+        pos += static_cast<std::size_t>(count - pointPosition);
+    }
+    return pos;
+}
+
 }  // namespace
 
 int32_t RoundHalfUp(double x)
@@ -162,6 +236,13 @@ int32_t RoundHalfEven(double x)
 }
 
 std::size_t FormatGeneral8To(char* out, double value)
+{
+    if (const std::size_t n = FastGeneral8To(out, value); n != 0)
+        return n;
+    return FormatGeneralTo(out, value, 8, 3);
+}
+
+std::size_t FormatGeneral8ReferenceTo(char* out, double value)
 {
     return FormatGeneralTo(out, value, 8, 3);
 }

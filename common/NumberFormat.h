@@ -46,6 +46,10 @@ std::string FormatScientific23(double value);
 // for loops that format millions of numbers. They return the number of characters written
 // (no terminating zero).
 std::size_t FormatGeneral8To(char* out, double value);
+
+// FormatGeneral8To without its fast path for common magnitudes: the plain definition, kept so
+// tests can check that both always agree.
+std::size_t FormatGeneral8ReferenceTo(char* out, double value);
 std::size_t FormatGeneral15To(char* out, double value);
 std::size_t FormatScientific23To(char* out, double value);
 

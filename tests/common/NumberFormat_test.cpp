@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,57 @@ TEST(FormatInt, WritesPlainDecimal)
     EXPECT_EQ(std::string(buf, FormatIntTo(buf, 0)), "0");
     EXPECT_EQ(std::string(buf, FormatIntTo(buf, std::numeric_limits<int64_t>::min())),
               "-9223372036854775808");
+}
+
+}  // namespace
+
+namespace {
+
+std::string General8(double v)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral8To(buf, v));
+}
+
+std::string General8Reference(double v)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral8ReferenceTo(buf, v));
+}
+
+// The 8-digit form takes a short cut for the magnitudes exports meet most; it must give exactly
+// the text of the plain definition for every value, near half-way points and digit carries too.
+TEST(FormatGeneral8, ShortCutAgreesWithThePlainDefinition)
+{
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> exponent(-6.0, 10.0);
+    std::uniform_int_distribution<int64_t> nineDigits(100000000, 999999999);
+    std::uniform_int_distribution<int> shift(-12, 9);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    int checked = 0;
+    auto check = [&](double v) {
+        ASSERT_EQ(General8(v), General8Reference(v)) << std::hexfloat << v;
+        ASSERT_EQ(General8(-v), General8Reference(-v)) << std::hexfloat << -v;
+        ++checked;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        // Log-uniform magnitudes across both ends of the fixed range.
+        check(std::pow(10.0, exponent(random)));
+        // Nine-digit decimals ending in 5 (half-way points at the eighth digit) and their
+        // neighbouring doubles.
+        const int64_t n = nineDigits(random) / 10 * 10 + 5;
+        const double tie = static_cast<double>(n) * std::pow(10.0, shift(random));
+        double nearby = tie;
+        for (int k = nudge(random); k != 0; k += k > 0 ? -1 : 1)
+            nearby = std::nextafter(nearby, k > 0 ? 1e300 : 0.0);
+        check(tie);
+        check(nearby);
+        // Values just below a power of ten, where rounding carries into a new digit.
+        check(std::nextafter(std::pow(10.0, shift(random)), 0.0));
+    }
+    for (double v : {0.0001, 99999999.0, 99999999.5, 9.99999995, 0.1, 0.3, 2.675, 1e8, 12345678.5})
+        check(v);
+    EXPECT_GT(checked, 1000000);
 }
 
 }  // namespace
