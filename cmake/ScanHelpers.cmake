@@ -46,9 +46,12 @@ function(scan_add_tests folder)
         TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
         PROGRAM_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-    set(labels ${folder})
+    # One label per test: a list would not survive the way test discovery passes properties on.
+    # Tests that need a display are labelled gl, the others by their folder.
     if(ARG_GL)
-        list(APPEND labels gl)
+        set(labels gl)
+    else()
+        set(labels ${folder})
     endif()
     gtest_discover_tests(${target}
         PROPERTIES LABELS "${labels}" SKIP_RETURN_CODE 77
