@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
-    zlib1g-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev libssl-dev openssl
+    zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev libssl-dev openssl
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavdevice-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <unistd.h>
@@ -269,10 +270,42 @@ Result<std::string> PackText(std::string_view text, unsigned threads)
     return packed;
 }
 
+namespace {
+
+// libdeflate unpacks a whole stream in memory two to three times as fast as zlib's inflate, but
+// it needs the room for the text up front and says no more than "bad data" about a damaged
+// stream. So it gets one try with room for a generous guess of the text's size; a damaged stream,
+// or one that unpacks to more, goes through zlib, which grows its buffer and names the fault.
+bool InflateInOneGo(std::string_view packed, std::size_t maxBytes, std::string& text)
+{
+    // Model text packs to about a third; a texture of few colours packs much further.
+    constexpr std::size_t kGuessRatio = 16;
+    const std::size_t room = std::min(maxBytes, std::max<std::size_t>(packed.size() * kGuessRatio, 64 * 1024));
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!decompressor)
+        return false;
+    // Pages of the buffer that the text does not reach are never touched, so the guess costs
+    // address space only.
+    std::unique_ptr<char[]> buffer(new char[room]);
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor.get(), packed.data(), packed.size(), buffer.get(), room, &consumed, &produced);
+    if (result != LIBDEFLATE_SUCCESS || consumed != packed.size())
+        return false;
+    text.assign(buffer.get(), produced);
+    return true;
+}
+
+}  // namespace
+
 Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const std::string& name,
                          std::string& text)
 {
     text.clear();
+    if (InflateInOneGo(packed, maxBytes, text))
+        return Status::Ok();
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit(&stream) != Z_OK)
