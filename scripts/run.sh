@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite (Release) and starts it on a default that needs
-# no hardware.
+# Installs what is missing, builds the suite (Release) and starts the builder on the bundled
+# sample scan, which needs no hardware.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +12,5 @@ cmake --build "$build" -j "$(nproc)"
 
 echo "Built into $build/bin:"
 ls "$build/bin"
-exec "$build/bin/Vantorel"
+# The bundled sample scan, so the builder opens with a model on screen.
+exec "$build/bin/Vantorel" "$build/bin/Pelmora3DScanner/scan/sample.rsd"

@@ -1,20 +1,122 @@
-#include <cstdio>
-#include <cstring>
-#include <string>
+// Vantorel, the model builder: builds a triangle model from a raw scan file and shows it in an
+// OpenGL view.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
-#include "common/Version.h"
+#include <cfenv>
+#include <exception>
 
-// Vantorel, the model builder. Its windows come in a later build; for now it reports its version.
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/ctvCutTroughViewFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
+#include "builder/app/eoExportOptionsFormPM.h"
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/app/gtGraphicsCaptureFormPM.h"
+#include "builder/app/gtMainFormPM.h"
+#include "builder/app/mmModelMetricsFormPM.h"
+#include "builder/app/mrsModelRenderSettingsFormPM.h"
+#include "builder/app/msrSystemOverviewFormPM.h"
+#include "builder/app/prvPelmoraRenovexFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
+#include "builder/app/ssShaderSettingsFormPM.h"
+#include "builder/app/ssfSplashScreenFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
+#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "common/DataRoot.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/QtMessageSink.h"
+#include "shared/msrAboutFormPM.h"
+
 int main(int argc, char** argv)
 {
-    std::string major, minor, release, build;
-    GetOwnVersionPart(1, major);
-    GetOwnVersionPart(2, minor);
-    GetOwnVersionPart(3, release);
-    GetOwnVersionPart(4, build);
-    std::printf("Vantorel %s.%s.%s.%s\n", major.c_str(), minor.c_str(), release.c_str(), build.c_str());
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
-        return 0;
-    std::printf("Vantorel (the model builder) has no window in this build yet.\n");
-    return 0;
+    SetDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pelmora 3D Builder");
+
+    const std::string programFolder = GetProgramFolder();
+    ThreadSleeper sleeper;
+    // The splash comes first, so the user sees the program start while the windows are made.
+    auto* splash = new TssfSplashScreenForm(programFolder, sleeper);
+    splash->show();
+    splash->PrepareSplash();
+    splash->repaint();
+    QApplication::processEvents();
+
+    QtMessageSink messages;
+    QtBuilderDialogs dialogs;
+    LinuxDesktopServices desktop;
+    BuilderServices services;
+    services.messages = &messages;
+    services.dialogs = &dialogs;
+    services.sleeper = &sleeper;
+    services.desktop = &desktop;
+    services.programFolder = programFolder;
+    services.terminate = [] { QCoreApplication::quit(); };
+
+    const QString commandLine = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    try {
+        // The windows are created once, in this order, and live until the program ends.
+        TgtMainForm gtMainForm(services, commandLine);
+        TgtColorSettingsForm gtColorSettingsForm(&gtMainForm);
+        TmsrSystemOverviewForm msrSystemOverviewForm(&gtMainForm);
+        TgtAutoRotateSettingForm gtAutoRotateSettingForm(&gtMainForm);
+        TgtGraphicsCaptureForm gtGraphicsCaptureForm(&gtMainForm);
+        TmsrAboutForm msrAboutForm("Pelmora 3D Builder", true, programFolder, messages,
+                                   [&desktop](const std::string& url) { return desktop.OpenUrl(url); },
+                                   &gtMainForm);
+        TsmsSoftenModelSurfacesForm smsSoftenModelSurfacesForm(&gtMainForm);
+        TstsSmoothTriangleSurfaceForm stsSmoothTriangleSurfaceForm(&gtMainForm);
+        TafAdjustmentsForm afAdjustmentsForm(&gtMainForm);
+        TmrsModelRenderSettingsForm mrsModelRenderSettingsForm(&gtMainForm);
+        TdsDeleteSurfacesForm dsDeleteSurfacesForm(&gtMainForm);
+        TmmModelMetricsForm mmModelMetricsForm(&gtMainForm);
+        TdpDisplayPreferencesForm dpDisplayPreferencesForm(&gtMainForm);
+        TctvCutThroughViewForm ctvCutThroughViewForm(&gtMainForm);
+        TdmDistanceMeasurementForm dmDistanceMeasurementForm(&gtMainForm);
+        TtaTextureAdjustmentForm taTextureAdjustmentForm(&gtMainForm);
+        TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
+        TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
+        TprvPelmoraRenovexForm prvPelmoraRenovexForm(&gtMainForm);
+        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm);
+
+        BuilderWindows windows;
+        windows.splash = splash;
+        windows.colorSettings = &gtColorSettingsForm;
+        windows.systemOverview = &msrSystemOverviewForm;
+        windows.autoRotateSettings = &gtAutoRotateSettingForm;
+        windows.graphicsCapture = &gtGraphicsCaptureForm;
+        windows.about = &msrAboutForm;
+        windows.softenSurfaces = &smsSoftenModelSurfacesForm;
+        windows.smoothSurfaces = &stsSmoothTriangleSurfaceForm;
+        windows.adjustments = &afAdjustmentsForm;
+        windows.renderSettings = &mrsModelRenderSettingsForm;
+        windows.deleteSurfaces = &dsDeleteSurfacesForm;
+        windows.modelMetrics = &mmModelMetricsForm;
+        windows.displayPreferences = &dpDisplayPreferencesForm;
+        windows.cutThroughView = &ctvCutThroughViewForm;
+        windows.distanceMeasurement = &dmDistanceMeasurementForm;
+        windows.textureAdjustment = &taTextureAdjustmentForm;
+        windows.exportOptions = &eoExportOptionsForm;
+        windows.progress = &ppbProcessProgressBarForm;
+        windows.renovex = &prvPelmoraRenovexForm;
+        windows.shaderSettings = &ssShaderSettingsForm;
+        gtMainForm.SetCompanionWindows(windows);
+
+        // The window starts as large as the screen allows, so the view box it takes from the
+        // panel at show is the one the user sees.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            gtMainForm.setGeometry(screen->availableGeometry());
+        gtMainForm.showMaximized();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        messages.ShowMessage(e.what(), MessageIcon::Error);
+        return 1;
+    }
 }

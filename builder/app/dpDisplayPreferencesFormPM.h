@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+// "Rendering Preferences": shows the frame rate, sets the repaint interval and chooses one of
+// the four render modes. The main window owns the timer and the draw paths; this window tells
+// it through the hooks below.
+class TdpDisplayPreferencesForm : public QDialog {
+public:
+    struct Hooks {
+        std::function<int()> repaintInterval;             // ms
+        std::function<void(int ms)> setRepaintInterval;
+        std::function<int()> loadRenderMode;              // reads the "dp" file
+        std::function<void()> saveRenderMode;             // writes the "dp" file
+        std::function<void()> applyRenderMode;            // ComboBox1's item changed
+    };
+
+    explicit TdpDisplayPreferencesForm(QWidget* parent = nullptr);
+
+    // Connects the window to the main window and runs FormCreate.
+    void Attach(Hooks hooks);
+
+    void FormCreate();
+    void TrackBar1Change();
+    void ComboBox1Change();
+    void FormClose();
+
+    QLabel* Label1 = nullptr;     // "FPS", then the frame-rate text
+    QSlider* TrackBar1 = nullptr; // 1 .. 1000; repaint interval = 1001 - position ms
+    QLabel* Label2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    int LastRenderItem = 0;  // the combo index last applied
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Hooks m_hooks;
+};

@@ -1,0 +1,15 @@
+#include "builder/app/eoExportOptionsFormPM.h"
+
+#include <QPushButton>
+
+TeoExportOptionsForm::TeoExportOptionsForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("eoExportOptionsForm");
+    setWindowTitle("Export Options");
+    setFixedSize(319, 138);
+    Button1 = new QPushButton("OK", this);
+    Button1->setGeometry(122, 96, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+}

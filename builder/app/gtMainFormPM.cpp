@@ -1,0 +1,1905 @@
+#include "builder/app/gtMainFormPM.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/ctvCutTroughViewFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
+#include "builder/app/eoExportOptionsFormPM.h"
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/app/gtGraphicsCaptureFormPM.h"
+#include "builder/app/mmModelMetricsFormPM.h"
+#include "builder/app/mrsModelRenderSettingsFormPM.h"
+#include "builder/app/msrSystemOverviewFormPM.h"
+#include "builder/app/prvPelmoraRenovexFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
+#include "builder/app/ssShaderSettingsFormPM.h"
+#include "builder/app/ssfSplashScreenFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
+#include "builder/core/clsExportDispatcherPM.h"
+#include "builder/core/ioFilePakagingPM.h"
+#include "builder/core/msrScanBuildRoadPM.h"
+#include "builder/core/msrTriangulationPM.h"
+#include "builder/core/gtSurfaceNormalsPM.h"
+#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core/stnSmoothTriangleNormalsPM.h"
+#include "common/DataRoot.h"
+#include "common/MakerInfo.h"
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/Version.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/QtDataRoot.h"
+#include "common/qt/RunGuarded.h"
+#include "shared/gtLogoDataPM.h"
+#include "shared/msrAboutFormPM.h"
+
+namespace {
+
+// Timers below this interval run at it: the window system does not deliver ticks faster than
+// a frame, and asking for them only costs processor time.
+constexpr int kShortestTimerInterval = 16;
+
+constexpr int kDesignRepaintInterval = 25;  // ms
+constexpr int kLogoTextureSize = 1024;      // pixels, each side of a logo picture's buffer
+
+// The export dialog's types, in the order it offers them, with the extension each selects.
+struct ExportType {
+    const char* label;
+    const char* extension;
+};
+constexpr ExportType kExportTypes[] = {
+    {"Raw Triangles (*.raw)", ".raw"}, {"STL (*.stl)", ".stl"},   {"DXF (*.dxf)", ".dxf"},
+    {"Points (*.xyz)", ".xyz"},        {"VRML (*.wrl)", ".wrl"},  {"OBJ (*.obj)", ".obj"},
+    {"PLY (*.ply)", ".ply"},           {"COLLADA (*.dae)", ".dae"}, {"RIB (*.rib)", ".rib"},
+};
+
+int TimerInterval(int milliseconds)
+{
+    return std::max(milliseconds, kShortestTimerInterval);
+}
+
+// The extension as the command line and the dialogs compare it: from the last '.' of the file
+// name, the dot included; empty without one.
+QString ExtensionOf(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const auto dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString FileNameOnly(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+std::string GLErrorText(GLenum code)
+{
+    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
+    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
+}
+
+// Writes `image` atomically as BMP or JPEG (`quality` 0..100).
+Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
+    QImageWriter writer(&file, asBitmap ? "BMP" : "JPEG");
+    if (!asBitmap)
+        writer.setQuality(quality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(writer.errorString()) + ".");
+    }
+    if (!file.commit())
+        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
+    return Status::Ok();
+}
+
+}  // namespace
+
+void SetDefaultSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(16);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+// ---------------------------------------------------------------------------------------------
+// View panel
+
+TgtViewPanel::TgtViewPanel(TgtMainForm& form, QWidget* parent) : QOpenGLWidget(parent), m_form(form)
+{
+    setObjectName("Panel1");
+    setMouseTracking(true);
+}
+
+void TgtViewPanel::initializeGL()
+{
+    m_ready = true;
+    m_form.InitializeView();
+}
+
+void TgtViewPanel::resizeGL(int, int)
+{
+    m_form.FormResize();
+}
+
+void TgtViewPanel::paintGL()
+{
+    m_form.FormPaint();
+}
+
+void TgtViewPanel::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_form.Panel1MouseDown(event->button(), p.x(), p.y());
+}
+
+void TgtViewPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_form.Panel1MouseMove(p.x(), p.y());
+}
+
+void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_form.Panel1MouseUp(event->button(), p.x(), p.y());
+}
+
+void TgtViewPanel::wheelEvent(QWheelEvent* event)
+{
+    if (!m_form.ShiftUp) {
+        event->ignore();
+        return;
+    }
+    m_form.FormMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+template <class Work>
+void TgtMainForm::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { HandleAppException(text); });
+}
+
+TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& commandLine, QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_commandLine(commandLine)
+{
+    setObjectName("gtMainForm");
+    setMinimumSize(200, 200);
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setBackgroundRole(QPalette::Mid);
+    ScrollBox1->setWidgetResizable(false);
+    auto* canvas = new QWidget;
+    canvas->setAutoFillBackground(true);
+    ScrollBox1->setWidget(canvas);
+    Panel1 = new TgtViewPanel(*this, canvas);
+    setCentralWidget(ScrollBox1);
+
+    const int widths[3] = {160, 400, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[static_cast<std::size_t>(i)] = new QLabel(this);
+        StatusPanels[static_cast<std::size_t>(i)]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(StatusPanels[static_cast<std::size_t>(i)], i == 2 ? 1 : 0);
+    }
+
+    gtForceRepaint = new QTimer(this);
+    gtForceRepaint->setInterval(kDesignRepaintInterval);
+    connect(gtForceRepaint, &QTimer::timeout, this, [this] { Guarded([this] { gtForceRepaintTimer(); }); });
+    gtAutoRotateSparker = new QTimer(this);
+    gtAutoRotateSparker->setInterval(TimerInterval(1));
+    connect(gtAutoRotateSparker, &QTimer::timeout, this, [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
+
+    CreateMenus();
+    Guarded([this] { FormCreate(); });
+}
+
+TgtMainForm::~TgtMainForm()
+{
+    // A splash still up when the window goes (start-up failed) goes with it.
+    delete m_windows.splash;
+}
+
+void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
+{
+    m_windows = windows;
+    if (m_windows.displayPreferences != nullptr) {
+        TdpDisplayPreferencesForm::Hooks hooks;
+        hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
+        hooks.setRepaintInterval = [this](int ms) { gtForceRepaint->setInterval(TimerInterval(ms)); };
+        hooks.loadRenderMode = [this] {
+            LoadDisplayPreferences(store, *m_services.messages);
+            return std::clamp(store.settings.RenderMode, 0, 3);
+        };
+        hooks.saveRenderMode = [this] {
+            store.settings.RenderMode = RenderMode;
+            SaveDisplayPreferences(store, *m_services.messages);
+        };
+        hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
+        m_windows.displayPreferences->Attach(hooks);
+    }
+}
+
+void TgtMainForm::FormCreate()
+{
+    SplashActive = true;
+    // The data root: the documents folder when the suite is set up there, else beside the
+    // program. Tests choose their own.
+    ProgramFolder = m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
+    DataRoot = m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
+    store.DataRoot = DataRoot;
+
+    std::filesystem::path lockFolder = m_services.presenceFolder;
+    if (lockFolder.empty()) {
+        const Result<std::filesystem::path> folder = platform::PresenceLockFolder(true);
+        if (folder.status.ok)
+            lockFolder = folder.value;
+    }
+    // Without the lock the update checker cannot see the builder; the builder itself runs on.
+    if (!lockFolder.empty())
+        (void)m_presence.Acquire(lockFolder, "TgtMainForm");
+
+    if (!m_commandLine.isEmpty()) {
+        const QString extension = ExtensionOf(m_commandLine);
+        if (extension == ".rsd" || extension == ".RSD") {
+            CommandLineScan = true;
+            ScanFileName = m_commandLine;
+        } else if (extension == ".kmf" || extension == ".KMF") {
+            CommandLineModel = true;
+            ModelFileName = m_commandLine;
+        } else {
+            m_services.messages->ShowMessage(
+                "File Format " + ToStdString(extension) + " Not Supported for Import", MessageIcon::Warning);
+        }
+    }
+    SplashStatus("Initializing");
+    ViewWidth = 800;
+    ViewHeight = 600;
+    SplashStatus("Setting Up Form");
+    // The settings the view reads each frame: colours and auto-rotation. A missing file shows
+    // its box and leaves the defaults.
+    LoadColorSettings(store, *m_services.messages);
+    LoadAutoRotateSettings(store, *m_services.messages);
+    SplashStatus("Starting OpenGL Context Creation");
+    gl.ArcballRadius = kArcballRadius;
+    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
+    gl.PanLastX = gl.PanLastY = 0;
+    ShiftUp = true;
+    gl.GlossEnabled = false;
+}
+
+void TgtMainForm::InitializeView()
+{
+    Guarded([this] {
+        // The context exists now: the start-up steps that need it.
+        SplashStatus("Initializing OpenGL States");
+        CreateDisplayLists(gl);
+        gl.devicePixelRatio = Panel1->devicePixelRatioF();
+        gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+        SetupLighting();
+        SetupMaterial(gl);
+        SetupBlending();
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_POLYGON_SMOOTH);
+        glDisable(GL_BLEND);
+        SetPanel(1, " OpenGL Context Created");
+        LoadLogoTextures();
+        std::string warning;
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        const bool buffers = InitVboEntryPoints(
+            gl,
+            [context](const char* name) -> void* {
+                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+            },
+            warning);
+        if (!warning.empty())
+            m_services.messages->ShowMessage(warning, MessageIcon::Warning);
+        gl.VboSupported = buffers;
+        gl.VertexArraysSupported = buffers;
+        if (m_pendingRenderItem >= 0) {
+            m_pendingRenderItem = -1;
+            ApplyRenderMode();
+        }
+    });
+}
+
+void TgtMainForm::LoadLogoTextures()
+{
+    glGenTextures(4, gl.TextureNames.data());
+    gl.TextureNamesCreated = true;
+    const char* names[3] = {"ltxbw", "ltxc", "lbs"};
+    const int envModes[3] = {GL_DECAL, GL_MODULATE, GL_MODULATE};
+    for (int slot = 0; slot < 3; ++slot) {
+        m_logoBuffer.assign(static_cast<std::size_t>(kLogoTextureSize) * kLogoTextureSize * 3, 128);
+        QImage picture(ToQString(DataRoot + "data/" + names[slot]), "JPEG");
+        if (!picture.isNull()) {
+            picture = picture.convertToFormat(QImage::Format_RGB888);
+            const int width = std::min(picture.width(), kLogoTextureSize);
+            const int height = std::min(picture.height(), kLogoTextureSize);
+            for (int y = 0; y < height; ++y)
+                std::copy_n(picture.constScanLine(y), width * 3,
+                            m_logoBuffer.begin() + static_cast<std::ptrdiff_t>(y) * kLogoTextureSize * 3);
+        }
+        glBindTexture(GL_TEXTURE_2D, gl.TextureNames[static_cast<std::size_t>(slot)]);
+        UploadTextureRgb(m_logoBuffer, kLogoTextureSize, kLogoTextureSize, envModes[slot]);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<uint8_t>().swap(m_logoBuffer);
+}
+
+void TgtMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Guarded([this] { FormShow(); });
+}
+
+void TgtMainForm::FormShow()
+{
+    SplashStatus("Setting Up Form");
+    setWindowTitle("Harbelt Pelmora 3D Builder");
+    LayOutView();
+    // The view box follows the panel as laid out now; later resizes change only the viewport.
+    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
+    gl.devicePixelRatio = Panel1->devicePixelRatioF();
+    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+    gtForceRepaint->start();
+    RepaintEnabled = true;
+    // There is no DirectShow on Linux; video capture comes with the Graphics Capture window,
+    // so start-up neither warns nor runs checks that could not fail.
+    SplashStatus("Inspecting DirectX Version");
+    SplashStatus("Setting Application Priority");
+    SetPriority(ProcessPriority::Normal);
+    {
+        std::string major, minor, build;
+        GetOwnVersionPart(1, major);
+        GetOwnVersionPart(2, minor);
+        GetOwnVersionPart(4, build);
+        SplashStatus(ToQString("Starting Pelmora 3D Builder Version " + major + "." + minor + "  Build " + build));
+    }
+    if (!CommandLineScan && !CommandLineModel && m_windows.splash != nullptr) {
+        m_services.sleeper->Sleep(800);
+        CloseSplash();
+    }
+    gtAutoRotateSparker->start();
+    AutoRotateOn = true;
+    AutoRotateModel1->setChecked(true);
+    AutoRotate1->setChecked(true);
+    Surface2->setChecked(true);
+    LogoMode = true;
+    FrameRateCounter = 0;
+    FrameRateValue = 0;
+    if (CommandLineScan || CommandLineModel)
+        OpenCommandLineFile();
+    SplashActive = false;
+}
+
+void TgtMainForm::OpenCommandLineFile()
+{
+    if (CommandLineScan) {
+        try {
+            SplashStatus("Building RSD File " + FileNameOnly(ScanFileName));
+            FreeNormalGrid(store);
+            ModelLoaded = false;
+            BuildFromScan();
+            setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
+            CommandLineScan = false;
+            SplashStatus("Building RSD File Completed");
+        } catch (const std::exception&) {
+            m_services.messages->ShowMessage("Opening RSD File Failed", MessageIcon::Error);
+            CommandLineScan = false;
+        }
+    }
+    if (CommandLineModel) {
+        try {
+            SplashStatus("Opening KMF File " + FileNameOnly(ModelFileName));
+            ModelLoaded = false;
+            OpenModelFile();
+            setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
+            CommandLineModel = false;
+            SplashStatus("Opening KMF File Completed");
+        } catch (const std::exception&) {
+            m_services.messages->ShowMessage("Loading KMF File Failed", MessageIcon::Error);
+            CommandLineModel = false;
+        }
+    }
+    CloseSplash();
+}
+
+void TgtMainForm::CloseSplash()
+{
+    if (m_windows.splash == nullptr)
+        return;
+    m_windows.splash->hide();
+    m_windows.splash->deleteLater();
+    m_windows.splash = nullptr;
+}
+
+void TgtMainForm::SplashStatus(const QString& text)
+{
+    if (SplashActive && m_windows.splash != nullptr)
+        m_windows.splash->SetSplashStatus(text);
+}
+
+void TgtMainForm::HandleAppException(const std::string& text)
+{
+    // One box at a time; the repaint timer waits while it is up, so a failing paint does not
+    // stack boxes tick after tick.
+    if (m_handlingException)
+        return;
+    m_handlingException = true;
+    const bool repainting = gtForceRepaint->isActive();
+    gtForceRepaint->stop();
+    m_services.messages->ShowMessage(text, MessageIcon::None);
+    if (GLReady()) {
+        Panel1->makeCurrent();
+        std::vector<std::string> pending;
+        for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+            pending.push_back(GLErrorText(code));
+        Panel1->doneCurrent();
+        for (const std::string& error : pending)
+            m_services.messages->ShowMessage(error, MessageIcon::None);
+    }
+    if (repainting && !m_shutDown)
+        gtForceRepaint->start();
+    m_handlingException = false;
+}
+
+bool TgtMainForm::WMSysCommandClose()
+{
+    try {
+        if (ModelLoaded && !ModelSaved) {
+            switch (m_services.messages->AskYesNoCancel("Save Model?")) {
+            case MessageAnswer::Yes:
+                SaveModel();
+                return false;
+            case MessageAnswer::No:
+                return true;
+            case MessageAnswer::Cancel:
+                return false;
+            }
+        }
+        return m_services.messages->AskYesNo(" Close Harbelt Pelmora 3D Builder?") == MessageAnswer::Yes;
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Closing Application Generated Runtime Errors", MessageIcon::Error);
+        return false;
+    }
+}
+
+void TgtMainForm::closeEvent(QCloseEvent* event)
+{
+    bool close = m_closeConfirmed || m_shutDown;
+    if (!close)
+        Guarded([this, &close] { close = WMSysCommandClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = false;
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TgtMainForm::FormClose()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    gtAutoRotateSparker->stop();
+    gtForceRepaint->stop();
+    RepaintEnabled = false;
+    FreeModelData();
+    if (GLReady()) {
+        Panel1->makeCurrent();
+        DeleteVbos(gl);
+        ReleaseVertexArrays(gl);
+        DeleteDisplayLists(gl);
+        if (gl.TextureNamesCreated)
+            glDeleteTextures(4, gl.TextureNames.data());
+        gl.TextureNamesCreated = false;
+        Panel1->doneCurrent();
+    }
+    m_presence.Release();
+    if (m_services.terminate)
+        m_services.terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+void TgtMainForm::CreateMenus()
+{
+    auto item = [this](QMenu* menu, QAction*& action, const char* name, const QString& text, auto handler,
+                       bool checkable = false, bool checked = false) {
+        action = menu->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(checkable);
+        action->setChecked(checked);
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { handler(); }); });
+    };
+    auto show = [this](auto getter) { return [this, getter] { ShowWindow(getter()); }; };
+
+    QMenu* file = menuBar()->addMenu("File");
+    item(file, OpenScan1, "OpenScan1", "Open Scan", [this] { OpenScanDialog(); });
+    item(file, OpenModel1, "OpenModel1", "Open Model", [this] { OpenModelDialog(); });
+    file->addSeparator();
+    item(file, SaveModel1, "SaveModel1", "Save Model", [this] {
+        if (ModelLoaded)
+            SaveModel();
+        else
+            SetPanel(2, "Nothing To Save");
+    });
+    item(file, ExportModel1, "ExportModel1", "Export Model", [this] { ExportModel1Click(); });
+    item(file, ExportOptions1, "ExportOptions1", "Export Options", [this] {
+        if (ModelLoaded && m_windows.exportOptions != nullptr)
+            m_windows.exportOptions->exec();
+    });
+    ExportOptions1->setVisible(false);
+    file->addSeparator();
+    item(file, GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [this] {
+        if (ModelLoaded)
+            ShowWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
+    });
+    QMenu* priority = file->addMenu("Application Priority");
+    item(priority, Normal1, "Normal1", "Normal", [this] { SetPriority(ProcessPriority::Normal); }, true, true);
+    item(priority, High1, "High1", "High", [this] { SetPriority(ProcessPriority::High); }, true);
+    item(priority, RealTime1, "RealTime1", "Real Time", [this] { SetPriority(ProcessPriority::RealTime); }, true);
+    file->addSeparator();
+    item(file, CloseModel1, "CloseModel1", "Close Model", [this] { CloseModel(); });
+    item(file, Exit1, "Exit1", "Exit", [this] { Exit1Click(); });
+
+    QMenu* edit = menuBar()->addMenu("Edit");
+    item(edit, PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
+    PreSmooth1->setVisible(false);
+    item(edit, Adjustments1, "Adjustments1", "Adjustments", [this] {
+        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+            return;
+        gl.ToolActive = true;
+        AdjustToolOpen = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.adjustments));
+    });
+    item(edit, SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [this] {
+        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+            return;
+        gl.ToolActive = true;
+        SmoothToolOpen = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.smoothSurfaces));
+    });
+    item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
+        if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
+            return;
+        SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
+        gl.ToolActive = true;
+        DeleteToolOpen = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
+    });
+
+    QMenu* view = menuBar()->addMenu("View");
+    QMenu* render = view->addMenu("Render");
+    item(render, Surface1, "Surface1", "Surface", [this] { ToggleRenderItem(Surface1); }, true, true);
+    item(render, Wire1, "Wire1", "Wire", [this] { ToggleRenderItem(Wire1); }, true);
+    item(render, Points1, "Points1", "Points", [this] { ToggleRenderItem(Points1); }, true);
+    item(render, Quads1, "Quads1", "Quads", [this] { ToggleRenderItem(Quads1); }, true);
+    item(render, Settings2, "Settings2", "Settings",
+         show([this] { return static_cast<QWidget*>(m_windows.renderSettings); }));
+    item(view, RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences", [this] {
+        if (!LogoMode)
+            ShowWindow(static_cast<QWidget*>(m_windows.displayPreferences));
+    });
+    item(view, RenderingSettings1, "RenderingSettings1", "Rendering Settings",
+         show([this] { return static_cast<QWidget*>(m_windows.shaderSettings); }));
+    RenderingSettings1->setVisible(false);
+    item(view, Reset1, "Reset1", "Reset View", [this] { ResetView(); });
+    item(view, AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model", [this] { ToggleAutoRotate(); }, true);
+    item(view, AutoRotateSettings1, "AutoRotateSettings1", "Settings",
+         show([this] { return static_cast<QWidget*>(m_windows.autoRotateSettings); }));
+    item(view, ModelMetrics1, "ModelMetrics1", "Model Metrics", [this] {
+        if (ModelLoaded)
+            ShowWindow(static_cast<QWidget*>(m_windows.modelMetrics));
+    });
+    item(view, Distance1, "Distance1", "Distance", [this] {
+        if (!ModelLoaded || DeleteToolOpen)
+            return;
+        SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
+        gl.ToolActive = true;
+        DistanceMode = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.distanceMeasurement));
+    });
+    item(view, CutThroughView1, "CutThroughView1", "Cut Through View", [this] {
+        if (ModelLoaded)
+            ShowWindow(static_cast<QWidget*>(m_windows.cutThroughView));
+    });
+    item(view, HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
+
+    QMenu* appearance = menuBar()->addMenu("Appearence");
+    item(appearance, Gloss1, "Gloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
+    item(appearance, Soften1, "Soften1", "Soften Surface", [this] {
+        if (!ModelLoaded || DeleteToolOpen)
+            return;
+        FreeNormalGrid(store);
+        AllocNormalGrid(store);
+        InitNormalGrid(store);
+        NormalsToGrid(store);
+        if (gl.GlossEnabled)
+            ToggleGloss();
+        gl.ToolActive = true;
+        SoftenToolOpen = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.softenSurfaces));
+    });
+    item(appearance, Color1, "Color1", "Color",
+         show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
+    QMenu* texture = appearance->addMenu("Texture");
+    item(texture, NoTexture1, "NoTexture1", "Hide Texture", [this] { HideTexture1->setChecked(NoTexture1->isChecked()); },
+         true, true);
+    item(texture, Decal1, "Decal1", "Decal", [this] {
+        NoTexture1->setChecked(false);
+        HideTexture1->setChecked(false);
+        Decal1->setChecked(true);
+        Modulate1->setChecked(false);
+        TextureMode = 1;
+    }, true);
+    item(texture, Modulate1, "Modulate1", "Modulate", [this] {
+        NoTexture1->setChecked(false);
+        HideTexture1->setChecked(false);
+        Decal1->setChecked(false);
+        Modulate1->setChecked(true);
+        TextureMode = 2;
+    }, true);
+    item(texture, Settings1, "Settings1", "Settings", [this] {
+        if (!ModelLoaded || !ModelTextureLoaded)
+            return;
+        gl.ToolActive = true;
+        TextureToolOpen = true;
+        ShowWindow(static_cast<QWidget*>(m_windows.textureAdjustment));
+    });
+    item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [] {});
+
+    QMenu* info = menuBar()->addMenu("Info");
+    item(info, SystemOverview1, "SystemOverview1", "System Overview",
+         show([this] { return static_cast<QWidget*>(m_windows.systemOverview); }));
+    QMenu* documents = info->addMenu("Documents");
+    item(documents, Disclaimer1, "Disclaimer1", "Disclaimer",
+         [this] { OpenDocument("Disclaimer.pdf", "Disclaimer.txt", "Disclaimer File Could Not Be Opened"); });
+    item(documents, License1, "License1", "License",
+         [this] { OpenDocument("License.pdf", "License.txt", "License File Could Not Be Opened"); });
+    item(documents, ReadMe1, "ReadMe1", "Read Me", [this] { OpenDocument(nullptr, "readme.txt", nullptr); });
+    item(info, OnlineInformation1, "OnlineInformation1", "Online Information",
+         [this] { OpenWebPage(std::string(kMakerHomePage) + "download.html"); });
+    item(info, JoinForum1, "JoinForum1", "Join Forum", [this] { OpenWebPage(std::string(kMakerHomePage) + "forum/"); });
+    JoinForum1->setVisible(false);
+    item(info, CheckforUpdates1, "CheckforUpdates1", "Check for Updates", [this] { StartRenovex(); });
+    item(info, HarbeltHome1, "HarbeltHome1", "Harbelt Home", [this] { OpenWebPage(kMakerHomePage); });
+    item(info, About1, "About1", "About", show([this] { return static_cast<QWidget*>(m_windows.about); }));
+
+    PopupMenu1 = new QMenu(this);
+    item(PopupMenu1, ResetView1, "ResetView1", "Reset View", [this] { ResetView(); });
+    item(PopupMenu1, AutoRotate1, "AutoRotate1", "Auto Rotate", [this] { ToggleAutoRotate(); }, true);
+    item(PopupMenu1, Surface2, "Surface2", "Surface", [this] {
+        Surface1->setChecked(Surface2->isChecked());
+    }, true, true);
+    item(PopupMenu1, Wire2, "Wire2", "Wire", [this] { Wire1->setChecked(Wire2->isChecked()); }, true);
+    item(PopupMenu1, HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
+    item(PopupMenu1, AddGloss1, "AddGloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
+    item(PopupMenu1, Color2, "Color2", "Color",
+         show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
+    item(PopupMenu1, HideTexture1, "HideTexture1", "Hide Texture", [this] { NoTexture1->setChecked(HideTexture1->isChecked()); },
+         true, true);
+    item(PopupMenu1, TextureSettings1, "TextureSettings1", "Texture Settings", [this] { Settings1->trigger(); });
+}
+
+void TgtMainForm::ShowWindow(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    window->show();
+    window->raise();
+}
+
+void TgtMainForm::ToggleRenderItem(QAction* item)
+{
+    // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
+    if (item == Surface1)
+        Surface2->setChecked(Surface1->isChecked());
+    if (item == Wire1)
+        Wire2->setChecked(Wire1->isChecked());
+}
+
+void TgtMainForm::ToggleAutoRotate()
+{
+    AutoRotateOn = !AutoRotateOn;
+    if (AutoRotateOn)
+        gtAutoRotateSparker->start();
+    else
+        gtAutoRotateSparker->stop();
+    AutoRotateModel1->setChecked(AutoRotateOn);
+    AutoRotate1->setChecked(AutoRotateOn);
+}
+
+void TgtMainForm::ToggleRotateGuide()
+{
+    RotateGuideShown = !RotateGuideShown;
+    HideRotateGuide1->setChecked(!RotateGuideShown);
+    HideRotateGuide2->setChecked(!RotateGuideShown);
+    SetPanel(1, RotateGuideShown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
+}
+
+void TgtMainForm::ToggleGloss()
+{
+    gl.GlossEnabled = !gl.GlossEnabled;
+    Gloss1->setChecked(gl.GlossEnabled);
+    AddGloss1->setChecked(gl.GlossEnabled);
+    if (!GLReady()) {
+        store.settings.ColorSettings.Surface.Level = gl.GlossEnabled ? 0.7 : 0.2;
+        return;
+    }
+    Panel1->makeCurrent();
+    if (gl.GlossEnabled)
+        GlossOn(gl, store.settings.ColorSettings);
+    else
+        GlossOff(gl, store.settings.ColorSettings);
+    Panel1->doneCurrent();
+}
+
+void TgtMainForm::SetPriority(ProcessPriority priority)
+{
+    if (priority == ProcessPriority::RealTime &&
+        m_services.messages->AskYesNo("Setting Application to Real Time may Influence Responsivness of other "
+                                      "Applications. Continue?") != MessageAnswer::Yes) {
+        // The menu has already moved the mark; put it back.
+        Normal1->setChecked(m_priority == ProcessPriority::Normal);
+        High1->setChecked(m_priority == ProcessPriority::High);
+        RealTime1->setChecked(m_priority == ProcessPriority::RealTime);
+        return;
+    }
+    const Status set = m_services.desktop->SetPriority(priority);
+    if (!set.ok) {
+        // Linux lets ordinary users only lower their priority: say so and keep the marks of
+        // the priority that stays.
+        PriorityRefusal = ToQString(set.message);
+        priority = m_priority;
+        Normal1->setChecked(priority == ProcessPriority::Normal);
+        High1->setChecked(priority == ProcessPriority::High);
+        RealTime1->setChecked(priority == ProcessPriority::RealTime);
+        SetPanel(2, " Application Priority Not Changed: " + PriorityRefusal);
+        return;
+    }
+    PriorityRefusal.clear();
+    m_priority = priority;
+    Normal1->setChecked(priority == ProcessPriority::Normal);
+    High1->setChecked(priority == ProcessPriority::High);
+    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    const char* texts[3] = {" Application Priority Set to Normal Processing",
+                            " Application Priority Set to High Processing",
+                            " Application Priority Set to Real Time Processing"};
+    SetPanel(2, texts[static_cast<int>(priority)]);
+}
+
+void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
+{
+    try {
+        const std::filesystem::path folder = DataRoot + "documents/";
+        Status opened = Status::Fail("");
+        if (pdfName != nullptr)
+            opened = m_services.desktop->OpenDocument(folder / pdfName);
+        if (!opened.ok)
+            opened = m_services.desktop->OpenDocument(folder / textName);
+        if (!opened.ok)
+            ShowSystemError(*m_services.messages, opened.message);
+    } catch (const std::exception&) {
+        if (failureText == nullptr)
+            throw;
+        m_services.messages->ShowMessage(failureText, MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::OpenWebPage(const std::string& url)
+{
+    if (Status opened = m_services.desktop->OpenUrl(url); !opened.ok)
+        ShowSystemError(*m_services.messages, opened.message);
+}
+
+void TgtMainForm::StartRenovex()
+{
+    try {
+        if (Status started = m_services.desktop->StartProgram(ProgramFolder + "Renovex"); !started.ok)
+            ShowSystemError(*m_services.messages, started.message);
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Renovex Could Not Be Started", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::Exit1Click()
+{
+    if (!WMSysCommandClose())
+        return;
+    m_closeConfirmed = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Roads
+
+void TgtMainForm::SetPanel(int panel, const QString& text)
+{
+    QLabel* label = StatusPanels[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    label->repaint();
+    emit PanelTextChanged(panel, text);
+}
+
+QString TgtMainForm::PanelText(int panel) const
+{
+    return StatusPanels[static_cast<std::size_t>(panel)]->text();
+}
+
+void TgtMainForm::RoadStatus(const char* splashText, const char* statusText)
+{
+    SplashStatus(splashText);
+    SetPanel(1, statusText);
+}
+
+void TgtMainForm::FreeModelData()
+{
+    FreeIndexList(store);
+    FreeNormalGrid(store);
+    FreePointGrid(store);
+    FreeModel(store);
+}
+
+void TgtMainForm::ClearEditUndoState()
+{
+    // Undo of the delete brush and of the surface tools belongs to the model it was made on.
+    FreeIndexList(store);
+    FirstPointPicked = false;
+    SecondPointPicked = false;
+}
+
+void TgtMainForm::OpenScanDialog()
+{
+    FileDialogSetup setup;
+    setup.title = "Open Scan";
+    setup.filter = "Raw Scan Data (*.rsd)";
+    setup.initialFolder = ToQString(DataRoot + "scan/");
+    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
+    if (!chosen)
+        return;
+    if (ExtensionOf(*chosen) != ".rsd") {
+        m_services.messages->ShowMessage("File Not recognized as RSD File", MessageIcon::Warning);
+        return;
+    }
+    try {
+        ScanFileName = *chosen;
+        FreeNormalGrid(store);
+        ModelLoaded = false;
+        BuildFromScan();
+        setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Opening RSD File Failed", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::OpenModelDialog()
+{
+    FileDialogSetup setup;
+    setup.title = "Open Model";
+    setup.filter = "Pelmora (*.kmf)";
+    setup.initialFolder = ToQString(DataRoot + "models/");
+    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
+    if (!chosen)
+        return;
+    if (ExtensionOf(*chosen) != ".kmf") {
+        m_services.messages->ShowMessage("File Not recognized as KMF File", MessageIcon::Warning);
+        return;
+    }
+    try {
+        ModelFileName = *chosen;
+        ModelLoaded = false;
+        OpenModelFile();
+        setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Loading KMF File Failed", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::BuildFromScan()
+{
+    gtForceRepaint->stop();
+    ModelFromKmf = false;
+    ModelTextureLoaded = false;
+    CloseToolDialogs();
+    store.header.RawBackupPending = true;
+    LogoMode = false;
+    ResetView();
+    ClearEditUndoState();
+    ClearSoftenHistory(store);
+    store.SoftenHistoryLength = 0;
+    auto failed = [this] {
+        m_services.messages->ShowMessage(kScanBuildFailedText, MessageIcon::Error);
+        LogoMode = true;
+        ModelLoaded = false;
+    };
+    try {
+        const Status built = BuildModelFromScanFile(
+            store, ToPath(ScanFileName), *m_services.messages, measures,
+            [this](int, const BuildStepTexts& texts) { RoadStatus(texts.splashText, texts.statusText); });
+        if (!built.ok) {
+            failed();
+            return;
+        }
+        RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
+        PrepareDisplayData();
+        RoadStatus("Build Completed", " Build Completed ");
+    } catch (const std::exception&) {
+        failed();
+        return;
+    }
+    ModelLoaded = true;
+    ModelSaved = false;
+    LogoMode = false;
+    RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
+    ApplyRenderMode();
+    RoadStatus("Build Completed", " Build Completed ");
+    Panel1->repaint();
+    gtForceRepaint->start();
+}
+
+void TgtMainForm::OpenModelFile()
+{
+    gtForceRepaint->stop();
+    ModelTextureLoaded = false;
+    CloseToolDialogs();
+    store.header.RawBackupPending = true;
+    LogoMode = true;
+    ResetView();
+    ClearEditUndoState();
+    FreeNormalGrid(store);
+    FreePointGrid(store);
+    FreeModel(store);
+    try {
+        const std::filesystem::path unpacked = DataRoot + "data/tf";
+        SetPanel(1, " Unpacking KMF File Data  ");
+        if (Status opened = UnpackFile(ToPath(ModelFileName), unpacked); !opened.ok) {
+            m_services.messages->ShowMessage("Opening of KMF file Failed\r\n" + opened.message, MessageIcon::Error);
+            gtForceRepaint->start();
+            return;
+        }
+        SetPanel(1, " Loading KMF File  ");
+        const ModelFileLoad loaded = LoadModelFile(store, unpacked, *m_services.messages);
+        std::error_code ignored;
+        std::filesystem::remove(unpacked, ignored);
+        if (loaded == ModelFileLoad::Failed) {
+            gtForceRepaint->start();
+            return;
+        }
+        if (loaded == ModelFileLoad::AcceptedWithoutGrid) {
+            // Nothing to show: the builder only builds full scans, so the logo scene stays.
+            gtForceRepaint->start();
+            return;
+        }
+        if (GLReady()) {
+            Panel1->makeCurrent();
+            ApplySpecular(gl, store.settings.ColorSettings);
+            Panel1->doneCurrent();
+        }
+        RoadStatus("Triangulating 3D Data", " Triangulating 3D Data ");
+        AllocModel(store);
+        InitModel(store);
+        Triangulate(store);
+        RoadStatus("Reseting Model Around Origin", " Reseting Model Around Origin ");
+        CenterModel(store, measures);
+        RoadStatus("Setting Surface Normals", " Setting Surface Normals ");
+        ComputeFaceNormals(store);
+        RoadStatus("Averaging Surface Normals", " Averaging Surface Normals ");
+        AverageNormalsWithHistory(store);
+        RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
+        PrepareDisplayData();
+        RoadStatus("Build Completed", " Build Completed ");
+        ModelLoaded = true;
+        ModelSaved = false;
+        ModelFromKmf = true;
+        LogoMode = false;
+        store.header.RawBackupPending = false;
+        RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
+        ApplyRenderMode();
+        RoadStatus("Build Completed", " Build Completed ");
+        Panel1->repaint();
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("3D Model Building of KMF File Failed", MessageIcon::Error);
+        LogoMode = true;
+        ModelLoaded = false;
+        return;
+    }
+    gtForceRepaint->start();
+}
+
+void TgtMainForm::PrepareDisplayData()
+{
+    if (store.header.ScanType != 2)
+        return;
+    FitViewBox(measures, gl.box);
+    isolation = DefaultIsolationLimits(measures);
+    RefreshDrawData();
+}
+
+void TgtMainForm::RefreshDrawData()
+{
+    m_drawDataPending = true;
+    Panel1->update();
+}
+
+void TgtMainForm::CloseModel()
+{
+    if (LogoMode)
+        return;
+    CloseToolDialogs();
+    LogoMode = true;
+    ResetView();
+    ModelFromKmf = false;
+    ClearEditUndoState();
+    FreeModelData();
+    ModelLoaded = false;
+    // The draw data would point at the freed model; the next road builds it again.
+    RefreshDrawData();
+}
+
+void TgtMainForm::CloseToolDialogs()
+{
+    SetPanel(1, " Closing All Open Dialogs  ");
+    auto closeWindow = [](QWidget* window) {
+        if (window != nullptr)
+            window->close();
+    };
+    auto closeTool = [&closeWindow](QWidget* window, bool& flag) {
+        if (flag)
+            closeWindow(window);
+        flag = false;
+    };
+    closeWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
+    closeWindow(static_cast<QWidget*>(m_windows.displayPreferences));
+    closeTool(static_cast<QWidget*>(m_windows.adjustments), AdjustToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.smoothSurfaces), SmoothToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.deleteSurfaces), DeleteToolOpen);
+    closeWindow(static_cast<QWidget*>(m_windows.autoRotateSettings));
+    closeWindow(static_cast<QWidget*>(m_windows.modelMetrics));
+    closeWindow(static_cast<QWidget*>(m_windows.cutThroughView));
+    closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), SoftenToolOpen);
+    closeWindow(static_cast<QWidget*>(m_windows.colorSettings));
+    closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), DistanceMode);
+    // The tool windows are shells until they are built; their close does not clear it yet.
+    gl.ToolActive = TextureToolOpen;
+}
+
+void TgtMainForm::ApplyRenderMode()
+{
+    if (m_windows.displayPreferences == nullptr)
+        return;
+    TdpDisplayPreferencesForm& dp = *m_windows.displayPreferences;
+    const int i = dp.ComboBox1->currentIndex();
+    if (i == dp.LastRenderItem || i < 0)
+        return;
+    if (!GLReady()) {
+        // Whether the driver offers buffer objects is known once the context exists.
+        m_pendingRenderItem = i;
+        return;
+    }
+    switch (i) {
+    case 0:
+        SetPanel(1, " Processing, Please Standby... ");
+        gl.mode = RenderModeFlags{true, false, false};
+        RenderMode = 0;
+        SetPanel(1, " Immidiate Render Mode ");
+        break;
+    case 1:
+        if (!gl.VertexArraysSupported) {
+            SetPanel(2, " Dynamic Render Mode Not Supported on this Machine");
+            return;
+        }
+        SetPanel(1, " Processing, Please Standby... ");
+        gl.mode = RenderModeFlags{false, true, false};
+        RenderMode = 1;
+        SetPanel(1, " Dynamic Render Mode ");
+        break;
+    case 2:
+        if (m_services.messages->AskYesNoCancel(
+                "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?") !=
+            MessageAnswer::Yes) {
+            const QSignalBlocker quiet(dp.ComboBox1);
+            dp.ComboBox1->setCurrentIndex(dp.LastRenderItem);
+            return;
+        }
+        SetPanel(1, " Processing, Please Standby... ");
+        gl.mode = RenderModeFlags{false, false, false};
+        RenderMode = 2;
+        SetPanel(1, " Pre-Compile Render Mode (Client-Side)");
+        break;
+    case 3:
+        if (!gl.VboSupported) {
+            SetPanel(2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
+            return;
+        }
+        SetPanel(1, " Processing, Please Standby... ");
+        gl.mode = RenderModeFlags{false, false, true};
+        RenderMode = 3;
+        SetPanel(1, " Pre-Compile Render Mode (Server-Side)");
+        break;
+    default:
+        return;
+    }
+    dp.LastRenderItem = i;
+    RefreshDrawData();
+}
+
+void TgtMainForm::PerformPendingGLWork()
+{
+    if (m_drawDataPending) {
+        m_drawDataPending = false;
+        RebuildActivePath();
+    }
+}
+
+void TgtMainForm::RebuildActivePath()
+{
+    // Every path that is not the active one is released, so a mode change never leaves client
+    // arrays pointing at data the active path does not use.
+    const bool modelShown = ModelLoaded || (!LogoMode && store.model.ModelAllocated);
+    if (!gl.mode.VertexArrayMode || !modelShown)
+        ReleaseVertexArrays(gl);
+    if (!gl.mode.VboMode || !modelShown)
+        DeleteVbos(gl);
+    if (gl.mode.ImmediateMode || gl.mode.VertexArrayMode || gl.mode.VboMode || !modelShown)
+        DeleteDisplayLists(gl);
+    if (!modelShown)
+        return;
+    if (gl.mode.VboMode)
+        BuildVbos(gl, store, isolation);
+    else if (gl.mode.VertexArrayMode)
+        BuildVertexArrays(gl, store, isolation);
+    else if (!gl.mode.ImmediateMode) {
+        const bool tool = gl.ToolActive;
+        gl.ToolActive = false;
+        DrawOrCompileModel(gl, store, isolation);
+        gl.ToolActive = tool;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save and export
+
+void TgtMainForm::SaveModel()
+{
+    FileDialogSetup setup;
+    setup.title = "Save Model";
+    setup.filter = "Pelmora (*.kmf)";
+    setup.defaultSuffix = "kmf";
+    setup.initialFolder = ToQString(DataRoot + "models/");
+    const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
+    if (!chosen)
+        return;
+    Panel1->repaint();
+    try {
+        // The model texture comes with the texture windows; until then models save without one.
+        const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
+        if (withTexture)
+            TextureMode = Decal1->isChecked() ? 1 : 2;
+        if (m_windows.progress == nullptr)
+            throw std::runtime_error("The progress window is missing.");
+        const Status saved =
+            m_windows.progress->ExportFile(ToPath(*chosen), false, store, ModelTexturePixels{}, *m_services.messages);
+        ModelSaved = saved.ok;
+        if (!saved.ok)
+            SetPanel(1, ToQString(" " + saved.message));
+    } catch (const std::exception&) {
+        ModelSaved = false;
+        m_services.messages->ShowMessage("Export Failed", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::ExportModel1Click()
+{
+    if (!ModelLoaded) {
+        SetPanel(2, "Nothing To Export");
+        return;
+    }
+    FileDialogSetup setup;
+    setup.title = "Export Model";
+    QStringList types;
+    for (const ExportType& type : kExportTypes)
+        types << type.label;
+    setup.filter = types.join(";;");
+    setup.defaultSuffix = "raw";
+    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.onTypeChange = [this](int index, const QString& name) { return SaveDialog1TypeChange(index, name); };
+    const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
+    if (!chosen)
+        return;
+    Panel1->repaint();
+    try {
+        if (m_windows.progress == nullptr)
+            throw std::runtime_error("The progress window is missing.");
+        // The texture JPEG beside OBJ, VRML and COLLADA comes with the texture windows.
+        const Status exported =
+            m_windows.progress->ExportFile(ToPath(*chosen), false, store, ModelTexturePixels{}, *m_services.messages);
+        ModelSaved = exported.ok;
+        if (!exported.ok)
+            SetPanel(1, ToQString(" " + exported.message));
+    } catch (const std::exception&) {
+        ModelSaved = false;
+        m_services.messages->ShowMessage("Export Failed", MessageIcon::Error);
+    }
+}
+
+QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& currentName) const
+{
+    // The dialog's types count from 0 here; the nine export types are 0 .. 8.
+    if (typeIndex < 0 || typeIndex >= static_cast<int>(std::size(kExportTypes)))
+        return currentName;
+    const QString extension = kExportTypes[typeIndex].extension;
+    const auto dot = currentName.lastIndexOf('.');
+    return (dot < 0 ? currentName : currentName.left(dot)) + extension;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+void TgtMainForm::LayOutView()
+{
+    // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
+    const QSize area = ScrollBox1->viewport()->size();
+    const int boxHeight = area.height();
+    const int boxWidth = area.width();
+    const double r = static_cast<double>(ViewWidth) / ViewHeight;
+    const int panelHeight = std::max(boxHeight - 24, 1);
+    const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
+    const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
+    ScrollBox1->widget()->resize(std::max(boxWidth, left + panelWidth), std::max(boxHeight, 12 + panelHeight));
+    Panel1->setGeometry(left, 12, panelWidth, panelHeight);
+    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
+}
+
+void TgtMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { LayOutView(); });
+}
+
+void TgtMainForm::FormResize()
+{
+    gl.devicePixelRatio = Panel1->devicePixelRatioF();
+    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
+}
+
+void TgtMainForm::ResetView()
+{
+    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
+    gl.devicePixelRatio = Panel1->devicePixelRatioF();
+    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
+    gl.PanLastX = gl.PanLastY = 0;
+    if (!LogoMode && !store.header.RawBackupPending && isMaximized())
+        FitViewBox(measures, gl.box);
+}
+
+void TgtMainForm::ZoomIn()
+{
+    ZoomInBox(gl.box);
+}
+
+void TgtMainForm::ZoomOut()
+{
+    ZoomOutBox(gl.box);
+}
+
+void TgtMainForm::PanBy(int32_t dx, int32_t dy)
+{
+    PanBox(gl.box, gl.PanLastX, gl.PanLastY, dx, dy);
+}
+
+bool TgtMainForm::GLReady() const
+{
+    return Panel1->Ready() && Panel1->context() != nullptr && Panel1->context()->isValid();
+}
+
+void TgtMainForm::gtForceRepaintTimer()
+{
+    if (PickPending) {
+        PickPending = false;
+        PickAt(PickX, PickY);
+    }
+    Panel1->update();
+}
+
+void TgtMainForm::gtAutoRotateSparkerTimer()
+{
+    if (AutoRotateAngle >= 360)
+        AutoRotateAngle = 0;
+    if (LogoMode) {
+        gtAutoRotateSparker->setInterval(TimerInterval(1));
+        AutoRotateAngle += 0.25;
+        RotationAxis = 2;
+        return;
+    }
+    gtAutoRotateSparker->setInterval(TimerInterval(store.settings.AutoRotateInterval));
+    AutoRotateAngle += store.settings.AutoRotateStep;
+    RotationAxis = store.settings.AutoRotateAxis == 1 ? 1 : store.settings.AutoRotateAxis == 2 ? 2 : 3;
+}
+
+void TgtMainForm::FormPaint()
+{
+    std::vector<std::string> errors;
+    RunGuarded(
+        [this, &errors] {
+            QElapsedTimer clock;
+            clock.start();
+            if (RepaintEnabled) {
+                PerformPendingGLWork();
+                ApplyViewport(gl.viewport);
+                ApplyViewBox(gl.box);
+                glLineWidth(0.5f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                const ColorEntity& line = store.settings.ColorSettings.Line;
+                glClearColor(static_cast<GLfloat>(line.Red), static_cast<GLfloat>(line.Green),
+                             static_cast<GLfloat>(line.Blue), static_cast<GLfloat>(line.Alpha));
+                // Start-up leaves lighting on; the background is drawn in plain colours.
+                glDisable(GL_LIGHTING);
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_BLEND);
+                glDisable(GL_TEXTURE_2D);
+                const ColorEntity& background = store.settings.ColorSettings.Background;
+                // The background's option keeps the "Remove Background Gradient" box.
+                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green, background.Blue);
+                if (LogoMode)
+                    RenderLogoScene();
+                else
+                    RenderModelScene();
+                if (CaptureRequested) {
+                    SaveFrameImage();
+                    if (BatchCaptureOn)
+                        ++CaptureFrameCounter;
+                    else
+                        CaptureRequested = false;
+                }
+            }
+            for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code) : GLErrorText(code));
+            const double ms = std::max<double>(static_cast<double>(clock.elapsed()), 1.0);
+            FrameRateValue = 1.0 / ((ms + FrameRateValue) / 2000.0);
+            if (FrameRateCounter < 5) {
+                ++FrameRateCounter;
+            } else {
+                FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
+                if (m_windows.displayPreferences != nullptr) {
+                    m_windows.displayPreferences->Label1->setText(FrameRateText);
+                }
+                FrameRateValue = 0;
+                FrameRateCounter = 0;
+            }
+        },
+        [&errors](const std::string& text) { errors.push_back(text); });
+    if (!errors.empty())
+        ReportPaintError(errors);
+    else
+        m_paintErrorShown = false;
+    emit Painted();
+}
+
+void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
+{
+    // A paint that fails fails again on the next tick: one report until a paint succeeds.
+    if (m_paintErrorShown)
+        return;
+    m_paintErrorShown = true;
+    // No box inside the paint: the box's own event loop would paint again.
+    QTimer::singleShot(0, this, [this, errors] {
+        if (m_handlingException)
+            return;
+        m_handlingException = true;
+        const bool repainting = gtForceRepaint->isActive();
+        gtForceRepaint->stop();
+        for (const std::string& text : errors)
+            m_services.messages->ShowMessage(text, MessageIcon::None);
+        if (repainting && !m_shutDown)
+            gtForceRepaint->start();
+        m_handlingException = false;
+    });
+}
+
+void TgtMainForm::RenderLogoScene()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(ball);
+    glPushMatrix();
+    glTranslated(0, -175, 7.5);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    DrawLogoPlateOutline();
+    glEnable(GL_LIGHTING);
+    DrawLogoPlateEdges();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[1]);
+    DrawLogoPlateFront();
+    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[2]);
+    DrawLogoPlateBack();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPopMatrix();
+    RotationAxis = 2;
+    glRotated(AutoRotateAngle, 0, 1, 0);
+    glTranslated(0, -50, 0);
+    glPushMatrix();
+    if (WireTextured) {
+        glLineWidth(0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    const ColorEntity& surface = store.settings.ColorSettings.Surface;
+    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+}
+
+namespace {
+
+// The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
+void RotateAboutAxis(double angle, int32_t axis)
+{
+    glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+}
+
+}  // namespace
+
+void TgtMainForm::DrawModelByMode()
+{
+    if (gl.mode.ImmediateMode)
+        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
+    else if (gl.mode.VboMode)
+        DrawVbos(gl);
+    else if (gl.mode.VertexArrayMode)
+        DrawVertexArrays(gl);
+    else
+        CallModelList(gl);
+}
+
+void TgtMainForm::RenderModelScene()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(ball);
+    RotateAboutAxis(AutoRotateAngle, RotationAxis);
+    glDisable(GL_CULL_FACE);
+    glPushMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPointSize(static_cast<GLfloat>(renderSettings.PointSize));
+    glLineWidth(static_cast<GLfloat>(renderSettings.WireWidth));
+    WireTextured = Wire1->isChecked() && renderSettings.TexturableWire;
+    if (WireTextured)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glPushMatrix();
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    if (ModelTextureLoaded && !NoTexture1->isChecked()) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, Decal1->isChecked() ? GL_DECAL : GL_MODULATE);
+    }
+    const ColorEntity& surface = store.settings.ColorSettings.Surface;
+    const bool modelThere = store.model.ModelAllocated;
+    if (gl.ToolActive) {
+        const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        if (modelThere) {
+            if ((gl.mode.VboMode || gl.mode.VertexArrayMode) && !ctrl) {
+                glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
+                if (gl.mode.VboMode)
+                    DrawVbos(gl);
+                else
+                    DrawVertexArrays(gl);
+            } else {
+                DrawModelImmediate(store, isolation, surface);
+            }
+        }
+        if (FirstPointPicked && SecondPointPicked && modelThere) {
+            glDisable(GL_LIGHTING);
+            glEnable(GL_BLEND);
+            glDisable(GL_DEPTH_TEST);
+            glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
+            DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
+            glEnable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glEnable(GL_LIGHTING);
+        }
+    } else if (modelThere) {
+        glDisable(GL_BLEND);
+        glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
+        if (WireTextured) {
+            DrawModelByMode();
+        } else {
+            if (Surface1->isChecked())
+                DrawModelByMode();
+            const bool single = renderSettings.SingleShade;
+            if (single) {
+                glDisable(GL_LIGHTING);
+                glColor4d(1, 1, 1, 1);
+            } else {
+                const ColorEntity& points = store.settings.ColorSettings.Points;
+                glColor4d(points.Red, points.Green, points.Blue, points.Alpha);
+            }
+            if (Wire1->isChecked())
+                DrawWireOverlay(store);
+            if (Quads1->isChecked())
+                DrawLineOverlay(store);
+            if (Points1->isChecked())
+                DrawPointOverlay(store);
+            glEnable(GL_LIGHTING);
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+    if (ModelMetricsBoundingBox || deleteBrush.DisplayBoundingBox) {
+        glDisable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glColor4d(1, 1, 1, 0.8);
+        DrawBoundingBox(measures);
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    if (!DeleteToolOpen && RotateGuideShown) {
+        const ColorEntity& guides = store.settings.ColorSettings.Guides;
+        DrawAxes(ball, ViewHeight, guides.Red, guides.Green, guides.Blue, guides.Alpha);
+        DrawRotateGuide(ball, guides.Red, guides.Green, guides.Blue, guides.Alpha, guides.Option);
+    }
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void TgtMainForm::PickAt(int32_t x, int32_t y)
+{
+    if (!GLReady() || !store.model.ModelAllocated)
+        return;
+    SelectX = x;
+    SelectY = y;
+    PickRequested = true;
+    Panel1->makeCurrent();
+    const PickRegion region = PickRegionAt(x, y, deleteBrush.BrushSize, gl.viewport, gl.devicePixelRatio);
+    const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(store));
+    int32_t hits = -1;
+    for (;;) {
+        std::fill(gl.SelectBuffer.begin(), gl.SelectBuffer.end(), 0u);
+        glSelectBuffer(static_cast<GLsizei>(gl.SelectBuffer.size()), gl.SelectBuffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(0);
+        ApplyViewport(gl.viewport);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        GLint viewport[4] = {gl.viewport.x, gl.viewport.y, gl.viewport.width, gl.viewport.height};
+        gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
+        glOrtho(gl.box.OrthoLeft, gl.box.OrthoRight, gl.box.OrthoBottom, gl.box.OrthoTop, gl.box.OrthoNear,
+                gl.box.OrthoFar);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ApplyArcball(ball);
+        RotateAboutAxis(AutoRotateAngle, RotationAxis);
+        glEnable(GL_DEPTH_TEST);
+        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
+        glDisable(GL_DEPTH_TEST);
+        glFlush();
+        hits = glRenderMode(GL_RENDER);
+        if (hits >= 0 || gl.SelectBuffer.size() >= roomForAll)
+            break;
+        gl.SelectBuffer.assign(roomForAll, 0u);
+    }
+    gl.SelectHits = hits;
+    Panel1->doneCurrent();
+    ProcessPickHits(hits);
+    PickRequested = false;
+    emit Painted();
+}
+
+void TgtMainForm::ProcessPickHits(int32_t hits)
+{
+    if (hits <= 0)
+        return;
+    const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
+    std::size_t at = 0;
+    for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
+        const uint32_t names = gl.SelectBuffer[at];
+        const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
+        const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);
+        // As signed numbers, only depths in the nearer half of the depth range are positive.
+        const bool inFront = minDepth > 0 && maxDepth > 0;
+        at += 3;
+        for (uint32_t n = 0; n < names && at < gl.SelectBuffer.size(); ++n, ++at) {
+            const uint32_t name = gl.SelectBuffer[at];
+            if (name >= triangles)
+                continue;
+            if (DistanceMode) {
+                if (!inFront)
+                    continue;
+                if (FirstPointPicked) {
+                    SecondPickedTriangle = static_cast<int32_t>(name);
+                    SecondPointPicked = true;
+                    SetPanel(1, " Press Right Mouse Button to Deselect ");
+                } else {
+                    FirstPickedTriangle = static_cast<int32_t>(name);
+                    FirstPointPicked = true;
+                    SetPanel(1, " Drag to Second Point  ");
+                }
+                continue;
+            }
+            if (!deleteBrush.DeleteAllThrough && !inFront)
+                continue;
+            TriangleInfo& info = store.model.TriangleInfos[name];
+            if (deleteBrush.RebuildBrush) {
+                info.Visible = 1;
+            } else if (info.Visible != 0) {
+                // Only what this stroke hid goes on the list, so undo restores exactly that.
+                info.Visible = 0;
+                store.DeletedIndexList.push_back(static_cast<int32_t>(name));
+                store.DeletedListAllocated = true;
+                ++store.DeletedIndexCount;
+            }
+        }
+    }
+}
+
+void TgtMainForm::SaveFrameImage()
+{
+    const int width = RoundHalfUp(Panel1->width() * gl.devicePixelRatio);
+    const int height = RoundHalfUp(Panel1->height() * gl.devicePixelRatio);
+    const QString target = BatchCaptureOn
+                               ? ToQString(DataRoot + "frames/") + QString::number(CaptureFrameCounter) +
+                                     (CaptureAsBitmap ? ".bmp" : ".jpg")
+                               : SnapshotFileName;
+    if (!BatchCaptureOn)
+        SetPanel(2, " Saving Graphics Image: " + SnapshotFileName);
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    // OpenGL's rows run bottom-up.
+    LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
+    const Status saved = SaveImage(LastCapture, target, CaptureAsBitmap, CaptureQuality);
+    if (!saved.ok) {
+        SetPanel(2, " Saving Graphics Image Failed ");
+        return;
+    }
+    if (!BatchCaptureOn)
+        SetPanel(2, " Saving Graphics Image Completed: " + SnapshotFileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void TgtMainForm::Panel1MouseDown(Qt::MouseButton button, int x, int y)
+{
+    Guarded([&] {
+        m_popupArmed = !LogoMode && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
+                       button == Qt::RightButton;
+        LeftDragging = false;
+        if (button == Qt::RightButton) {
+            if (ShiftUp) {
+                SetPanel(2, " Drag to Pan Model ");
+                Panel1->setCursor(Qt::PointingHandCursor);
+            } else {
+                SetPanel(2, " Drag Left or Right to Zoom Out or In ");
+            }
+            RightDragging = true;
+            PanZoomStartX = x;
+            PanZoomStartY = y;
+            gl.PanLastX = gl.PanLastY = 0;
+        } else if (button == Qt::LeftButton) {
+            if (EditMode && (DeleteToolOpen || DistanceMode)) {
+                FirstPointPicked = false;
+                SecondPointPicked = false;
+                FreeIndexList(store);
+                EditDragging = true;
+            } else {
+                SetPanel(2, " Drag to Rotate Model ");
+                LeftDragging = true;
+                BeginArcballDrag(ball);
+                Panel1->setCursor(Qt::SizeAllCursor);
+            }
+        }
+    });
+}
+
+void TgtMainForm::Panel1MouseMove(int x, int y)
+{
+    Guarded([&] {
+        m_popupArmed = false;
+        SetPanel(2, " ");
+        if (RightDragging && ShiftUp) {
+            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
+        } else if (RightDragging) {
+            SetPanel(2, " Drag Left or Right to Zoom Out or In ");
+            if (x > PanZoomStartX) {
+                ZoomIn();
+                PanZoomStartX = x;
+            } else if (x < PanZoomStartX) {
+                ZoomOut();
+                PanZoomStartX = x;
+            }
+        } else if (EditMode && (DeleteToolOpen || DistanceMode) && EditDragging) {
+            SetPanel(1, deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces" : " Deleting Surfaces");
+            if (x % 2 != 0 || y % 2 != 0) {
+                PickX = x;
+                PickY = y;
+                PickPending = true;
+            }
+            SetPanel(1, " ");
+        } else {
+            MoveArcball(ball, x + gl.ArcballRadius - RoundHalfUp(Panel1->width() * 0.5),
+                        y + gl.ArcballRadius - RoundHalfUp(Panel1->height() * 0.5));
+        }
+    });
+}
+
+void TgtMainForm::Panel1MouseUp(Qt::MouseButton button, int, int)
+{
+    Guarded([&] {
+        if (button == Qt::RightButton) {
+            if (EditMode && DistanceMode) {
+                FirstPointPicked = false;
+                SecondPointPicked = false;
+            }
+            SetPanel(2, " ");
+            Panel1->unsetCursor();
+            RightDragging = false;
+            gl.PanLastX = gl.PanLastY = 0;
+            if (m_popupArmed) {
+                m_popupArmed = false;
+                PopupMenu1->popup(QCursor::pos());
+            }
+        } else if (button == Qt::LeftButton) {
+            SetPanel(2, " ");
+            EditDragging = false;
+            LeftDragging = false;
+            Panel1->unsetCursor();
+            EndArcballDrag(ball);
+        }
+    });
+}
+
+void TgtMainForm::FormMouseWheel(int delta)
+{
+    Guarded([&] {
+        if (!ShiftUp)
+            return;
+        if (delta > 0)
+            ZoomIn();
+        else
+            ZoomOut();
+    });
+}
+
+void TgtMainForm::wheelEvent(QWheelEvent* event)
+{
+    if (!ShiftUp) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    FormMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+void TgtMainForm::mouseMoveEvent(QMouseEvent* event)
+{
+    QMainWindow::mouseMoveEvent(event);
+    Guarded([this] {
+        SetPanel(2, " ");
+        RightDragging = false;
+        gl.PanLastX = gl.PanLastY = 0;
+        Panel1->unsetCursor();
+    });
+}
+
+void TgtMainForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMainWindow::mouseReleaseEvent(event);
+    RightDragging = false;
+    gl.PanLastX = gl.PanLastY = 0;
+    Panel1->unsetCursor();
+}
+
+void TgtMainForm::FormKeyDown(int key)
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
+        ShiftUp = false;
+    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !LogoMode &&
+        (DeleteToolOpen || DistanceMode)) {
+        SetPanel(1, " Edit Mode ");
+        EditMode = true;
+    }
+}
+
+void TgtMainForm::FormKeyUp()
+{
+    ShiftUp = true;
+    if (!LogoMode && !SmoothToolOpen && !SoftenToolOpen && !AdjustToolOpen) {
+        EditMode = false;
+        RefreshDrawData();
+    }
+    update();
+    SetPanel(1, " ");
+}
+
+void TgtMainForm::keyPressEvent(QKeyEvent* event)
+{
+    QMainWindow::keyPressEvent(event);
+    Guarded([&] { FormKeyDown(event->key()); });
+}
+
+void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
+{
+    QMainWindow::keyReleaseEvent(event);
+    if (event->isAutoRepeat())
+        return;
+    Guarded([this] { FormKeyUp(); });
+}

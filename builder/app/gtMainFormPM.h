@@ -1,0 +1,328 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QOpenGLWidget>
+#include <QString>
+
+#include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/core/gtModelMeasuresPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "platform/system/PresenceLock.h"
+#include "shared/gtRotateFunctionPM.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class TgtMainForm;
+class TssfSplashScreenForm;
+class TgtColorSettingsForm;
+class TmsrSystemOverviewForm;
+class TgtAutoRotateSettingForm;
+class TgtGraphicsCaptureForm;
+class TmsrAboutForm;
+class TsmsSoftenModelSurfacesForm;
+class TstsSmoothTriangleSurfaceForm;
+class TafAdjustmentsForm;
+class TmrsModelRenderSettingsForm;
+class TdsDeleteSurfacesForm;
+class TmmModelMetricsForm;
+class TdpDisplayPreferencesForm;
+class TctvCutThroughViewForm;
+class TdmDistanceMeasurementForm;
+class TtaTextureAdjustmentForm;
+class TeoExportOptionsForm;
+class TppbProcessProgressBarForm;
+class TprvPelmoraRenovexForm;
+class TssShaderSettingsForm;
+
+// Sets the default surface format every OpenGL view of the builder uses: a compatibility
+// profile (the view draws with the fixed-function pipeline, display lists and selection
+// mode), RGBA with 24 colour bits, 16 depth bits, double-buffered. Must run before the
+// application object exists; the program's main() and the test main() both call it.
+void SetDefaultSurfaceFormat();
+
+// The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
+// main window.
+class TgtViewPanel : public QOpenGLWidget {
+public:
+    TgtViewPanel(TgtMainForm& form, QWidget* parent);
+
+    bool Ready() const { return m_ready; }
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TgtMainForm& m_form;
+    bool m_ready = false;
+};
+
+// The windows created after the main window; all outlive it.
+struct BuilderWindows {
+    TssfSplashScreenForm* splash = nullptr;  // freed by the main window when start-up ends
+    TgtColorSettingsForm* colorSettings = nullptr;
+    TmsrSystemOverviewForm* systemOverview = nullptr;
+    TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
+    TgtGraphicsCaptureForm* graphicsCapture = nullptr;
+    TmsrAboutForm* about = nullptr;
+    TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
+    TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
+    TafAdjustmentsForm* adjustments = nullptr;
+    TmrsModelRenderSettingsForm* renderSettings = nullptr;
+    TdsDeleteSurfacesForm* deleteSurfaces = nullptr;
+    TmmModelMetricsForm* modelMetrics = nullptr;
+    TdpDisplayPreferencesForm* displayPreferences = nullptr;
+    TctvCutThroughViewForm* cutThroughView = nullptr;
+    TdmDistanceMeasurementForm* distanceMeasurement = nullptr;
+    TtaTextureAdjustmentForm* textureAdjustment = nullptr;
+    TeoExportOptionsForm* exportOptions = nullptr;
+    TppbProcessProgressBarForm* progress = nullptr;
+    TprvPelmoraRenovexForm* renovex = nullptr;
+    TssShaderSettingsForm* shaderSettings = nullptr;
+};
+
+// What the Render Settings window sets; the model scene reads it every frame.
+struct RenderSettingsValues {
+    bool TexturableWire = true;
+    bool SingleShade = false;
+    int PointSize = 1;  // 1 .. 20
+    int WireWidth = 1;  // 1 .. 20
+};
+
+// What the Delete Surfaces window sets for the brush.
+struct DeleteBrushValues {
+    int BrushSize = 2;  // pick region side, 2 .. 32 pixels
+    bool DeleteAllThrough = false;
+    bool RebuildBrush = false;
+    bool DisplayBoundingBox = false;
+};
+
+// Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
+// build a model from a raw scan or open a model file, and the commands. It holds the presence
+// lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
+class TgtMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
+    TgtMainForm(const BuilderServices& services, const QString& commandLine, QWidget* parent = nullptr);
+    ~TgtMainForm() override;
+
+    void SetCompanionWindows(const BuilderWindows& windows);
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void OpenCommandLineFile();
+    // The application's exception handler: the text in a plain box, then every pending OpenGL
+    // error. The repaint timer pauses while the boxes are up.
+    void HandleAppException(const std::string& text);
+    // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
+    // the window may close.
+    bool WMSysCommandClose();
+    void SplashStatus(const QString& text);
+
+    // Roads.
+    void OpenScanDialog();
+    void OpenModelDialog();
+    void BuildFromScan();
+    void OpenModelFile();
+    void CloseModel();
+    void PrepareDisplayData();
+    void CloseToolDialogs();
+    // Rebuilds the active draw path at the next paint (the view's context is current then).
+    void RefreshDrawData();
+    // Applies the render mode chosen in Rendering Preferences.
+    void ApplyRenderMode();
+
+    // Commands.
+    void SaveModel();
+    void ExportModel1Click();
+    QString SaveDialog1TypeChange(int typeIndex, const QString& currentName) const;
+    void Exit1Click();
+    void SetPriority(ProcessPriority priority);
+    void OpenDocument(const char* pdfName, const char* textName, const char* failureText);
+    void OpenWebPage(const std::string& url);
+    void StartRenovex();
+    void ToggleAutoRotate();
+    void ToggleRotateGuide();
+    void ToggleGloss();
+    void ToggleRenderItem(QAction* item);
+    void ResetView();
+
+    // View: timers, paint and input. Positions are logical pixels of the view panel.
+    void FormResize();
+    void gtForceRepaintTimer();
+    void gtAutoRotateSparkerTimer();
+    void FormPaint();
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
+    void Panel1MouseMove(int x, int y);
+    void Panel1MouseUp(Qt::MouseButton button, int x, int y);
+    void FormMouseWheel(int delta);
+    void FormKeyDown(int key);
+    void FormKeyUp();
+    void ZoomIn();
+    void ZoomOut();
+    void PanBy(int32_t dx, int32_t dy);
+
+    // Scenes, picking and read-back (the view's context current).
+    void InitializeView();
+    void RenderLogoScene();
+    void RenderModelScene();
+    // One selection pass at (x, y); makes the view's context current itself.
+    void PickAt(int32_t x, int32_t y);
+    void SaveFrameImage();
+
+    QString PanelText(int panel) const;
+    bool GLReady() const;
+
+    // Components.
+    QScrollArea* ScrollBox1 = nullptr;
+    TgtViewPanel* Panel1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+    QTimer* gtForceRepaint = nullptr;
+    QTimer* gtAutoRotateSparker = nullptr;
+    QAction *OpenScan1 = nullptr, *OpenModel1 = nullptr, *SaveModel1 = nullptr, *ExportModel1 = nullptr,
+            *ExportOptions1 = nullptr, *GraphicsCapture1 = nullptr, *Normal1 = nullptr, *High1 = nullptr,
+            *RealTime1 = nullptr, *CloseModel1 = nullptr, *Exit1 = nullptr;
+    QAction *PreSmooth1 = nullptr, *Adjustments1 = nullptr, *SmoothSurfaces1 = nullptr,
+            *DeleteSurfaces1 = nullptr;
+    QAction *Surface1 = nullptr, *Wire1 = nullptr, *Points1 = nullptr, *Quads1 = nullptr,
+            *Settings2 = nullptr, *RenderingPreferences1 = nullptr, *RenderingSettings1 = nullptr,
+            *Reset1 = nullptr, *AutoRotateModel1 = nullptr, *AutoRotateSettings1 = nullptr,
+            *ModelMetrics1 = nullptr, *Distance1 = nullptr, *CutThroughView1 = nullptr,
+            *HideRotateGuide1 = nullptr;
+    QAction *Gloss1 = nullptr, *Soften1 = nullptr, *Color1 = nullptr, *NoTexture1 = nullptr,
+            *Decal1 = nullptr, *Modulate1 = nullptr, *Settings1 = nullptr, *LoadTexture1 = nullptr;
+    QAction *SystemOverview1 = nullptr, *Disclaimer1 = nullptr, *License1 = nullptr, *ReadMe1 = nullptr,
+            *OnlineInformation1 = nullptr, *JoinForum1 = nullptr, *CheckforUpdates1 = nullptr,
+            *HarbeltHome1 = nullptr, *About1 = nullptr;
+    QAction *ResetView1 = nullptr, *AutoRotate1 = nullptr, *Surface2 = nullptr, *Wire2 = nullptr,
+            *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
+            *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
+
+    // The model and the view.
+    ResourceStore store;
+    ModelMeasures measures;
+    GLViewState gl;
+    ArcballState ball;
+    IsolationLimits isolation;
+    RenderSettingsValues renderSettings;
+    DeleteBrushValues deleteBrush;
+    bool ModelMetricsBoundingBox = false;
+
+    // Start-up.
+    std::string DataRoot;
+    std::string ProgramFolder;
+    QString ScanFileName;
+    QString ModelFileName;
+    bool CommandLineScan = false;
+    bool CommandLineModel = false;
+    bool SplashActive = true;
+    int ViewWidth = 800;
+    int ViewHeight = 600;
+
+    // Roads and commands.
+    bool ModelLoaded = false;
+    bool ModelSaved = false;
+    bool ModelFromKmf = false;
+    bool LogoMode = false;
+    bool ModelTextureLoaded = false;
+    bool AdjustToolOpen = false, SmoothToolOpen = false, SoftenToolOpen = false,
+         DeleteToolOpen = false, DistanceMode = false, TextureToolOpen = false;
+    bool AutoRotateOn = false;
+    bool RotateGuideShown = true;
+    int TextureMode = 1;
+    int RenderMode = 0;
+    QString PriorityRefusal;  // the system's reason when the last priority change was refused
+
+    // View state.
+    bool RepaintEnabled = false;
+    bool ShiftUp = true;
+    bool RightDragging = false, LeftDragging = false, EditDragging = false;
+    bool EditMode = false;
+    int32_t PanZoomStartX = 0, PanZoomStartY = 0;
+    bool PickPending = false;
+    int32_t PickX = 0, PickY = 0;
+    int32_t RotationAxis = 2;
+    double AutoRotateAngle = 0;
+    double FrameRateValue = 0;
+    int32_t FrameRateCounter = 0;
+    QString FrameRateText;
+
+    // Picking and capture.
+    bool PickRequested = false;
+    int32_t SelectX = 0, SelectY = 0;
+    bool FirstPointPicked = false, SecondPointPicked = false;
+    int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
+    bool WireTextured = false;
+    bool CaptureRequested = false, BatchCaptureOn = false, CaptureAsBitmap = false;
+    int32_t CaptureFrameCounter = 0;
+    int CaptureQuality = 90;  // JPEG quality of captured images
+    QString SnapshotFileName;
+    QImage LastCapture;  // the picture the last capture read back
+
+signals:
+    // A paint or pick finished.
+    void Painted();
+    // A status panel got a new text (panel 0, 1 or 2).
+    void PanelTextChanged(int panel, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void LayOutView();
+    void SetPanel(int panel, const QString& text);
+    void RoadStatus(const char* splashText, const char* statusText);
+    void FreeModelData();
+    void ClearEditUndoState();
+    void PerformPendingGLWork();
+    void RebuildActivePath();
+    void DrawModelByMode();
+    void LoadLogoTextures();
+    void ProcessPickHits(int32_t hits);
+    void ReportPaintError(const std::vector<std::string>& errors);
+    void CloseSplash();
+    void ShowWindow(QWidget* window);
+    template <class Work>
+    void Guarded(Work&& work);
+
+    BuilderServices m_services;
+    QString m_commandLine;
+    BuilderWindows m_windows;
+    platform::PresenceLock m_presence;
+    ProcessPriority m_priority = ProcessPriority::Normal;
+    bool m_closeConfirmed = false;
+    bool m_shutDown = false;
+    bool m_drawDataPending = false;
+    int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
+    bool m_paintErrorShown = false;
+    bool m_popupArmed = false;
+    bool m_handlingException = false;
+    std::vector<uint8_t> m_logoBuffer;  // staging for the 1024 x 1024 logo pictures
+};

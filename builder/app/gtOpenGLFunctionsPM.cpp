@@ -1,0 +1,556 @@
+#include "builder/app/gtOpenGLFunctionsPM.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "common/NumberFormat.h"
+
+namespace {
+
+bool EndMark(const ResourceStore& store, std::size_t t)
+{
+    const auto& infos = store.model.TriangleInfos;
+    return t >= infos.size() || infos[t].Frame == kNothing;
+}
+
+PFNGLBINDBUFFERPROC BindBufferFn(const GLViewState& state)
+{
+    return reinterpret_cast<PFNGLBINDBUFFERPROC>(state.BindBuffer);
+}
+
+void EmitTriangle(const TriangleVertices& v, const FaceNormal& n, const TriangleTexCoords& tc)
+{
+    glNormal3d(n.NX, n.NY, n.NZ);
+    glTexCoord2d(tc.U0, tc.V0);
+    glVertex3d(v.X0, v.Y0, v.Z0);
+    glTexCoord2d(tc.U1, tc.V1);
+    glVertex3d(v.X1, v.Y1, v.Z1);
+    glTexCoord2d(tc.U2, tc.V2);
+    glVertex3d(v.X2, v.Y2, v.Z2);
+}
+
+template <class EachCorner>
+void DrawOverlay(const ResourceStore& store, GLenum primitive, int corners, EachCorner&&)
+{
+    glBegin(primitive);
+    for (std::size_t t = 0; !EndMark(store, t); ++t) {
+        const TriangleVertices& v = store.model.ModelVertices[t];
+        const FaceNormal& n = store.model.FaceNormals[t];
+        glNormal3d(n.NX, n.NY, n.NZ);
+        const double xyz[3][3] = {{v.X0, v.Y0, v.Z0}, {v.X1, v.Y1, v.Z1}, {v.X2, v.Y2, v.Z2}};
+        for (int k = 0; k < corners; ++k)
+            glVertex3d(xyz[k][0], xyz[k][1], xyz[k][2]);
+        if (primitive == GL_LINE_STRIP) {
+            glEnd();
+            glBegin(primitive);
+        }
+    }
+    glEnd();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic
+
+ViewBox PanelViewBox(int32_t w, int32_t h)
+{
+    ViewBox box;
+    box.OrthoLeft = w / -2;
+    box.OrthoRight = w / 2;
+    box.OrthoBottom = h / -2;
+    box.OrthoTop = h / 2;
+    box.OrthoNear = -w;
+    box.OrthoFar = w;
+    return box;
+}
+
+ViewportRect PanelViewport(int32_t w, int32_t h, double devicePixelRatio)
+{
+    auto device = [devicePixelRatio](int32_t v) {
+        return static_cast<int32_t>(std::lround(v * devicePixelRatio));
+    };
+    return {device(1), device(1), std::max(device(w - 2), 0), std::max(device(h - 2), 0)};
+}
+
+void ZoomOutBox(ViewBox& box)
+{
+    box.OrthoLeft *= 1.2;
+    box.OrthoRight *= 1.2;
+    box.OrthoBottom *= 1.2;
+    box.OrthoTop *= 1.2;
+}
+
+void ZoomInBox(ViewBox& box)
+{
+    box.OrthoLeft /= 1.2;
+    box.OrthoRight /= 1.2;
+    box.OrthoBottom /= 1.2;
+    box.OrthoTop /= 1.2;
+}
+
+void PanBox(ViewBox& box, int32_t& panLastX, int32_t& panLastY, int32_t dx, int32_t dy)
+{
+    // The box moves against the mouse so that the model follows it.
+    const double moveX = static_cast<double>(panLastX) - dx;
+    box.OrthoLeft += moveX;
+    box.OrthoRight += moveX;
+    panLastX = dx;
+    const double moveY = static_cast<double>(panLastY) - dy;
+    box.OrthoBottom += moveY;
+    box.OrthoTop += moveY;
+    panLastY = dy;
+}
+
+bool FitViewBox(const ModelMeasures& measures, ViewBox& box)
+{
+    OrthoBox sides{box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop};
+    if (!FitView(measures, sides))
+        return false;
+    box.OrthoLeft = sides.OrthoLeft;
+    box.OrthoRight = sides.OrthoRight;
+    box.OrthoBottom = sides.OrthoBottom;
+    box.OrthoTop = sides.OrthoTop;
+    return true;
+}
+
+PickRegion PickRegionAt(int32_t x, int32_t y, int32_t brush, const ViewportRect& viewport,
+                        double devicePixelRatio)
+{
+    // The mouse position is counted from the panel's corner, the viewport from one pixel in.
+    PickRegion region;
+    region.centerX = x * devicePixelRatio;
+    region.centerY = viewport.height - y * devicePixelRatio;
+    region.size = std::max(brush * devicePixelRatio, 1.0);
+    return region;
+}
+
+std::size_t SelectBufferEntriesForAllHits(int32_t triangleCount)
+{
+    return std::max<std::size_t>(kInitialSelectBufferEntries,
+                                 4 * (static_cast<std::size_t>(std::max(triangleCount, 0)) + 1));
+}
+
+IsolationLimits DefaultIsolationLimits(const ModelMeasures& measures)
+{
+    IsolationLimits limits;
+    limits.IsolateTop = RoundHalfUp(0.6 * measures.ModelSizeY);
+    limits.IsolateBottom = RoundHalfUp(-0.6 * measures.ModelSizeY);
+    limits.IsolateRight = RoundHalfUp(-0.6 * measures.ModelSizeX);
+    limits.IsolateLeft = RoundHalfUp(0.6 * measures.ModelSizeX);
+    limits.IsolateFront = RoundHalfUp(-0.6 * measures.ModelSizeZ);
+    limits.IsolateBack = RoundHalfUp(0.6 * measures.ModelSizeZ);
+    return limits;
+}
+
+bool InsideIsolation(const TriangleVertices& c, const IsolationLimits& limits)
+{
+    return c.Y0 < limits.IsolateTop && c.Y0 > limits.IsolateBottom && c.X0 > limits.IsolateRight &&
+           c.X0 < limits.IsolateLeft && c.Z0 > limits.IsolateFront && c.Z0 < limits.IsolateBack;
+}
+
+int32_t FillDrawArrays(const ResourceStore& store, const IsolationLimits& limits,
+                       std::vector<float>& vertices, std::vector<float>& normals,
+                       std::vector<float>& texCoords)
+{
+    vertices.clear();
+    normals.clear();
+    texCoords.clear();
+    const std::size_t total = static_cast<std::size_t>(std::max(CountTriangles(store), 0));
+    vertices.reserve(total * 9);
+    normals.reserve(total * 9);
+    texCoords.reserve(total * 6);
+    for (std::size_t t = 0; !EndMark(store, t); ++t) {
+        const TriangleVertices& v = store.model.ModelVertices[t];
+        if (store.model.TriangleInfos[t].Visible == 0 || !InsideIsolation(v, limits))
+            continue;
+        const FaceNormal& n = store.model.FaceNormals[t];
+        const TriangleTexCoords& tc = store.model.TexCoords[t];
+        const double corners[9] = {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2};
+        for (double c : corners)
+            vertices.push_back(static_cast<float>(c));
+        for (int k = 0; k < 3; ++k) {
+            normals.push_back(static_cast<float>(n.NX));
+            normals.push_back(static_cast<float>(n.NY));
+            normals.push_back(static_cast<float>(n.NZ));
+        }
+        const double uv[6] = {tc.U0, tc.V0, tc.U1, tc.V1, tc.U2, tc.V2};
+        for (double c : uv)
+            texCoords.push_back(static_cast<float>(c));
+    }
+    return static_cast<int32_t>(vertices.size() / 9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OpenGL state
+
+void ParseGLVersion(const std::string& version, int& major, int& minor)
+{
+    auto digit = [&version](std::size_t i) {
+        return i < version.size() && std::isdigit(static_cast<unsigned char>(version[i]))
+                   ? version[i] - '0'
+                   : 0;
+    };
+    major = digit(0);
+    minor = digit(2);
+}
+
+bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader, std::string& versionWarning)
+{
+    bool result = true;
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    ParseGLVersion(text != nullptr ? text : "", major, minor);
+    if (major <= 1 && minor < 1) {
+        versionWarning = "Minimum OpenGL 1.1 Support Required.\r\nCurrent OpenGL version is " +
+                         std::to_string(major) + "." + std::to_string(minor) + ".";
+        result = false;
+    }
+    const char* names[4] = {"glBindBuffer", "glBufferData", "glGenBuffers", "glDeleteBuffers"};
+    const char* arbNames[4] = {"glBindBufferARB", "glBufferDataARB", "glGenBuffersARB",
+                               "glDeleteBuffersARB"};
+    const char* const* chosen = names;
+    if (!((major == 1 && minor > 4) || major > 1)) {
+        if (!HasGLExtension("GL_ARB_VERTEX_BUFFER_OBJECT"))
+            result = false;
+        chosen = arbNames;
+    }
+    void** slots[4] = {&state.BindBuffer, &state.BufferData, &state.GenBuffers, &state.DeleteBuffers};
+    for (int i = 0; i < 4; ++i) {
+        *slots[i] = loader ? loader(chosen[i]) : nullptr;
+        if (*slots[i] == nullptr)
+            result = false;
+    }
+    return result;
+}
+
+bool HasGLExtension(const std::string& name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (text == nullptr)
+        return false;
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find(name) != std::string::npos;
+}
+
+void ApplyViewBox(const ViewBox& box)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear, box.OrthoFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ApplyViewport(const ViewportRect& viewport)
+{
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+}
+
+void CreateDisplayLists(GLViewState& state)
+{
+    state.DisplayListBase = glGenLists(4);
+    state.DisplayListsCreated = state.DisplayListBase != 0;
+    state.ModelListCompiled = false;
+}
+
+void DeleteDisplayLists(GLViewState& state)
+{
+    if (!state.DisplayListsCreated)
+        return;
+    glDeleteLists(state.DisplayListBase, 4);
+    state.DisplayListsCreated = false;
+    state.ModelListCompiled = false;
+}
+
+void SetupLighting()
+{
+    // w = 0: a directional light shining along -z from the viewer's side.
+    const GLfloat position[4] = {0, 0, 400, 0};
+    glEnable(GL_LIGHTING);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+}
+
+void SetupMaterial(const GLViewState& state)
+{
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, state.MaterialSpecular.data());
+    glMaterialf(GL_FRONT, GL_SHININESS, state.MaterialShininess);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, state.MaterialAmbient.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, state.MaterialDiffuse.data());
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+}
+
+void SetupBlending()
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlossOn(GLViewState& state, ColorSettingsRecord& colors)
+{
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    colors.Surface.Level = 0.7;
+    ApplySpecular(state, colors);
+}
+
+void GlossOff(GLViewState& state, ColorSettingsRecord& colors)
+{
+    colors.Surface.Level = 0.2;
+    ApplySpecular(state, colors);
+}
+
+void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors)
+{
+    const auto level = static_cast<float>(colors.Surface.Level);
+    state.MaterialSpecular = {level, level, level, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, state.MaterialSpecular.data());
+    glMaterialf(GL_FRONT, GL_SHININESS, state.MaterialShininess);
+}
+
+void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draw paths
+
+void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits)
+{
+    ReleaseVertexArrays(state);
+    state.ArrayTriangleCount =
+        FillDrawArrays(store, limits, state.ArrayVertices, state.ArrayNormals, state.ArrayTexCoords);
+    state.VertexArraysBuilt = true;
+}
+
+void DrawVertexArrays(const GLViewState& state)
+{
+    if (!state.VertexArraysBuilt)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, state.ArrayVertices.data());
+    glNormalPointer(GL_FLOAT, 0, state.ArrayNormals.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, state.ArrayTexCoords.data());
+    glDrawArrays(GL_TRIANGLES, 0, 3 * state.ArrayTriangleCount);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void ReleaseVertexArrays(GLViewState& state)
+{
+    if (!state.VertexArraysBuilt)
+        return;
+    std::vector<float>().swap(state.ArrayVertices);
+    std::vector<float>().swap(state.ArrayNormals);
+    std::vector<float>().swap(state.ArrayTexCoords);
+    state.ArrayTriangleCount = 0;
+    // The pointers must not keep addresses of freed arrays.
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    state.VertexArraysBuilt = false;
+}
+
+void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits)
+{
+    ReleaseVboArrays(state);
+    DeleteVbos(state);
+    if (state.GenBuffers == nullptr)
+        return;
+    auto gen = reinterpret_cast<PFNGLGENBUFFERSPROC>(state.GenBuffers);
+    auto bind = BindBufferFn(state);
+    auto data = reinterpret_cast<PFNGLBUFFERDATAPROC>(state.BufferData);
+    gen(3, state.BufferNames.data());
+    std::vector<float> vertices, normals, texCoords;
+    state.VboTriangleCount = FillDrawArrays(store, limits, vertices, normals, texCoords);
+    state.StagingArraysAllocated = true;
+    const std::vector<float>* arrays[3] = {&vertices, &normals, &texCoords};
+    for (int i = 0; i < 3; ++i) {
+        bind(GL_ARRAY_BUFFER, state.BufferNames[static_cast<std::size_t>(i)]);
+        data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays[i]->size() * sizeof(float)),
+             arrays[i]->data(), GL_STATIC_READ);
+    }
+    bind(GL_ARRAY_BUFFER, 0);
+    state.VbosCreated = true;
+    state.StagingArraysAllocated = false;
+}
+
+void DrawVbos(const GLViewState& state)
+{
+    if (!state.VbosCreated)
+        return;
+    // Each buffer is bound and its pointer set on every draw: another path may have pointed the
+    // client arrays elsewhere since the buffers were built.
+    auto bind = BindBufferFn(state);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    bind(GL_ARRAY_BUFFER, state.BufferNames[0]);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    bind(GL_ARRAY_BUFFER, state.BufferNames[1]);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    bind(GL_ARRAY_BUFFER, state.BufferNames[2]);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 3 * state.VboTriangleCount);
+    bind(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void DeleteVbos(GLViewState& state)
+{
+    if (!state.VbosCreated)
+        return;
+    BindBufferFn(state)(GL_ARRAY_BUFFER, 0);
+    reinterpret_cast<PFNGLDELETEBUFFERSPROC>(state.DeleteBuffers)(3, state.BufferNames.data());
+    state.BufferNames = {};
+    state.VbosCreated = false;
+}
+
+void ReleaseVboArrays(GLViewState& state)
+{
+    // The staging arrays live only inside BuildVbos; the flag tells a half-done build.
+    state.StagingArraysAllocated = false;
+}
+
+void DrawModelImmediate(const ResourceStore& store, const IsolationLimits& limits,
+                        const ColorEntity& surface)
+{
+    for (std::size_t t = 0; !EndMark(store, t); ++t) {
+        glLoadName(static_cast<GLuint>(t));
+        const TriangleVertices& v = store.model.ModelVertices[t];
+        if (!InsideIsolation(v, limits))
+            continue;
+        if (store.model.TriangleInfos[t].Visible != 0) {
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
+        } else {
+            // Hidden: invisible, but still named and still writing depth, so the rebuild brush
+            // can find it again.
+            glEnable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glColor4d(0, 0, 0, 0);
+        }
+        // One plain triangle per name: selection mode on Mesa fails on mixed primitive types.
+        glBegin(GL_TRIANGLES);
+        EmitTriangle(v, store.model.FaceNormals[t], store.model.TexCoords[t]);
+        glEnd();
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void DrawOrCompileModel(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits)
+{
+    glDisable(GL_CULL_FACE);
+    if (state.ToolActive || state.mode.ImmediateMode) {
+        if (!state.mode.VertexArrayMode)
+            ReleaseVertexArrays(state);
+        if (!state.mode.VboMode)
+            DeleteVbos(state);
+        DeleteDisplayLists(state);
+        DrawModelImmediate(store, limits, store.settings.ColorSettings.Surface);
+        return;
+    }
+    ReleaseVertexArrays(state);
+    DeleteVbos(state);
+    DeleteDisplayLists(state);
+    CreateDisplayLists(state);
+    if (!state.DisplayListsCreated)
+        return;
+    glNewList(state.DisplayListBase, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    for (std::size_t t = 0; !EndMark(store, t); ++t) {
+        if (store.model.TriangleInfos[t].Visible == 0)
+            continue;
+        EmitTriangle(store.model.ModelVertices[t], store.model.FaceNormals[t], store.model.TexCoords[t]);
+    }
+    glEnd();
+    glEndList();
+    state.ModelListCompiled = true;
+}
+
+void CallModelList(const GLViewState& state)
+{
+    if (state.DisplayListsCreated && state.ModelListCompiled)
+        glCallList(state.DisplayListBase);
+}
+
+void DrawWireOverlay(const ResourceStore& store)
+{
+    DrawOverlay(store, GL_LINE_STRIP, 3, 0);
+}
+
+void DrawPointOverlay(const ResourceStore& store)
+{
+    DrawOverlay(store, GL_POINTS, 3, 0);
+}
+
+void DrawLineOverlay(const ResourceStore& store)
+{
+    DrawOverlay(store, GL_LINES, 2, 0);
+}
+
+void DrawBoundingBox(const ModelMeasures& m)
+{
+    const double h = m.ModelSizeY * 0.25;
+    const double x0 = -m.BoundMinX, x1 = m.BoundMaxX, z0 = -m.BoundMinZ, z1 = m.BoundMaxZ;
+    glPushMatrix();
+    glTranslated(m.ModelOffsetX, 0, m.ModelOffsetZ);
+    glBegin(GL_LINES);
+    for (double z : {z0, z1}) {
+        const double face[4][2] = {{x0, -h}, {x1, -h}, {x1, h}, {x0, h}};
+        for (int e = 0; e < 4; ++e) {
+            glVertex3d(face[e][0], face[e][1], z);
+            glVertex3d(face[(e + 1) % 4][0], face[(e + 1) % 4][1], z);
+        }
+    }
+    const double joins[4][2] = {{x0, -h}, {x1, -h}, {x1, h}, {x0, h}};
+    for (const auto& j : joins) {
+        glVertex3d(j[0], j[1], z0);
+        glVertex3d(j[0], j[1], z1);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t second)
+{
+    const auto count = static_cast<int32_t>(store.model.ModelVertices.size());
+    if (first < 0 || second < 0 || first >= count || second >= count)
+        return 0.0;
+    const TriangleVertices& p = store.model.ModelVertices[static_cast<std::size_t>(first)];
+    const TriangleVertices& q = store.model.ModelVertices[static_cast<std::size_t>(second)];
+    glBegin(GL_LINES);
+    glVertex3d(p.X0, p.Y0, p.Z0);
+    glVertex3d(q.X0, q.Y0, q.Z0);
+    glEnd();
+    glPointSize(5.0f);
+    glColor4d(1, 1, 1, 0.9);
+    glBegin(GL_POINTS);
+    glVertex3d(p.X0, p.Y0, p.Z0);
+    glVertex3d(q.X0, q.Y0, q.Z0);
+    glEnd();
+    const double dx = q.X0 - p.X0, dy = q.Y0 - p.Y0, dz = q.Z0 - p.Z0;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builder/core/gtModelMeasuresPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+
+// The builder's OpenGL view: the view box with its zoom and pan, the viewport, light and
+// material, the select buffer, the logo textures and the four ways of drawing the model
+// (immediate, client arrays, one compiled display list, buffer objects).
+//
+// The arithmetic (view box, zoom, pan, viewport, pick region, select buffer size, which
+// triangles are kept) is free of OpenGL and is tested without a window. Everything else needs
+// the view's context current; the view makes it current before calling.
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic
+
+// The orthographic box last handed to glOrtho, in model units.
+struct ViewBox {
+    double OrthoLeft = 0, OrthoRight = 0, OrthoBottom = 0, OrthoTop = 0;
+    double OrthoNear = 0, OrthoFar = 0;
+};
+
+// The viewport in device pixels.
+struct ViewportRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The box at rest for a panel of w x h logical pixels: one unit per pixel, origin in the
+// panel's centre, y up, depth from -w to +w: (w div -2, w div 2, h div -2, h div 2, -w, w),
+// dividing with truncation toward zero.
+ViewBox PanelViewBox(int32_t w, int32_t h);
+
+// The viewport for a panel of w x h logical pixels shown at `devicePixelRatio`: a one-pixel
+// border on every side, (1, 1, w - 2, h - 2), scaled to device pixels.
+ViewportRect PanelViewport(int32_t w, int32_t h, double devicePixelRatio);
+
+// One zoom step about the box's origin: the four lateral sides times 1.2 (out) or divided by
+// 1.2 (in). Near and far never change.
+void ZoomOutBox(ViewBox& box);
+void ZoomInBox(ViewBox& box);
+
+// Pans by the drag offset (dx, dy) measured from the start of the right-button drag, y up: the
+// lateral sides move by the change of the offset since the previous call (kept in panLastX and
+// panLastY, both in/out), one unit per pixel, so the model follows the mouse.
+void PanBox(ViewBox& box, int32_t& panLastX, int32_t& panLastY, int32_t dx, int32_t dy);
+
+// FitView on the lateral sides of `box`; false (box unchanged) when the model has no size.
+bool FitViewBox(const ModelMeasures& measures, ViewBox& box);
+
+// The pick region in device pixels for a pick at (x, y) logical pixels counted from the panel's
+// top-left, with a square brush of `brush` logical pixels: its centre in viewport coordinates
+// (y up) and its side.
+struct PickRegion {
+    double centerX = 0, centerY = 0, size = 0;
+};
+PickRegion PickRegionAt(int32_t x, int32_t y, int32_t brush, const ViewportRect& viewport,
+                        double devicePixelRatio);
+
+// The select buffer starts with 1024 entries. A pass that overflowed it is run again with room
+// for every triangle of the model as a hit of its own (a record of 3 entries plus one name),
+// which cannot overflow, so a brush stroke is never dropped.
+inline constexpr std::size_t kInitialSelectBufferEntries = 1024;
+std::size_t SelectBufferEntriesForAllHits(int32_t triangleCount);
+
+// The six isolation limits of the Delete Surfaces window (model units).
+struct IsolationLimits {
+    int32_t IsolateTop = 0, IsolateBottom = 0;
+    int32_t IsolateRight = 0, IsolateLeft = 0;
+    int32_t IsolateFront = 0, IsolateBack = 0;
+};
+
+// The defaults: 0.6 times each model size either way, well outside the model.
+IsolationLimits DefaultIsolationLimits(const ModelMeasures& measures);
+
+// A triangle is drawn by the immediate and array paths only when its corner 0 lies strictly
+// inside the isolation box.
+bool InsideIsolation(const TriangleVertices& corners, const IsolationLimits& limits);
+
+// The packed single-precision draw data of the array paths: per kept (inside and visible)
+// triangle 9 vertex floats, 9 normal floats (the face normal three times) and 6 texture
+// coordinates. `vertices`, `normals` and `texCoords` are replaced. Returns the triangle count.
+int32_t FillDrawArrays(const ResourceStore& store, const IsolationLimits& limits,
+                       std::vector<float>& vertices, std::vector<float>& normals,
+                       std::vector<float>& texCoords);
+
+// ---------------------------------------------------------------------------------------------
+// OpenGL state
+
+// Which structure draws the model. Display list is the state with all three flags false.
+struct RenderModeFlags {
+    bool ImmediateMode = true;
+    bool VertexArrayMode = false;
+    bool VboMode = false;
+};
+
+// Everything the view keeps between frames. Plain data; the routines below change it.
+struct GLViewState {
+    ViewBox box;
+    ViewportRect viewport;
+    double devicePixelRatio = 1.0;
+    int32_t PanLastX = 0, PanLastY = 0;
+    int32_t ArcballRadius = 0;
+
+    uint32_t DisplayListBase = 0;  // the first of four consecutive lists is ModelList
+    bool DisplayListsCreated = false;
+    bool ModelListCompiled = false;
+
+    std::array<uint32_t, 4> TextureNames{};  // logo b/w, logo colour, logo base, model texture
+    bool TextureNamesCreated = false;
+
+    bool GlossEnabled = false;
+    bool ToolActive = false;
+    std::array<float, 4> MaterialAmbient{1, 1, 1, 1};
+    std::array<float, 4> MaterialDiffuse{1, 1, 1, 1};
+    std::array<float, 4> MaterialSpecular{0.1f, 0.1f, 0.1f, 1};
+    float MaterialShininess = 24;
+
+    std::vector<uint32_t> SelectBuffer = std::vector<uint32_t>(kInitialSelectBufferEntries, 0);
+    int32_t SelectHits = 0;
+
+    RenderModeFlags mode;
+    bool VboSupported = false;
+    bool VertexArraysSupported = false;
+
+    // Client-array path.
+    std::vector<float> ArrayVertices, ArrayNormals, ArrayTexCoords;
+    int32_t ArrayTriangleCount = 0;
+    bool VertexArraysBuilt = false;
+
+    // Buffer-object path.
+    std::array<uint32_t, 3> BufferNames{};  // vertices, normals, texture coordinates
+    int32_t VboTriangleCount = 0;
+    bool VbosCreated = false;
+    bool StagingArraysAllocated = false;
+
+    // Buffer-object entry points, fetched by InitVboEntryPoints.
+    void* BindBuffer = nullptr;
+    void* BufferData = nullptr;
+    void* GenBuffers = nullptr;
+    void* DeleteBuffers = nullptr;
+};
+
+// Looks up an OpenGL entry point by name; null when the driver has none.
+using GLProcLoader = std::function<void*(const char* name)>;
+
+// Major and minor number from an OpenGL version string ("2.1 Mesa ...": 2, 1); a character
+// that is not a digit counts as 0.
+void ParseGLVersion(const std::string& version, int& major, int& minor);
+
+// Checks the OpenGL version and fetches the buffer-object entry points (core names from 1.5,
+// else the ARB names when the extension is offered). True when all four were found. Below 1.1
+// `versionWarning` receives the warning text.
+bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader, std::string& versionWarning);
+
+// True when `name` (upper case) occurs in the upper-cased extension string.
+bool HasGLExtension(const std::string& name);
+
+// Loads the box into the projection matrix and identity into the modelview matrix.
+void ApplyViewBox(const ViewBox& box);
+void ApplyViewport(const ViewportRect& viewport);
+
+void CreateDisplayLists(GLViewState& state);
+void DeleteDisplayLists(GLViewState& state);
+void SetupLighting();
+void SetupMaterial(const GLViewState& state);
+void SetupBlending();
+// Gloss: separate specular colour and Surface level 0.7; off: level 0.2 (the colour control
+// stays). Both send the new specular colour.
+void GlossOn(GLViewState& state, ColorSettingsRecord& colors);
+void GlossOff(GLViewState& state, ColorSettingsRecord& colors);
+void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors);
+
+// Uploads `rgb` (width x height, 3 bytes a pixel, rows without gaps) to the bound 2D texture,
+// nearest-filtered and clamped, with the given texture environment (GL_DECAL or GL_MODULATE).
+void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode);
+
+// The draw paths. Each walks the triangles up to the end mark.
+void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
+void DrawVertexArrays(const GLViewState& state);
+void ReleaseVertexArrays(GLViewState& state);
+void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
+void DrawVbos(const GLViewState& state);
+void DeleteVbos(GLViewState& state);
+void ReleaseVboArrays(GLViewState& state);
+
+// Immediate drawing (with ToolActive or ImmediateMode): every triangle inside the isolation
+// box, each under its index as selection name; hidden ones transparent and culled when
+// back-facing. Otherwise compiles the visible triangles into ModelList.
+void DrawOrCompileModel(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
+
+// Only the immediate drawing, every triangle named; the selection pass uses it.
+void DrawModelImmediate(const ResourceStore& store, const IsolationLimits& limits,
+                        const ColorEntity& surface);
+
+void CallModelList(const GLViewState& state);
+
+void DrawWireOverlay(const ResourceStore& store);
+void DrawPointOverlay(const ResourceStore& store);
+void DrawLineOverlay(const ResourceStore& store);
+void DrawBoundingBox(const ModelMeasures& measures);
+// Draws the segment between corner 0 of the two triangles and returns its length.
+double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t second);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDialog>
+
+// The "Model Metrics" window. It is created at start-up and shown and hidden from the main
+// window's menus; its controls come with the window's own build, until then it is an empty
+// window that opens and closes.
+class TmmModelMetricsForm : public QDialog {
+public:
+    explicit TmmModelMetricsForm(QWidget* parent = nullptr);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDialog>
+
+// The "Update Check" window. It is created at start-up and shown and hidden from the main
+// window's menus; its controls come with the window's own build, until then it is an empty
+// window that opens and closes.
+class TprvPelmoraRenovexForm : public QDialog {
+public:
+    explicit TprvPelmoraRenovexForm(QWidget* parent = nullptr);
+};

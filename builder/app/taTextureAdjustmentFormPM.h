@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDialog>
+
+// The "Adjust Texture" window. It is created at start-up and shown and hidden from the main
+// window's menus; its controls come with the window's own build, until then it is an empty
+// window that opens and closes.
+class TtaTextureAdjustmentForm : public QDialog {
+public:
+    explicit TtaTextureAdjustmentForm(QWidget* parent = nullptr);
+};

@@ -1,0 +1,203 @@
+#include "builder/app/gtOpenGLFunctionsPM.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Five steps of 1.2 out and in again return to the start up to rounding of doubles.
+constexpr double kZoomRoundTrip = 1e-9;
+
+TEST(PanelViewBox, OddWidthTruncatesTowardZero)
+{
+    const ViewBox box = PanelViewBox(801, 601);
+    EXPECT_EQ(box.OrthoLeft, -400);
+    EXPECT_EQ(box.OrthoRight, 400);
+    EXPECT_EQ(box.OrthoBottom, -300);
+    EXPECT_EQ(box.OrthoTop, 300);
+    EXPECT_EQ(box.OrthoNear, -801);
+    EXPECT_EQ(box.OrthoFar, 801);
+}
+
+struct ViewportCase {
+    int w, h;
+    double ratio;
+    ViewportRect expected;
+};
+
+class PanelViewportTest : public ::testing::TestWithParam<ViewportCase> {};
+
+TEST_P(PanelViewportTest, LeavesOnePixelBorderInDevicePixels)
+{
+    const ViewportCase c = GetParam();
+    const ViewportRect v = PanelViewport(c.w, c.h, c.ratio);
+    EXPECT_EQ(v.x, c.expected.x);
+    EXPECT_EQ(v.y, c.expected.y);
+    EXPECT_EQ(v.width, c.expected.width);
+    EXPECT_EQ(v.height, c.expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PanelViewportTest, ::testing::Values(
+    ViewportCase{800, 600, 1.0, {1, 1, 798, 598}},
+    ViewportCase{800, 600, 2.0, {2, 2, 1596, 1196}},
+    ViewportCase{1, 1, 1.0, {1, 1, 0, 0}}));
+
+TEST(ZoomBox, StepsScaleLateralSidesOnly)
+{
+    ViewBox box = PanelViewBox(400, 300);
+    ZoomOutBox(box);
+    EXPECT_DOUBLE_EQ(box.OrthoLeft, -240);
+    EXPECT_DOUBLE_EQ(box.OrthoTop, 180);
+    EXPECT_EQ(box.OrthoNear, -400);
+    EXPECT_EQ(box.OrthoFar, 400);
+    ViewBox start = PanelViewBox(400, 300);
+    ViewBox trip = start;
+    for (int i = 0; i < 5; ++i)
+        ZoomOutBox(trip);
+    for (int i = 0; i < 5; ++i)
+        ZoomInBox(trip);
+    EXPECT_NEAR(trip.OrthoLeft, start.OrthoLeft, kZoomRoundTrip);
+    EXPECT_NEAR(trip.OrthoRight, start.OrthoRight, kZoomRoundTrip);
+    EXPECT_NEAR(trip.OrthoBottom, start.OrthoBottom, kZoomRoundTrip);
+    EXPECT_NEAR(trip.OrthoTop, start.OrthoTop, kZoomRoundTrip);
+}
+
+TEST(PanBox, BoxMovesAgainstTheDragAndOnlyByTheChange)
+{
+    ViewBox box = PanelViewBox(400, 300);
+    int32_t lastX = 0, lastY = 0;
+    PanBox(box, lastX, lastY, 10, 4);  // mouse right and up
+    EXPECT_EQ(box.OrthoLeft, -210);
+    EXPECT_EQ(box.OrthoRight, 190);
+    EXPECT_EQ(box.OrthoBottom, -154);
+    EXPECT_EQ(box.OrthoTop, 146);
+    PanBox(box, lastX, lastY, 10, 4);  // same offset: nothing moves
+    EXPECT_EQ(box.OrthoLeft, -210);
+    PanBox(box, lastX, lastY, 0, 0);  // back to the press point
+    EXPECT_EQ(box.OrthoLeft, -200);
+    EXPECT_EQ(box.OrthoBottom, -150);
+    EXPECT_EQ(lastX, 0);
+}
+
+TEST(PanBox, PanIsOneUnitPerPixelWhateverTheZoom)
+{
+    ViewBox box = PanelViewBox(400, 300);
+    ZoomInBox(box);
+    const double left = box.OrthoLeft;
+    int32_t lastX = 0, lastY = 0;
+    PanBox(box, lastX, lastY, -7, 0);
+    EXPECT_DOUBLE_EQ(box.OrthoLeft, left + 7);
+}
+
+TEST(FitViewBox, FitsTheLargerSizeAndKeepsEmptyModelsAlone)
+{
+    ViewBox box = PanelViewBox(800, 600);
+    ZoomOutBox(box);
+    ModelMeasures m;
+    m.ModelSizeX = 520;
+    m.ModelSizeY = 400;
+    ASSERT_TRUE(FitViewBox(m, box));
+    EXPECT_DOUBLE_EQ(box.OrthoLeft, -200);
+    EXPECT_DOUBLE_EQ(box.OrthoTop, 150);
+    EXPECT_EQ(box.OrthoNear, -800);
+    ViewBox untouched = PanelViewBox(800, 600);
+    EXPECT_FALSE(FitViewBox(ModelMeasures{}, untouched));
+    EXPECT_EQ(untouched.OrthoLeft, -400);
+}
+
+TEST(PickRegionAt, CentresOnTheMouseWithYUpInDevicePixels)
+{
+    const ViewportRect viewport = PanelViewport(200, 100, 2.0);
+    const PickRegion r = PickRegionAt(50, 20, 4, viewport, 2.0);
+    EXPECT_DOUBLE_EQ(r.centerX, 100);
+    EXPECT_DOUBLE_EQ(r.centerY, viewport.height - 40);
+    EXPECT_DOUBLE_EQ(r.size, 8);
+}
+
+TEST(SelectBufferEntriesForAllHits, HoldsOneRecordPerTriangle)
+{
+    EXPECT_EQ(SelectBufferEntriesForAllHits(10), kInitialSelectBufferEntries);
+    EXPECT_EQ(SelectBufferEntriesForAllHits(300), 4u * 301u);
+    EXPECT_EQ(SelectBufferEntriesForAllHits(-1), kInitialSelectBufferEntries);
+}
+
+TEST(DefaultIsolationLimits, LieWellOutsideTheModel)
+{
+    ModelMeasures m;
+    m.ModelSizeX = 406;
+    m.ModelSizeY = 400;
+    m.ModelSizeZ = 100;
+    const IsolationLimits l = DefaultIsolationLimits(m);
+    EXPECT_EQ(l.IsolateTop, 240);
+    EXPECT_EQ(l.IsolateBottom, -240);
+    EXPECT_EQ(l.IsolateLeft, 244);
+    EXPECT_EQ(l.IsolateRight, -243);
+    EXPECT_EQ(l.IsolateFront, -60);
+    EXPECT_EQ(l.IsolateBack, 60);
+}
+
+struct KeepCase {
+    double x0, y0, z0;
+    bool inside;
+};
+
+class InsideIsolationTest : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(InsideIsolationTest, TestsCornerZeroStrictly)
+{
+    const KeepCase c = GetParam();
+    const IsolationLimits limits{10, -10, -10, 10, -10, 10};
+    TriangleVertices v{c.x0, c.y0, c.z0, 100, 100, 100, -100, -100, -100};
+    EXPECT_EQ(InsideIsolation(v, limits), c.inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InsideIsolationTest, ::testing::Values(
+    KeepCase{0, 0, 0, true}, KeepCase{0, 10, 0, false}, KeepCase{0, -10, 0, false},
+    KeepCase{10, 0, 0, false}, KeepCase{0, 0, 10, false}, KeepCase{9.5, 9.5, -9.5, true}));
+
+TEST(FillDrawArrays, PacksVisibleInsideTrianglesAsFloats)
+{
+    ResourceStore store;
+    store.model.ModelVertices.assign(4, TriangleVertices{});
+    store.model.FaceNormals.assign(4, FaceNormal{});
+    store.model.TexCoords.assign(4, TriangleTexCoords{});
+    store.model.TriangleInfos.assign(4, TriangleInfo{});
+    for (int t = 0; t < 3; ++t) {
+        store.model.ModelVertices[static_cast<std::size_t>(t)] = {1.0 * t, 2, 3, 4, 5, 6, 7, 8, 9};
+        store.model.FaceNormals[static_cast<std::size_t>(t)] = {0, 0, 1};
+        store.model.TexCoords[static_cast<std::size_t>(t)] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 1, 1, 1};
+        store.model.TriangleInfos[static_cast<std::size_t>(t)] = {t, static_cast<uint8_t>(t == 1 ? 0 : 1)};
+    }
+    store.model.ModelVertices[2].X0 = 50;  // outside the limits below
+    const IsolationLimits limits{20, -20, -20, 20, -20, 20};
+    std::vector<float> v, n, tc;
+    EXPECT_EQ(FillDrawArrays(store, limits, v, n, tc), 1);
+    ASSERT_EQ(v.size(), 9u);
+    ASSERT_EQ(n.size(), 9u);
+    ASSERT_EQ(tc.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0], 0.0f);
+    EXPECT_FLOAT_EQ(v[8], 9.0f);
+    EXPECT_FLOAT_EQ(n[5], 1.0f);
+    EXPECT_FLOAT_EQ(tc[5], 0.6f);
+}
+
+struct VersionCase {
+    const char* text;
+    int major, minor;
+};
+
+class ParseGLVersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(ParseGLVersionTest, ReadsFirstAndThirdCharacter)
+{
+    const VersionCase c = GetParam();
+    int major = -1, minor = -1;
+    ParseGLVersion(c.text, major, minor);
+    EXPECT_EQ(major, c.major);
+    EXPECT_EQ(minor, c.minor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseGLVersionTest, ::testing::Values(
+    VersionCase{"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5}, VersionCase{"1.0", 1, 0},
+    VersionCase{"x", 0, 0}, VersionCase{"", 0, 0}));
+
+}  // namespace

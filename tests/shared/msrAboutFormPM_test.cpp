@@ -1,0 +1,76 @@
+#include "shared/msrAboutFormPM.h"
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "common/MakerInfo.h"
+#include "common/Version.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string VersionLine()
+{
+    std::string major, minor, build;
+    GetOwnVersionPart(1, major);
+    GetOwnVersionPart(2, minor);
+    GetOwnVersionPart(4, build);
+    return "Version " + major + "." + minor + "  Build " + build;
+}
+
+TEST(TmsrAboutForm, ShowsNameVersionAndPicture)
+{
+    TempDir temp;
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((temp.Path() / "AboutVireloPM.jpg").string()), "JPEG"));
+    RecordingMessageSink messages;
+    TmsrAboutForm form("Pelmora 3D Builder", true, temp.Path().string() + "/", messages, {});
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "About > Private BETA");
+    EXPECT_EQ(form.Label1->text(), "Pelmora 3D Builder");
+    EXPECT_EQ(form.Label2->text().toStdString(), VersionLine());
+    EXPECT_FALSE(form.Image1->pixmap().isNull());
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST(TmsrAboutForm, MissingPictureIsReportedAndTheWindowStillShows)
+{
+    TempDir temp;
+    RecordingMessageSink messages;
+    TmsrAboutForm form("Pelmora 3D Circumference Scanner", false, temp.Path().string() + "/", messages, {});
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_NE(messages.entries[0].text.find("AboutVireloPM.jpg"), std::string::npos);
+    EXPECT_EQ(form.Label2->text().toStdString(), VersionLine());
+}
+
+TEST(TmsrAboutForm, LinksOpenPagesAndFailuresShowTheSystemText)
+{
+    TempDir temp;
+    RecordingMessageSink messages;
+    std::vector<std::string> opened;
+    TmsrAboutForm form("Pelmora 3D Builder", true, temp.Path().string() + "/", messages,
+                       [&opened](const std::string& url) {
+                           opened.push_back(url);
+                           return opened.size() == 1 ? Status::Ok() : Status::Fail("no browser");
+                       });
+    form.Label7Click();
+    form.Label5Click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], kMakerHomePage);
+    EXPECT_EQ(opened[1], kDistributorHomePage);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "no browser");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::None);
+}
+
+}  // namespace
