@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -18,9 +19,14 @@ constexpr int kPackEnd = 99;      // the completion text alone brings the bar to
 // the threads busy, few enough moves that the bar advances smoothly.
 constexpr int64_t kLinesPerThreadAndMove = 32;
 
-// Rough text lengths, only to reserve the string once.
-constexpr std::size_t kPointLineGuess = 36;
-constexpr std::size_t kPixelLineGuess = 12;
+// The longest lines of the text, so it can be reserved once and never moves while the packing
+// reads it: a point line holds two reals of at most 15 characters ("-1.2345678E-308"), a row
+// below 8202 and a frame below 2010 (4 digits each), " -1", four blanks and CR LF (46); a pixel
+// line "255 255 255" and CR LF (13). Everything before the points (numbers, the 128-row history
+// and the source name's line) stays within kHeaderRoom plus the name.
+constexpr std::size_t kMaxPointLine = 46;
+constexpr std::size_t kMaxPixelLine = 13;
+constexpr std::size_t kHeaderRoom = 8192;
 
 int32_t UsedFrames(const ResourceStore& store)
 {
@@ -41,11 +47,20 @@ int SpanPercent(int base, int span, int64_t index, int64_t count)
     return base + RoundHalfEven(static_cast<double>(index) * span / static_cast<double>(count - 1));
 }
 
+// Appends to a text that a deflater may be reading in place: the text was reserved for the
+// longest it can get, so it never moves; a bound too small is a fault in that bound.
+void AppendInPlace(std::string& text, std::string_view piece, const ParallelDeflater* packing)
+{
+    if (packing != nullptr && text.size() + piece.size() > text.capacity())
+        throw std::logic_error("The model text outgrew the room reserved for it.");
+    text.append(piece);
+}
+
 // Formats items [0, count) in batches on the context's threads, appends the batches in order
 // and moves the bar after each batch.
 template <class Format>
 void FormatInBatches(ExportContext& context, int64_t count, int base, int span, std::string& text,
-                     Format&& format)
+                     ParallelDeflater* packing, Format&& format)
 {
     const unsigned threads = ResolveThreadCount(context.threads);
     const int64_t batch = kLinesPerThreadAndMove * static_cast<int64_t>(threads);
@@ -59,7 +74,9 @@ void FormatInBatches(ExportContext& context, int64_t count, int base, int span, 
                 format(item, piece);
         });
         for (int chunk = 0; chunk < ParallelChunkCount(end - start, threads); ++chunk)
-            text.append(pieces[static_cast<std::size_t>(chunk)]);
+            AppendInPlace(text, pieces[static_cast<std::size_t>(chunk)], packing);
+        if (packing != nullptr)
+            packing->Publish(text.size());
         SetExportPercent(context, SpanPercent(base, span, end - 1, count));
     }
 }
@@ -155,11 +172,12 @@ void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string&
     text.append("\r\n");
 }
 
-void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::string& text)
+void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::string& text,
+                      ParallelDeflater* packing)
 {
     const int32_t frames = UsedFrames(store);
     const int32_t rows = UsedRows(store);
-    FormatInBatches(context, frames, 0, kPointsSpan, text, [&](int64_t frame, std::string& piece) {
+    FormatInBatches(context, frames, 0, kPointsSpan, text, packing, [&](int64_t frame, std::string& piece) {
         const int32_t f = static_cast<int32_t>(frame);
         for (int32_t row = 0; row < rows; ++row) {
             const ScanPoint& p = store.grid.At(f, row);
@@ -178,16 +196,16 @@ void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::s
     });
     if (frames == 0)
         SetExportPercent(context, kPointsSpan);
-    text.append("-15000\r\n");
+    AppendInPlace(text, "-15000\r\n", packing);
 }
 
 void WriteModelTexture(const ResourceStore& store, const ModelTexturePixels& texture,
-                       ExportContext& context, std::string& text)
+                       ExportContext& context, std::string& text, ParallelDeflater* packing)
 {
     static const ByteTexts kTexts = MakeByteTexts();
     const int32_t width = store.texture.TextureWidth;
     const int32_t height = store.texture.TextureHeight;
-    FormatInBatches(context, height, kTextureBase, kTextureSpan, text,
+    FormatInBatches(context, height, kTextureBase, kTextureSpan, text, packing,
                     [&](int64_t y, std::string& piece) {
                         const uint8_t* pixel =
                             texture.rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(texture.width) * 3;
@@ -222,27 +240,29 @@ Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore&
     std::string text;
     const int64_t points = static_cast<int64_t>(std::max(CountGridPoints(store), 0));
     const int64_t pixels = withTexture ? int64_t{store.texture.TextureWidth} * store.texture.TextureHeight : 0;
-    text.reserve(4096 + store.header.SourceName.size() +
-                 static_cast<std::size_t>(points) * kPointLineGuess +
-                 static_cast<std::size_t>(pixels) * kPixelLineGuess);
+    text.reserve(kHeaderRoom + store.header.SourceName.size() +
+                 static_cast<std::size_t>(points) * kMaxPointLine +
+                 static_cast<std::size_t>(pixels) * kMaxPixelLine);
+    // The packing starts on the text while the rest of it is still being formatted.
+    ParallelDeflater packing(text.data(), context.threads);
 
     if (!SetProgress(context, "Header "))
         return CancelledExport(fileName);
     WriteModelHeader(store, withTexture, text);
     if (!SetProgress(context, "Vertices "))
         return CancelledExport(fileName);
-    WriteModelPoints(store, context, text);
+    WriteModelPoints(store, context, text, &packing);
     if (withTexture) {
         if (!SetProgress(context, "Texture Map "))
             return CancelledExport(fileName);
-        WriteModelTexture(store, texture, context, text);
+        WriteModelTexture(store, texture, context, text, &packing);
     }
     if (!SetProgress(context, "Finalizing Data... "))
         return CancelledExport(fileName);
 
     const int packBase = context.ProgressPercent;
-    const Status packed = DeflateZlibStream(
-        text, context.threads, [&](std::string_view piece, std::size_t done, std::size_t total) {
+    const Status packed = packing.Finish(
+        text.size(), [&](std::string_view piece, std::size_t done, std::size_t total) {
             file.Write(piece.data(), piece.size());
             if (total > 0)
                 SetExportPercent(context, packBase + static_cast<int>((kPackEnd - packBase) *

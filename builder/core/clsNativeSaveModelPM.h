@@ -5,6 +5,7 @@
 #include <string>
 
 #include "builder/core/clsExportProtocol.h"
+#include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
 // The native model file (".kmf"): one zlib stream (level 9) around a text with CR LF line ends
@@ -61,10 +62,14 @@ Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore&
 // before it, and line breaks inside it become blanks.
 void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string& text);
 
-// The point lines and "-15000"; moves the bar from 0 to 30 as the frames are done.
-void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::string& text);
+// The point lines and "-15000"; moves the bar from 0 to 30 as the frames are done. With
+// `packing`, each finished stretch of text is published to it; the text must then have been
+// reserved for its longest possible length (it throws std::logic_error rather than move).
+void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::string& text,
+                      ParallelDeflater* packing = nullptr);
 
 // The pixel lines of the texture (its size from store.texture, already checked against
 // `texture`); moves the bar from 30 to 60 as the rows are done.
 void WriteModelTexture(const ResourceStore& store, const ModelTexturePixels& texture,
-                       ExportContext& context, std::string& text);
+                       ExportContext& context, std::string& text,
+                       ParallelDeflater* packing = nullptr);

@@ -20,6 +20,14 @@
 #include <thread>
 #include <vector>
 
+// One deflated block (declared with ParallelDeflater) and its Adler-32.
+struct PackedBlock {
+    std::string bytes;
+    uLong adler = 0;
+    std::size_t size = 0;  // input bytes
+    bool done = false;
+};
+
 namespace {
 
 constexpr int kLevel = 9;
@@ -29,13 +37,6 @@ constexpr int kMemLevel = 8;           // zlib's default; 9 buys nothing on text
 // Header of a zlib stream with a 32 KiB window, deflate and "maximum compression" level bits;
 // the two bytes read as a number divide by 31, as the format asks.
 constexpr unsigned char kZlibHeader[2] = {0x78, 0xDA};
-
-// One deflated block and its Adler-32.
-struct PackedBlock {
-    std::string bytes;
-    uLong adler = 0;
-    bool done = false;
-};
 
 // A worker's deflate state, set up once and reset for each block.
 class RawDeflater {
@@ -151,111 +152,156 @@ Status WriteScratchFile(const std::filesystem::path& target, std::string_view by
 
 }  // namespace
 
-Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink)
+ParallelDeflater::ParallelDeflater(const char* text, unsigned threads) : m_text(text)
 {
-    const std::size_t total = text.size();
-    // An empty text still needs one (empty) final block.
-    const std::size_t blockCount = std::max<std::size_t>(1, (total + kPackBlockBytes - 1) / kPackBlockBytes);
-    const unsigned workers = static_cast<unsigned>(
-        std::min<std::size_t>(ResolveThreadCount(threads), blockCount));
-
-    std::vector<PackedBlock> blocks(blockCount);
-    std::mutex lock;
-    std::condition_variable blockDone;
-    std::size_t nextBlock = 0;
-    bool stop = false;
-    bool zlibFailed = false;
-    std::exception_ptr failure;
-
-    auto work = [&] {
-        try {
-            RawDeflater deflater;
-            std::string out;
-            for (;;) {
-                std::size_t k = 0;
-                {
-                    const std::lock_guard<std::mutex> hold(lock);
-                    if (stop || nextBlock == blockCount)
-                        return;
-                    k = nextBlock++;
-                }
-                const std::size_t begin = k * kPackBlockBytes;
-                const std::size_t end = std::min(total, begin + kPackBlockBytes);
-                const std::size_t dictionaryBegin = begin >= kWindowBytes ? begin - kWindowBytes : 0;
-                const std::string_view block = text.substr(begin, end - begin);
-                const bool ok = deflater.Deflate(text.substr(dictionaryBegin, begin - dictionaryBegin),
-                                                 block, k + 1 == blockCount, out);
-                const uLong adler = adler32(adler32(0L, Z_NULL, 0),
-                                            reinterpret_cast<const Bytef*>(block.data()),
-                                            static_cast<uInt>(block.size()));
-                const std::lock_guard<std::mutex> hold(lock);
-                if (!ok) {
-                    zlibFailed = stop = true;
-                } else {
-                    blocks[k].bytes = std::move(out);
-                    out = std::string();
-                    blocks[k].adler = adler;
-                    blocks[k].done = true;
-                }
-                blockDone.notify_all();
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(lock);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-            blockDone.notify_all();
-        }
-    };
-
-    std::vector<std::jthread> pool;
-    auto stopWorkers = [&] {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            stop = true;
-        }
-        pool.clear();  // joins
-    };
+    const unsigned workers = ResolveThreadCount(threads);
     try {
         for (unsigned w = 0; w < workers; ++w)
-            pool.emplace_back(work);
+            m_workers.emplace_back([this] { Work(); });
     } catch (...) {
-        stopWorkers();
+        Abandon();
         throw;
     }
+}
+
+ParallelDeflater::~ParallelDeflater()
+{
+    Abandon();
+}
+
+void ParallelDeflater::Publish(std::size_t ready)
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_ready = std::max(m_ready, ready);
+    }
+    m_changed.notify_all();
+}
+
+void ParallelDeflater::Abandon()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_workers.clear();  // joins
+}
+
+void ParallelDeflater::Work()
+{
+    try {
+        RawDeflater deflater;
+        std::string out;
+        for (;;) {
+            std::size_t k = 0;
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                // A block is taken only when all of it is final, so its bytes never depend on
+                // how far the writer had got.
+                m_changed.wait(hold, [&] {
+                    return m_stop || m_finished || m_ready >= (m_next + 1) * kPackBlockBytes;
+                });
+                begin = m_next * kPackBlockBytes;
+                if (m_stop || (m_finished && begin >= m_total))
+                    return;
+                k = m_next++;
+                end = m_finished ? std::min(m_total, begin + kPackBlockBytes) : begin + kPackBlockBytes;
+                if (m_blocks.size() <= k)
+                    m_blocks.resize(k + 1);
+            }
+            const std::size_t dictionaryBegin = begin >= kWindowBytes ? begin - kWindowBytes : 0;
+            const std::string_view dictionary(m_text + dictionaryBegin, begin - dictionaryBegin);
+            const std::string_view block(m_text + begin, end - begin);
+            // Every block ends with a sync flush; Finish adds the empty final block, so where
+            // the text ends never changes how a block is packed.
+            const bool ok = deflater.Deflate(dictionary, block, false, out);
+            const uLong adler = adler32(adler32(0L, Z_NULL, 0),
+                                        reinterpret_cast<const Bytef*>(block.data()),
+                                        static_cast<uInt>(block.size()));
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                if (!ok) {
+                    m_zlibFailed = m_stop = true;
+                } else {
+                    m_blocks[k].bytes = std::move(out);
+                    out = std::string();
+                    m_blocks[k].adler = adler;
+                    m_blocks[k].size = block.size();
+                    m_blocks[k].done = true;
+                }
+            }
+            m_changed.notify_all();
+        }
+    } catch (...) {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_stop = true;
+        }
+        m_changed.notify_all();
+    }
+}
+
+Status ParallelDeflater::Finish(std::size_t total, const PackedPieceSink& sink)
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_total = total;
+        m_ready = total;
+        m_finished = true;
+    }
+    m_changed.notify_all();
+    const std::size_t blockCount = (total + kPackBlockBytes - 1) / kPackBlockBytes;
 
     bool cancelled = !sink(std::string_view(reinterpret_cast<const char*>(kZlibHeader), 2), 0, total);
     uLong adler = adler32(0L, Z_NULL, 0);
+    std::size_t packedInput = 0;
+    bool complete = true;
     for (std::size_t k = 0; k < blockCount && !cancelled; ++k) {
-        std::string bytes;
+        PackedBlock block;
         {
-            std::unique_lock<std::mutex> hold(lock);
-            blockDone.wait(hold, [&] { return blocks[k].done || stop; });
-            if (!blocks[k].done)
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_changed.wait(hold, [&] { return m_stop || (k < m_blocks.size() && m_blocks[k].done); });
+            if (k >= m_blocks.size() || !m_blocks[k].done) {
+                complete = false;
                 break;
-            bytes = std::move(blocks[k].bytes);
-            blocks[k].bytes = std::string();
+            }
+            block = std::move(m_blocks[k]);
+            m_blocks[k].bytes = std::string();
         }
-        const std::size_t blockSize = std::min(total, (k + 1) * kPackBlockBytes) - k * kPackBlockBytes;
-        adler = adler32_combine(adler, blocks[k].adler, static_cast<z_off_t>(blockSize));
-        std::string piece = std::move(bytes);
-        if (k + 1 == blockCount)
-            AppendBigEndian32(piece, adler);
-        cancelled = !sink(piece, std::min(total, (k + 1) * kPackBlockBytes), total);
+        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(block.size));
+        packedInput += block.size;
+        cancelled = !sink(block.bytes, packedInput, total);
     }
-    stopWorkers();
-    if (failure) {
+    if (complete && !cancelled) {
+        // An empty final block with fixed codes (two bytes), then the Adler-32 of the whole text.
+        std::string tail("\x03\x00", 2);
+        AppendBigEndian32(tail, adler);
+        cancelled = !sink(tail, total, total);
+    }
+    Abandon();
+    if (m_failure) {
         try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(m_failure);
         } catch (const std::bad_alloc&) {
             return Status::Fail("Not enough memory to pack the model file.");
         }
     }
-    if (zlibFailed)
+    if (m_zlibFailed)
         return Status::Fail("The zlib library failed to pack the model file.");
     if (cancelled)
         return Status::Fail("Packing the model file was cancelled.");
     return Status::Ok();
+}
+
+Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink)
+{
+    ParallelDeflater deflater(text.data(), threads);
+    return deflater.Finish(text.size(), sink);
 }
 
 Result<std::string> PackText(std::string_view text, unsigned threads)

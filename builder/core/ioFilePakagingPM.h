@@ -6,6 +6,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 #include "builder/core/ParallelFor.h"
 #include "common/Status.h"
@@ -39,6 +44,45 @@ using PackedPieceSink =
 // Fails when zlib reports an error or memory runs out (nothing more reaches `sink`), or when
 // `sink` returned false (the message then says the packing was cancelled).
 Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink);
+
+struct PackedBlock;
+
+// DeflateZlibStream for a text that is still being written, so packing runs while the rest is
+// formatted. The text must not move while the deflater lives (reserve it first): the workers
+// read it in place. The packed bytes are the same however the writing and packing interleave.
+class ParallelDeflater {
+public:
+    // Starts `threads` workers on `text`; they wait for published bytes.
+    ParallelDeflater(const char* text, unsigned threads);
+    ParallelDeflater(const ParallelDeflater&) = delete;
+    ParallelDeflater& operator=(const ParallelDeflater&) = delete;
+    // Stops the workers; whatever was not handed to a sink is dropped.
+    ~ParallelDeflater();
+
+    // The first `ready` bytes of the text are final.
+    void Publish(std::size_t ready);
+
+    // The text holds `total` bytes in all; hands the whole stream to `sink` on the calling thread,
+    // as DeflateZlibStream does, and stops the workers.
+    Status Finish(std::size_t total, const PackedPieceSink& sink);
+
+private:
+    void Work();
+    void Abandon();
+
+    const char* m_text;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<PackedBlock> m_blocks;
+    std::size_t m_ready = 0;
+    std::size_t m_total = 0;
+    std::size_t m_next = 0;
+    bool m_finished = false;
+    bool m_stop = false;
+    bool m_zlibFailed = false;
+    std::exception_ptr m_failure;
+    std::vector<std::jthread> m_workers;  // last, so they are joined before the rest goes
+};
 
 // DeflateZlibStream collected into one string.
 Result<std::string> PackText(std::string_view text, unsigned threads = kAllCores);

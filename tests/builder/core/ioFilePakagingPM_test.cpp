@@ -248,3 +248,36 @@ TEST(UnpackFile, AFailedUnpackLeavesNoOlderText)
 }
 
 }  // namespace
+
+namespace {
+
+// A text packed while it is still being written gives the bytes of packing it whole, however
+// the writing and the packing interleave, and the stream unpacks to the text.
+TEST(ParallelDeflater, PackingWhileWritingGivesTheBytesOfPackingTheWholeText)
+{
+    const std::string whole = PointLikeText(5 * kPackBlockBytes + 12345);
+    const Result<std::string> reference = PackText(whole, 1);
+    ASSERT_TRUE(reference.status.ok);
+    for (const std::size_t step : {std::size_t{1000}, kPackBlockBytes - 1, 3 * kPackBlockBytes})
+    {
+        std::string text;
+        text.reserve(whole.size());
+        ParallelDeflater deflater(text.data(), 4);
+        for (std::size_t done = 0; done < whole.size(); done += step) {
+            text.append(whole, done, step);
+            deflater.Publish(text.size());
+        }
+        std::string packed;
+        const Status finished = deflater.Finish(text.size(), [&](std::string_view piece, std::size_t, std::size_t) {
+            packed.append(piece);
+            return true;
+        });
+        ASSERT_TRUE(finished.ok) << finished.message;
+        EXPECT_EQ(packed, reference.value) << "published in steps of " << step;
+        std::string back;
+        ASSERT_TRUE(InflateZlibStream(packed, whole.size(), "model.kmf", back).ok);
+        EXPECT_EQ(back, whole);
+    }
+}
+
+}  // namespace
