@@ -1,5 +1,6 @@
 #include "scanner/acquisition/clsProcessSettingsFile.h"
 
+#include "common/SettingsLines.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
@@ -7,25 +8,6 @@ namespace {
 
 constexpr int kResolutionStep = 200; // the resolution box offers 200, 400, ... 2000 frames
 constexpr int kMaxResolution = 2000;
-
-bool ReadBooleanLine(TextReader& in)
-{
-    const bool value = in.ReadRestOfLine() == "TRUE";
-    in.ReadLn();
-    return value;
-}
-
-int ReadIntLine(TextReader& in)
-{
-    const int value = in.ReadInt();
-    in.ReadLn();
-    return value;
-}
-
-const char* BooleanText(bool value)
-{
-    return value ? "TRUE" : "FALSE";
-}
 
 } // namespace
 

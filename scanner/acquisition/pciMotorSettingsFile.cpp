@@ -1,30 +1,8 @@
 #include "scanner/acquisition/pciMotorSettingsFile.h"
 
+#include "common/SettingsLines.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
-
-namespace {
-
-bool ReadBooleanLine(TextReader& in)
-{
-    const bool value = in.ReadRestOfLine() == "TRUE";
-    in.ReadLn();
-    return value;
-}
-
-int ReadIntLine(TextReader& in)
-{
-    const int value = in.ReadInt();
-    in.ReadLn();
-    return value;
-}
-
-const char* BooleanText(bool value)
-{
-    return value ? "TRUE" : "FALSE";
-}
-
-} // namespace
 
 MotorSettings DefaultMotorSettingsValues()
 {
