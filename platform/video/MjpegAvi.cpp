@@ -1,0 +1,364 @@
+#include "platform/video/MjpegAvi.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct InputClose {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
+
+// The output clip: closes its file and frees the muxer on every path.
+struct Output {
+    AVFormatContext* format = nullptr;
+    ~Output()
+    {
+        if (format == nullptr)
+            return;
+        if (format->pb != nullptr)
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Decodes one still image file. The decoder is chosen by the extension, because the series'
+// files carry no container that FFmpeg could probe reliably.
+Result<FramePtr> DecodeImageFile(const fs::path& file)
+{
+    const std::string extension = Lower(file.extension().string());
+    const AVCodecID id = extension == ".bmp"                           ? AV_CODEC_ID_BMP
+                         : extension == ".jpg" || extension == ".jpeg" ? AV_CODEC_ID_MJPEG
+                         : extension == ".png"                         ? AV_CODEC_ID_PNG
+                                                                       : AV_CODEC_ID_NONE;
+    if (id == AV_CODEC_ID_NONE)
+        return {{}, Status::Fail("Cannot read " + file.string() + ": not a BMP or JPEG image.")};
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {{}, Status::Fail("Cannot open " + file.string() + ".")};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return {{}, Status::Fail("Cannot read " + file.string() + ": the file is empty.")};
+
+    const AVCodec* codec = avcodec_find_decoder(id);
+    if (codec == nullptr)
+        return {
+            {},
+            Status::Fail("Cannot read " + file.string() + ": this FFmpeg has no decoder for it.")};
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!context || !packet || !frame)
+        throw std::bad_alloc();
+    int rc = avcodec_open2(context.get(), codec, nullptr);
+    if (rc >= 0)
+        rc = av_new_packet(packet.get(), static_cast<int>(bytes.size()));
+    if (rc >= 0) {
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        rc = avcodec_send_packet(context.get(), packet.get());
+    }
+    if (rc >= 0)
+        rc = avcodec_send_packet(context.get(), nullptr); // end of input: release the frame
+    if (rc >= 0)
+        rc = avcodec_receive_frame(context.get(), frame.get());
+    if (rc < 0)
+        return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
+    return {std::move(frame), Status::Ok()};
+}
+
+// Sends `frame` (null: flush) and writes every packet the encoder hands back.
+int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
+                   AVStream* stream, AVPacket* packet)
+{
+    int rc = avcodec_send_frame(encoder, frame);
+    while (rc >= 0) {
+        rc = avcodec_receive_packet(encoder, packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return 0;
+        if (rc < 0)
+            return rc;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        rc = av_interleaved_write_frame(format, packet);
+    }
+    return rc;
+}
+
+// JPEG quality 25..100 onto FFmpeg's quantiser scale 31..2 (2 is the finest it uses).
+int QualityToQscale(int quality)
+{
+    const int q = std::clamp(quality, 25, 100);
+    return static_cast<int>(std::lround(2.0 + (100 - q) * 29.0 / 75.0));
+}
+
+Status WriteClip(const fs::path& folder, const std::string& extension, const fs::path& temporary,
+                 const fs::path& target, const MjpegAviSettings& settings,
+                 const FrameWritten& onFrame, int& written)
+{
+    Result<FramePtr> first = DecodeImageFile(SeriesFramePath(folder, 0, extension));
+    if (!first.status.ok)
+        return first.status;
+    const int width = first.value->width;
+    const int height = first.value->height;
+    const int rate = std::clamp(settings.frameRate, 1, 60);
+
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (codec == nullptr)
+        return Status::Fail("Cannot write " + target.string() +
+                            ": this FFmpeg has no Motion-JPEG encoder.");
+    Output output;
+    int rc = avformat_alloc_output_context2(&output.format, nullptr, "avi", temporary.c_str());
+    if (rc < 0 || output.format == nullptr)
+        return Status::Fail("Cannot write " + target.string() +
+                            ": this FFmpeg cannot write AVI files.");
+    CodecContextPtr encoder(avcodec_alloc_context3(codec));
+    PacketPtr packet(av_packet_alloc());
+    FramePtr picture(av_frame_alloc());
+    AVStream* stream = avformat_new_stream(output.format, nullptr);
+    if (!encoder || !packet || !picture || stream == nullptr)
+        throw std::bad_alloc();
+    encoder->width = width;
+    encoder->height = height;
+    // The full-range 4:2:0 layout every JPEG decoder reads.
+    encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    encoder->time_base = AVRational{1, rate};
+    encoder->framerate = AVRational{rate, 1};
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = QualityToQscale(settings.quality) * FF_QP2LAMBDA;
+    if ((output.format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    rc = avcodec_open2(encoder.get(), codec, nullptr);
+    if (rc >= 0)
+        rc = avcodec_parameters_from_context(stream->codecpar, encoder.get());
+    stream->time_base = encoder->time_base;
+    if (rc >= 0)
+        rc = avio_open(&output.format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+    if (rc >= 0)
+        rc = avformat_write_header(output.format, nullptr);
+    if (rc < 0)
+        return Status::Fail("Cannot write " + target.string() + ": " + ErrorText(rc) + ".");
+
+    picture->format = encoder->pix_fmt;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0)
+        throw std::bad_alloc();
+
+    SwsContext* scaler = nullptr;
+    std::unique_ptr<SwsContext, SwsFree> scalerOwner;
+    FramePtr source = std::move(first.value);
+    for (int number = 0;; ++number) {
+        if (number > 0) {
+            const fs::path file = SeriesFramePath(folder, number, extension);
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec))
+                break;
+            Result<FramePtr> next = DecodeImageFile(file);
+            if (!next.status.ok)
+                return next.status;
+            source = std::move(next.value);
+        }
+        scaler = sws_getCachedContext(scaler, source->width, source->height,
+                                      static_cast<AVPixelFormat>(source->format), width, height,
+                                      encoder->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        scalerOwner.release();
+        scalerOwner.reset(scaler);
+        if (scaler == nullptr)
+            return Status::Fail("Cannot convert " +
+                                SeriesFramePath(folder, number, extension).string() +
+                                " for the clip.");
+        if (av_frame_make_writable(picture.get()) < 0)
+            throw std::bad_alloc();
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, picture->data,
+                  picture->linesize);
+        picture->pts = number;
+        picture->quality = encoder->global_quality;
+        rc = EncodeAndWrite(encoder.get(), picture.get(), output.format, stream, packet.get());
+        if (rc < 0)
+            return Status::Fail("Cannot write " + target.string() + ": " + ErrorText(rc) + ".");
+        written = number + 1;
+        if (onFrame && !onFrame(number))
+            break;
+    }
+    rc = EncodeAndWrite(encoder.get(), nullptr, output.format, stream, packet.get());
+    if (rc >= 0)
+        rc = av_write_trailer(output.format);
+    if (rc >= 0)
+        rc = avio_closep(&output.format->pb);
+    if (rc < 0)
+        return Status::Fail("Cannot write " + target.string() + ": " + ErrorText(rc) + ".");
+    return Status::Ok();
+}
+
+Result<InputPtr> OpenClip(const fs::path& file, int& videoStream)
+{
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
+    if (rc < 0)
+        return {{}, Status::Fail("Cannot open " + file.string() + ": " + ErrorText(rc) + ".")};
+    InputPtr input(raw);
+    rc = avformat_find_stream_info(input.get(), nullptr);
+    if (rc >= 0)
+        rc = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (rc < 0)
+        return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
+    videoStream = rc;
+    return {std::move(input), Status::Ok()};
+}
+
+} // namespace
+
+fs::path SeriesFramePath(const fs::path& folder, int number, const std::string& extension)
+{
+    return folder / (std::to_string(number) + extension);
+}
+
+Result<int> WriteMjpegAvi(const fs::path& folder, const std::string& extension,
+                          const fs::path& target, const MjpegAviSettings& settings,
+                          const FrameWritten& onFrame)
+{
+    // Written beside the target and renamed at the end, so a failure leaves an existing clip
+    // as it was.
+    std::string pattern = target.string() + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0)
+        return {0, Status::Fail("Cannot write " + target.string() + ": " +
+                                std::generic_category().message(errno) + ".")};
+    close(descriptor);
+    const fs::path temporary = pattern;
+    int written = 0;
+    Status status;
+    try {
+        status = WriteClip(folder, extension, temporary, target, settings, onFrame, written);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    std::error_code ec;
+    if (status.ok) {
+        fs::rename(temporary, target, ec);
+        if (ec)
+            status = Status::Fail("Cannot write " + target.string() + ": " + ec.message() + ".");
+    }
+    if (!status.ok) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return {0, status};
+    }
+    return {written, Status::Ok()};
+}
+
+Result<AviInfo> ReadAviInfo(const fs::path& file)
+{
+    int index = -1;
+    Result<InputPtr> opened = OpenClip(file, index);
+    if (!opened.status.ok)
+        return {{}, opened.status};
+    AVFormatContext* input = opened.value.get();
+    const AVStream* stream = input->streams[index];
+    AviInfo info;
+    info.width = stream->codecpar->width;
+    info.height = stream->codecpar->height;
+    const AVRational rate =
+        stream->avg_frame_rate.num != 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    info.frameRate = rate.den != 0 ? av_q2d(rate) : 0;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+    info.codecName = descriptor != nullptr ? descriptor->name : "";
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    int rc = 0;
+    while ((rc = av_read_frame(input, packet.get())) >= 0) {
+        info.frameCount += packet->stream_index == index ? 1 : 0;
+        av_packet_unref(packet.get());
+    }
+    if (rc != AVERROR_EOF)
+        return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
+    return {info, Status::Ok()};
+}
+
+Result<std::vector<std::vector<uint8_t>>> ReadMjpegFrames(const fs::path& file)
+{
+    int index = -1;
+    Result<InputPtr> opened = OpenClip(file, index);
+    if (!opened.status.ok)
+        return {{}, opened.status};
+    AVFormatContext* input = opened.value.get();
+    if (input->streams[index]->codecpar->codec_id != AV_CODEC_ID_MJPEG)
+        return {{},
+                Status::Fail("Cannot play " + file.string() + ": its video is not Motion-JPEG.")};
+    std::vector<std::vector<uint8_t>> frames;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    int rc = 0;
+    while ((rc = av_read_frame(input, packet.get())) >= 0) {
+        if (packet->stream_index == index)
+            frames.emplace_back(packet->data, packet->data + packet->size);
+        av_packet_unref(packet.get());
+    }
+    if (rc != AVERROR_EOF)
+        return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
+    return {std::move(frames), Status::Ok()};
+}
+
+bool VideoLayerAvailable()
+{
+    return av_guess_format("avi", nullptr, nullptr) != nullptr &&
+           avcodec_find_encoder(AV_CODEC_ID_MJPEG) != nullptr &&
+           avcodec_find_decoder(AV_CODEC_ID_MJPEG) != nullptr &&
+           avcodec_find_decoder(AV_CODEC_ID_BMP) != nullptr;
+}
+
+} // namespace platform
