@@ -5,9 +5,12 @@
 //   builderbench open FILE.rsd      time from the window's show to the first frame of the model
 //   builderbench rotate FILE.rsd    frames per second while the model turns (buffer objects)
 //
-// Run under xvfb-run for software OpenGL. Prints one line per measure.
+// Run under xvfb-run for software OpenGL. Prints one line per measure. With BUILDERBENCH_STEPS
+// set in the environment, every status text of the road and every paint is also printed to
+// stderr with the time it came, so the open can be split into its steps.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +79,17 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    // Where the time goes: every status text of the road with the time it appeared.
+    const bool steps = std::getenv("BUILDERBENCH_STEPS") != nullptr;
+    QObject::connect(&form, &TgtMainForm::PanelTextChanged, [&](int panel, const QString& text) {
+        if (steps && panel == 1)
+            std::fprintf(stderr, "%8.1f ms %s\n", static_cast<double>(clock.nsecsElapsed()) / 1e6,
+                         qPrintable(text));
+    });
+    QObject::connect(&form, &TgtMainForm::Painted, [&] {
+        if (steps)
+            std::fprintf(stderr, "%8.1f ms painted\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    });
     form.show();  // the show handler runs the command-line road
     while (!form.GLReady() || !form.ModelLoaded)
         QApplication::processEvents();

@@ -24,9 +24,12 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
@@ -83,6 +86,14 @@ constexpr ExportType kExportTypes[] = {
     {"Points (*.xyz)", ".xyz"},        {"VRML (*.wrl)", ".wrl"},  {"OBJ (*.obj)", ".obj"},
     {"PLY (*.ply)", ".ply"},           {"COLLADA (*.dae)", ".dae"}, {"RIB (*.rib)", ".rib"},
 };
+
+// Gives the memory a rebuild freed back to the system and lets the events that waited during it
+// run.
+void TrimWorkingSet()
+{
+    malloc_trim(0);
+    QCoreApplication::processEvents();
+}
 
 int TimerInterval(int milliseconds)
 {
@@ -342,6 +353,9 @@ void TgtMainForm::InitializeView()
             m_services.messages->ShowMessage(warning, MessageIcon::Warning);
         gl.VboSupported = buffers;
         gl.VertexArraysSupported = buffers;
+        // Without the program the fixed-function pipeline draws the same picture, only slower.
+        std::string programLog;
+        (void)CreateModelProgram(gl, programLog);
         if (m_pendingRenderItem >= 0) {
             m_pendingRenderItem = -1;
             ApplyRenderMode();
@@ -392,9 +406,13 @@ void TgtMainForm::FormShow()
     gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
     gtForceRepaint->start();
     RepaintEnabled = true;
-    // There is no DirectShow on Linux; video capture comes with the Graphics Capture window,
-    // so start-up neither warns nor runs checks that could not fail.
+    // The video layer stands where DirectX stood: without it no clip can be made, and the
+    // other checks are skipped.
     SplashStatus("Inspecting DirectX Version");
+    if (!TgtGraphicsCaptureForm::HasDirectShow())
+        m_services.messages->ShowMessage("DirectX 8 or Higher Required.", MessageIcon::Warning);
+    else if (m_windows.systemOverview != nullptr && !m_windows.systemOverview->AllChecksPassed())
+        SetPanel(2, " This Machine Does Not Fully Support Pelmora ");
     SplashStatus("Setting Application Priority");
     SetPriority(ProcessPriority::Normal);
     {
@@ -541,6 +559,7 @@ void TgtMainForm::FormClose()
         DeleteVbos(gl);
         ReleaseVertexArrays(gl);
         DeleteDisplayLists(gl);
+        DeleteModelProgram(gl);
         if (gl.TextureNamesCreated)
             glDeleteTextures(4, gl.TextureNames.data());
         gl.TextureNamesCreated = false;
@@ -1057,6 +1076,64 @@ void TgtMainForm::OpenModelFile()
         return;
     }
     gtForceRepaint->start();
+}
+
+void TgtMainForm::ReleaseDrawData()
+{
+    // The old draw data of a model about to be rebuilt: its memory is given back before the
+    // rebuild needs its own.
+    if (!GLReady())
+        return;
+    Panel1->makeCurrent();
+    ReleaseVboArrays(gl);
+    DeleteVbos(gl);
+    ReleaseVertexArrays(gl);
+    Panel1->doneCurrent();
+}
+
+void TgtMainForm::RebuildAfterSmoothing()
+{
+    try {
+        ReleaseDrawData();
+        const Status rebuilt = RebuildModelAfterSmoothing(
+            store, measures, [this](int, const char* text) { SetPanel(1, text); });
+        if (!rebuilt.ok)
+            throw std::runtime_error(rebuilt.message);
+        // Texture coordinates follow the new shape once model textures exist; until then no
+        // model carries one.
+        SetPanel(1, " Preparing to Display 3D Model ");
+        PrepareDisplayData();
+        SetPanel(1, " Build Completed ");
+        emit RebuildProgress(100);
+        TrimWorkingSet();
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Smoothing Model Data Failed", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::RebuildAfterAdjustments()
+{
+    try {
+        ReleaseDrawData();
+        emit RebuildProgress(0);
+        // Each step's start means the one before it is done: ten percent a step.
+        const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
+                                                            [this](int step, const char* text) {
+                                                                if (step > 0)
+                                                                    emit RebuildProgress(10 * step);
+                                                                SetPanel(1, text);
+                                                            });
+        if (!rebuilt.ok)
+            throw std::runtime_error(rebuilt.message);
+        emit RebuildProgress(60);
+        SetPanel(1, " Preparing to Display 3D Model ");
+        PrepareDisplayData();
+        emit RebuildProgress(70);
+        SetPanel(1, " Build Completed ");
+        emit RebuildProgress(100);
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Model Data Adjustments Failed", MessageIcon::Error);
+    }
 }
 
 void TgtMainForm::PrepareDisplayData()
@@ -1731,6 +1808,33 @@ void TgtMainForm::SaveFrameImage()
     }
     if (!BatchCaptureOn)
         SetPanel(2, " Saving Graphics Image Completed: " + SnapshotFileName);
+}
+
+bool TgtMainForm::SaveNormalMap(const QString& fileName)
+{
+    if (!store.NormalGridAllocated)
+        return false;
+    const NormalGrid& grid = store.normalGrid;
+    const int32_t frames = std::min(store.header.FrameCount, grid.frames);
+    const int32_t rows = std::min(store.header.RowCount, grid.rows);
+    QImage picture(std::max(frames, 1), std::max(rows, 1), QImage::Format_RGB888);
+    picture.fill(Qt::black);
+    auto level = [](double component) { return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255)); };
+    for (int32_t r = 0; r < rows; ++r) {
+        // Picture rows run top-down, grid rows bottom-up.
+        uchar* line = picture.scanLine(rows - 1 - r);
+        for (int32_t f = 0; f < frames; ++f) {
+            const NormalVector& n = grid.At(f, r).Current;
+            if (n.X == kNothingValue)
+                continue;
+            line[3 * f] = level(n.X);
+            line[3 * f + 1] = level(n.Y);
+            line[3 * f + 2] = level(n.Z);
+        }
+    }
+    if (const Status saved = SaveImage(picture, fileName, true, 0); !saved.ok)
+        throw std::runtime_error(saved.message);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -143,6 +143,12 @@ public:
     void BuildFromScan();
     void OpenModelFile();
     void CloseModel();
+    // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
+    // values into the grid. They report progress through RebuildProgress; the adjustments
+    // rebuild patches the open areas when AdjustPatchData is set and takes the patch out
+    // otherwise. Neither touches the repaint timer, ModelSaved or the caption.
+    void RebuildAfterSmoothing();
+    void RebuildAfterAdjustments();
     void PrepareDisplayData();
     void CloseToolDialogs();
     // Rebuilds the active draw path at the next paint (the view's context is current then).
@@ -187,6 +193,12 @@ public:
     // One selection pass at (x, y); makes the view's context current itself.
     void PickAt(int32_t x, int32_t y);
     void SaveFrameImage();
+    // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
+    // with grid row 0 at the bottom: each component n of the current normal becomes
+    // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
+    // False (nothing written) without a normal grid; a file that cannot be written throws
+    // std::runtime_error with the reason.
+    bool SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
     bool GLReady() const;
@@ -251,6 +263,7 @@ public:
     int TextureMode = 1;
     int RenderMode = 0;
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
+    bool AdjustPatchData = true;  // the Adjustments window's "Patch Data" box
 
     // View state.
     bool RepaintEnabled = false;
@@ -283,6 +296,9 @@ signals:
     void Painted();
     // A status panel got a new text (panel 0, 1 or 2).
     void PanelTextChanged(int panel, const QString& text);
+    // A rebuild after smoothing or adjustments reached `percent` (0 .. 100) of its work; the
+    // window that asked for it moves its progress bar.
+    void RebuildProgress(int percent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -300,6 +316,7 @@ private:
     void SetPanel(int panel, const QString& text);
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
+    void ReleaseDrawData();
     void ClearEditUndoState();
     void PerformPendingGLWork();
     void RebuildActivePath();

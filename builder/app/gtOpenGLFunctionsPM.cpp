@@ -8,9 +8,18 @@
 #include <cmath>
 #include <cstring>
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "builder/core/ParallelFor.h"
 #include "common/NumberFormat.h"
 
 namespace {
+
+bool KeptForArrays(const ResourceStore& store, const IsolationLimits& limits, std::size_t t)
+{
+    return store.model.TriangleInfos[t].Visible != 0 && InsideIsolation(store.model.ModelVertices[t], limits);
+}
 
 bool EndMark(const ResourceStore& store, std::size_t t)
 {
@@ -32,6 +41,116 @@ void EmitTriangle(const TriangleVertices& v, const FaceNormal& n, const Triangle
     glVertex3d(v.X1, v.Y1, v.Z1);
     glTexCoord2d(tc.U2, tc.V2);
     glVertex3d(v.X2, v.Y2, v.Z2);
+}
+
+// The model program. The vertex stage only transforms; the fragment stage evaluates the
+// fixed-function lighting equation for one directional light and an infinite viewer: emission,
+// scene and light ambient, diffuse and the specular term that exists only where the surface
+// faces the light. The front takes ambient and diffuse from the current colour (colour
+// material), the back its own material, as two-sided lighting does. Texturing follows the
+// decal and modulate environments of an RGB texture, and the specular colour is added before
+// texturing or, with the separate specular colour, after it.
+constexpr const char* kModelVertexShader = R"(#version 120
+varying vec3 eyeNormal;
+void main()
+{
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+    eyeNormal = gl_NormalMatrix * gl_Normal;
+}
+)";
+
+constexpr const char* kModelFragmentShader = R"(#version 120
+uniform bool lighting;
+uniform bool separateSpecular;
+uniform int texturing;  // 0 none, 1 decal, 2 modulate
+uniform sampler2D picture;
+varying vec3 eyeNormal;
+void main()
+{
+    vec4 primary = gl_Color;
+    vec3 secondary = vec3(0.0);
+    if (lighting) {
+        vec3 n = gl_FrontFacing ? eyeNormal : -eyeNormal;
+        vec4 ambient = gl_FrontFacing ? gl_Color : gl_BackMaterial.ambient;
+        vec4 diffuse = gl_FrontFacing ? gl_Color : gl_BackMaterial.diffuse;
+        vec4 specular = gl_FrontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
+        float shininess = gl_FrontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess;
+        vec4 emission = gl_FrontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
+        vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+        vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
+        float nDotL = dot(n, toLight);
+        vec3 lit = emission.rgb + gl_LightModel.ambient.rgb * ambient.rgb +
+                   gl_LightSource[0].ambient.rgb * ambient.rgb +
+                   max(nDotL, 0.0) * gl_LightSource[0].diffuse.rgb * diffuse.rgb;
+        vec3 shine = vec3(0.0);
+        if (nDotL > 0.0)
+            shine = pow(max(dot(n, halfway), 0.0), shininess) * gl_LightSource[0].specular.rgb *
+                    specular.rgb;
+        if (separateSpecular) {
+            primary = vec4(clamp(lit, 0.0, 1.0), diffuse.a);
+            secondary = clamp(shine, 0.0, 1.0);
+        } else {
+            primary = vec4(clamp(lit + shine, 0.0, 1.0), diffuse.a);
+        }
+    }
+    if (texturing == 1)
+        primary.rgb = texture2D(picture, gl_TexCoord[0].st).rgb;
+    else if (texturing == 2)
+        primary.rgb *= texture2D(picture, gl_TexCoord[0].st).rgb;
+    gl_FragColor = vec4(clamp(primary.rgb + secondary, 0.0, 1.0), primary.a);
+}
+)";
+
+QOpenGLFunctions* CurrentFunctions()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context != nullptr ? context->functions() : nullptr;
+}
+
+GLuint CompileStage(QOpenGLFunctions& f, GLenum stage, const char* source, std::string& log)
+{
+    const GLuint shader = f.glCreateShader(stage);
+    f.glShaderSource(shader, 1, &source, nullptr);
+    f.glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    f.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return shader;
+    char text[1024] = {};
+    f.glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+    log += text;
+    f.glDeleteShader(shader);
+    return 0;
+}
+
+// Binds the model program with uniforms that mirror the fixed-function state now in force;
+// false when there is none.
+bool UseModelProgram(const GLViewState& state)
+{
+    QOpenGLFunctions* f = state.ModelProgram != 0 ? CurrentFunctions() : nullptr;
+    if (f == nullptr)
+        return false;
+    const GLuint program = state.ModelProgram;
+    f->glUseProgram(program);
+    GLint colorControl = GL_SINGLE_COLOR;
+    glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &colorControl);
+    GLint envMode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    const int texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE ? (envMode == GL_DECAL ? 1 : 2) : 0;
+    f->glUniform1i(f->glGetUniformLocation(program, "lighting"), glIsEnabled(GL_LIGHTING) == GL_TRUE);
+    f->glUniform1i(f->glGetUniformLocation(program, "separateSpecular"),
+                   colorControl == GL_SEPARATE_SPECULAR_COLOR);
+    f->glUniform1i(f->glGetUniformLocation(program, "texturing"), texturing);
+    f->glUniform1i(f->glGetUniformLocation(program, "picture"), 0);
+    return true;
+}
+
+void EndModelProgram(bool used)
+{
+    if (used)
+        CurrentFunctions()->glUseProgram(0);
 }
 
 template <class EachCorner>
@@ -154,36 +273,69 @@ bool InsideIsolation(const TriangleVertices& c, const IsolationLimits& limits)
            c.X0 < limits.IsolateLeft && c.Z0 > limits.IsolateFront && c.Z0 < limits.IsolateBack;
 }
 
+DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& limits)
+{
+    const auto& infos = store.model.TriangleInfos;
+    DrawArrayPlan plan;
+    plan.end = ParallelFindFirst(static_cast<int64_t>(infos.size()), kAllCores,
+                                 [&infos](int64_t t) { return infos[static_cast<std::size_t>(t)].Frame == kNothing; });
+    std::vector<int64_t> kept(static_cast<std::size_t>(ParallelChunkCount(plan.end, kAllCores)), 0);
+    ParallelForChunks(plan.end, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
+        int64_t count = 0;
+        for (int64_t t = begin; t < end; ++t)
+            count += KeptForArrays(store, limits, static_cast<std::size_t>(t)) ? 1 : 0;
+        kept[static_cast<std::size_t>(chunk)] = count;
+    });
+    plan.firstOut.assign(kept.size() + 1, 0);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        plan.firstOut[k + 1] = plan.firstOut[k] + kept[k];
+    plan.kept = plan.firstOut.back();
+    return plan;
+}
+
+void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, const DrawArrayPlan& plan,
+                     float* vertices, float* normals, float* texCoords)
+{
+    // The same count and thread request split the walk into the same chunks as the plan did.
+    ParallelForChunks(plan.end, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
+        auto out = static_cast<std::size_t>(plan.firstOut[static_cast<std::size_t>(chunk)]);
+        for (auto t = static_cast<std::size_t>(begin); t < static_cast<std::size_t>(end); ++t) {
+            if (!KeptForArrays(store, limits, t))
+                continue;
+            const TriangleVertices& v = store.model.ModelVertices[t];
+            const FaceNormal& n = store.model.FaceNormals[t];
+            const TriangleTexCoords& tc = store.model.TexCoords[t];
+            const double corners[9] = {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2};
+            const double uv[6] = {tc.U0, tc.V0, tc.U1, tc.V1, tc.U2, tc.V2};
+            float* vertex = vertices + out * 9;
+            float* normal = normals + out * 9;
+            float* texCoord = texCoords + out * 6;
+            for (int k = 0; k < 9; ++k)
+                vertex[k] = static_cast<float>(corners[k]);
+            for (int k = 0; k < 3; ++k) {
+                normal[3 * k] = static_cast<float>(n.NX);
+                normal[3 * k + 1] = static_cast<float>(n.NY);
+                normal[3 * k + 2] = static_cast<float>(n.NZ);
+            }
+            for (int k = 0; k < 6; ++k)
+                texCoord[k] = static_cast<float>(uv[k]);
+            ++out;
+        }
+    });
+}
+
 int32_t FillDrawArrays(const ResourceStore& store, const IsolationLimits& limits,
                        std::vector<float>& vertices, std::vector<float>& normals,
                        std::vector<float>& texCoords)
 {
-    vertices.clear();
-    normals.clear();
-    texCoords.clear();
-    const std::size_t total = static_cast<std::size_t>(std::max(CountTriangles(store), 0));
-    vertices.reserve(total * 9);
-    normals.reserve(total * 9);
-    texCoords.reserve(total * 6);
-    for (std::size_t t = 0; !EndMark(store, t); ++t) {
-        const TriangleVertices& v = store.model.ModelVertices[t];
-        if (store.model.TriangleInfos[t].Visible == 0 || !InsideIsolation(v, limits))
-            continue;
-        const FaceNormal& n = store.model.FaceNormals[t];
-        const TriangleTexCoords& tc = store.model.TexCoords[t];
-        const double corners[9] = {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2};
-        for (double c : corners)
-            vertices.push_back(static_cast<float>(c));
-        for (int k = 0; k < 3; ++k) {
-            normals.push_back(static_cast<float>(n.NX));
-            normals.push_back(static_cast<float>(n.NY));
-            normals.push_back(static_cast<float>(n.NZ));
-        }
-        const double uv[6] = {tc.U0, tc.V0, tc.U1, tc.V1, tc.U2, tc.V2};
-        for (double c : uv)
-            texCoords.push_back(static_cast<float>(c));
-    }
-    return static_cast<int32_t>(vertices.size() / 9);
+    const DrawArrayPlan plan = PlanDrawArrays(store, limits);
+    const auto kept = static_cast<std::size_t>(plan.kept);
+    // Fresh vectors: a resize of a filled one would copy data that is overwritten anyway.
+    std::vector<float>(kept * 9).swap(vertices);
+    std::vector<float>(kept * 9).swap(normals);
+    std::vector<float>(kept * 6).swap(texCoords);
+    WriteDrawArrays(store, limits, plan, vertices.data(), normals.data(), texCoords.data());
+    return static_cast<int32_t>(plan.kept);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,12 +372,15 @@ bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader, std::str
             result = false;
         chosen = arbNames;
     }
-    void** slots[4] = {&state.BindBuffer, &state.BufferData, &state.GenBuffers, &state.DeleteBuffers};
+    void** entries[4] = {&state.BindBuffer, &state.BufferData, &state.GenBuffers, &state.DeleteBuffers};
     for (int i = 0; i < 4; ++i) {
-        *slots[i] = loader ? loader(chosen[i]) : nullptr;
-        if (*slots[i] == nullptr)
+        *entries[i] = loader ? loader(chosen[i]) : nullptr;
+        if (*entries[i] == nullptr)
             result = false;
     }
+    const bool core = chosen == names;
+    state.MapBuffer = loader ? loader(core ? "glMapBuffer" : "glMapBufferARB") : nullptr;
+    state.UnmapBuffer = loader ? loader(core ? "glUnmapBuffer" : "glUnmapBufferARB") : nullptr;
     return result;
 }
 
@@ -328,6 +483,50 @@ void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t he
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
 }
 
+bool CreateModelProgram(GLViewState& state, std::string& log)
+{
+    DeleteModelProgram(state);
+    QOpenGLFunctions* f = CurrentFunctions();
+    if (f == nullptr || !f->hasOpenGLFeature(QOpenGLFunctions::Shaders)) {
+        log = "The OpenGL driver offers no shaders.";
+        return false;
+    }
+    const GLuint vertex = CompileStage(*f, GL_VERTEX_SHADER, kModelVertexShader, log);
+    const GLuint fragment = CompileStage(*f, GL_FRAGMENT_SHADER, kModelFragmentShader, log);
+    if (vertex == 0 || fragment == 0) {
+        f->glDeleteShader(vertex);
+        f->glDeleteShader(fragment);
+        return false;
+    }
+    const GLuint program = f->glCreateProgram();
+    f->glAttachShader(program, vertex);
+    f->glAttachShader(program, fragment);
+    f->glLinkProgram(program);
+    // The program keeps what it needs; the stages go with it when it is deleted.
+    f->glDeleteShader(vertex);
+    f->glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    f->glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char text[1024] = {};
+        f->glGetProgramInfoLog(program, sizeof text, nullptr, text);
+        log += text;
+        f->glDeleteProgram(program);
+        return false;
+    }
+    state.ModelProgram = program;
+    return true;
+}
+
+void DeleteModelProgram(GLViewState& state)
+{
+    if (state.ModelProgram == 0)
+        return;
+    if (QOpenGLFunctions* f = CurrentFunctions())
+        f->glDeleteProgram(state.ModelProgram);
+    state.ModelProgram = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Draw paths
 
@@ -349,7 +548,9 @@ void DrawVertexArrays(const GLViewState& state)
     glVertexPointer(3, GL_FLOAT, 0, state.ArrayVertices.data());
     glNormalPointer(GL_FLOAT, 0, state.ArrayNormals.data());
     glTexCoordPointer(2, GL_FLOAT, 0, state.ArrayTexCoords.data());
+    const bool shaded = UseModelProgram(state);
     glDrawArrays(GL_TRIANGLES, 0, 3 * state.ArrayTriangleCount);
+    EndModelProgram(shaded);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -380,14 +581,47 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
     auto bind = BindBufferFn(state);
     auto data = reinterpret_cast<PFNGLBUFFERDATAPROC>(state.BufferData);
     gen(3, state.BufferNames.data());
-    std::vector<float> vertices, normals, texCoords;
-    state.VboTriangleCount = FillDrawArrays(store, limits, vertices, normals, texCoords);
     state.StagingArraysAllocated = true;
-    const std::vector<float>* arrays[3] = {&vertices, &normals, &texCoords};
-    for (int i = 0; i < 3; ++i) {
-        bind(GL_ARRAY_BUFFER, state.BufferNames[static_cast<std::size_t>(i)]);
-        data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays[i]->size() * sizeof(float)),
-             arrays[i]->data(), GL_STATIC_READ);
+    const DrawArrayPlan plan = PlanDrawArrays(store, limits);
+    state.VboTriangleCount = static_cast<int32_t>(plan.kept);
+    const std::size_t floats[3] = {static_cast<std::size_t>(plan.kept) * 9,
+                                   static_cast<std::size_t>(plan.kept) * 9,
+                                   static_cast<std::size_t>(plan.kept) * 6};
+    // A model of millions of triangles: writing the floats straight into the buffers spares
+    // a staging copy of the same size and its upload.
+    bool written = false;
+    if (state.MapBuffer != nullptr && state.UnmapBuffer != nullptr && plan.kept > 0) {
+        auto map = reinterpret_cast<PFNGLMAPBUFFERPROC>(state.MapBuffer);
+        auto unmap = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(state.UnmapBuffer);
+        float* mapped[3] = {};
+        bool allMapped = true;
+        for (std::size_t i = 0; i < 3; ++i) {
+            bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
+            data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[i] * sizeof(float)), nullptr, GL_STATIC_DRAW);
+            mapped[i] = static_cast<float*>(map(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+            allMapped = allMapped && mapped[i] != nullptr;
+        }
+        if (allMapped)
+            WriteDrawArrays(store, limits, plan, mapped[0], mapped[1], mapped[2]);
+        // Unmapping fails when the driver lost the contents meanwhile; the staging road below
+        // then fills the buffers again.
+        written = allMapped;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (mapped[i] == nullptr)
+                continue;
+            bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
+            written = unmap(GL_ARRAY_BUFFER) == GL_TRUE && written;
+        }
+    }
+    if (!written) {
+        std::vector<float> vertices, normals, texCoords;
+        state.VboTriangleCount = FillDrawArrays(store, limits, vertices, normals, texCoords);
+        const std::vector<float>* arrays[3] = {&vertices, &normals, &texCoords};
+        for (std::size_t i = 0; i < 3; ++i) {
+            bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
+            data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays[i]->size() * sizeof(float)),
+                 arrays[i]->data(), GL_STATIC_DRAW);
+        }
     }
     bind(GL_ARRAY_BUFFER, 0);
     state.VbosCreated = true;
@@ -410,7 +644,9 @@ void DrawVbos(const GLViewState& state)
     glNormalPointer(GL_FLOAT, 0, nullptr);
     bind(GL_ARRAY_BUFFER, state.BufferNames[2]);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    const bool shaded = UseModelProgram(state);
     glDrawArrays(GL_TRIANGLES, 0, 3 * state.VboTriangleCount);
+    EndModelProgram(shaded);
     bind(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

@@ -90,6 +90,19 @@ int32_t FillDrawArrays(const ResourceStore& store, const IsolationLimits& limits
                        std::vector<float>& vertices, std::vector<float>& normals,
                        std::vector<float>& texCoords);
 
+// The same data written in parallel into storage the caller sized (for example a mapped buffer
+// object): first the plan (where the triangle list ends and where each worker's share of kept
+// triangles starts), then the write of plan.kept triangles into `vertices` (9 floats each),
+// `normals` (9) and `texCoords` (6). The result equals FillDrawArrays's.
+struct DrawArrayPlan {
+    int64_t end = 0;                // index of the end mark
+    std::vector<int64_t> firstOut;  // per worker chunk: kept triangles before it, then the total
+    int64_t kept = 0;
+};
+DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& limits);
+void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, const DrawArrayPlan& plan,
+                     float* vertices, float* normals, float* texCoords);
+
 // ---------------------------------------------------------------------------------------------
 // OpenGL state
 
@@ -140,11 +153,17 @@ struct GLViewState {
     bool VbosCreated = false;
     bool StagingArraysAllocated = false;
 
+    // The program that shades the array paths (0: none, the fixed-function pipeline draws).
+    uint32_t ModelProgram = 0;
+
     // Buffer-object entry points, fetched by InitVboEntryPoints.
     void* BindBuffer = nullptr;
     void* BufferData = nullptr;
     void* GenBuffers = nullptr;
     void* DeleteBuffers = nullptr;
+    // Optional: with them BuildVbos writes straight into the buffers instead of a staging copy.
+    void* MapBuffer = nullptr;
+    void* UnmapBuffer = nullptr;
 };
 
 // Looks up an OpenGL entry point by name; null when the driver has none.
@@ -180,6 +199,17 @@ void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors);
 // Uploads `rgb` (width x height, 3 bytes a pixel, rows without gaps) to the bound 2D texture,
 // nearest-filtered and clamped, with the given texture environment (GL_DECAL or GL_MODULATE).
 void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode);
+
+// The array paths draw through a small shader program that lights every fragment with the
+// light, material and texture state the fixed-function pipeline would use, both sides lit as
+// with two-sided lighting. Two-sided lighting itself sends every triangle of the software
+// renderer through its slow per-triangle path; lighting per fragment instead moves the work
+// from the renderer's single vertex thread to its rasterizer threads. The normal of a triangle
+// is the same at its three corners, so the picture is that of the fixed-function pipeline.
+// CreateModelProgram returns false (ModelProgram stays 0, the pipeline draws) when the driver
+// cannot build it; `log` receives the compiler's text then.
+bool CreateModelProgram(GLViewState& state, std::string& log);
+void DeleteModelProgram(GLViewState& state);
 
 // The draw paths. Each walks the triangles up to the end mark.
 void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);

@@ -64,10 +64,22 @@ int main(int argc, char** argv)
     try {
         // The windows are created once, in this order, and live until the program ends.
         TgtMainForm gtMainForm(services, commandLine);
-        TgtColorSettingsForm gtColorSettingsForm(&gtMainForm);
-        TmsrSystemOverviewForm msrSystemOverviewForm(&gtMainForm);
-        TgtAutoRotateSettingForm gtAutoRotateSettingForm(&gtMainForm);
-        TgtGraphicsCaptureForm gtGraphicsCaptureForm(&gtMainForm);
+        TgtColorSettingsForm gtColorSettingsForm(
+            BuilderColorWindowSetup(gtMainForm.store, messages,
+                                    [&gtMainForm] {
+                                        // The material lives in the view's context.
+                                        if (!gtMainForm.GLReady())
+                                            return;
+                                        gtMainForm.Panel1->makeCurrent();
+                                        ApplySpecular(gtMainForm.gl, gtMainForm.store.settings.ColorSettings);
+                                        gtMainForm.Panel1->doneCurrent();
+                                    }),
+            &gtMainForm);
+        TmsrSystemOverviewForm msrSystemOverviewForm(
+            LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }), {},
+            &gtMainForm);
+        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.store, messages, &gtMainForm);
+        TgtGraphicsCaptureForm gtGraphicsCaptureForm(gtMainForm, services, &gtMainForm);
         TmsrAboutForm msrAboutForm("Pelmora 3D Builder", true, programFolder, messages,
                                    [&desktop](const std::string& url) { return desktop.OpenUrl(url); },
                                    &gtMainForm);

@@ -45,3 +45,52 @@ Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path&
     AverageNormals(store);
     return Status::Ok();
 }
+
+namespace {
+
+// The steps both rebuilds share, numbered on from `firstStep`.
+Status RebuildFromGrid(ResourceStore& store, ModelMeasures& measures, const RebuildStepObserver& observer,
+                       unsigned threads, int firstStep)
+{
+    int step = firstStep;
+    auto begin = [&](const char* text) {
+        if (observer)
+            observer(step, text);
+        ++step;
+    };
+    begin(" Building 3D Data ");
+    if (Status built = Build3DData(store, threads); !built.ok)
+        return built;
+    begin(" Triangulating 3D Data ");
+    Triangulate(store, threads);
+    begin(" Reseting Model Around Origin ");
+    CenterModel(store, measures, threads);
+    begin(" Setting Surface Normals ");
+    ComputeFaceNormals(store, threads);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status RebuildModelAfterSmoothing(ResourceStore& store, ModelMeasures& measures,
+                                  const RebuildStepObserver& observer, unsigned threads)
+{
+    return RebuildFromGrid(store, measures, observer, threads, 0);
+}
+
+Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData, ModelMeasures& measures,
+                                    const RebuildStepObserver& observer, unsigned threads)
+{
+    if (observer)
+        observer(0, patchData ? " Patching Open Areas  " : kRemovePatchStatusText);
+    if (patchData)
+        PatchData(store);
+    else
+        UndoPatchData(store);
+    if (Status rebuilt = RebuildFromGrid(store, measures, observer, threads, 1); !rebuilt.ok)
+        return rebuilt;
+    if (observer)
+        observer(5, " Averaging Surface Normals ");
+    AverageNormals(store);
+    return Status::Ok();
+}

@@ -46,3 +46,26 @@ Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path&
                               MessageSink& messages, ModelMeasures& measures,
                               const BuildStepObserver& observer = {},
                               unsigned threads = kAllCores);
+
+// The rebuilds after an edit of the grid, for the Smooth Surfaces and Adjustments windows. Each
+// step is announced with its status text; the step's index counts from 0.
+using RebuildStepObserver = std::function<void(int step, const char* statusText)>;
+
+// The status text of the adjustments rebuild's first step when the patch is taken out.
+inline constexpr const char* kRemovePatchStatusText = " Removing Patched  Areas  ";
+
+// Rebuilds the model from the grid the Smooth Surfaces window has just smoothed (its X values):
+// 3D points, triangles, centring and face normals. The normals are not averaged, so the smoothed
+// shape shows as it is. `store` is in/out; `measures` receives the centring measures. Fails as
+// Build3DData fails, leaving the model as it was.
+Status RebuildModelAfterSmoothing(ResourceStore& store, ModelMeasures& measures,
+                                  const RebuildStepObserver& observer = {},
+                                  unsigned threads = kAllCores);
+
+// Rebuilds the model from the grid the Adjustments window has just restored from the raw values:
+// first patches the open areas (`patchData`) or takes the patch out, then 3D points, triangles,
+// centring, face normals and their averaging. Neither rebuild pre-smooths. `store` is in/out;
+// `measures` receives the centring measures. Fails as Build3DData fails.
+Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData, ModelMeasures& measures,
+                                    const RebuildStepObserver& observer = {},
+                                    unsigned threads = kAllCores);

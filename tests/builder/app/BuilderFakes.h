@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,17 +54,17 @@ public:
     Status OpenUrl(const std::string& url) override
     {
         urls.push_back(url);
-        return Status::Ok();
+        return Answer(url);
     }
     Status OpenDocument(const std::filesystem::path& file) override
     {
         documents.push_back(file);
-        return Status::Ok();
+        return Answer(file.filename().string());
     }
     Status StartProgram(const std::filesystem::path& program) override
     {
         programs.push_back(program);
-        return Status::Ok();
+        return Answer(program.filename().string());
     }
     Status SetPriority(ProcessPriority priority) override
     {
@@ -77,4 +78,22 @@ public:
     std::vector<std::filesystem::path> programs;
     std::vector<ProcessPriority> priorities;
     bool refusePriorityAboveNormal = false;
+    // Targets (URLs, or file and program names without folder) that fail as a missing file
+    // would; with `throws` every opening throws, as a broken desktop layer might.
+    std::vector<std::string> refused;
+    bool throws = false;
+
+    // The failure text of a refused target.
+    static std::string Refusal(const std::string& target) { return "Cannot open " + target + ": No such file or directory."; }
+
+private:
+    Status Answer(const std::string& target) const
+    {
+        if (throws)
+            throw std::runtime_error("desktop layer broken");
+        for (const std::string& r : refused)
+            if (r == target)
+                return Status::Fail(Refusal(target));
+        return Status::Ok();
+    }
 };

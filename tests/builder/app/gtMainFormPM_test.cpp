@@ -1,8 +1,11 @@
 #include "builder/app/gtMainFormPM.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,9 +13,12 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
 
 namespace {
@@ -234,6 +240,92 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     }
 }
 
+// Two triangles beside each other in the plane z = 0: the left one wound to face the viewer
+// with its normal toward the viewer, the right one wound to face away with its normal away from
+// the viewer. Two-sided lighting lights the right one's back with the back material and the
+// reversed normal, so it faces the light too but is not in the surface colour.
+void FacingPair(TgtMainForm& form)
+{
+    ResourceStore& store = form.store;
+    store.header.ScanType = 2;
+    store.model.ModelVertices.assign(3, TriangleVertices{});
+    store.model.FaceNormals.assign(3, FaceNormal{});
+    store.model.TexCoords.assign(3, TriangleTexCoords{});
+    store.model.TriangleInfos.assign(3, TriangleInfo{});
+    store.model.ModelVertices[0] = {-100, -40, 0, -20, -40, 0, -60, 40, 0};
+    // Tilted a little, so the specular highlight shows without saturating the front.
+    store.model.FaceNormals[0] = {0, 0.2, 0.98};
+    store.model.ModelVertices[1] = {20, -40, 0, 60, 40, 0, 100, -40, 0};
+    store.model.FaceNormals[1] = {0, 0.2, -0.98};
+    store.model.TriangleInfos[0] = {0, 1};
+    store.model.TriangleInfos[1] = {1, 1};
+    store.model.ModelAllocated = true;
+    store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    form.LogoMode = false;
+    form.ModelLoaded = true;
+}
+
+struct ShadedCase {
+    bool gloss;
+    int texture;  // 0 none, 1 decal, 2 modulate
+    const char* name;
+};
+
+class ShadedModeTest : public ::testing::TestWithParam<ShadedCase> {};
+
+TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
+{
+    const ShadedCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    FacingPair(*h.form);
+    if (c.gloss)
+        h.form->ToggleGloss();
+    if (c.texture != 0) {
+        // One colour all over, so the probes do not depend on where the coordinates fall.
+        const std::vector<uint8_t> rgb = {200, 40, 90, 200, 40, 90, 200, 40, 90, 200, 40, 90};
+        h.form->Panel1->makeCurrent();
+        glBindTexture(GL_TEXTURE_2D, h.form->gl.TextureNames[3]);
+        UploadTextureRgb(rgb, 2, 2, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        h.form->Panel1->doneCurrent();
+        h.form->ModelTextureLoaded = true;
+        (c.texture == 1 ? h.form->Decal1 : h.form->Modulate1)->trigger();
+        ASSERT_FALSE(h.form->NoTexture1->isChecked());
+    }
+    std::vector<QImage> frames;
+    for (int mode : {0, 1, 3}) {
+        h.dp->ComboBox1->setCurrentIndex(mode);
+        ASSERT_EQ(h.form->RenderMode, mode);
+        frames.push_back(h.Frame());
+    }
+    // The centroids of the two triangles, one model unit a pixel from the panel's centre.
+    const QImage& immediate = frames[0];
+    const QPoint front(immediate.width() / 2 - 60, immediate.height() / 2 + 13);
+    const QPoint back(immediate.width() / 2 + 60, immediate.height() / 2 + 13);
+    const QPoint corner(3, 3);
+    ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(corner)), 30) << h.Keep(immediate, "immediate");
+    ASSERT_GT(ChannelDistance(immediate.pixel(back), immediate.pixel(corner)), 30) << h.Keep(immediate, "immediate");
+    // Decal paints both sides in the texture's colour; otherwise the two sides differ.
+    if (c.texture != 1) {
+        ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(back)), 30) << h.Keep(immediate, "immediate");
+    }
+    for (std::size_t m = 1; m < frames.size(); ++m) {
+        for (const QPoint& probe : {front, back})
+            EXPECT_LE(ChannelDistance(immediate.pixel(probe), frames[m].pixel(probe)), kModeChannelTolerance)
+                << "mode index " << m << " at " << probe.x() << "," << probe.y() << ": "
+                << h.Keep(frames[m], "mode" + std::to_string(m)) << " " << h.Keep(immediate, "immediate");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShadedModeTest,
+                         ::testing::Values(ShadedCase{false, 0, "Plain"}, ShadedCase{true, 0, "Gloss"},
+                                           ShadedCase{false, 1, "Decal"}, ShadedCase{true, 1, "GlossDecal"},
+                                           ShadedCase{false, 2, "Modulate"}, ShadedCase{true, 2, "GlossModulate"}),
+                         [](const ::testing::TestParamInfo<ShadedCase>& param) { return std::string(param.param.name); });
+
 // A stack of equal triangles over the view's centre, one per depth step from -149 to 150 model
 // units (z toward the viewer), so that 300 triangles lie under the brush: more hit records than
 // the first select buffer holds.
@@ -351,12 +443,230 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
 INSTANTIATE_TEST_SUITE_P(Table, CaptureTest, ::testing::Values(
     CaptureCase{true, "shot.bmp", kFlatTolerance}, CaptureCase{false, "shot.jpg", kJpegTolerance}));
 
+struct RebuildCase {
+    bool adjustments;
+    std::vector<std::string> texts;  // panel 1, in order
+    std::vector<int> progress;
+    const char* failureBox;
+};
+
+class RebuildTest : public ::testing::TestWithParam<RebuildCase> {};
+
+TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
+{
+    const RebuildCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->ModelLoaded);
+    const int32_t triangles = CountTriangles(h.form->store);
+    h.form->ModelSaved = true;  // a rebuild must not ask for a new save by itself
+    std::vector<int> progress;
+    QObject::connect(h.form.get(), &TgtMainForm::RebuildProgress, [&](int percent) { progress.push_back(percent); });
+    auto rebuild = [&] {
+        // As the tool windows do: the grid back to the values the build started from.
+        RestoreRawGrid(h.form->store, false);
+        h.panel1Texts.clear();
+        progress.clear();
+        if (c.adjustments)
+            h.form->RebuildAfterAdjustments();
+        else
+            h.form->RebuildAfterSmoothing();
+    };
+    rebuild();
+    EXPECT_EQ(h.panel1Texts, c.texts);
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    EXPECT_EQ(CountTriangles(h.form->store), triangles);
+    EXPECT_TRUE(h.form->ModelSaved);
+    const QImage frame = h.Frame();
+    EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "rebuilt");
+
+    h.form->store.header.CameraAngle = 0;  // no 3D points can be built from it
+    rebuild();
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, c.failureBox);
+    EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(std::find(progress.begin(), progress.end(), 100) == progress.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RebuildTest, ::testing::Values(
+    RebuildCase{false,
+                {" Building 3D Data ", " Triangulating 3D Data ", " Reseting Model Around Origin ",
+                 " Setting Surface Normals ", " Preparing to Display 3D Model ", " Build Completed "},
+                {100}, "Smoothing Model Data Failed"},
+    RebuildCase{true,
+                {" Patching Open Areas  ", " Building 3D Data ", " Triangulating 3D Data ",
+                 " Reseting Model Around Origin ", " Setting Surface Normals ", " Averaging Surface Normals ",
+                 " Preparing to Display 3D Model ", " Build Completed "},
+                {0, 10, 20, 30, 40, 50, 60, 70, 100}, "Model Data Adjustments Failed"}));
+
+struct DesktopCase {
+    const char* item;                  // the menu item's object name
+    std::vector<std::string> refused;  // targets the desktop cannot open
+    bool throws;
+    std::vector<std::string> opened;   // what the command tried, in order: names, URLs or programs
+    std::string box;                   // the box shown afterwards; empty: none
+};
+
+class DesktopCommandTest : public ::testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
+{
+    const DesktopCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    h.desktop.refused = c.refused;
+    h.desktop.throws = c.throws;
+    auto* item = h.form->findChild<QAction*>(c.item);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    std::vector<std::string> opened;
+    const std::filesystem::path documents = std::filesystem::path(h.form->DataRoot) / "documents";
+    for (const std::filesystem::path& d : h.desktop.documents) {
+        EXPECT_EQ(d.parent_path(), documents);
+        opened.push_back(d.filename().string());
+    }
+    for (const std::string& u : h.desktop.urls)
+        opened.push_back(u);
+    for (const std::filesystem::path& p : h.desktop.programs) {
+        // The update checker lies beside the program.
+        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder).parent_path());
+        opened.push_back(p.filename().string());
+    }
+    EXPECT_EQ(opened, c.opened);
+    if (c.box.empty()) {
+        EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    } else {
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, c.box);
+    }
+}
+
+const std::string kHome = kMakerHomePage;
+
+INSTANTIATE_TEST_SUITE_P(Table, DesktopCommandTest, ::testing::Values(
+    DesktopCase{"Disclaimer1", {}, false, {"Disclaimer.pdf"}, ""},
+    DesktopCase{"Disclaimer1", {"Disclaimer.pdf"}, false, {"Disclaimer.pdf", "Disclaimer.txt"}, ""},
+    DesktopCase{"Disclaimer1", {"Disclaimer.pdf", "Disclaimer.txt"}, false, {"Disclaimer.pdf", "Disclaimer.txt"},
+                FakeDesktop::Refusal("Disclaimer.txt")},
+    DesktopCase{"Disclaimer1", {}, true, {"Disclaimer.pdf"}, "Disclaimer File Could Not Be Opened"},
+    DesktopCase{"License1", {"License.pdf"}, false, {"License.pdf", "License.txt"}, ""},
+    DesktopCase{"License1", {}, true, {"License.pdf"}, "License File Could Not Be Opened"},
+    DesktopCase{"ReadMe1", {}, false, {"readme.txt"}, ""},
+    DesktopCase{"ReadMe1", {"readme.txt"}, false, {"readme.txt"}, FakeDesktop::Refusal("readme.txt")},
+    DesktopCase{"OnlineInformation1", {}, false, {kHome + "download.html"}, ""},
+    DesktopCase{"JoinForum1", {}, false, {kHome + "forum/"}, ""},
+    DesktopCase{"HarbeltHome1", {}, false, {kHome}, ""},
+    DesktopCase{"HarbeltHome1", {kHome}, false, {kHome}, FakeDesktop::Refusal(kHome)},
+    DesktopCase{"CheckforUpdates1", {}, false, {"Renovex"}, ""},
+    DesktopCase{"CheckforUpdates1", {"Renovex"}, false, {"Renovex"}, FakeDesktop::Refusal("Renovex")},
+    DesktopCase{"CheckforUpdates1", {}, true, {"Renovex"}, "Renovex Could Not Be Started"}));
+
+TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
+{
+    BuilderHarness h;
+    h.Start();
+    const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
+    ResourceStore& store = h.form->store;
+    EXPECT_FALSE(h.form->SaveNormalMap(target));
+    EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
+
+    store.header.FrameCount = 3;
+    store.header.RowCount = 2;
+    AllocNormalGrid(store);
+    InitNormalGrid(store);
+    store.normalGrid.At(0, 0).Current = {1, 0, -1};
+    store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
+    store.normalGrid.At(2, 0).Current = {0, 0, 1};
+    store.normalGrid.At(2, 0).Backup = {1, 1, 1};  // only the current normal counts
+    ASSERT_TRUE(h.form->SaveNormalMap(target));
+
+    const QImage saved(target, "BMP");
+    ASSERT_EQ(saved.size(), QSize(3, 2));
+    struct Probe {
+        int x, y;
+        QRgb colour;
+    };
+    // Grid row 0 is the picture's bottom row; halves round up: 63.5 -> 64, 190.5 -> 191.
+    const Probe probes[] = {{0, 1, qRgb(254, 127, 0)}, {2, 0, qRgb(64, 191, 127)}, {2, 1, qRgb(127, 127, 254)},
+                            {1, 0, qRgb(0, 0, 0)},     {1, 1, qRgb(0, 0, 0)},      {0, 0, qRgb(0, 0, 0)}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
+
+    const QString unwritable = QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
+    EXPECT_THROW(h.form->SaveNormalMap(unwritable), std::runtime_error);
+}
+
+TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.Frame();  // stops the timers, so only the paints below count
+    h.form->FrameRateCounter = 0;
+    h.form->FrameRateValue = 0;
+    for (int round = 0; round < 2; ++round) {
+        h.dp->Label1->setText("-");
+        for (int paint = 1; paint <= 5; ++paint) {
+            h.Frame();
+            EXPECT_EQ(h.dp->Label1->text(), "-") << "paint " << paint;
+            EXPECT_EQ(h.form->FrameRateCounter, paint);
+            EXPECT_GT(h.form->FrameRateValue, 0);
+        }
+        h.Frame();
+        const QString shown = h.dp->Label1->text();
+        // "FPS " and the value with at most three significant digits.
+        EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS [0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
+                        .match(shown).hasMatch()) << shown.toStdString();
+        EXPECT_EQ(h.form->FrameRateText, shown);
+        EXPECT_EQ(h.form->FrameRateCounter, 0);
+        EXPECT_EQ(h.form->FrameRateValue, 0);
+    }
+}
+
+struct PopupCase {
+    bool logo;
+    bool moved;
+    bool opens;
+};
+
+class PopupTest : public ::testing::TestWithParam<PopupCase> {};
+
+TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
+{
+    const PopupCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.form->LogoMode = c.logo;
+    h.form->Panel1MouseDown(Qt::RightButton, 40, 40);
+    EXPECT_TRUE(h.form->RightDragging);
+    if (c.moved)
+        h.form->Panel1MouseMove(45, 40);
+    h.form->Panel1MouseUp(Qt::RightButton, 45, 40);
+    EXPECT_FALSE(h.form->RightDragging);
+    EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
+    h.form->PopupMenu1->hide();
+    // A left click never opens it.
+    h.form->Panel1MouseDown(Qt::LeftButton, 40, 40);
+    h.form->Panel1MouseUp(Qt::LeftButton, 40, 40);
+    EXPECT_FALSE(h.form->PopupMenu1->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PopupTest, ::testing::Values(
+    PopupCase{false, false, true}, PopupCase{false, true, false}, PopupCase{true, false, false}));
+
 struct ClosePromptCase {
     bool saveFirst;
     std::vector<MessageAnswer> answers;
     const char* firstQuestion;
     bool closes;
     int saveDialogs;
+    bool viaExit;  // File > Exit instead of the window's close (title bar, Alt+F4)
 };
 
 class ClosePromptTest : public ::testing::TestWithParam<ClosePromptCase> {};
@@ -379,7 +689,10 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     const std::size_t messagesBefore = h.messages.entries.size();
     for (MessageAnswer a : c.answers)
         h.messages.answers.push_back(a);
-    h.form->close();
+    if (c.viaExit)
+        h.form->Exit1->trigger();
+    else
+        h.form->close();
     ASSERT_GT(h.messages.entries.size(), messagesBefore);
     EXPECT_EQ(h.messages.entries[messagesBefore].text, c.firstQuestion);
     EXPECT_EQ(h.form->isVisible(), !c.closes);
@@ -387,11 +700,15 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClosePromptTest, ::testing::Values(
-    ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1},
-    ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0},
-    ClosePromptCase{false, {MessageAnswer::Cancel}, "Save Model?", false, 0},
-    ClosePromptCase{true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0},
-    ClosePromptCase{true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0}));
+    ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, false},
+    ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, false},
+    ClosePromptCase{false, {MessageAnswer::Cancel}, "Save Model?", false, 0, false},
+    ClosePromptCase{true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, false},
+    ClosePromptCase{true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, false},
+    ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, true},
+    ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, true},
+    ClosePromptCase{true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, true},
+    ClosePromptCase{true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, true}));
 
 TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
 {

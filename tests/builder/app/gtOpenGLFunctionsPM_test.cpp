@@ -180,6 +180,60 @@ TEST(FillDrawArrays, PacksVisibleInsideTrianglesAsFloats)
     EXPECT_FLOAT_EQ(tc[5], 0.6f);
 }
 
+TEST(FillDrawArrays, ParallelFillKeepsTheOrderOfAPlainWalk)
+{
+    // Enough triangles for every worker to get a share, with hidden and isolated ones spread
+    // over all shares, and an end mark before the arrays end.
+    constexpr int kTriangles = 20011;
+    ResourceStore store;
+    store.model.ModelVertices.assign(kTriangles + 5, TriangleVertices{});
+    store.model.FaceNormals.assign(kTriangles + 5, FaceNormal{});
+    store.model.TexCoords.assign(kTriangles + 5, TriangleTexCoords{});
+    store.model.TriangleInfos.assign(kTriangles + 5, TriangleInfo{});
+    for (int t = 0; t < kTriangles + 5; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        const double x = (t % 97) - 48.0;
+        store.model.ModelVertices[i] = {x, 1.0 * (t % 13), 0.5 * (t % 7), x + 1, 2, 3, x + 2, 4, 5};
+        store.model.FaceNormals[i] = {0.001 * t, 1, -1};
+        store.model.TexCoords[i] = {0.1, 0.0001 * t, 0.3, 0.4, 0.5, 0.6, 1, 1, 1};
+        store.model.TriangleInfos[i] = {t < kTriangles ? t : kNothing, static_cast<uint8_t>(t % 5 == 0 ? 0 : 1)};
+    }
+    const IsolationLimits limits{20, -20, -40, 40, -20, 20};
+
+    std::vector<float> wantV, wantN, wantT;
+    for (std::size_t t = 0; t < kTriangles; ++t) {
+        const TriangleVertices& v = store.model.ModelVertices[t];
+        if (store.model.TriangleInfos[t].Visible == 0 || !InsideIsolation(v, limits))
+            continue;
+        const FaceNormal& n = store.model.FaceNormals[t];
+        const TriangleTexCoords& c = store.model.TexCoords[t];
+        for (double d : {v.X0, v.Y0, v.Z0, v.X1, v.Y1, v.Z1, v.X2, v.Y2, v.Z2})
+            wantV.push_back(static_cast<float>(d));
+        for (int k = 0; k < 3; ++k)
+            for (double d : {n.NX, n.NY, n.NZ})
+                wantN.push_back(static_cast<float>(d));
+        for (double d : {c.U0, c.V0, c.U1, c.V1, c.U2, c.V2})
+            wantT.push_back(static_cast<float>(d));
+    }
+    ASSERT_GT(wantV.size(), 9u * 1000);
+    ASSERT_LT(wantV.size(), 9u * kTriangles);
+
+    std::vector<float> v{1, 2}, n, tc;
+    EXPECT_EQ(FillDrawArrays(store, limits, v, n, tc), static_cast<int32_t>(wantV.size() / 9));
+    EXPECT_EQ(v, wantV);
+    EXPECT_EQ(n, wantN);
+    EXPECT_EQ(tc, wantT);
+
+    const DrawArrayPlan plan = PlanDrawArrays(store, limits);
+    EXPECT_EQ(plan.end, kTriangles);
+    ASSERT_EQ(plan.kept, static_cast<int64_t>(wantV.size() / 9));
+    std::vector<float> rawV(wantV.size()), rawN(wantN.size()), rawT(wantT.size());
+    WriteDrawArrays(store, limits, plan, rawV.data(), rawN.data(), rawT.data());
+    EXPECT_EQ(rawV, wantV);
+    EXPECT_EQ(rawN, wantN);
+    EXPECT_EQ(rawT, wantT);
+}
+
 struct VersionCase {
     const char* text;
     int major, minor;

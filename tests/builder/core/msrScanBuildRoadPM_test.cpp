@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "bench/SyntheticScan.h"
+#include "builder/core/gtSurfaceNormalsPM.h"
 #include "common/NumberFormat.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -111,6 +113,102 @@ TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
         ASSERT_EQ(std::memcmp(&one.model.FaceNormals[i], &many.model.FaceNormals[i],
                               sizeof(FaceNormal)), 0) << "triangle " << t;
     }
+}
+
+// A built cylinder with gaps, its grid put back to the values the first build started from, as
+// the Smooth Surfaces and Adjustments windows do before they ask for a rebuild.
+struct RebuildFixture {
+    TempDir dir;
+    ResourceStore store;
+    ModelMeasures measures;
+    ResourceStore built;  // the model as the first build left it
+
+    bool Build()
+    {
+        RecordingMessageSink messages;
+        if (!WriteSyntheticRawScan(SmallCylinder(), dir / "cylinder.rsd").ok ||
+            !BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures).ok)
+            return false;
+        built = store;
+        RestoreRawGrid(store, false);
+        return true;
+    }
+};
+
+bool SameVertices(const ResourceStore& a, const ResourceStore& b)
+{
+    const int32_t triangles = CountTriangles(a);
+    if (triangles != CountTriangles(b))
+        return false;
+    for (std::size_t t = 0; t < static_cast<std::size_t>(triangles); ++t)
+        if (std::memcmp(&a.model.ModelVertices[t], &b.model.ModelVertices[t], sizeof(TriangleVertices)) != 0)
+            return false;
+    return true;
+}
+
+TEST(RebuildModelAfterSmoothing, RebuildsTheGridWithoutAveragingTheNormals)
+{
+    RebuildFixture f;
+    ASSERT_TRUE(f.Build());
+    std::vector<std::pair<int, std::string>> steps;
+    const Status rebuilt = RebuildModelAfterSmoothing(
+        f.store, f.measures, [&](int step, const char* text) { steps.emplace_back(step, text); });
+    ASSERT_TRUE(rebuilt.ok) << rebuilt.message;
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, " Building 3D Data "}, {1, " Triangulating 3D Data "}, {2, " Reseting Model Around Origin "},
+        {3, " Setting Surface Normals "}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(SameVertices(f.store, f.built));
+    // Plain face normals: computing them again changes nothing, while the first build's
+    // averaged ones differ.
+    ResourceStore plain = f.store;
+    ComputeFaceNormals(plain);
+    bool averagedDiffer = false;
+    for (std::size_t t = 0; t < static_cast<std::size_t>(CountTriangles(f.store)); ++t) {
+        ASSERT_EQ(std::memcmp(&plain.model.FaceNormals[t], &f.store.model.FaceNormals[t], sizeof(FaceNormal)), 0);
+        averagedDiffer = averagedDiffer || std::memcmp(&f.built.model.FaceNormals[t], &f.store.model.FaceNormals[t],
+                                                       sizeof(FaceNormal)) != 0;
+    }
+    EXPECT_TRUE(averagedDiffer);
+}
+
+TEST(RebuildModelAfterAdjustments, PatchedGivesTheBuiltModelUnpatchedLeavesTheGapsOpen)
+{
+    RebuildFixture f;
+    ASSERT_TRUE(f.Build());
+    std::vector<std::string> texts;
+    ASSERT_TRUE(RebuildModelAfterAdjustments(f.store, true, f.measures,
+                                             [&](int, const char* text) { texts.emplace_back(text); }).ok);
+    const std::vector<std::string> expected = {" Patching Open Areas  ", " Building 3D Data ",
+                                               " Triangulating 3D Data ", " Reseting Model Around Origin ",
+                                               " Setting Surface Normals ", " Averaging Surface Normals "};
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(SameVertices(f.store, f.built));
+    const int32_t patched = CountTriangles(f.store);
+    for (std::size_t t = 0; t < static_cast<std::size_t>(patched); ++t)
+        ASSERT_EQ(std::memcmp(&f.built.model.FaceNormals[t], &f.store.model.FaceNormals[t], sizeof(FaceNormal)), 0);
+
+    RestoreRawGrid(f.store, false);
+    texts.clear();
+    ASSERT_TRUE(RebuildModelAfterAdjustments(f.store, false, f.measures,
+                                             [&](int, const char* text) { texts.emplace_back(text); }).ok);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), kRemovePatchStatusText);
+    EXPECT_EQ(texts.size(), expected.size());
+    EXPECT_GT(CountTriangles(f.store), 0);
+    EXPECT_LT(CountTriangles(f.store), patched);
+}
+
+TEST(RebuildModelAfterSmoothing, AnUnbuildableHeaderKeepsTheModel)
+{
+    RebuildFixture f;
+    ASSERT_TRUE(f.Build());
+    f.store.header.CameraAngle = 0;  // a zero sine: no 3D points can be built
+    int steps = 0;
+    EXPECT_FALSE(RebuildModelAfterSmoothing(f.store, f.measures, [&](int, const char*) { ++steps; }).ok);
+    EXPECT_FALSE(RebuildModelAfterAdjustments(f.store, true, f.measures).ok);
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(SameVertices(f.store, f.built));
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+#include "builder/app/gtGraphicsCaptureFormPM.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "platform/video/MjpegAvi.h"
+#include "tests/builder/app/BuilderHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CaptureWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.Start();
+        form = std::make_unique<TgtGraphicsCaptureForm>(*h.form, h.services);
+    }
+    fs::path Frames() const { return fs::path(h.services.dataRoot) / "frames"; }
+    void WriteFrames(int count, const char* extension, int width = 40, int height = 30)
+    {
+        for (int n = 0; n < count; ++n) {
+            QImage picture(width, height, QImage::Format_RGB888);
+            picture.fill(QColor(20 * n, 100, 200));
+            ASSERT_TRUE(picture.save(
+                QString::fromStdString((Frames() / (std::to_string(n) + extension)).string())));
+        }
+    }
+    std::string LastMessage() const
+    {
+        return h.messages.entries.empty() ? "" : h.messages.entries.back().text;
+    }
+
+    BuilderHarness h;
+    std::unique_ptr<TgtGraphicsCaptureForm> form;
+};
+
+struct SpinCase {
+    bool rate; // SpinEdit1 (frame rate) or SpinEdit2 (compression)
+    int typed;
+    int kept;
+};
+
+class CaptureWindowSpin : public CaptureWindow, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(CaptureWindowSpin, KeepsValuesInRange)
+{
+    QSpinBox* spin = GetParam().rate ? form->SpinEdit1 : form->SpinEdit2;
+    spin->setValue(GetParam().typed);
+    EXPECT_EQ(spin->value(), GetParam().kept);
+    if (!GetParam().rate) {
+        EXPECT_EQ(h.form->CaptureQuality, GetParam().kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSpin,
+                         ::testing::Values(SpinCase{false, 20, 25}, SpinCase{false, 150, 100},
+                                           SpinCase{false, 60, 60}, SpinCase{true, 61, 60},
+                                           SpinCase{true, 0, 1}, SpinCase{true, 12, 12}));
+
+TEST_F(CaptureWindow, CreationSetsTheRequestFields)
+{
+    EXPECT_FALSE(h.form->CaptureRequested);
+    EXPECT_FALSE(h.form->BatchCaptureOn);
+    EXPECT_TRUE(h.form->CaptureAsBitmap);
+    EXPECT_EQ(form->SpinEdit1->value(), 5);
+    EXPECT_EQ(form->SpinEdit2->value(), 100);
+}
+
+struct NameCase {
+    bool jpeg;
+    const char* chosen;
+    const char* snapshot;
+};
+
+class CaptureWindowSingle : public CaptureWindow, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(CaptureWindowSingle, RequestsOneCaptureAddingTheExtensionOnlyWhenMissing)
+{
+    form->RadioButton2->setChecked(GetParam().jpeg);
+    h.dialogs.answers.push_back(QString(GetParam().chosen));
+    form->CaptureImageClick();
+    EXPECT_EQ(h.form->SnapshotFileName.toStdString(), GetParam().snapshot);
+    EXPECT_TRUE(h.form->CaptureRequested);
+    EXPECT_FALSE(h.form->BatchCaptureOn);
+    EXPECT_EQ(h.form->CaptureAsBitmap, !GetParam().jpeg);
+    EXPECT_EQ(form->StatusText().toStdString(), " Completed");
+    ASSERT_EQ(h.dialogs.setups.size(), 1u);
+    EXPECT_EQ(h.dialogs.setups[0].title.toStdString(), "Save Graphics Image");
+    EXPECT_EQ(h.dialogs.setups[0].defaultSuffix.toStdString(), GetParam().jpeg ? "jpg" : "bmp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSingle,
+                         ::testing::Values(NameCase{false, "/x/pic", "/x/pic.bmp"},
+                                           NameCase{false, "/x/pic.bmp", "/x/pic.bmp"},
+                                           NameCase{false, "/x/pic.BMP", "/x/pic.BMP"},
+                                           NameCase{true, "/x/pic.jpg", "/x/pic.jpg"},
+                                           NameCase{true, "/x/pic.bmp", "/x/pic.bmp.jpg"}));
+
+TEST_F(CaptureWindow, CancelledDialogRequestsNothing)
+{
+    form->CaptureImageClick();
+    EXPECT_FALSE(h.form->CaptureRequested);
+}
+
+TEST_F(CaptureWindow, AviNameMustEndInLowerCaseAvi)
+{
+    h.dialogs.answers.push_back(QString("/x/clip.AVI"));
+    form->SetFileNameClick();
+    EXPECT_FALSE(form->AviFileRegistered);
+    h.dialogs.answers.push_back(QString("/x/clip.avi"));
+    form->SetFileNameClick();
+    EXPECT_TRUE(form->AviFileRegistered);
+    EXPECT_EQ(form->RecordingFileName.toStdString(), "/x/clip.avi");
+    EXPECT_EQ(form->StatusText().toStdString(), " Graphics AVI File Name Registered");
+}
+
+TEST_F(CaptureWindow, ClearDeletesUpToTheFirstGap)
+{
+    WriteFrames(5, ".bmp");
+    WriteFrames(2, ".jpg");
+    fs::copy_file(Frames() / "0.bmp", Frames() / "6.bmp");
+    h.messages.answers.push_back(MessageAnswer::Yes);
+    form->ClearClick();
+    for (int n = 0; n < 5; ++n)
+        EXPECT_FALSE(fs::exists(Frames() / (std::to_string(n) + ".bmp"))) << n;
+    EXPECT_FALSE(fs::exists(Frames() / "0.jpg"));
+    EXPECT_TRUE(fs::exists(Frames() / "6.bmp"));
+    EXPECT_EQ(form->StatusText().toStdString(), "Frames Cleared");
+}
+
+TEST_F(CaptureWindow, ClearAnsweredNoKeepsTheFrames)
+{
+    WriteFrames(2, ".bmp");
+    form->ClearClick();
+    EXPECT_TRUE(fs::exists(Frames() / "1.bmp"));
+    EXPECT_EQ(LastMessage(),
+              "This Operation will Clear any Previously Batch Captured Frames in the Frames "
+              "Folder. Proceed?");
+}
+
+struct RefusalCase {
+    const char* name;
+    int bmpFrames;
+    bool jpegChecked;
+    int command; // 0 Preview, 1 Compile (name registered), 2 Play, 3 Compile (no name)
+    const char* warning;
+};
+
+class CaptureWindowRefusal : public CaptureWindow,
+                             public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CaptureWindowRefusal, WarnsAndStartsNothing)
+{
+    const RefusalCase c = GetParam();
+    WriteFrames(c.bmpFrames, ".bmp");
+    form->RadioButton2->setChecked(c.jpegChecked);
+    if (c.command == 1) {
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp / "c.avi").string()));
+        form->SetFileNameClick();
+    }
+    if (c.command == 0)
+        form->PreviewClick();
+    else if (c.command == 2)
+        form->PlayClick();
+    else
+        form->CompileClick();
+    EXPECT_EQ(LastMessage(), c.warning);
+    EXPECT_FALSE(form->PlayerRunning());
+    EXPECT_FALSE(fs::exists(h.temp / "c.avi"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaptureWindowRefusal,
+    ::testing::Values(RefusalCase{"PreviewNoFrames", 0, false, 0, "No Captured Frames Found"},
+                      RefusalCase{"PreviewJpgButBmp", 2, true, 0, "No Captured JPG Frames Found"},
+                      RefusalCase{"CompileJpgButBmp", 2, true, 1, "No Captured JPG Frames Found"},
+                      RefusalCase{"CompileNoFrames", 0, false, 1, "No Captured BMP Frames Found"},
+                      RefusalCase{"CompileNoName", 2, false, 3,
+                                  "Graphics AVI File Name Not Registered"},
+                      RefusalCase{"PlayBeforeCompile", 2, false, 2, "No Video Recorded yet."}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
+{
+    WriteFrames(3, ".bmp", 40, 30);
+    const fs::path clip = h.temp / "one.avi";
+    h.dialogs.answers.push_back(QString::fromStdString(clip.string()));
+    form->SetFileNameClick();
+    form->SpinEdit1->setValue(12);
+    form->CompileClick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Recording Completed");
+    EXPECT_TRUE(form->AviRecorded);
+    EXPECT_FALSE(form->AviRecordingRunning);
+    const Result<platform::AviInfo> info = platform::ReadAviInfo(clip);
+    ASSERT_TRUE(info.status.ok) << info.status.message;
+    EXPECT_EQ(info.value.frameCount, 3);
+    EXPECT_EQ(info.value.width, 40);
+    EXPECT_EQ(info.value.height, 30);
+    EXPECT_DOUBLE_EQ(info.value.frameRate, 12);
+
+    form->PlayClick();
+    EXPECT_EQ(form->StatusText().toStdString(), "Video Player Started");
+    EXPECT_EQ(form->PlayButton->text().toStdString(), "Pause");
+    EXPECT_EQ(form->PlayerFrameCount(), 3);
+    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    form->PlayerTick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Frame: 0");
+    form->PlayClick(); // pauses
+    EXPECT_EQ(form->StatusText().toStdString(), " Player Paused");
+    form->PlayerTick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Player Paused");
+    form->PlayClick(); // resumes
+    form->PlayerTick();
+    form->PlayerTick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Frame: 2");
+    form->PlayerTick();
+    EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
+    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(h.messages.entries.empty());
+}
+
+TEST_F(CaptureWindow, PlayAfterANewCompilePlaysTheNewClip)
+{
+    WriteFrames(2, ".bmp");
+    h.dialogs.answers.push_back(QString::fromStdString((h.temp / "a.avi").string()));
+    form->SetFileNameClick();
+    form->CompileClick();
+    form->PlayClick();
+    EXPECT_EQ(form->PlayerFrameCount(), 2);
+    WriteFrames(4, ".bmp");
+    h.dialogs.answers.push_back(QString::fromStdString((h.temp / "b.avi").string()));
+    form->SetFileNameClick();
+    form->CompileClick();
+    form->PlayClick();
+    EXPECT_EQ(form->PlayerFrameCount(), 4);
+    EXPECT_EQ(form->StatusText().toStdString(), "Video Player Started");
+}
+
+TEST_F(CaptureWindow, PreviewShowsTheSeriesUpToTheFirstGap)
+{
+    WriteFrames(3, ".jpg");
+    fs::copy_file(Frames() / "0.jpg", Frames() / "5.jpg");
+    form->RadioButton2->setChecked(true);
+    form->PreviewClick();
+    EXPECT_TRUE(form->PlayerRunning());
+    EXPECT_EQ(form->PlayerFrameCount(), 3);
+    EXPECT_EQ(form->StatusText().toStdString(), " Preview Started");
+    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    for (int tick = 0; tick < 4; ++tick)
+        form->PlayerTick();
+    EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
+    EXPECT_FALSE(form->PlayerRunning());
+}
+
+TEST_F(CaptureWindow, FailedRecordingSaysSoAndRecordsNothing)
+{
+    WriteFrames(2, ".bmp");
+    h.dialogs.answers.push_back(QString::fromStdString((h.temp / "missing" / "c.avi").string()));
+    form->SetFileNameClick();
+    form->CompileClick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Recording Failed");
+    EXPECT_FALSE(form->AviRecorded);
+    EXPECT_FALSE(form->AviRecordingRunning);
+    EXPECT_NE(LastMessage().find("c.avi"), std::string::npos);
+}
+
+TEST_F(CaptureWindow, NormalMapNeedsTheModel)
+{
+    form->CaptureNormalMapClick();
+    EXPECT_EQ(LastMessage(), " Model Not Available To Extract Normal Map From");
+    h.form->store.NormalGridAllocated = true;
+    QString written;
+    form->SaveNormalMap = [&written](const QString& file) {
+        written = file;
+        return true;
+    };
+    h.dialogs.answers.push_back(QString("/x/n.BMP"));
+    form->CaptureNormalMapClick();
+    EXPECT_TRUE(written.isEmpty());
+    h.dialogs.answers.push_back(QString("/x/n.bmp"));
+    form->CaptureNormalMapClick();
+    EXPECT_EQ(written.toStdString(), "/x/n.bmp");
+    EXPECT_EQ(form->StatusText().toStdString(), " Normal Map Saved");
+    EXPECT_EQ(h.dialogs.setups.back().title.toStdString(), "Save Normal Map");
+}
+
+TEST_F(CaptureWindow, PriorityLevelsMapToTheDesktop)
+{
+    for (int level : {0, 1, 2, 3, 4})
+        EXPECT_TRUE(form->SetPriority(level).ok);
+    EXPECT_EQ(h.desktop.priorities,
+              (std::vector<ProcessPriority>{ProcessPriority::Normal, ProcessPriority::High,
+                                            ProcessPriority::RealTime}));
+    EXPECT_TRUE(TgtGraphicsCaptureForm::HasDirectShow());
+}
+
+TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
+{
+    ASSERT_TRUE(h.Show());
+    h.form->gtAutoRotateSparker->stop();
+    form->StartCaptureClick();
+    h.form->gtForceRepaint->stop();
+    EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Stop");
+    for (int paint = 0; paint < 3; ++paint)
+        h.form->Panel1->grabFramebuffer();
+    EXPECT_EQ(form->StatusText().toStdString(), "Graphics Frame Captured: 2");
+    // A frame the view cannot write (its name is taken by a folder) keeps its number.
+    fs::create_directory(Frames() / "3.bmp");
+    h.form->Panel1->grabFramebuffer();
+    h.form->Panel1->grabFramebuffer();
+    EXPECT_EQ(h.form->CaptureFrameCounter, 3);
+    form->StartCaptureClick();
+    EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Start Capture");
+    EXPECT_FALSE(h.form->BatchCaptureOn);
+    EXPECT_FALSE(h.form->CaptureRequested);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(fs::is_regular_file(Frames() / (std::to_string(n) + ".bmp"))) << n;
+    const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));
+    EXPECT_EQ(first.size(), h.form->LastCapture.size());
+}
+
+} // namespace
