@@ -2,7 +2,9 @@
 
 set(SCAN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(SCAN_WERROR)
-    list(APPEND SCAN_WARNINGS -Werror)
+    # GCC 12 at -O2/-O3 reports overlapping copies inside std::string that cannot happen
+    # (-Wrestrict false alarms); they stay warnings, everything else is an error.
+    list(APPEND SCAN_WARNINGS -Werror -Wno-error=restrict)
 endif()
 
 if(SCAN_SANITIZE)

@@ -84,7 +84,8 @@ public:
             if (last ? result == Z_STREAM_END : (m_stream.avail_in == 0 && m_stream.avail_out > 0))
                 break;
         }
-        out.resize(produced);
+        // erase, not resize: GCC 12 at -O3 misreads a shrinking resize as an overlapping copy.
+        out.erase(produced);
         return true;
     }
 
