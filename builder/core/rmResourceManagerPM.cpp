@@ -2,7 +2,6 @@
 
 #include "builder/core/ParallelFor.h"
 #include "builder/core/ioFilePakagingPM.h"
-#include "builder/core/ParallelFor.h"
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -202,6 +202,16 @@ public:
     const char* Here() const { return m_pos; }
     const char* End() const { return m_end; }
     void SeekTo(const char* pos) { m_pos = std::clamp(pos, m_begin, m_end); }
+
+    // A reader of the stretch [from, to) of the same text, whose messages still count lines
+    // from the start of the file.
+    RawScanText Slice(const char* from, const char* to) const
+    {
+        RawScanText slice(*this);
+        slice.m_pos = std::clamp(from, m_begin, m_end);
+        slice.m_end = std::clamp(to, slice.m_pos, m_end);
+        return slice;
+    }
 
 private:
     std::string_view NextToken()
@@ -407,6 +417,75 @@ PointGrid ReadShortHeaderData(RawScanText& text, ScanHeader& header)
     return grid;
 }
 
+// Data below this size is read on the calling thread; starting threads would cost more.
+constexpr std::ptrdiff_t kParallelDataBytes = 1 << 20;
+
+// The places where the data lines are cut into `pieces` stretches of about equal size, each
+// cut just after a line feed, so every stretch starts at the start of a line.
+std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pieces)
+{
+    std::vector<const char*> cuts{begin};
+    for (int k = 1; k < pieces; ++k) {
+        const char* nominal = begin + (end - begin) * k / pieces;
+        const char* cut = std::find(std::max(nominal, cuts.back()), end, '\n');
+        cuts.push_back(cut == end ? end : cut + 1);
+    }
+    cuts.push_back(end);
+    return cuts;
+}
+
+// Reads the data lines of a full scan into `grid`. Large files are read in stretches on all
+// cores, each by its own reader over the same text with the same rules and messages; the points
+// are then written stretch by stretch in file order, so a later line still overwrites an
+// earlier one, and the first faulty line of the file is the one reported.
+void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
+                           PointGrid& grid)
+{
+    auto readStretch = [&](RawScanText& stretch, auto&& put) {
+        ReadDataLines(stretch, [&](const DataLine& line) {
+            if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
+                static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
+                CheckDataLine(stretch, line, frameCount, rowCount);
+            put(grid.Index(line.frame, line.row), line.value);
+        });
+    };
+    const int pieces = ParallelChunkCount(text.End() - text.Here(), kAllCores);
+    if (text.End() - text.Here() < kParallelDataBytes || pieces < 2) {
+        readStretch(text, [&](std::size_t index, double value) { grid.points[index].X = value; });
+        return;
+    }
+
+    struct Stretch {
+        std::vector<std::pair<std::size_t, double>> points;
+        std::optional<RawScanError> error;
+    };
+    const std::vector<const char*> cuts = DataLineCuts(text.Here(), text.End(), pieces);
+    std::vector<Stretch> stretches(static_cast<std::size_t>(pieces));
+    ParallelFor(pieces, static_cast<unsigned>(pieces), [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            Stretch& out = stretches[static_cast<std::size_t>(k)];
+            RawScanText stretch = text.Slice(cuts[static_cast<std::size_t>(k)],
+                                             cuts[static_cast<std::size_t>(k) + 1]);
+            // Points of a line take about 20 bytes of text.
+            out.points.reserve(static_cast<std::size_t>((stretch.End() - stretch.Here()) / 16));
+            try {
+                readStretch(stretch, [&](std::size_t index, double value) {
+                    out.points.emplace_back(index, value);
+                });
+            } catch (const RawScanError& e) {
+                out.error = e;
+            }
+        }
+    });
+    for (Stretch& stretch : stretches) {
+        if (stretch.error)
+            throw *stretch.error;
+        for (const auto& [index, value] : stretch.points)
+            grid.points[index].X = value;
+    }
+    text.SeekTo(text.End());
+}
+
 // Reads a type 2 scan after its type number into `header` (which starts as a copy of the
 // store's header) and returns its grid. Throws RawScanError.
 PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
@@ -438,14 +517,7 @@ PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
     text.ReadLn();
 
     PointGrid grid = MakePointGrid(header.FrameCount, header.RowCount);
-    const int32_t frameCount = header.FrameCount;
-    const int32_t rowCount = header.RowCount;
-    ReadDataLines(text, [&](const DataLine& line) {
-        if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
-            static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
-            CheckDataLine(text, line, frameCount, rowCount);
-        grid.At(line.frame, line.row).X = line.value;
-    });
+    ReadFullScanDataLines(text, header.FrameCount, header.RowCount, grid);
     return grid;
 }
 

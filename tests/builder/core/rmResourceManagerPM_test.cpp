@@ -1,6 +1,10 @@
 #include "builder/core/rmResourceManagerPM.h"
 
+#include <charconv>
+
 #include <gtest/gtest.h>
+
+#include "common/NumberFormat.h"
 
 #include <cstring>
 #include <filesystem>
@@ -1137,3 +1141,91 @@ TEST_F(LoadRawScanTest, ReadRawScanInfoFailuresKeepTheCounts)
 }
 
 } // namespace
+
+namespace {
+
+// Large scans are read in stretches on several threads; what they give must be exactly what one
+// reader going through the file gives: every point, later lines winning, and the first faulty
+// line of the file reported.
+class LoadRawScanLargeTest : public LoadRawScanTest {
+protected:
+    static constexpr int32_t kFrames = 400;
+    static constexpr int32_t kRows = 600;
+
+    // About 5 MB of data lines, every point present, frame by frame.
+    static std::string LargeScan(const std::string& extraLines = "", int32_t faultyFrame = -1,
+                                 const char* faultyText = nullptr)
+    {
+        std::string text = "2 600 400 0 30 200 400 240000 Big\r\n";
+        for (int32_t f = 0; f < kFrames; ++f) {
+            for (int32_t r = 0; r < kRows; ++r) {
+                if (f == faultyFrame && r == 7)
+                    text += std::string(faultyText) + "\r\n";
+                else
+                    text += FormatGeneral8(100.0 + f * 0.25 + r * 0.001) + " " +
+                            std::to_string(r) + " " + std::to_string(f) + "\r\n";
+            }
+        }
+        return text + extraLines;
+    }
+
+    static int LineOf(int32_t frame, int32_t row) { return 2 + frame * kRows + row; }
+
+    // The value as written to the file and read back.
+    static double Written(int32_t frame, int32_t row)
+    {
+        const std::string text = FormatGeneral8(100.0 + frame * 0.25 + row * 0.001);
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+};
+
+TEST_F(LoadRawScanLargeTest, ReadsEveryPointAndLaterLinesWin)
+{
+    // The same point appears again at the very end of the file, after a blank line.
+    ASSERT_EQ(Load(LargeScan("\r\n7.5 3 2\r\n")), RawScanLoad::LoadedGrid);
+    EXPECT_TRUE(messages.entries.empty());
+    for (int32_t f = 0; f < kFrames; f += 37) {
+        for (int32_t r = 0; r < kRows; r += 53) {
+            const double x = store.grid.At(f, r).X;
+            const double expected = (f == 2 && r == 3) ? 7.5 : Written(f, r);
+            ASSERT_EQ(x, expected) << "frame " << f << " row " << r;
+        }
+    }
+    const double overwritten = store.grid.At(2, 3).X;
+    EXPECT_EQ(overwritten, 7.5);
+}
+
+struct LargeFaultCase {
+    int32_t frame;
+    const char* text;
+    const char* messagePart;
+};
+
+class LoadRawScanLargeFaultTest : public LoadRawScanLargeTest,
+                                  public ::testing::WithParamInterface<LargeFaultCase> {};
+
+TEST_P(LoadRawScanLargeFaultTest, ReportsTheFirstFaultyLineOfTheFileAndKeepsTheStore)
+{
+    LoadEarlierScan();
+    const LargeFaultCase c = GetParam();
+    // A second fault further on must not be the one reported.
+    std::string text = LargeScan("abc 1 1\r\n", c.frame, c.text);
+    ASSERT_EQ(Load(text), RawScanLoad::Failed);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const std::string& message = messages.entries[0].text;
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(LineOf(c.frame, 7)) + " of "), std::string::npos)
+        << message;
+    EXPECT_EQ(store.header.SourceName, before.header.SourceName);
+    EXPECT_EQ(store.grid.frames, before.grid.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLargeFaultTest, ::testing::Values(
+    LargeFaultCase{0, "1.5 7 x", "Invalid integer"},
+    LargeFaultCase{123, "12..5 7 123", "Invalid number"},
+    LargeFaultCase{250, "1.5 7 400", "frame 400"},
+    LargeFaultCase{399, "1.5 900 399", "row 900"}));
+
+}  // namespace
