@@ -87,48 +87,21 @@ std::string LowerExtension(const std::filesystem::path& path)
     return extension;
 }
 
-// A folder of its own for the unpacked model text, as the program's "data/tf"; removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scanbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // The model-file road without a window: unpack, read, then triangulate, centre, face normals and
 // the softening replayed from the file's history. Prints one line per step.
 bool OpenModelFileSteps(ResourceStore& store, const std::filesystem::path& file,
                         MessageSink& messages, unsigned threads)
 {
-    ScratchFolder scratch;
-    if (scratch.Path().empty()) {
-        std::fprintf(stderr, "cannot create a scratch folder\n");
-        return false;
-    }
-    const std::filesystem::path unpacked = scratch.Path() / "tf";
     Clock::time_point start = Clock::now();
-    if (Status unpackedOk = UnpackFile(file, unpacked); !unpackedOk.ok) {
+    std::string text;
+    if (Status unpackedOk = UnpackModelText(file, text); !unpackedOk.ok) {
         std::fprintf(stderr, "%s\n", unpackedOk.message.c_str());
         return false;
     }
-    std::error_code ec;
-    const double textBytes = static_cast<double>(std::filesystem::file_size(unpacked, ec));
-    if (LoadModelFile(store, unpacked, messages) != ModelFileLoad::LoadedGrid)
+    const double textBytes = static_cast<double>(text.size());
+    if (LoadModelText(store, text, file.string(), messages) != ModelFileLoad::LoadedGrid)
         return false;
+    text = std::string();
     PrintRate("open kmf", textBytes, PrintStep("open kmf", start));
 
     start = Clock::now();

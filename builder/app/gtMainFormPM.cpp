@@ -1022,17 +1022,21 @@ void TgtMainForm::OpenModelFile()
     FreePointGrid(store);
     FreeModel(store);
     try {
-        const std::filesystem::path unpacked = DataRoot + "data/tf";
+        // The text is unpacked into memory and read from there; the scratch file "data/tf" of
+        // older versions is only removed, so a stale copy is never mistaken for this model.
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(DataRoot + "data/tf"), ignored);
         SetPanel(1, " Unpacking KMF File Data  ");
-        if (Status opened = UnpackFile(ToPath(ModelFileName), unpacked); !opened.ok) {
+        std::string unpacked;
+        if (Status opened = UnpackModelText(ToPath(ModelFileName), unpacked); !opened.ok) {
             m_services.messages->ShowMessage("Opening of KMF file Failed\r\n" + opened.message, MessageIcon::Error);
             gtForceRepaint->start();
             return;
         }
         SetPanel(1, " Loading KMF File  ");
-        const ModelFileLoad loaded = LoadModelFile(store, unpacked, *m_services.messages);
-        std::error_code ignored;
-        std::filesystem::remove(unpacked, ignored);
+        const ModelFileLoad loaded =
+            LoadModelText(store, unpacked, ToStdString(ModelFileName), *m_services.messages);
+        unpacked = std::string();
         if (loaded == ModelFileLoad::Failed) {
             gtForceRepaint->start();
             return;

@@ -425,12 +425,10 @@ Status PackFile(const std::filesystem::path& source, const std::filesystem::path
     return file.Commit();
 }
 
-Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target)
+Status UnpackModelText(const std::filesystem::path& source, std::string& text)
 {
+    text.clear();
     std::error_code ec;
-    std::filesystem::remove(target, ec);
-    if (ec)
-        return Status::Fail("Cannot delete " + target.string() + ": " + ec.message() + ".");
     // Level 9 never makes text larger, so a bigger file cannot be a model file.
     if (std::filesystem::file_size(source, ec) > kMaxModelTextBytes && !ec)
         return Status::Fail(source.string() + " is larger than any model file.");
@@ -438,10 +436,17 @@ Status UnpackFile(const std::filesystem::path& source, const std::filesystem::pa
     Status failure;
     if (!ReadWholeFile(source, packed, failure))
         return failure;
+    return InflateZlibStream(packed, kMaxModelTextBytes, source.string(), text);
+}
+
+Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    if (ec)
+        return Status::Fail("Cannot delete " + target.string() + ": " + ec.message() + ".");
     std::string text;
-    if (Status inflated = InflateZlibStream(packed, kMaxModelTextBytes, source.string(), text);
-        !inflated.ok)
-        return inflated;
-    packed = std::string();
+    if (Status unpacked = UnpackModelText(source, text); !unpacked.ok)
+        return unpacked;
     return WriteScratchFile(target, text);
 }

@@ -105,3 +105,7 @@ Status PackFile(const std::filesystem::path& source, const std::filesystem::path
 // scratch copy for the reader, so it is not flushed to disk. On failure `target` does not
 // exist, so a reader never takes an older unpacked text for this file's.
 Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Reads `source` whole and unpacks it into `text` (at most kMaxModelTextBytes), without a
+// scratch file: the model-file open reads the text from memory.
+Status UnpackModelText(const std::filesystem::path& source, std::string& text);

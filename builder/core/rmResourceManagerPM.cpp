@@ -1170,15 +1170,21 @@ void ReadModelTexture(RawScanText& text, ModelFileContents& m)
 ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
                             MessageSink& messages)
 {
-    constexpr const char* kOpenFailed = "Opening of KMF file Failed";
     std::error_code ec;
     std::string bytes;
     const auto size = std::filesystem::file_size(fileName, ec);
     if (ec || size > kMaxModelTextBytes || !ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage(kOpenFailed, MessageIcon::Error);
+        messages.ShowMessage("Opening of KMF file Failed", MessageIcon::Error);
         return ModelFileLoad::Failed;
     }
-    RawScanText text(bytes, fileName.string());
+    return LoadModelText(store, bytes, fileName.string(), messages);
+}
+
+ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const std::string& name,
+                            MessageSink& messages)
+{
+    constexpr const char* kOpenFailed = "Opening of KMF file Failed";
+    RawScanText text(bytes, name);
     try {
         const int32_t version = RequireInt(text, "its format number");
         const int32_t scanType = RequireInt(text, "its scan type");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -498,4 +499,9 @@ enum class [[nodiscard]] ModelFileLoad {
 // the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
 // std::bad_alloc when memory runs out.
 ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
+                            MessageSink& messages);
+
+// LoadModelFile for a model text already in memory (unpacked straight from the packed file);
+// `name` stands for the file in messages.
+ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
                             MessageSink& messages);
