@@ -918,6 +918,10 @@ void TgtMainForm::ClearEditUndoState()
     FreeIndexList(store);
     FirstPointPicked = false;
     SecondPointPicked = false;
+    if (m_windows.smoothSurfaces != nullptr)
+        m_windows.smoothSurfaces->ForgetUndo();
+    if (m_windows.softenSurfaces != nullptr)
+        m_windows.softenSurfaces->ForgetUndo();
 }
 
 void TgtMainForm::OpenScanDialog()
@@ -1193,7 +1197,7 @@ void TgtMainForm::CloseToolDialogs()
     closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), SoftenToolOpen);
     closeWindow(static_cast<QWidget*>(m_windows.colorSettings));
     closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), DistanceMode);
-    // The tool windows are shells until they are built; their close does not clear it yet.
+    // Closing the tool windows ends their edit mode; the texture tool stays active while open.
     gl.ToolActive = TextureToolOpen;
 }
 

@@ -1,8 +1,273 @@
 #include "builder/app/smsSoftenModelSurfacesFormPM.h"
 
-TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "builder/app/gtMainFormPM.h"
+#include "common/ProgressSink.h"
+#include "common/qt/RunGuarded.h"
+
+namespace {
+
+constexpr int kMaxShininess = 127;
+
+// Moves the window's bar as the passes run.
+class BarProgress : public ProgressSink {
+public:
+    explicit BarProgress(QProgressBar& bar) : m_bar(bar) {}
+    void SetJob(const std::string&) override {}
+    void SetStatus(const std::string&) override {}
+    void SetPercent(int percent) override
+    {
+        m_bar.setValue(percent);
+        m_bar.repaint();
+    }
+    bool Cancelled() const override { return false; }
+
+private:
+    QProgressBar& m_bar;
+};
+
+QFrame* BevelLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(TgtMainForm* form)
+    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint),
+      m_form(*form)
 {
     setObjectName("smsSoftenModelSurfacesForm");
     setWindowTitle("Soften Surfaces");
-    resize(320, 200);
+
+    auto* group = new QGroupBox(" Soften Surfaces ", this);
+    group->setObjectName("GroupBox1");
+    Label1 = new QLabel("Horizontal", group);
+    Label2 = new QLabel("Vertical", group);
+    CheckBox1 = new QCheckBox("Low", group);
+    CheckBox2 = new QCheckBox("High", group);
+    CheckBox3 = new QCheckBox("Low", group);
+    CheckBox4 = new QCheckBox("High", group);
+    CheckBox5 = new QCheckBox("Subtract Data", group);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(CheckBox1, 0, 1);
+    grid->addWidget(CheckBox2, 0, 2);
+    grid->addWidget(BevelLine(group), 1, 0, 1, 3);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(CheckBox3, 2, 1);
+    grid->addWidget(CheckBox4, 2, 2);
+    grid->addWidget(BevelLine(group), 3, 0, 1, 3);
+    grid->addWidget(CheckBox5, 4, 0, 1, 3);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    Button1 = new QPushButton("Close", this);
+    Button2 = new QPushButton("Apply", this);
+    Button3 = new QPushButton("Undo", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button3);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+
+    auto* shine = new QGroupBox(" Shine ", this);
+    shine->setObjectName("GroupBox2");
+    TrackBar1 = new QSlider(Qt::Horizontal, shine);
+    TrackBar1->setObjectName("TrackBar1");
+    TrackBar1->setRange(0, kMaxShininess);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(10);
+    TrackBar1->setValue(0);
+    Label3 = new QLabel("Level", shine);
+    Label3->setMinimumWidth(32);
+    auto* shineRow = new QHBoxLayout(shine);
+    shineRow->addWidget(TrackBar1);
+    shineRow->addWidget(Label3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+    layout->addWidget(shine);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+    FormCreate();
+}
+
+void TsmsSoftenModelSurfacesForm::FormCreate() {}
+
+void TsmsSoftenModelSurfacesForm::FormShow()
+{
+    SoftenUndoDone = false;
+    // Every show comes with a fresh normal grid, whose backup is not the one an earlier apply
+    // kept: there is nothing to undo until the next apply.
+    SoftenApplied = false;
+    setWindowTitle("Soften Surfaces");
+    // Only a change of position runs TrackBar1Change.
+    TrackBar1->setValue(static_cast<int>(std::nearbyint(m_form.gl.MaterialShininess)));
+}
+
+void TsmsSoftenModelSurfacesForm::TrackBar1Change()
+{
+    Label3->setText(QString::number(TrackBar1->value()));
+    m_form.gl.MaterialShininess = static_cast<float>(TrackBar1->value());
+    Guarded([this] {
+        if (m_form.gl.GlossEnabled) {
+            // Gloss off through the main window, so its menu marks follow.
+            m_form.ToggleGloss();
+            return;
+        }
+        ColorSettingsRecord& colors = m_form.store.settings.ColorSettings;
+        if (!m_form.GLReady()) {
+            colors.Surface.Level = 0.2;
+            return;
+        }
+        m_form.Panel1->makeCurrent();
+        GlossOff(m_form.gl, colors);
+        m_form.Panel1->doneCurrent();
+    });
+}
+
+void TsmsSoftenModelSurfacesForm::FormClose()
+{
+    setWindowTitle("Exiting Edit Mode...");
+    m_form.SoftenToolOpen = false;
+    m_form.gl.ToolActive = false;
+    // The draw data of the current render mode is built again at the next paint.
+    m_form.RefreshDrawData();
+}
+
+void TsmsSoftenModelSurfacesForm::Button1Click()
+{
+    close();
+}
+
+SoftenPasses TsmsSoftenModelSurfacesForm::Passes() const
+{
+    SoftenPasses passes;
+    passes.horizontalLow = CheckBox1->isChecked();
+    passes.horizontalHigh = CheckBox2->isChecked();
+    passes.verticalLow = CheckBox3->isChecked();
+    passes.verticalHigh = CheckBox4->isChecked();
+    passes.subtractData = CheckBox5->isChecked();
+    return passes;
+}
+
+void TsmsSoftenModelSurfacesForm::Button2Click()
+{
+    const SoftenPasses passes = Passes();
+    if (!passes.horizontalLow && !passes.horizontalHigh && !passes.verticalLow &&
+        !passes.verticalHigh && !passes.subtractData) {
+        SetStatus(" Nothing To Apply");
+        return;
+    }
+    Guarded([this, &passes] {
+        BarProgress progress(*ProgressBar1);
+        const Result<bool> applied = ApplySoften(m_form.store, passes, progress);
+        if (!applied.status.ok || !applied.value) {
+            ProgressBar1->setValue(0);
+            ProgressBar1->repaint();
+            if (!applied.status.ok)
+                m_form.HandleAppException(applied.status.message);
+            return;
+        }
+        RefreshBufferedDrawData();
+        SoftenApplied = true;
+        SoftenUndoDone = false;
+        // The history row travels with the model file; the close prompt protects it.
+        m_form.ModelSaved = false;
+    });
+}
+
+void TsmsSoftenModelSurfacesForm::Button3Click()
+{
+    SetStatus(" ");
+    if (SoftenUndoDone) {
+        SetStatus(" Undo Already Performed ");
+    } else if (SoftenApplied) {
+        Guarded([this] {
+            RestoreGridNormals(m_form.store);
+            SoftenUndoDone = true;
+            SoftenApplied = false;
+            RefreshBufferedDrawData();
+        });
+    } else {
+        SetStatus(" Nothing To Undo ");
+    }
+}
+
+void TsmsSoftenModelSurfacesForm::ForgetUndo()
+{
+    SoftenApplied = false;
+    SoftenUndoDone = false;
+}
+
+void TsmsSoftenModelSurfacesForm::RefreshBufferedDrawData()
+{
+    // The array paths hold copies of the normals; immediate drawing reads them directly and the
+    // display list is compiled again when the window closes.
+    if (m_form.gl.mode.VertexArrayMode || m_form.gl.mode.VboMode)
+        m_form.RefreshDrawData();
+}
+
+void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)
+{
+    QLabel* panel = m_form.StatusPanels[2];
+    if (panel == nullptr)
+        return;
+    panel->setText(text);
+    panel->repaint();
+}
+
+template <class Work>
+void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_form.HandleAppException(text); });
+}
+
+void TsmsSoftenModelSurfacesForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TsmsSoftenModelSurfacesForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TsmsSoftenModelSurfacesForm::reject()
+{
+    close();
 }

@@ -2,10 +2,58 @@
 
 #include <QDialog>
 
-// The "Soften Surfaces" window. It is created at start-up and shown and hidden from the main
-// window's menus; its controls come with the window's own build, until then it is an empty
-// window that opens and closes.
+#include "builder/core/stnSmoothTriangleNormalsPM.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class TgtMainForm;
+
+// The "Soften Surfaces" window: averages the current model's face normals on the normal grid
+// with any of the five passes (no vertex moves), undoes the last apply once, and sets the shine
+// of the surface material. It is created at start-up and shown from Appearence > Soften Surface,
+// which prepares a fresh normal grid. `form` owns the model and the view, shows the status texts
+// and the errors, and is the window's parent; it outlives the window.
 class TsmsSoftenModelSurfacesForm : public QDialog {
 public:
-    explicit TsmsSoftenModelSurfacesForm(QWidget* parent = nullptr);
+    explicit TsmsSoftenModelSurfacesForm(TgtMainForm* form);
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Button1Click(); // "Close"
+    void Button2Click(); // "Apply"
+    void Button3Click(); // "Undo"
+    void TrackBar1Change();
+
+    // The model the last apply was made on is gone (another model was built, opened or
+    // closed): Undo has nothing left to restore.
+    void ForgetUndo();
+
+    // The passes the five boxes select.
+    SoftenPasses Passes() const;
+
+    bool SoftenApplied = false;  // an apply since the window was shown, not undone
+    bool SoftenUndoDone = false; // Undo was used since the last apply or show
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr,
+              *CheckBox4 = nullptr, *CheckBox5 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QSlider* TrackBar1 = nullptr; // material shininess, 0 .. 127
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void SetStatus(const QString& text);
+    void RefreshBufferedDrawData();
+    template <class Work> void Guarded(Work&& work);
+
+    TgtMainForm& m_form;
 };

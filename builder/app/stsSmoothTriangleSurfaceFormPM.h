@@ -2,10 +2,56 @@
 
 #include <QDialog>
 
-// The "Smooth Surfaces" window. It is created at start-up and shown and hidden from the main
-// window's menus; its controls come with the window's own build, until then it is an empty
-// window that opens and closes.
+#include "builder/core/msrPreSmoothDataPM.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TgtMainForm;
+
+// The "Smooth Surfaces" window: runs any of the five grid smoothing passes on the raw values of
+// the current scan-built model, rebuilds the model through the main window and undoes the last
+// apply once. It is created at start-up and shown from Edit > Smooth Surfaces. `form` owns the
+// model, shows the status texts and the errors, and is the window's parent; it outlives the
+// window.
 class TstsSmoothTriangleSurfaceForm : public QDialog {
 public:
-    explicit TstsSmoothTriangleSurfaceForm(QWidget* parent = nullptr);
+    explicit TstsSmoothTriangleSurfaceForm(TgtMainForm* form);
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Button1Click(); // "Close"
+    void Button2Click(); // "Apply"
+    void Button3Click(); // "Undo"
+
+    // The model the last apply was made on is gone (another model was built, opened or
+    // closed): Undo has nothing left to restore.
+    void ForgetUndo();
+
+    // The passes the five boxes select.
+    SmoothPasses Passes() const;
+
+    bool SmoothApplied = false;  // an apply was made on the current model
+    bool SmoothUndoDone = false; // Undo was used since the last apply or show
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr,
+              *CheckBox4 = nullptr, *CheckBox5 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void SetStatus(const QString& text);
+    void Rebuild();
+    template <class Work> void Guarded(Work&& work);
+
+    TgtMainForm& m_form;
+    bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
 };
