@@ -922,6 +922,8 @@ void TgtMainForm::ClearEditUndoState()
         m_windows.smoothSurfaces->ForgetUndo();
     if (m_windows.softenSurfaces != nullptr)
         m_windows.softenSurfaces->ForgetUndo();
+    if (m_windows.adjustments != nullptr)
+        m_windows.adjustments->ForgetUndo();
 }
 
 void TgtMainForm::OpenScanDialog()
