@@ -16,6 +16,7 @@
 
 #include "builder/app/gtMainFormPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
 namespace {
@@ -279,11 +280,7 @@ void TafAdjustmentsForm::Rebuild()
 
 void TafAdjustmentsForm::SetStatus(const QString& text)
 {
-    QLabel* panel = m_form.StatusPanels[2];
-    if (panel == nullptr)
-        return;
-    panel->setText(text);
-    panel->repaint();
+    ShowToolStatus(m_form, text);
 }
 
 template <class Work>

@@ -19,36 +19,12 @@
 
 #include "builder/app/gtMainFormPM.h"
 #include "common/ProgressSink.h"
+#include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
 namespace {
 
 constexpr int kMaxShininess = 127;
-
-// Moves the window's bar as the passes run.
-class BarProgress : public ProgressSink {
-public:
-    explicit BarProgress(QProgressBar& bar) : m_bar(bar) {}
-    void SetJob(const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void SetPercent(int percent) override
-    {
-        m_bar.setValue(percent);
-        m_bar.repaint();
-    }
-    bool Cancelled() const override { return false; }
-
-private:
-    QProgressBar& m_bar;
-};
-
-QFrame* BevelLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -240,11 +216,7 @@ void TsmsSoftenModelSurfacesForm::RefreshBufferedDrawData()
 
 void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)
 {
-    QLabel* panel = m_form.StatusPanels[2];
-    if (panel == nullptr)
-        return;
-    panel->setText(text);
-    panel->repaint();
+    ShowToolStatus(m_form, text);
 }
 
 template <class Work>
