@@ -32,6 +32,25 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtMessageSink.h"
 #include "shared/msrAboutFormPM.h"
+#include "updater/rvUpdaterSettings.h"
+
+namespace {
+
+// The update notice fetches from the server the update checker's settings name.
+UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages, DesktopServices& desktop)
+{
+    UpdaterSettings settings;
+    (void)LoadUpdaterSettings(form.DataRoot, settings);  // a bad file keeps the default server
+    UpdateNoticeSetup setup;
+    setup.dataRoot = form.DataRoot;
+    setup.serverUrl = settings.serverUrl;
+    setup.messages = &messages;
+    setup.openUrl = [&desktop](const std::string& url) { return desktop.OpenUrl(url); };
+    setup.closeProgram = [&form] { form.close(); };
+    return setup;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -95,7 +114,7 @@ int main(int argc, char** argv)
         TtaTextureAdjustmentForm taTextureAdjustmentForm(&gtMainForm);
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
-        TprvPelmoraRenovexForm prvPelmoraRenovexForm(&gtMainForm);
+        TprvPelmoraRenovexForm prvPelmoraRenovexForm(UpdateNoticeSetupFor(gtMainForm, messages, desktop), &gtMainForm);
         TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm);
 
         BuilderWindows windows;
