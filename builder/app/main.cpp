@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
         TprvPelmoraRenovexForm prvPelmoraRenovexForm(&gtMainForm);
-        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm);
+        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm, services);
 
         BuilderWindows windows;
         windows.splash = splash;
