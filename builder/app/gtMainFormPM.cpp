@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QOpenGLContext>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -74,7 +76,7 @@ namespace {
 constexpr int kShortestTimerInterval = 16;
 
 constexpr int kDesignRepaintInterval = 25;  // ms
-constexpr int kLogoTextureSize = 1024;      // pixels, each side of a logo picture's buffer
+constexpr double kTwoPi = 6.283185307179586;
 
 // The export dialog's types, in the order it offers them, with the extension each selects.
 struct ExportType {
@@ -136,6 +138,37 @@ Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, in
     if (!file.commit())
         return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
     return Status::Ok();
+}
+
+// Reads a BMP or JPEG picture as red, green and blue bytes; throws std::runtime_error when it
+// cannot be read.
+RgbPicture ReadPicture(const QString& fileName, bool isBitmap)
+{
+    QImage image(fileName, isBitmap ? "BMP" : "JPEG");
+    if (image.isNull())
+        throw std::runtime_error("Cannot read the picture " + ToStdString(fileName) + ".");
+    image = image.convertToFormat(QImage::Format_RGB888);
+    RgbPicture picture = RgbPicture::Filled(image.width(), image.height(), 0);
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), rowBytes, picture.Pixel(0, y));
+    return picture;
+}
+
+QImage ToImage(const RgbPicture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_RGB888);
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.Pixel(0, y), rowBytes, image.scanLine(y));
+    return image;
+}
+
+// Writes `picture` as a 24-bit BMP or a JPEG of `quality`; throws std::runtime_error on failure.
+void WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
+{
+    if (const Status saved = SaveImage(ToImage(picture), fileName, asBitmap, quality); !saved.ok)
+        throw std::runtime_error(saved.message);
 }
 
 }  // namespace
@@ -341,6 +374,13 @@ void TgtMainForm::InitializeView()
         glDisable(GL_BLEND);
         SetPanel(1, " OpenGL Context Created");
         LoadLogoTextures();
+        if (m_modelTextureUploadPending) {
+            // A model file opened before the view had its context brought a texture.
+            m_modelTextureUploadPending = false;
+            glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
+            (void)UploadTexture(kModelTextureSlot, TextureBuffer4);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
         std::string warning;
         QOpenGLContext* context = QOpenGLContext::currentContext();
         const bool buffers = InitVboEntryPoints(
@@ -365,26 +405,22 @@ void TgtMainForm::InitializeView()
 
 void TgtMainForm::LoadLogoTextures()
 {
+    // Runs inside the view's context set-up, so no box is shown: a logo picture that is missing,
+    // unreadable or larger than its buffer leaves its slot grey.
     glGenTextures(4, gl.TextureNames.data());
     gl.TextureNamesCreated = true;
     const char* names[3] = {"ltxbw", "ltxc", "lbs"};
-    const int envModes[3] = {GL_DECAL, GL_MODULATE, GL_MODULATE};
-    for (int slot = 0; slot < 3; ++slot) {
-        m_logoBuffer.assign(static_cast<std::size_t>(kLogoTextureSize) * kLogoTextureSize * 3, 128);
-        QImage picture(ToQString(DataRoot + "data/" + names[slot]), "JPEG");
-        if (!picture.isNull()) {
-            picture = picture.convertToFormat(QImage::Format_RGB888);
-            const int width = std::min(picture.width(), kLogoTextureSize);
-            const int height = std::min(picture.height(), kLogoTextureSize);
-            for (int y = 0; y < height; ++y)
-                std::copy_n(picture.constScanLine(y), width * 3,
-                            m_logoBuffer.begin() + static_cast<std::ptrdiff_t>(y) * kLogoTextureSize * 3);
+    for (int slot = 1; slot <= 3; ++slot) {
+        std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
+        try {
+            const RgbPicture picture = ReadPicture(ToQString(DataRoot + "data/" + names[slot - 1]), false);
+            (void)CopyPictureIntoBuffer(PictureForSlot(picture, slot), TextureSlotSize(slot), buffer);
+        } catch (const std::exception&) {
         }
-        glBindTexture(GL_TEXTURE_2D, gl.TextureNames[static_cast<std::size_t>(slot)]);
-        UploadTextureRgb(m_logoBuffer, kLogoTextureSize, kLogoTextureSize, envModes[slot]);
+        glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
+        (void)UploadTexture(slot, buffer);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    std::vector<uint8_t>().swap(m_logoBuffer);
 }
 
 void TgtMainForm::showEvent(QShowEvent* event)
@@ -698,18 +734,12 @@ void TgtMainForm::CreateMenus()
     item(texture, NoTexture1, "NoTexture1", "Hide Texture", [this] { HideTexture1->setChecked(NoTexture1->isChecked()); },
          true, true);
     item(texture, Decal1, "Decal1", "Decal", [this] {
-        NoTexture1->setChecked(false);
-        HideTexture1->setChecked(false);
-        Decal1->setChecked(true);
-        Modulate1->setChecked(false);
-        TextureMode = 1;
+        ShowTextureChecks(true);
+        store.texture.TextureMode = 1;
     }, true);
     item(texture, Modulate1, "Modulate1", "Modulate", [this] {
-        NoTexture1->setChecked(false);
-        HideTexture1->setChecked(false);
-        Decal1->setChecked(false);
-        Modulate1->setChecked(true);
-        TextureMode = 2;
+        ShowTextureChecks(false);
+        store.texture.TextureMode = 2;
     }, true);
     item(texture, Settings1, "Settings1", "Settings", [this] {
         if (!ModelLoaded || !ModelTextureLoaded)
@@ -718,7 +748,7 @@ void TgtMainForm::CreateMenus()
         TextureToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.textureAdjustment));
     });
-    item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [] {});
+    item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [this] { LoadTexture1Click(); });
 
     QMenu* info = menuBar()->addMenu("Info");
     item(info, SystemOverview1, "SystemOverview1", "System Overview",
@@ -1067,6 +1097,12 @@ void TgtMainForm::OpenModelFile()
         ComputeFaceNormals(store);
         RoadStatus("Averaging Surface Normals", " Averaging Surface Normals ");
         AverageNormalsWithHistory(store);
+        if (store.texture.TexturePresent == 1) {
+            RoadStatus("Applying Texture", " Applying Texture ");
+            const bool applied = ApplyModelTexture();
+            FreeColorMap(store);
+            ModelTextureLoaded = applied;
+        }
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
@@ -1109,9 +1145,9 @@ void TgtMainForm::RebuildAfterSmoothing()
             store, measures, [this](int, const char* text) { SetPanel(1, text); });
         if (!rebuilt.ok)
             throw std::runtime_error(rebuilt.message);
-        // Texture coordinates follow the new shape once model textures exist; until then no
-        // model carries one.
         SetPanel(1, " Preparing to Display 3D Model ");
+        if (ModelTextureLoaded && !NoTexture1->isChecked())
+            ComputeCylindricalTexCoords(store, measures);
         PrepareDisplayData();
         SetPanel(1, " Build Completed ");
         emit RebuildProgress(100);
@@ -1137,6 +1173,8 @@ void TgtMainForm::RebuildAfterAdjustments()
             throw std::runtime_error(rebuilt.message);
         emit RebuildProgress(60);
         SetPanel(1, " Preparing to Display 3D Model ");
+        if (ModelTextureLoaded && !NoTexture1->isChecked())
+            ComputeCylindricalTexCoords(store, measures);
         PrepareDisplayData();
         emit RebuildProgress(70);
         SetPanel(1, " Build Completed ");
@@ -1297,6 +1335,210 @@ void TgtMainForm::RebuildActivePath()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Textures
+
+uint32_t TgtMainForm::TextureNameOfSlot(int slot) const
+{
+    // The environment map has no name of its own: it goes into the default texture object.
+    if (slot >= 1 && slot <= 4)
+        return gl.TextureNames[static_cast<std::size_t>(slot - 1)];
+    return 0;
+}
+
+bool TgtMainForm::UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer)
+{
+    if (!GLReady()) {
+        if (slot != kModelTextureSlot)
+            return false;
+        m_modelTextureUploadPending = true;
+        return true;
+    }
+    Panel1->makeCurrent();
+    glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
+    const bool uploaded = UploadTexture(slot, buffer);
+    Panel1->doneCurrent();
+    return uploaded;
+}
+
+ModelTexturePixels TgtMainForm::ModelTexture() const
+{
+    const std::size_t full = static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
+    if (TextureBuffer4.size() < full)
+        return {};
+    return {TextureBuffer4.data(), kModelTextureBufferSize, kModelTextureBufferSize};
+}
+
+void TgtMainForm::ShowTextureChecks(bool decal)
+{
+    NoTexture1->setChecked(false);
+    HideTexture1->setChecked(false);
+    Decal1->setChecked(decal);
+    Modulate1->setChecked(!decal);
+}
+
+int TgtMainForm::TextureAngle() const
+{
+    return m_windows.textureAdjustment != nullptr ? m_windows.textureAdjustment->TrackBar1->value() : 0;
+}
+
+bool TgtMainForm::TextureRowsFlipped() const
+{
+    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox1->isChecked();
+}
+
+bool TgtMainForm::TextureColumnsFlipped() const
+{
+    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox2->isChecked();
+}
+
+bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
+{
+    try {
+        const int32_t side = TextureSlotSize(slot);
+        if (side == 0)
+            throw std::invalid_argument("There is no texture slot " + std::to_string(slot) + ".");
+        const RgbPicture picture = PictureForSlot(ReadPicture(fileName, isBitmap), slot);
+        // The slot keeps what it held until the new picture is known to fit and is uploaded.
+        std::vector<uint8_t> buffer;
+        if (!CopyPictureIntoBuffer(picture, side, buffer))
+            throw std::runtime_error("The picture does not fit its texture buffer.");
+        if (!UploadSlotBuffer(slot, buffer)) {
+            m_services.messages->ShowMessage("Texture Initialization Failed", MessageIcon::Error);
+            return false;
+        }
+        if (slot != kModelTextureSlot)
+            return true;
+        TextureBuffer4 = std::move(buffer);
+        WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0);
+        TextureHeader& texture = store.texture;
+        texture.TextureWidth = picture.width;
+        texture.TextureHeight = picture.height;
+        texture.TextureRadiusFactor = picture.width / kTwoPi;
+        if (m_windows.textureAdjustment != nullptr)
+            m_windows.textureAdjustment->TrackBar1->setValue(store.header.CameraAngle);
+        ComputeCylindricalTexCoords(store, measures);
+        ShowTextureChecks(true);
+        AdjustTexture();
+        RefreshDrawData();
+        return true;
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
+        return false;
+    }
+}
+
+void TgtMainForm::LoadTexture1Click()
+{
+    if (!ModelLoaded)
+        return;
+    FileDialogSetup setup;
+    setup.title = "Load Texture";
+    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
+    setup.initialFolder = ToQString(DataRoot + "scan/");
+    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
+    if (!chosen)
+        return;
+    const QString extension = ExtensionOf(*chosen);
+    const bool bitmap = extension == ".bmp" || extension == ".BMP";
+    if (!bitmap && extension != ".jpg" && extension != ".JPG")
+        return;
+    if (store.header.ScanType != 2)
+        return;
+    try {
+        store.texture.TextureFileName = ToStdString(*chosen);
+        if (LoadTextureSlot(*chosen, kModelTextureSlot, bitmap)) {
+            ModelTextureLoaded = true;
+            SetPanel(1, " Texture Loaded");
+        }
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
+    }
+}
+
+bool TgtMainForm::ApplyModelTexture()
+{
+    TextureHeader& texture = store.texture;
+    RgbPicture picture;
+    std::vector<uint8_t> buffer;
+    if (!PictureFromColorMap(store.colorMap, texture.TextureWidth, texture.TextureHeight, picture) ||
+        !CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer)) {
+        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
+        return false;
+    }
+    if (!UploadSlotBuffer(kModelTextureSlot, buffer)) {
+        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
+        return false;
+    }
+    TextureBuffer4 = std::move(buffer);
+    WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0);
+    NoTexture1->setChecked(false);
+    HideTexture1->setChecked(false);
+    if (texture.TextureMode == 1 || texture.TextureMode == 2)
+        ShowTextureChecks(texture.TextureMode == 1);
+    // The texture of a model file already carries the flips and the shift it was saved with.
+    store.header.CameraAngle = 0;
+    if (m_windows.textureAdjustment != nullptr)
+        m_windows.textureAdjustment->ShowModelFileTexture(texture.TextureHeight, texture.TextureVerticalOffset);
+    ComputeCylindricalTexCoords(store, measures);
+    AdjustTexture();
+    return true;
+}
+
+void TgtMainForm::AdjustTexture()
+{
+    try {
+        SetPanel(1, " Reloading Texture");
+        // Every adjustment starts again from the texture as it was loaded.
+        RgbPicture picture = ReadPicture(ToQString(DataRoot + "data/tp"), true);
+        if (TextureRowsFlipped()) {
+            SetPanel(1, " Texture Vertical Flip");
+            FlipRows(picture);
+        }
+        if (TextureColumnsFlipped()) {
+            SetPanel(1, " Texture Horizontal Flip");
+            FlipColumns(picture);
+        }
+        if (const int angle = TextureAngle(); angle != 0) {
+            SetPanel(1, " Adjusting Radial Texture Position on Model");
+            store.texture.TextureShift = RadialShift(picture.width, angle);
+            ShiftColumns(picture, store.texture.TextureShift);
+        }
+        std::vector<uint8_t> buffer;
+        if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
+            throw std::runtime_error("The texture does not fit its texture buffer.");
+        (void)UploadSlotBuffer(kModelTextureSlot, buffer);
+        TextureBuffer4 = std::move(buffer);
+        ComputeCylindricalTexCoords(store, measures);
+        // A display list is compiled again when the tool window closes; until then the model is
+        // drawn immediately with the new coordinates.
+        if (gl.mode.VertexArrayMode || gl.mode.VboMode)
+            RefreshDrawData();
+        SetPanel(1, " Texture Adjustment Completed");
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Texture Adjustment Failed", MessageIcon::Error);
+    }
+}
+
+void TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
+{
+    const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
+    if (picture.width == 0)
+        throw std::runtime_error("There is no model texture to write.");
+    std::filesystem::path target = ToPath(exportFileName);
+    target.replace_extension(".jpg");
+    WritePicture(picture, PathToQString(target), false, 100);
+}
+
+void TgtMainForm::ApplyMaterial()
+{
+    if (!GLReady())
+        return;  // the view sends the material when it gets its context
+    Panel1->makeCurrent();
+    SetupMaterial(gl);
+    Panel1->doneCurrent();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Save and export
 
 void TgtMainForm::SaveModel()
@@ -1311,14 +1553,13 @@ void TgtMainForm::SaveModel()
         return;
     Panel1->repaint();
     try {
-        // The model texture comes with the texture windows; until then models save without one.
         const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
         if (withTexture)
-            TextureMode = Decal1->isChecked() ? 1 : 2;
+            store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
         if (m_windows.progress == nullptr)
             throw std::runtime_error("The progress window is missing.");
-        const Status saved =
-            m_windows.progress->ExportFile(ToPath(*chosen), false, store, ModelTexturePixels{}, *m_services.messages);
+        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
+                                                            *m_services.messages);
         ModelSaved = saved.ok;
         if (!saved.ok)
             SetPanel(1, ToQString(" " + saved.message));
@@ -1350,9 +1591,16 @@ void TgtMainForm::ExportModel1Click()
     try {
         if (m_windows.progress == nullptr)
             throw std::runtime_error("The progress window is missing.");
-        // The texture JPEG beside OBJ, VRML and COLLADA comes with the texture windows.
-        const Status exported =
-            m_windows.progress->ExportFile(ToPath(*chosen), false, store, ModelTexturePixels{}, *m_services.messages);
+        // OBJ, VRML and COLLADA name a picture of the texture, written first beside them.
+        const QString extension = ExtensionOf(*chosen);
+        bool withTexture = false;
+        if (ModelTextureLoaded && !NoTexture1->isChecked() &&
+            (extension == ".obj" || extension == ".wrl" || extension == ".dae")) {
+            ExportTextureJpeg(*chosen);
+            withTexture = true;
+        }
+        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
+                                                               *m_services.messages);
         ModelSaved = exported.ok;
         if (!exported.ok)
             SetPanel(1, ToQString(" " + exported.message));

@@ -12,6 +12,8 @@
 
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/core/ModelTextureBuffers.h"
+#include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "platform/system/PresenceLock.h"
@@ -156,6 +158,38 @@ public:
     // Applies the render mode chosen in Rendering Preferences.
     void ApplyRenderMode();
 
+    // Textures. The view has five slots (see ModelTextureBuffers.h); slot 4 is the model texture,
+    // kept in TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.
+    //
+    // Reads a BMP (`isBitmap`) or JPEG picture into slot `slot`'s buffer and uploads it to the
+    // slot's texture; true when both succeeded. A picture that cannot be read, has no pixels or
+    // is larger than the slot's buffer either way shows "Texture Loading Failed"; a failed
+    // upload "Texture Initialization Failed"; both return false and leave the slot as it was.
+    // For slot 4 it then keeps the upside-down picture as "data/tp", takes its size as the
+    // texture size, sets the Adjust Texture window's angle to the scan's camera angle, computes
+    // the texture coordinates, shows the texture as a decal and adjusts it.
+    bool LoadTextureSlot(const QString& fileName, int slot, bool isBitmap);
+    // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
+    void LoadTexture1Click();
+    // Takes over the texture a model file brought (store.colorMap, store.texture): the model
+    // texture, "data/tp", the menu marks of its mode and the Adjust Texture window's settings
+    // (angle 0, the file's vertical offset, no flips), with the camera angle set to 0. A texture
+    // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
+    // and is not taken over (false). Other failures throw.
+    bool ApplyModelTexture();
+    // Builds the model texture again from "data/tp" with the flips and the radial angle of the
+    // Adjust Texture window, uploads it and computes the texture coordinates. Failures show
+    // "Texture Adjustment Failed".
+    void AdjustTexture();
+    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
+    // `exportFileName` with its extension changed to ".jpg". Throws std::runtime_error when the
+    // picture cannot be written.
+    void ExportTextureJpeg(const QString& exportFileName);
+    // The model texture as the model file writer reads it.
+    ModelTexturePixels ModelTexture() const;
+    // Sends the material of `gl` to the view (with its context current).
+    void ApplyMaterial();
+
     // Commands.
     void SaveModel();
     void ExportModel1Click();
@@ -260,7 +294,6 @@ public:
          DeleteToolOpen = false, DistanceMode = false, TextureToolOpen = false;
     bool AutoRotateOn = false;
     bool RotateGuideShown = true;
-    int TextureMode = 1;
     int RenderMode = 0;
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
     bool AdjustPatchData = true;  // the Adjustments window's "Patch Data" box
@@ -290,6 +323,10 @@ public:
     int CaptureQuality = 90;  // JPEG quality of captured images
     QString SnapshotFileName;
     QImage LastCapture;  // the picture the last capture read back
+
+    // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
+    // loaded.
+    std::vector<uint8_t> TextureBuffer4;
 
 signals:
     // A paint or pick finished.
@@ -322,6 +359,15 @@ private:
     void RebuildActivePath();
     void DrawModelByMode();
     void LoadLogoTextures();
+    // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
+    // view has its context the model texture waits for it (its buffer must then be
+    // TextureBuffer4 once this call returns); other slots fail.
+    bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
+    uint32_t TextureNameOfSlot(int slot) const;
+    void ShowTextureChecks(bool decal);
+    int TextureAngle() const;
+    bool TextureRowsFlipped() const;
+    bool TextureColumnsFlipped() const;
     void ProcessPickHits(int32_t hits);
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
@@ -337,9 +383,9 @@ private:
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
     bool m_drawDataPending = false;
+    bool m_modelTextureUploadPending = false;  // TextureBuffer4 waits for the view's context
     int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
     bool m_paintErrorShown = false;
     bool m_popupArmed = false;
     bool m_handlingException = false;
-    std::vector<uint8_t> m_logoBuffer;  // staging for the 1024 x 1024 logo pictures
 };

@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include "builder/core/ModelTextureBuffers.h"
 #include "builder/core/ParallelFor.h"
 #include "common/NumberFormat.h"
 
@@ -481,6 +482,33 @@ void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t he
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+}
+
+bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)
+{
+    const int32_t side = TextureSlotSize(slot);
+    if (side == 0 || buffer.size() < static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3)
+        return false;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest < side)
+        return false;
+    const bool sphereMap = slot == 3 || slot == kEnvironmentMapSlot;
+    if (sphereMap) {
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    }
+    if (slot == kEnvironmentMapSlot) {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        GLint environment = GL_MODULATE;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+        UploadTextureRgb(buffer, side, side, environment);
+        return true;
+    }
+    const bool decal = slot == 1 || slot == kModelTextureSlot;
+    UploadTextureRgb(buffer, side, side, decal ? GL_DECAL : GL_MODULATE);
+    return true;
 }
 
 bool CreateModelProgram(GLViewState& state, std::string& log)

@@ -200,6 +200,14 @@ void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors);
 // nearest-filtered and clamped, with the given texture environment (GL_DECAL or GL_MODULATE).
 void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode);
 
+// Uploads the buffer of texture slot `slot` (1 to 5, see ModelTextureBuffers.h: a square of
+// TextureSlotSize(slot) pixels) to the bound 2D texture with that slot's parameters: nearest
+// filters and clamping for all; decal for slots 1 and 4, modulate for 2 and 3; slot 3 selects
+// sphere-map coordinate generation without enabling it, slot 5 selects and enables it and leaves
+// the texture environment as it is. False, with nothing uploaded, when the buffer is smaller
+// than the slot's side or the driver's textures cannot be that large.
+bool UploadTexture(int slot, const std::vector<uint8_t>& buffer);
+
 // The array paths draw through a small shader program that lights every fragment with the
 // light, material and texture state the fixed-function pipeline would use, both sides lit as
 // with two-sided lighting. Two-sided lighting itself sends every triangle of the software

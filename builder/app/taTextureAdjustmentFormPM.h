@@ -1,11 +1,55 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QDialog>
 
-// The "Adjust Texture" window. It is created at start-up and shown and hidden from the main
-// window's menus; its controls come with the window's own build, until then it is an empty
-// window that opens and closes.
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class TgtMainForm;
+
+// The "Adjust Texture" window: turns the model texture round the model (radial angle), moves
+// it up or down (vertical offset) and flips it, applied through the main window's
+// AdjustTexture. It is created at start-up and shown from Appearence > Texture > Settings while
+// a textured model is shown. Its controls are the state the main window reads when it adjusts
+// the texture. `form` owns the model and the texture, shows the status texts and errors, and is
+// the window's parent; it outlives the window.
 class TtaTextureAdjustmentForm : public QDialog {
 public:
-    explicit TtaTextureAdjustmentForm(QWidget* parent = nullptr);
+    explicit TtaTextureAdjustmentForm(TgtMainForm* form);
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Button1Click(); // "Close"
+    void Button2Click(); // "Apply"
+    void TrackBar1Change();
+    void TrackBar2Change();
+
+    // The settings of a texture that a model file brought: radial angle 0, the vertical bar
+    // ranging over the texture's height either way at `offset` (clipped to that range, and the
+    // clipped value written back as the model's offset), both flips off.
+    void ShowModelFileTexture(int32_t textureHeight, int32_t offset);
+
+    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    QSlider *TrackBar1 = nullptr; // radial angle, 0 to 360 degrees
+    QSlider *TrackBar2 = nullptr; // vertical offset in texture pixels
+    QCheckBox *CheckBox1 = nullptr; // "Horizontal": reverses the rows
+    QCheckBox *CheckBox2 = nullptr; // "Vertical": reverses the columns
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void SetVerticalRange(int32_t textureHeight);
+    template <class Work> void Guarded(Work&& work);
+
+    TgtMainForm& m_form;
 };

@@ -115,3 +115,75 @@ bool FitView(const ModelMeasures& measures, OrthoBox& box)
     box = scaled;
     return true;
 }
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTextureBufferSide = 2048.0;
+
+// The angle of (x, z) about the vertical axis, measured from +x toward +z, in the quadrant
+// rule of the texture wrap (the positive x axis gives 2 pi).
+double AngleAboutAxis(double x, double z)
+{
+    if (x == 0.0 && z == 0.0)
+        return 0.0;
+    // z / 0 would be infinite, whose arctangent is a right angle.
+    const double t = x == 0.0 ? kPi / 2 : std::fabs(std::atan(z / x));
+    if (x > 0 && z > 0)
+        return t;
+    if (x <= 0 && z > 0)
+        return kPi - t;
+    if (x <= 0)
+        return kPi + t;
+    return 2 * kPi - t;
+}
+
+int64_t TrianglesBeforeEndMark(const TriangleModel& model, unsigned threads)
+{
+    const auto capacity = static_cast<int64_t>(model.TriangleInfos.size());
+    return ParallelFindFirst(capacity, threads, [&](int64_t t) {
+        return model.TriangleInfos[static_cast<std::size_t>(t)].Frame == kNothing;
+    });
+}
+
+} // namespace
+
+void ComputeCylindricalTexCoords(ResourceStore& store, const ModelMeasures& measures,
+                                 unsigned threads)
+{
+    TriangleModel& model = store.model;
+    const double r = store.texture.TextureRadiusFactor / kTextureBufferSide;
+    const double e = RoundHalfUp(std::fabs(static_cast<double>(measures.ModelOffsetY)) +
+                                 store.texture.TextureVerticalOffset);
+    const int64_t triangles = TrianglesBeforeEndMark(model, threads);
+    ParallelFor(triangles, threads, [&](int64_t first, int64_t end) {
+        for (int64_t t = first; t < end; ++t) {
+            const TriangleVertices& c = model.ModelVertices[static_cast<std::size_t>(t)];
+            TriangleTexCoords& tc = model.TexCoords[static_cast<std::size_t>(t)];
+            tc.U0 = AngleAboutAxis(c.X0, c.Z0) * r;
+            tc.V0 = (e + c.Y0) / kTextureBufferSide;
+            tc.U1 = AngleAboutAxis(c.X1, c.Z1) * r;
+            tc.V1 = (e + c.Y1) / kTextureBufferSide;
+            tc.U2 = AngleAboutAxis(c.X2, c.Z2) * r;
+            tc.V2 = (e + c.Y2) / kTextureBufferSide;
+        }
+    });
+    FixTextureSeam(store, threads);
+}
+
+void FixTextureSeam(ResourceStore& store, unsigned threads)
+{
+    TriangleModel& model = store.model;
+    const double w = store.texture.TextureWidth / kTextureBufferSide * 0.999;
+    const int64_t triangles = TrianglesBeforeEndMark(model, threads);
+    ParallelFor(triangles, threads, [&](int64_t first, int64_t end) {
+        for (int64_t t = first; t < end; ++t) {
+            TriangleTexCoords& tc = model.TexCoords[static_cast<std::size_t>(t)];
+            if (!(tc.U0 < tc.U2))
+                continue;
+            tc.U0 = w;
+            if (tc.Corner1 != tc.Corner2)
+                tc.U1 = w;
+        }
+    });
+}

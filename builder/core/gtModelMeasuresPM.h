@@ -55,3 +55,23 @@ void CenterModel(ResourceStore& store, ModelMeasures& measures, unsigned threads
 // 0, or a side that is or would become infinite or NaN), so the view never receives those.
 // `box` is in/out.
 bool FitView(const ModelMeasures& measures, OrthoBox& box);
+
+// Wraps the model texture round the model as a cylinder about the turntable axis. With
+// R = TextureRadiusFactor / 2048 (texture pixels per radian over the 2048-pixel texture buffer)
+// and E = RoundHalfUp(|ModelOffsetY| + TextureVerticalOffset), every corner (x, y, z) of every
+// triangle before the end mark gets U = a R and V = (E + y) / 2048, where a is its angle about
+// the vertical axis from +x toward +z, with t = |arctan(z / x)|:
+//   x > 0, z > 0: a = t;   x <= 0, z > 0: a = pi - t;   x <= 0, z <= 0: a = pi + t;
+//   x > 0, z <= 0: a = 2 pi - t.
+// A corner on the positive x axis thus gets 2 pi, the texture's right edge; one on the axis
+// itself (x = z = 0), which has no direction, gets 0. Then FixTextureSeam. The texture values
+// come from store.texture, the offset from `measures` (as CenterModel left them).
+// Runs on `threads` threads with the same result as one thread.
+void ComputeCylindricalTexCoords(ResourceStore& store, const ModelMeasures& measures,
+                                 unsigned threads = kAllCores);
+
+// Keeps triangles that straddle the texture's seam from stretching across the whole picture:
+// with W = TextureWidth / 2048 x 0.999, every triangle before the end mark whose U0 < U2 gets
+// U0 := W, and U1 := W as well when its corner codes Corner1 and Corner2 differ. Triangles with
+// U0 >= U2 keep their coordinates.
+void FixTextureSeam(ResourceStore& store, unsigned threads = kAllCores);

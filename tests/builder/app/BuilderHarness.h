@@ -80,11 +80,16 @@ public:
         if (withSplash)
             splash = new TssfSplashScreenForm(services.programFolder, sleeper);
         form = std::make_unique<TgtMainForm>(services, commandLine);
+        // Children of the main window, which frees them.
+        texture = new TtaTextureAdjustmentForm(form.get());
+        shader = new TssShaderSettingsForm(form.get(), services);
         BuilderWindows windows;
         windows.splash = splash;
         windows.displayPreferences = dp.get();
         windows.progress = progress.get();
         windows.about = about.get();
+        windows.textureAdjustment = texture;
+        windows.shaderSettings = shader;
         form->SetCompanionWindows(windows);
         QObject::connect(form.get(), &TgtMainForm::PanelTextChanged, form.get(),
                          [this](int panel, const QString& text) {
@@ -158,5 +163,7 @@ public:
     std::unique_ptr<TdpDisplayPreferencesForm> dp;
     std::unique_ptr<TppbProcessProgressBarForm> progress;
     std::unique_ptr<TmsrAboutForm> about;
+    TtaTextureAdjustmentForm* texture = nullptr;  // freed by the main window
+    TssShaderSettingsForm* shader = nullptr;      // freed by the main window
     std::vector<std::string> panel1Texts;
 };

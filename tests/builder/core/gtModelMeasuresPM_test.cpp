@@ -270,3 +270,140 @@ INSTANTIATE_TEST_SUITE_P(Table, FitViewRefusalTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct AngleCase {
+    double x, z;
+    double angle; // expected U with one texture pixel a radian of the buffer
+};
+
+class CylindricalTexCoordsTest : public ::testing::TestWithParam<AngleCase> {};
+
+// A model whose one triangle has all three corners at (x, y, z): U0 = U2, so the seam rule
+// leaves it alone and U shows the angle itself.
+ResourceStore PointTriangle(double x, double y, double z)
+{
+    ResourceStore store = MakeModel({{x, y, z, x, y, z, x, y, z}}, 2);
+    store.texture.TextureRadiusFactor = 2048; // R = 1: U is the angle
+    store.texture.TextureWidth = 2048;
+    return store;
+}
+
+} // namespace
+
+TEST_P(CylindricalTexCoordsTest, MeasuresTheAngleFromPlusXTowardPlusZ)
+{
+    const AngleCase c = GetParam();
+    ResourceStore store = PointTriangle(c.x, 5, c.z);
+
+    ComputeCylindricalTexCoords(store, ModelMeasures{});
+
+    const TriangleTexCoords tc = store.model.TexCoords[0];
+    EXPECT_NEAR(tc.U0, c.angle, 1e-12);
+    EXPECT_NEAR(tc.U1, c.angle, 1e-12);
+    EXPECT_NEAR(tc.U2, c.angle, 1e-12);
+    EXPECT_FALSE(std::isnan(tc.U0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CylindricalTexCoordsTest, ::testing::Values(
+    // The positive x axis is the texture's right edge, not its left.
+    AngleCase{10, 0, 2 * kPi},
+    AngleCase{0, 10, kPi / 2},
+    AngleCase{-10, 0, kPi},
+    AngleCase{0, -10, 3 * kPi / 2},
+    AngleCase{10, 10, kPi / 4},
+    AngleCase{-10, 10, 3 * kPi / 4},
+    AngleCase{-10, -10, 5 * kPi / 4},
+    AngleCase{10, -10, 7 * kPi / 4},
+    // On the axis itself there is no direction: the left edge, never NaN.
+    AngleCase{0, 0, 0},
+    AngleCase{-0.0, 0, 0}));
+
+TEST(ComputeCylindricalTexCoords, ScalesByTheRadiusFactorAndLiftsByTheOffsets)
+{
+    ResourceStore store = MakeModel({{0, 50, 10, 0, -100, 10, 0, 50, 10}}, 2);
+    store.texture.TextureRadiusFactor = 640 / (2 * kPi);
+    store.texture.TextureWidth = 640;
+    store.texture.TextureVerticalOffset = -20;
+    ModelMeasures m;
+    m.ModelOffsetY = -200;
+
+    ComputeCylindricalTexCoords(store, m);
+
+    // E = RoundHalfUp(|-200| - 20) = 180.
+    const TriangleTexCoords tc = store.model.TexCoords[0];
+    EXPECT_DOUBLE_EQ(tc.V0, 230.0 / 2048);
+    EXPECT_DOUBLE_EQ(tc.V1, 80.0 / 2048);
+    EXPECT_DOUBLE_EQ(tc.U2, kPi / 2 * (640 / (2 * kPi)) / 2048);
+}
+
+struct SeamCase {
+    double u0, u1, u2;
+    int32_t corner1, corner2;
+    double expectU0, expectU1; // kSeam: the seam value W
+};
+
+constexpr double kSeam = -1;
+
+class FixTextureSeamTest : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(FixTextureSeamTest, MovesTheFirstCornersOfStraddlingTrianglesToTheRightEdge)
+{
+    const SeamCase c = GetParam();
+    ResourceStore store = MakeModel({{0, 0, 0, 0, 0, 0, 0, 0, 0}}, 2);
+    store.texture.TextureWidth = 1000;
+    TriangleTexCoords& tc = store.model.TexCoords[0];
+    tc.U0 = c.u0;
+    tc.U1 = c.u1;
+    tc.U2 = c.u2;
+    tc.Corner1 = c.corner1;
+    tc.Corner2 = c.corner2;
+    const double w = 1000.0 / 2048 * 0.999;
+
+    FixTextureSeam(store);
+
+    const TriangleTexCoords after = store.model.TexCoords[0];
+    EXPECT_DOUBLE_EQ(after.U0, c.expectU0 == kSeam ? w : c.expectU0);
+    EXPECT_DOUBLE_EQ(after.U1, c.expectU1 == kSeam ? w : c.expectU1);
+    EXPECT_DOUBLE_EQ(after.U2, c.u2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FixTextureSeamTest, ::testing::Values(
+    SeamCase{0.05, 0.1, 0.9, 2, 2, kSeam, 0.1},
+    SeamCase{0.05, 0.1, 0.9, 1, 2, kSeam, kSeam},
+    SeamCase{0.9, 0.1, 0.05, 1, 2, 0.9, 0.1},
+    SeamCase{0.3, 0.1, 0.3, 1, 2, 0.3, 0.1}));
+
+TEST(ComputeCylindricalTexCoords, ManyThreadsGiveTheBitsOfOneAndStopAtTheEndMark)
+{
+    std::vector<TriangleVertices> triangles;
+    for (int i = 0; i < 257; ++i) {
+        const double a = i * 0.37;
+        triangles.push_back({std::cos(a) * 40, i * 0.5, std::sin(a) * 40, std::cos(a + 0.2) * 40, i * 0.5 + 1,
+                             std::sin(a + 0.2) * 40, std::cos(a - 3) * 40, i * 0.5, std::sin(a - 3) * 40});
+    }
+    ResourceStore one = MakeModel(triangles, 300);
+    one.texture.TextureRadiusFactor = 800 / (2 * kPi);
+    one.texture.TextureWidth = 800;
+    one.texture.TextureVerticalOffset = 7;
+    for (std::size_t t = 0; t < triangles.size(); t += 3)
+        one.model.TexCoords[t].Corner2 = 1;
+    ResourceStore many = one;
+    ModelMeasures m;
+    m.ModelOffsetY = -64;
+
+    ComputeCylindricalTexCoords(one, m, kOneThread);
+    ComputeCylindricalTexCoords(many, m, kManyThreads);
+
+    for (std::size_t t = 0; t < 300; ++t) {
+        const TriangleTexCoords a = one.model.TexCoords[t];
+        const TriangleTexCoords b = many.model.TexCoords[t];
+        ASSERT_TRUE(SameBits(a.U0, b.U0) && SameBits(a.V0, b.V0) && SameBits(a.U1, b.U1) &&
+                    SameBits(a.V1, b.V1) && SameBits(a.U2, b.U2) && SameBits(a.V2, b.V2))
+            << "triangle " << t;
+    }
+    EXPECT_EQ(one.model.TexCoords[257].U0, kNothingValue);
+}
