@@ -155,6 +155,13 @@ public:
     void RefreshDrawData();
     // Applies the render mode chosen in Rendering Preferences.
     void ApplyRenderMode();
+    // The isolation limits back to their defaults around the current model (the draw data is
+    // not rebuilt here).
+    void ResetIsolationLimits();
+    // Moves the near and far planes of the view box; the next paint applies the box.
+    void SetDepthRange(int32_t nearPlane, int32_t farPlane);
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    void ShowStatus(int panel, const QString& text);
 
     // Commands.
     void SaveModel();
