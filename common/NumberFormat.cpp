@@ -1,5 +1,6 @@
 #include "common/NumberFormat.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -252,6 +253,11 @@ std::size_t FormatGeneral15To(char* out, double value)
     return FormatGeneralTo(out, value, 15, 1);
 }
 
+std::size_t FormatGeneral6To(char* out, double value)
+{
+    return FormatGeneralTo(out, value, 6, 2);
+}
+
 std::size_t FormatScientific23To(char* out, double value)
 {
     constexpr std::size_t kWidth = 23;
@@ -304,8 +310,38 @@ std::string FormatGeneral15(double value)
     return std::string(buf, FormatGeneral15To(buf, value));
 }
 
+std::string FormatGeneral6(double value)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral6To(buf, value));
+}
+
 std::string FormatScientific23(double value)
 {
     char buf[kMaxNumberText];
     return std::string(buf, FormatScientific23To(buf, value));
+}
+
+bool ParseReal(std::string_view text, double& value)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars would also take "inf", "nan" and hexadecimal forms; a typed number starts
+    // with a digit or the decimal point.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+        return false;
+    double parsed = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size())
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
 }

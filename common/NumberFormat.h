@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Rounding and the real-number text forms the programs write. Everything here ignores the
 // C locale: the decimal separator is always '.'.
@@ -35,6 +36,12 @@ std::string FormatGeneral8(double value);
 // notation holds for -3 <= E <= 15 (up to the digit count, as for the 8-digit form).
 std::string FormatGeneral15(double value);
 
+// The same general format with 6 significant digits and at least two exponent digits: the
+// text of lengths and of the distance scale in the measuring windows. Fixed notation holds for
+// -3 <= E <= 6 (0.0001 <= |v| < 10^6 after rounding): 12.3456, 200, 0.5; all other values are
+// scientific: 1.23457E06, 1.5E-05.
+std::string FormatGeneral6(double value);
+
 // The 23-character scientific form of the settings files and the model file's header: a blank
 // for a positive value or '-' for a negative one, one digit, '.', 14 digits, "E", the exponent's
 // sign and 4 exponent digits (0.5 -> " 5.00000000000000E-0001"). Zero, also negative zero,
@@ -51,7 +58,14 @@ std::size_t FormatGeneral8To(char* out, double value);
 // tests can check that both always agree.
 std::size_t FormatGeneral8ReferenceTo(char* out, double value);
 std::size_t FormatGeneral15To(char* out, double value);
+std::size_t FormatGeneral6To(char* out, double value);
 std::size_t FormatScientific23To(char* out, double value);
 
 // Plain decimal integer text; returns the characters written (at most 20).
 std::size_t FormatIntTo(char* out, int64_t value);
+
+// Reads a real typed by a person: blanks around it are allowed, then an optional sign, digits
+// with at most one '.', at least one digit, and an optional exponent ("25.4", "1.", ".5",
+// "-3E2"). Any other text, an empty one or a lone "." included, gives false and leaves `value`
+// as it was. The decimal separator is always '.'.
+bool ParseReal(std::string_view text, double& value);

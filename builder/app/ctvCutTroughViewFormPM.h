@@ -2,10 +2,33 @@
 
 #include <QDialog>
 
-// The "Cut Through View" window. It is created at start-up and shown and hidden from the main
-// window's menus; its controls come with the window's own build, until then it is an empty
-// window that opens and closes.
+class QLabel;
+class QPushButton;
+class QSlider;
+class TgtMainForm;
+
+// The "Cut Through View" window: a slider moves the near plane of the view box through the
+// model, from in front of it (position 0) to its back. The slider keeps its position while the
+// window is hidden, and closing the window leaves the depth range as it is (Reset View restores
+// it). It is created at start-up and shown from View > Cut Through View. `form` is the window's
+// parent and outlives it.
 class TctvCutThroughViewForm : public QDialog {
 public:
-    explicit TctvCutThroughViewForm(QWidget* parent = nullptr);
+    explicit TctvCutThroughViewForm(TgtMainForm* form);
+
+    void FormCreate();
+    void FormShow();
+    void TrackBar1Change();
+    void Button1Click(); // "OK"
+    void Button2Click(); // "Reset"
+
+    QSlider* TrackBar1 = nullptr; // 0 .. 2 x RowCount - 1
+    QLabel* Label1 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TgtMainForm& m_form;
 };

@@ -1,8 +1,281 @@
 #include "builder/app/dmDistanceMeasurementFormPM.h"
 
-TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+#include <string>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "builder/app/gtMainFormPM.h"
+#include "builder/app/gtToolWindowParts.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/RunGuarded.h"
+
+namespace {
+
+constexpr QChar kDecimalSeparator = u'.';
+constexpr QChar kBackspace = u'\b';
+
+constexpr int32_t kPoints = 1;
+constexpr int32_t kMillimetres = 2;
+constexpr int32_t kInches = 3;
+
+// The scale and unit when "dm" cannot be read: model units as they are.
+constexpr double kDefaultScale = 1.0;
+
+bool IsAsciiDigit(QChar key)
+{
+    return key >= u'0' && key <= u'9';
+}
+
+} // namespace
+
+QString UnitTextOf(int32_t unit)
+{
+    switch (unit) {
+    case kPoints:
+        return " Points";
+    case kMillimetres:
+        return " mm";
+    case kInches:
+        return " \"";
+    default:
+        return QString();
+    }
+}
+
+TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(TgtMainForm* form, MessageSink& messages)
+    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint),
+      m_form(*form),
+      m_messages(messages)
 {
     setObjectName("dmDistanceMeasurementForm");
     setWindowTitle("Distance Measurement");
-    resize(320, 200);
+
+    auto* unitBox = new QGroupBox(" Unit Conversion ", this);
+    unitBox->setObjectName("GroupBox1");
+    Edit1 = new QLineEdit(unitBox);
+    Edit1->setObjectName("Edit1");
+    ComboBox1 = new QComboBox(unitBox);
+    ComboBox1->setObjectName("ComboBox1");
+    Button2 = new QPushButton("Apply", unitBox);
+    auto* unitGrid = new QGridLayout(unitBox);
+    unitGrid->addWidget(new QLabel("Conversion Factor", unitBox), 0, 0);
+    unitGrid->addWidget(Edit1, 0, 1);
+    unitGrid->addWidget(new QLabel("Unit", unitBox), 1, 0);
+    unitGrid->addWidget(ComboBox1, 1, 1);
+    unitGrid->addWidget(Button2, 2, 1);
+
+    auto* distanceBox = new QGroupBox(" Distance ", this);
+    distanceBox->setObjectName("GroupBox2");
+    Label3 = new QLabel("Distance", distanceBox);
+    Label3->setMinimumWidth(220);
+    (new QHBoxLayout(distanceBox))->addWidget(Label3);
+
+    auto* isolateBox = new QGroupBox(" Isolate Surface Area  ", this);
+    isolateBox->setObjectName("GroupBox3");
+    ComboBox2 = new QComboBox(isolateBox);
+    ComboBox2->setObjectName("ComboBox2");
+    TrackBar1 = new QSlider(Qt::Horizontal, isolateBox);
+    TrackBar1->setObjectName("TrackBar1");
+    TrackBar1->setRange(0, 0);
+    Button3 = new QPushButton("Reset All", isolateBox);
+    Button4 = new QPushButton("Apply", isolateBox);
+    auto* isolateLayout = new QVBoxLayout(isolateBox);
+    isolateLayout->addWidget(ComboBox2);
+    isolateLayout->addWidget(TrackBar1);
+    auto* isolateButtons = new QHBoxLayout;
+    isolateButtons->addWidget(Button3);
+    isolateButtons->addWidget(Button4);
+    isolateLayout->addLayout(isolateButtons);
+
+    Button1 = new QPushButton("Close", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(unitBox);
+    layout->addWidget(distanceBox);
+    layout->addWidget(isolateBox);
+    layout->addWidget(Button1, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in the factor box applies nothing and closes nothing.
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->setAutoDefault(false);
+
+    Edit1->installEventFilter(this);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    // The lists' handlers run for the user's choices only, not for items set from code.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
+    Guarded([this] { FormCreate(); });
+}
+
+void TdmDistanceMeasurementForm::FormCreate()
+{
+    m_form.ResetIsolationLimits();
+    BuilderSettings& settings = m_form.store.settings;
+    // Without a readable file lengths are shown in model units.
+    if (!LoadDistanceSettings(m_form.store, m_messages)) {
+        settings.DistanceScale = kDefaultScale;
+        settings.DistanceUnit = kPoints;
+    }
+    ComboBox1->clear();
+    ComboBox1->addItems({" Points", " mm", "\""});
+    const int32_t unit = settings.DistanceUnit;
+    ComboBox1->setCurrentIndex(unit >= kPoints && unit <= kInches ? unit - 1 : -1);
+    DistanceUnitText = UnitTextOf(unit);
+    Edit1->setText(ToQString(FormatGeneral6(settings.DistanceScale)));
+    DistanceChanged = false;
+}
+
+void TdmDistanceMeasurementForm::FormShow()
+{
+    setWindowTitle("Distance Measurement");
+    FillIsolationList(*ComboBox2);
+}
+
+void TdmDistanceMeasurementForm::FormClose()
+{
+    Guarded([this] {
+        m_form.FirstPointPicked = false;
+        m_form.SecondPointPicked = false;
+        if (DistanceChanged)
+            SaveDistanceSettings(m_form.store, m_messages);
+        DistanceChanged = false;
+        setWindowTitle("Exiting Mode...");
+        m_form.ResetIsolationLimits();
+        m_form.DistanceMode = false;
+        m_form.gl.ToolActive = false;
+        m_form.RefreshDrawData();
+    });
+}
+
+bool TdmDistanceMeasurementForm::Edit1KeyPress(QChar key)
+{
+    const QString keyText(key);
+    if (key != kBackspace && key != kDecimalSeparator && !IsAsciiDigit(key)) {
+        m_messages.ShowMessage(ToStdString("Invalid Key:" + keyText + " is Not a Number"), MessageIcon::Warning);
+        return false;
+    }
+    if (key == kDecimalSeparator && Edit1->text().contains(kDecimalSeparator)) {
+        m_messages.ShowMessage(ToStdString("Invalid Key: Decimal Separator Used Twice:" + keyText),
+                               MessageIcon::Warning);
+        return false;
+    }
+    DistanceChanged = true;
+    return true;
+}
+
+void TdmDistanceMeasurementForm::ComboBox1Change()
+{
+    BuilderSettings& settings = m_form.store.settings;
+    switch (ComboBox1->currentIndex()) {
+    case 0:
+        // Points are model units: the factor box keeps its text until the next Apply.
+        settings.DistanceUnit = kPoints;
+        settings.DistanceScale = 1.0;
+        break;
+    case 1:
+        settings.DistanceUnit = kMillimetres;
+        break;
+    case 2:
+        settings.DistanceUnit = kInches;
+        break;
+    default:
+        return;
+    }
+    DistanceUnitText = UnitTextOf(settings.DistanceUnit);
+    DistanceChanged = true;
+}
+
+void TdmDistanceMeasurementForm::Button2Click()
+{
+    const QString text = Edit1->text();
+    double scale = 0;
+    if (!ParseReal(ToStdString(text), scale)) {
+        // Refused: the scale in use stays.
+        m_messages.ShowMessage(ToStdString("'" + text + "' is not a valid floating point value"),
+                               MessageIcon::Warning);
+        return;
+    }
+    m_form.store.settings.DistanceScale = scale;
+}
+
+void TdmDistanceMeasurementForm::ComboBox2Change()
+{
+    ShowIsolationLimit(*ComboBox2, *TrackBar1, m_form);
+}
+
+void TdmDistanceMeasurementForm::Button4Click()
+{
+    Guarded([this] { ApplyIsolationLimit(*ComboBox2, *TrackBar1, m_form); });
+}
+
+void TdmDistanceMeasurementForm::Button3Click()
+{
+    Guarded([this] { ResetAllIsolationLimits(m_form); });
+}
+
+void TdmDistanceMeasurementForm::Button1Click()
+{
+    close();
+}
+
+void TdmDistanceMeasurementForm::ShowDistance(double distance)
+{
+    Label3->setText("Distance " + ToQString(FormatGeneral6(distance)) + " " + DistanceUnitText);
+}
+
+template <class Work>
+void TdmDistanceMeasurementForm::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+}
+
+bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        // Characters typed into the box are filtered; editing keys (arrows, Delete, Enter,
+        // the clipboard shortcuts) carry no printable text and pass. Pasted text is not
+        // filtered.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && (text[0] == kBackspace || text[0].isPrint()))
+            return !Edit1KeyPress(text[0]);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TdmDistanceMeasurementForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TdmDistanceMeasurementForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TdmDistanceMeasurementForm::reject()
+{
+    close();
 }

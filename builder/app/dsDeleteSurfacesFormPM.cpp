@@ -1,8 +1,242 @@
 #include "builder/app/dsDeleteSurfacesFormPM.h"
 
-TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+#include <string>
+#include <utility>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "builder/app/gtMainFormPM.h"
+#include "builder/app/gtToolWindowParts.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "common/qt/RunGuarded.h"
+
+namespace {
+
+constexpr int kSmallestBrush = 2;  // pixels a side
+constexpr int kLargestBrush = 32;
+
+} // namespace
+
+TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(TgtMainForm* form)
+    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint),
+      m_form(*form)
 {
     setObjectName("dsDeleteSurfacesForm");
     setWindowTitle("Delete Surfaces");
-    resize(320, 200);
+
+    auto* rebuildBox = new QGroupBox(" Rebuild ", this);
+    rebuildBox->setObjectName("GroupBox1");
+    CheckBox1 = new QCheckBox("Rebuild Brush", rebuildBox);
+    (new QHBoxLayout(rebuildBox))->addWidget(CheckBox1);
+
+    auto* brushBox = new QGroupBox(" Eraser Brush Size ", this);
+    brushBox->setObjectName("GroupBox2");
+    TrackBar1 = new QSlider(Qt::Horizontal, brushBox);
+    TrackBar1->setObjectName("TrackBar1");
+    TrackBar1->setRange(kSmallestBrush, kLargestBrush);
+    Label1 = new QLabel(brushBox);
+    Label1->setMinimumWidth(32);
+    CheckBox3 = new QCheckBox("Delete All Through", brushBox);
+    CheckBox3->setChecked(true);
+    auto* brushLayout = new QVBoxLayout(brushBox);
+    auto* brushRow = new QHBoxLayout;
+    brushRow->addWidget(TrackBar1);
+    brushRow->addWidget(Label1);
+    brushLayout->addLayout(brushRow);
+    brushLayout->addWidget(CheckBox3);
+
+    auto* isolateBox = new QGroupBox(" Isolate Surface Area ", this);
+    isolateBox->setObjectName("GroupBox3");
+    ComboBox1 = new QComboBox(isolateBox);
+    ComboBox1->setObjectName("ComboBox1");
+    TrackBar2 = new QSlider(Qt::Horizontal, isolateBox);
+    TrackBar2->setObjectName("TrackBar2");
+    TrackBar2->setRange(0, 0);
+    Button4 = new QPushButton("Apply", isolateBox);
+    Button3 = new QPushButton("Reset All", isolateBox);
+    CheckBox2 = new QCheckBox("Display Bounding Box", isolateBox);
+    auto* isolateLayout = new QVBoxLayout(isolateBox);
+    isolateLayout->addWidget(ComboBox1);
+    isolateLayout->addWidget(TrackBar2);
+    auto* isolateButtons = new QHBoxLayout;
+    isolateButtons->addWidget(Button3);
+    isolateButtons->addWidget(Button4);
+    isolateLayout->addLayout(isolateButtons);
+    isolateLayout->addWidget(BevelLine(isolateBox));
+    isolateLayout->addWidget(CheckBox2);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    Button1 = new QPushButton("Close", this);
+    Button2 = new QPushButton("Undo", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rebuildBox);
+    layout->addWidget(brushBox);
+    layout->addWidget(isolateBox);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in the window clicks nothing: a stroke or a limit is never applied by accident.
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->setAutoDefault(false);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    // The slider's handler runs for positions set from code too, when the position changes;
+    // the list's only for the user's choice.
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
+    FormCreate();
+}
+
+void TdsDeleteSurfacesForm::FormCreate()
+{
+    m_form.deleteBrush.BrushSize = kSmallestBrush;
+    TrackBar1->setValue(kSmallestBrush);
+    Label1->setText(QString::number(kSmallestBrush));
+    // The pick reads the boxes through the main window; it starts with what they show.
+    CheckBox1Click();
+    CheckBox2Click();
+    CheckBox3Click();
+    m_form.ResetIsolationLimits();
+}
+
+void TdsDeleteSurfacesForm::FormShow()
+{
+    SetProgress(0);
+    // A stroke of an earlier opening is deleted in the grid by now; Undo starts afresh.
+    FreeIndexList(m_form.store);
+    setWindowTitle("Delete Surfaces");
+    FillIsolationList(*ComboBox1);
+    TrackBar2->setValue(0);
+}
+
+void TdsDeleteSurfacesForm::FormClose()
+{
+    Guarded([this] {
+        TrackBar1->setValue(kSmallestBrush);
+        Label1->setText(QString::number(kSmallestBrush));
+        m_form.deleteBrush.BrushSize = kSmallestBrush;
+        m_form.ShowStatus(1, " ");
+        CheckBox2->setChecked(false);
+        setWindowTitle("Exiting Edit Mode...");
+        m_form.ResetIsolationLimits();
+        m_form.DeleteToolOpen = false;
+        m_form.gl.ToolActive = false;
+        // Later rebuilds and the model file leave the erased points out.
+        MarkDeletedGridPoints(m_form.store, m_form.measures.ModelOffsetY);
+        m_form.RefreshDrawData();
+    });
+}
+
+void TdsDeleteSurfacesForm::TrackBar1Change()
+{
+    Label1->setText(QString::number(TrackBar1->value()));
+    m_form.deleteBrush.BrushSize = TrackBar1->value();
+}
+
+void TdsDeleteSurfacesForm::ComboBox1Change()
+{
+    ShowIsolationLimit(*ComboBox1, *TrackBar2, m_form);
+}
+
+void TdsDeleteSurfacesForm::CheckBox1Click()
+{
+    m_form.deleteBrush.RebuildBrush = CheckBox1->isChecked();
+}
+
+void TdsDeleteSurfacesForm::CheckBox2Click()
+{
+    m_form.deleteBrush.DisplayBoundingBox = CheckBox2->isChecked();
+}
+
+void TdsDeleteSurfacesForm::CheckBox3Click()
+{
+    m_form.deleteBrush.DeleteAllThrough = CheckBox3->isChecked();
+}
+
+void TdsDeleteSurfacesForm::Button1Click()
+{
+    m_form.DeleteToolOpen = false;
+    close();
+}
+
+void TdsDeleteSurfacesForm::Button2Click()
+{
+    Guarded([this] {
+        // The list holds what the brush hid since the last press on the view: one stroke.
+        if (!ShowListedTriangles(m_form.store)) {
+            ShowToolStatus(m_form, " Nothing to Undo ");
+            return;
+        }
+        SetProgress(0);
+        FreeIndexList(m_form.store);
+        m_form.RefreshDrawData();
+        SetProgress(100);
+    });
+}
+
+void TdsDeleteSurfacesForm::Button3Click()
+{
+    Guarded([this] { ResetAllIsolationLimits(m_form); });
+}
+
+void TdsDeleteSurfacesForm::Button4Click()
+{
+    Guarded([this] { ApplyIsolationLimit(*ComboBox1, *TrackBar2, m_form); });
+}
+
+void TdsDeleteSurfacesForm::SetProgress(int percent)
+{
+    ProgressBar1->setValue(percent);
+    ProgressBar1->repaint();
+}
+
+template <class Work>
+void TdsDeleteSurfacesForm::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+}
+
+void TdsDeleteSurfacesForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TdsDeleteSurfacesForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TdsDeleteSurfacesForm::reject()
+{
+    close();
 }

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSlider>
@@ -671,6 +672,8 @@ void TgtMainForm::CreateMenus()
         if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
+        if (m_windows.deleteSurfaces != nullptr)
+            m_windows.deleteSurfaces->SetProgress(0);
         gl.ToolActive = true;
         DeleteToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
@@ -1189,8 +1192,24 @@ void TgtMainForm::PrepareDisplayData()
     if (store.header.ScanType != 2)
         return;
     FitViewBox(measures, gl.box);
-    isolation = DefaultIsolationLimits(measures);
+    ResetIsolationLimits();
     RefreshDrawData();
+}
+
+void TgtMainForm::ResetIsolationLimits()
+{
+    isolation = DefaultIsolationLimits(measures);
+}
+
+void TgtMainForm::SetDepthRange(int32_t nearPlane, int32_t farPlane)
+{
+    SetDepthRangeBox(gl.box, nearPlane, farPlane);
+    Panel1->update();
+}
+
+void TgtMainForm::ShowStatus(int panel, const QString& text)
+{
+    SetPanel(panel, text);
 }
 
 void TgtMainForm::RefreshDrawData()
@@ -1898,7 +1917,9 @@ void TgtMainForm::RenderModelScene()
             glEnable(GL_BLEND);
             glDisable(GL_DEPTH_TEST);
             glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
-            DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
+            const double length = DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
+            if (m_windows.distanceMeasurement != nullptr)
+                m_windows.distanceMeasurement->ShowDistance(length * store.settings.DistanceScale);
             glEnable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glEnable(GL_LIGHTING);
@@ -1993,6 +2014,8 @@ void TgtMainForm::PickAt(int32_t x, int32_t y)
     gl.SelectHits = hits;
     Panel1->doneCurrent();
     ProcessPickHits(hits);
+    if (m_windows.deleteSurfaces != nullptr)
+        m_windows.deleteSurfaces->SetProgress(100);
     PickRequested = false;
     emit Painted();
 }
@@ -2002,8 +2025,13 @@ void TgtMainForm::ProcessPickHits(int32_t hits)
     if (hits <= 0)
         return;
     const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
+    // The bar moves by record; it is painted once, when the pass is done.
+    QProgressBar* bar = m_windows.deleteSurfaces != nullptr ? m_windows.deleteSurfaces->ProgressBar1 : nullptr;
+    const int32_t step = 100 / hits;
     std::size_t at = 0;
     for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
+        if (bar != nullptr)
+            bar->setValue(std::min(k * step, 100));
         const uint32_t names = gl.SelectBuffer[at];
         const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
         const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);

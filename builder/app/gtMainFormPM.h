@@ -157,6 +157,13 @@ public:
     void RefreshDrawData();
     // Applies the render mode chosen in Rendering Preferences.
     void ApplyRenderMode();
+    // The isolation limits back to their defaults around the current model (the draw data is
+    // not rebuilt here).
+    void ResetIsolationLimits();
+    // Moves the near and far planes of the view box; the next paint applies the box.
+    void SetDepthRange(int32_t nearPlane, int32_t farPlane);
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    void ShowStatus(int panel, const QString& text);
 
     // Textures. The view has five slots (see ModelTextureBuffers.h); slot 4 is the model texture,
     // kept in TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.

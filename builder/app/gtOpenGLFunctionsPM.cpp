@@ -206,6 +206,12 @@ void ZoomOutBox(ViewBox& box)
     box.OrthoTop *= 1.2;
 }
 
+void SetDepthRangeBox(ViewBox& box, int32_t nearPlane, int32_t farPlane)
+{
+    box.OrthoNear = nearPlane;
+    box.OrthoFar = farPlane;
+}
+
 void ZoomInBox(ViewBox& box)
 {
     box.OrthoLeft /= 1.2;
@@ -266,6 +272,44 @@ IsolationLimits DefaultIsolationLimits(const ModelMeasures& measures)
     limits.IsolateFront = RoundHalfUp(-0.6 * measures.ModelSizeZ);
     limits.IsolateBack = RoundHalfUp(0.6 * measures.ModelSizeZ);
     return limits;
+}
+
+int32_t& IsolationLimit(IsolationLimits& limits, IsolationSide side)
+{
+    switch (side) {
+    case IsolationSide::Top:
+        return limits.IsolateTop;
+    case IsolationSide::Bottom:
+        return limits.IsolateBottom;
+    case IsolationSide::Right:
+        return limits.IsolateRight;
+    case IsolationSide::Left:
+        return limits.IsolateLeft;
+    case IsolationSide::Front:
+        return limits.IsolateFront;
+    case IsolationSide::Back:
+        break;
+    }
+    return limits.IsolateBack;
+}
+
+SliderRange IsolationSliderRange(const ModelMeasures& measures, IsolationSide side)
+{
+    switch (side) {
+    case IsolationSide::Top:
+        return {0, RoundHalfUp(0.6 * measures.ModelSizeY)};
+    case IsolationSide::Bottom:
+        return {RoundHalfUp(-0.6 * measures.ModelSizeY), 0};
+    case IsolationSide::Right:
+        return {RoundHalfUp(-0.6 * measures.ModelSizeX), 0};
+    case IsolationSide::Left:
+        return {0, RoundHalfUp(0.6 * measures.ModelSizeX)};
+    case IsolationSide::Front:
+        return {RoundHalfUp(-0.6 * measures.ModelSizeZ), 0};
+    case IsolationSide::Back:
+        break;
+    }
+    return {0, RoundHalfUp(0.6 * measures.ModelSizeZ)};
 }
 
 bool InsideIsolation(const TriangleVertices& c, const IsolationLimits& limits)

@@ -51,6 +51,10 @@ void ZoomInBox(ViewBox& box);
 // panLastY, both in/out), one unit per pixel, so the model follows the mouse.
 void PanBox(ViewBox& box, int32_t& panLastX, int32_t& panLastY, int32_t dx, int32_t dy);
 
+// Moves the depth planes of the box (the Cut Through View): near and far as given, the lateral
+// sides stay.
+void SetDepthRangeBox(ViewBox& box, int32_t nearPlane, int32_t farPlane);
+
 // FitView on the lateral sides of `box`; false (box unchanged) when the model has no size.
 bool FitViewBox(const ModelMeasures& measures, ViewBox& box);
 
@@ -78,6 +82,22 @@ struct IsolationLimits {
 
 // The defaults: 0.6 times each model size either way, well outside the model.
 IsolationLimits DefaultIsolationLimits(const ModelMeasures& measures);
+
+// The six limits in the order the isolation lists of the tool windows offer them.
+enum class IsolationSide { Top, Bottom, Right, Left, Front, Back };
+inline constexpr int kIsolationSideCount = 6;
+
+// The limit that `side` stands for.
+int32_t& IsolationLimit(IsolationLimits& limits, IsolationSide side);
+
+// The range a slider offers for `side`: an upper limit (Top, Left, Back) moves between the
+// model's centre plane 0 and its default RoundHalfUp(0.6 x size), a lower one (Bottom, Right,
+// Front) between its default RoundHalfUp(-0.6 x size) and 0; size is ModelSizeY for Top and
+// Bottom, ModelSizeX for Right and Left, ModelSizeZ for Front and Back.
+struct SliderRange {
+    int32_t minimum = 0, maximum = 0;
+};
+SliderRange IsolationSliderRange(const ModelMeasures& measures, IsolationSide side);
 
 // A triangle is drawn by the immediate and array paths only when its corner 0 lies strictly
 // inside the isolation box.

@@ -1,8 +1,10 @@
 #include "builder/app/gtToolWindowParts.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSlider>
 
 #include "builder/app/gtMainFormPM.h"
 
@@ -27,4 +29,43 @@ void ShowToolStatus(TgtMainForm& form, const QString& text)
         return;
     panel->setText(text);
     panel->repaint();
+}
+
+void FillIsolationList(QComboBox& list)
+{
+    list.clear();
+    list.setPlaceholderText("Select Item");
+    list.addItems({"Top", "Bottom", "Right", "Left", "Front", "Back"});
+    list.setCurrentIndex(-1);
+}
+
+std::optional<IsolationSide> ChosenIsolationSide(const QComboBox& list)
+{
+    const int index = list.currentIndex();
+    if (index < 0 || index >= kIsolationSideCount)
+        return std::nullopt;
+    return static_cast<IsolationSide>(index);
+}
+
+void ShowIsolationLimit(const QComboBox& list, QSlider& slider, TgtMainForm& form)
+{
+    const std::optional<IsolationSide> side = ChosenIsolationSide(list);
+    if (!side)
+        return;
+    const SliderRange range = IsolationSliderRange(form.measures, *side);
+    slider.setRange(range.minimum, range.maximum);
+    slider.setValue(IsolationLimit(form.isolation, *side));
+}
+
+void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, TgtMainForm& form)
+{
+    if (const std::optional<IsolationSide> side = ChosenIsolationSide(list))
+        IsolationLimit(form.isolation, *side) = slider.value();
+    form.RefreshDrawData();
+}
+
+void ResetAllIsolationLimits(TgtMainForm& form)
+{
+    form.ResetIsolationLimits();
+    form.RefreshDrawData();
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
+#include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/ProgressSink.h"
 
+class QComboBox;
 class QFrame;
 class QProgressBar;
+class QSlider;
 class QWidget;
 class TgtMainForm;
 
-// Pieces the model tool windows (Smooth Surfaces, Soften Surfaces, Adjustments) share.
+// Pieces the model tool windows (Smooth Surfaces, Soften Surfaces, Adjustments, Delete Surfaces,
+// Distance Measurement) share.
 
 // Moves a window's bar as a job reports its percent; a tool job cannot be cancelled.
 class BarProgress : public ProgressSink {
@@ -29,3 +35,25 @@ QFrame* BevelLine(QWidget* parent);
 
 // Shows `text` in panel 2 of the main window's status bar at once (refusals and hints).
 void ShowToolStatus(TgtMainForm& form, const QString& text);
+
+// The isolation editor of Delete Surfaces and Distance Measurement: a list of the six limits, a
+// slider for the chosen one and the Apply and Reset All buttons. The limits themselves are the
+// main window's, which draws and picks with them.
+
+// Empties `list`, shows "Select Item" and offers "Top", "Bottom", "Right", "Left", "Front" and
+// "Back".
+void FillIsolationList(QComboBox& list);
+
+// The limit `list` has chosen; nullopt when none is.
+std::optional<IsolationSide> ChosenIsolationSide(const QComboBox& list);
+
+// Gives `slider` the range of the chosen limit and shows the limit's value; nothing without a
+// choice.
+void ShowIsolationLimit(const QComboBox& list, QSlider& slider, TgtMainForm& form);
+
+// The chosen limit := the slider's position (no choice: no limit changes); then the draw data
+// is built again with the limits.
+void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, TgtMainForm& form);
+
+// Every limit back to its default; then the draw data is built again.
+void ResetAllIsolationLimits(TgtMainForm& form);

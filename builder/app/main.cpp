@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         TmmModelMetricsForm mmModelMetricsForm(&gtMainForm);
         TdpDisplayPreferencesForm dpDisplayPreferencesForm(&gtMainForm);
         TctvCutThroughViewForm ctvCutThroughViewForm(&gtMainForm);
-        TdmDistanceMeasurementForm dmDistanceMeasurementForm(&gtMainForm);
+        TdmDistanceMeasurementForm dmDistanceMeasurementForm(&gtMainForm, messages);
         TtaTextureAdjustmentForm taTextureAdjustmentForm(&gtMainForm);
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);

@@ -2,10 +2,45 @@
 
 #include <QDialog>
 
-// The "Model Metrics" window. It is created at start-up and shown and hidden from the main
-// window's menus; its controls come with the window's own build, until then it is an empty
-// window that opens and closes.
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TgtMainForm;
+
+// The "Model Metrics" window: the scan header values, the model's counts and the sizes of its
+// box in the distance unit, taken when the window is shown (it does not follow later edits),
+// and a switch for the bounding box in the view. It is created at start-up and shown from
+// View > Model Metrics. `form` is the window's parent and outlives it.
 class TmmModelMetricsForm : public QDialog {
 public:
-    explicit TmmModelMetricsForm(QWidget* parent = nullptr);
+    explicit TmmModelMetricsForm(TgtMainForm* form);
+
+    void FormShow();
+    void CheckBox1Click(); // " Display Bounding Box"
+    void Button1Click();   // "OK"
+
+    // The value labels; each shows "NA" until the window is first shown.
+    QLabel* Label2 = nullptr;  // Version
+    QLabel* Label16 = nullptr; // Scan Type
+    QLabel* Label4 = nullptr;  // Camera Type
+    QLabel* Label6 = nullptr;  // Camera Resolution
+    QLabel* Label8 = nullptr;  // Camera Angle
+    QLabel* Label10 = nullptr; // Center Mark
+    QLabel* Label12 = nullptr; // Scan Lines
+    QLabel* Label14 = nullptr; // Points
+    QLabel* Label24 = nullptr; // Vertices
+    QLabel* Label26 = nullptr; // Triangles
+    QLabel* Label18 = nullptr; // Length
+    QLabel* Label20 = nullptr; // Width
+    QLabel* Label22 = nullptr; // Depth
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <class Work> void Guarded(Work&& work);
+
+    TgtMainForm& m_form;
 };

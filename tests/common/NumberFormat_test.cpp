@@ -90,6 +90,50 @@ INSTANTIATE_TEST_SUITE_P(Table, General15Test, ::testing::Values(
     FormatCase{1e15, "1E15"}, FormatCase{0.00001, "1E-5"}, FormatCase{0.0001, "0.0001"},
     FormatCase{-2.5e-7, "-2.5E-7"}, FormatCase{1e300, "1E300"}));
 
+class General6Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(General6Test, WritesTheGeneralForm)
+{
+    EXPECT_EQ(FormatGeneral6(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, General6Test, ::testing::Values(
+    // Fixed notation, six significant digits, no trailing zeros or point.
+    FormatCase{200, "200"}, FormatCase{1, "1"}, FormatCase{0.5, "0.5"}, FormatCase{25.4, "25.4"},
+    FormatCase{12.3456, "12.3456"}, FormatCase{12.34567, "12.3457"}, FormatCase{-3.25, "-3.25"},
+    FormatCase{1.0 / 3.0, "0.333333"}, FormatCase{0, "0"}, FormatCase{-0.0, "0"},
+    // The ends of the fixed range: 0.0001 <= |v| < 10^6, judged after rounding.
+    FormatCase{0.0001, "0.0001"}, FormatCase{999999, "999999"}, FormatCase{999999.5, "1E06"},
+    FormatCase{1234567, "1.23457E06"}, FormatCase{0.00001, "1E-05"}, FormatCase{-0.000015, "-1.5E-05"},
+    // Exponents beyond two digits are written in full.
+    FormatCase{1e100, "1E100"}, FormatCase{2.5e-123, "2.5E-123"}));
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    double value;  // when ok
+};
+
+class ParseRealTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseRealTest, ReadsTypedRealsOnly)
+{
+    const ParseCase c = GetParam();
+    double value = -7;
+    EXPECT_EQ(ParseReal(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_DOUBLE_EQ(value, c.ok ? c.value : -7) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseRealTest, ::testing::Values(
+    ParseCase{"25.4", true, 25.4}, ParseCase{"1.52", true, 1.52}, ParseCase{"1.", true, 1},
+    ParseCase{".5", true, 0.5}, ParseCase{"+2", true, 2}, ParseCase{"-3E2", true, -300},
+    ParseCase{" 7 ", true, 7}, ParseCase{"0", true, 0}, ParseCase{"1e-3", true, 0.001},
+    // Not numbers: the value stays.
+    ParseCase{"", false, 0}, ParseCase{" ", false, 0}, ParseCase{".", false, 0},
+    ParseCase{"-", false, 0}, ParseCase{"1.5.2", false, 0}, ParseCase{"abc", false, 0},
+    ParseCase{"1,5", false, 0}, ParseCase{"2x", false, 0}, ParseCase{"inf", false, 0},
+    ParseCase{"nan", false, 0}, ParseCase{"--1", false, 0}, ParseCase{"1e999", false, 0}));
+
 class Scientific23Test : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(Scientific23Test, WritesTwentyThreeCharacters)

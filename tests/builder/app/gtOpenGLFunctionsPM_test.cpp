@@ -135,6 +135,75 @@ TEST(DefaultIsolationLimits, LieWellOutsideTheModel)
     EXPECT_EQ(l.IsolateBack, 60);
 }
 
+struct SideCase {
+    IsolationSide side;
+    int32_t minimum, maximum;  // the slider's range
+    int32_t limit;             // the default limit the side stands for
+};
+
+class IsolationSideTest : public ::testing::TestWithParam<SideCase> {};
+
+// Upper limits move between the centre plane and their default, lower ones on the other side;
+// -243.6 is truncated toward zero, 243.6 rounded half up.
+TEST_P(IsolationSideTest, SliderRunsBetweenCentreAndDefault)
+{
+    const SideCase c = GetParam();
+    ModelMeasures m;
+    m.ModelSizeX = 406;
+    m.ModelSizeY = 400;
+    m.ModelSizeZ = 101;
+    const SliderRange range = IsolationSliderRange(m, c.side);
+    EXPECT_EQ(range.minimum, c.minimum);
+    EXPECT_EQ(range.maximum, c.maximum);
+    IsolationLimits limits = DefaultIsolationLimits(m);
+    EXPECT_EQ(IsolationLimit(limits, c.side), c.limit);
+    IsolationLimit(limits, c.side) = 7;
+    IsolationLimits expected = DefaultIsolationLimits(m);
+    int32_t* fields[] = {&expected.IsolateTop,  &expected.IsolateBottom, &expected.IsolateRight,
+                         &expected.IsolateLeft, &expected.IsolateFront,  &expected.IsolateBack};
+    *fields[static_cast<int>(c.side)] = 7;
+    EXPECT_EQ(limits.IsolateTop, expected.IsolateTop);
+    EXPECT_EQ(limits.IsolateBottom, expected.IsolateBottom);
+    EXPECT_EQ(limits.IsolateRight, expected.IsolateRight);
+    EXPECT_EQ(limits.IsolateLeft, expected.IsolateLeft);
+    EXPECT_EQ(limits.IsolateFront, expected.IsolateFront);
+    EXPECT_EQ(limits.IsolateBack, expected.IsolateBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IsolationSideTest, ::testing::Values(
+    SideCase{IsolationSide::Top, 0, 240, 240}, SideCase{IsolationSide::Bottom, -240, 0, -240},
+    SideCase{IsolationSide::Right, -243, 0, -243}, SideCase{IsolationSide::Left, 0, 244, 244},
+    SideCase{IsolationSide::Front, -60, 0, -60}, SideCase{IsolationSide::Back, 0, 61, 61}));
+
+struct DepthCase {
+    int32_t nearPlane, farPlane;
+};
+
+class SetDepthRangeBoxTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(SetDepthRangeBoxTest, MovesOnlyTheDepthPlanes)
+{
+    const DepthCase c = GetParam();
+    ViewBox box = PanelViewBox(801, 601);
+    ZoomOutBox(box);
+    const ViewBox before = box;
+    SetDepthRangeBox(box, c.nearPlane, c.farPlane);
+    EXPECT_EQ(box.OrthoNear, c.nearPlane);
+    EXPECT_EQ(box.OrthoFar, c.farPlane);
+    EXPECT_EQ(box.OrthoLeft, before.OrthoLeft);
+    EXPECT_EQ(box.OrthoRight, before.OrthoRight);
+    EXPECT_EQ(box.OrthoBottom, before.OrthoBottom);
+    EXPECT_EQ(box.OrthoTop, before.OrthoTop);
+    // Zooming keeps the planes where they were put.
+    ZoomInBox(box);
+    EXPECT_EQ(box.OrthoNear, c.nearPlane);
+    EXPECT_EQ(box.OrthoFar, c.farPlane);
+}
+
+// The cut-through slider for 480 rows: position 0, 700 and its last position 959.
+INSTANTIATE_TEST_SUITE_P(Table, SetDepthRangeBoxTest, ::testing::Values(
+    DepthCase{-480, 480}, DepthCase{220, 480}, DepthCase{479, 480}));
+
 struct KeepCase {
     double x0, y0, z0;
     bool inside;

@@ -1,0 +1,316 @@
+#include "builder/app/dsDeleteSurfacesFormPM.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "common/NumberFormat.h"
+#include "tests/builder/app/ViewToolWindows.h"
+
+namespace {
+
+std::vector<int32_t> HiddenTriangles(const ResourceStore& store)
+{
+    std::vector<int32_t> hidden;
+    const int32_t count = CountTriangles(store);
+    for (int32_t t = 0; t < count; ++t)
+        if (store.model.TriangleInfos[static_cast<std::size_t>(t)].Visible == 0)
+            hidden.push_back(t);
+    return hidden;
+}
+
+// Triangles drawn by the array paths with `limits`: visible ones whose corner 0 lies inside.
+int32_t KeptTriangles(const ResourceStore& store, const IsolationLimits& limits)
+{
+    int32_t kept = 0;
+    const int32_t count = CountTriangles(store);
+    for (int32_t t = 0; t < count; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        kept += store.model.TriangleInfos[i].Visible != 0 && InsideIsolation(store.model.ModelVertices[i], limits);
+    }
+    return kept;
+}
+
+// The two windows that edit the isolation limits, with their list, slider and buttons.
+enum class Editor { DeleteSurfaces, Distance };
+
+struct IsolationEditor {
+    QWidget* window;
+    QAction* menu;
+    QComboBox* list;
+    QSlider* slider;
+    QPushButton* apply;
+    QPushButton* reset;
+};
+
+IsolationEditor EditorOf(ViewToolWindows& t, Editor editor)
+{
+    if (editor == Editor::DeleteSurfaces)
+        return {t.deleteSurfaces, t.h.form->DeleteSurfaces1, t.deleteSurfaces->ComboBox1,
+                t.deleteSurfaces->TrackBar2, t.deleteSurfaces->Button4, t.deleteSurfaces->Button3};
+    return {t.distance, t.h.form->Distance1, t.distance->ComboBox2, t.distance->TrackBar1, t.distance->Button4,
+            t.distance->Button3};
+}
+
+const char* EditorName(Editor editor)
+{
+    return editor == Editor::DeleteSurfaces ? "DeleteSurfaces" : "Distance";
+}
+
+} // namespace
+
+class DeleteSurfacesWindow : public ViewToolWindows {
+public:
+    void SetUp() override
+    {
+        ViewToolWindows::SetUp();
+        CreateWindows();
+    }
+
+    QPoint Centre() const { return {h.form->Panel1->width() / 2, h.form->Panel1->height() / 2}; }
+
+    // One brush stroke as the view makes it: a press with Ctrl held starts a new undo list, then
+    // a pick where the mouse went.
+    void Stroke(QPoint at)
+    {
+        h.form->EditMode = true;
+        h.form->Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
+        h.form->PickAt(at.x(), at.y());
+        h.form->Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
+    }
+};
+
+TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
+{
+    EXPECT_EQ(deleteSurfaces->TrackBar1->minimum(), 2);
+    EXPECT_EQ(deleteSurfaces->TrackBar1->maximum(), 32);
+    EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
+    EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "2");
+    EXPECT_EQ(h.form->deleteBrush.BrushSize, 2);
+    EXPECT_TRUE(deleteSurfaces->CheckBox3->isChecked());
+    EXPECT_TRUE(h.form->deleteBrush.DeleteAllThrough);
+    EXPECT_FALSE(h.form->deleteBrush.RebuildBrush);
+    EXPECT_FALSE(h.form->deleteBrush.DisplayBoundingBox);
+
+    OpenScan();
+    EXPECT_TRUE(SameLimits(h.form->isolation, DefaultIsolationLimits(h.form->measures)));
+    deleteSurfaces->ProgressBar1->setValue(60);
+    h.form->DeleteSurfaces1->trigger();
+    ASSERT_TRUE(deleteSurfaces->isVisible());
+    EXPECT_TRUE(h.form->DeleteToolOpen);
+    EXPECT_TRUE(h.form->gl.ToolActive);
+    EXPECT_EQ(Panel(1), " Press Ctrl and Left Mouse Drag over surface to Delete");
+    EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
+    EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 0);
+    EXPECT_EQ(deleteSurfaces->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(deleteSurfaces->ComboBox1->placeholderText().toStdString(), "Select Item");
+    ASSERT_EQ(deleteSurfaces->ComboBox1->count(), 6);
+    const char* items[] = {"Top", "Bottom", "Right", "Left", "Front", "Back"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(deleteSurfaces->ComboBox1->itemText(i).toStdString(), items[i]);
+    EXPECT_EQ(deleteSurfaces->TrackBar2->value(), 0);
+
+    // The boxes and the slider act on the brush at once.
+    deleteSurfaces->TrackBar1->setValue(17);
+    deleteSurfaces->CheckBox1->setChecked(true);
+    deleteSurfaces->CheckBox2->setChecked(true);
+    deleteSurfaces->CheckBox3->setChecked(false);
+    EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "17");
+    EXPECT_EQ(h.form->deleteBrush.BrushSize, 17);
+    EXPECT_TRUE(h.form->deleteBrush.RebuildBrush);
+    EXPECT_TRUE(h.form->deleteBrush.DisplayBoundingBox);
+    EXPECT_FALSE(h.form->deleteBrush.DeleteAllThrough);
+    EXPECT_TRUE(h.messages.entries.empty());
+}
+
+class IsolationEditorTest : public DeleteSurfacesWindow, public ::testing::WithParamInterface<Editor> {};
+
+// Upper limits move between the centre plane and their default, lower ones on the other side:
+// 0.6 x 400 = 240, 0.6 x 406 = 243.6 (244 up, -243 truncated), 0.6 x 101 = 60.6.
+TEST_P(IsolationEditorTest, EachLimitGetsItsSliderRangeAndShowsItsValue)
+{
+    const IsolationEditor e = EditorOf(*this, GetParam());
+    h.form->measures.ModelSizeY = 400;
+    h.form->measures.ModelSizeX = 406;
+    h.form->measures.ModelSizeZ = 101;
+    h.form->ResetIsolationLimits();
+    EXPECT_EQ(h.form->isolation.IsolateTop, 240);
+    EXPECT_EQ(h.form->isolation.IsolateBottom, -240);
+    EXPECT_EQ(h.form->isolation.IsolateLeft, 244);
+    EXPECT_EQ(h.form->isolation.IsolateRight, -243);
+    e.window->show();
+    struct Row {
+        const char* item;
+        int minimum, maximum, value;
+    };
+    const Row rows[] = {{"Top", 0, 240, 240},     {"Bottom", -240, 0, -240}, {"Right", -243, 0, -243},
+                        {"Left", 0, 244, 244},    {"Front", -60, 0, -60},    {"Back", 0, 61, 61}};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(e.list->itemText(i).toStdString(), rows[i].item);
+        Choose(e.list, i);
+        EXPECT_EQ(e.slider->minimum(), rows[i].minimum) << rows[i].item;
+        EXPECT_EQ(e.slider->maximum(), rows[i].maximum) << rows[i].item;
+        EXPECT_EQ(e.slider->value(), rows[i].value) << rows[i].item;
+    }
+    e.window->close();
+}
+
+// Apply stores the slider into the chosen limit and the active draw path is built again with
+// it; Reset All returns to the defaults. Apply without a choice changes no limit.
+TEST_P(IsolationEditorTest, ApplyAndResetAllRebuildTheDrawData)
+{
+    const IsolationEditor e = EditorOf(*this, GetParam());
+    OpenScan();
+    for (const int renderItem : {3, 1}) {
+        h.dp->ComboBox1->setCurrentIndex(renderItem);
+        const bool buffers = renderItem == 3;
+        ASSERT_EQ(h.form->gl.mode.VboMode, buffers);
+        ASSERT_EQ(h.form->gl.mode.VertexArrayMode, !buffers);
+        auto drawn = [this, buffers] {
+            h.Frame();
+            return buffers ? h.form->gl.VboTriangleCount : h.form->gl.ArrayTriangleCount;
+        };
+        e.menu->trigger();
+        ASSERT_TRUE(e.window->isVisible());
+        const IsolationLimits defaults = DefaultIsolationLimits(h.form->measures);
+        const int32_t all = drawn();
+        EXPECT_EQ(all, CountVisibleTriangles(h.form->store));
+
+        e.apply->click();
+        EXPECT_TRUE(SameLimits(h.form->isolation, defaults));
+        EXPECT_EQ(drawn(), all);
+
+        Choose(e.list, 0);  // Top
+        e.slider->setValue(0);
+        e.apply->click();
+        EXPECT_EQ(h.form->isolation.IsolateTop, 0);
+        const int32_t upperHalfCut = drawn();
+        EXPECT_EQ(upperHalfCut, KeptTriangles(h.form->store, h.form->isolation));
+        EXPECT_LT(upperHalfCut, all);
+        EXPECT_GT(upperHalfCut, 0);
+
+        e.reset->click();
+        EXPECT_TRUE(SameLimits(h.form->isolation, defaults));
+        EXPECT_EQ(drawn(), all);
+        e.window->close();
+    }
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IsolationEditorTest, ::testing::Values(Editor::DeleteSurfaces, Editor::Distance),
+                         [](const ::testing::TestParamInfo<Editor>& param) { return std::string(EditorName(param.param)); });
+
+TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
+{
+    OpenScan();
+    h.form->DeleteSurfaces1->trigger();
+    deleteSurfaces->TrackBar1->setValue(16);
+    const QPoint c = Centre();
+    Stroke(c);
+    const std::vector<int32_t> first = HiddenTriangles(h.form->store);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
+    Stroke(c + QPoint(24, 0));
+    const std::vector<int32_t> both = HiddenTriangles(h.form->store);
+    ASSERT_GT(both.size(), first.size());
+
+    h.form->ShowStatus(2, " ");
+    deleteSurfaces->Button2->click();
+    EXPECT_TRUE(HiddenTriangles(h.form->store) == first) << "the first stroke came back or the second stayed";
+    EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
+    EXPECT_EQ(Panel(2), " ");
+
+    deleteSurfaces->Button2->click();
+    EXPECT_EQ(Panel(2), " Nothing to Undo ");
+    EXPECT_TRUE(HiddenTriangles(h.form->store) == first);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+enum class CloseBy { CloseButton, TitleBar };
+
+class DeleteSurfacesClose : public DeleteSurfacesWindow, public ::testing::WithParamInterface<CloseBy> {};
+
+// Closing turns the hidden triangles into deleted grid points and puts the brush, the limits
+// and the bounding box back; the hidden triangles stay hidden, and a new opening has no stroke
+// to undo.
+TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
+{
+    OpenScan();
+    ResourceStore& store = h.form->store;
+    h.form->DeleteSurfaces1->trigger();
+    deleteSurfaces->TrackBar1->setValue(12);
+    deleteSurfaces->CheckBox2->setChecked(true);
+    Choose(deleteSurfaces->ComboBox1, 0);
+    deleteSurfaces->TrackBar2->setValue(30);
+    deleteSurfaces->Button4->click();
+    ASSERT_EQ(h.form->isolation.IsolateTop, 30);
+    Stroke(Centre());
+    const std::vector<int32_t> hidden = HiddenTriangles(store);
+    ASSERT_FALSE(hidden.empty());
+    for (int32_t f = 0; f < store.header.FrameCount; ++f)
+        for (int32_t r = 0; r < store.header.RowCount; ++r)
+            ASSERT_EQ(store.grid.At(f, r).Keep, 1) << "frame " << f << " row " << r;
+
+    if (GetParam() == CloseBy::CloseButton)
+        deleteSurfaces->Button1->click();
+    else
+        deleteSurfaces->close();
+    EXPECT_FALSE(deleteSurfaces->isVisible());
+    EXPECT_FALSE(h.form->DeleteToolOpen);
+    EXPECT_FALSE(h.form->gl.ToolActive);
+    EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Exiting Edit Mode...");
+    EXPECT_EQ(Panel(1), " ");
+    EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
+    EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "2");
+    EXPECT_EQ(h.form->deleteBrush.BrushSize, 2);
+    EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
+    EXPECT_FALSE(h.form->deleteBrush.DisplayBoundingBox);
+    EXPECT_TRUE(SameLimits(h.form->isolation, DefaultIsolationLimits(h.form->measures)));
+    EXPECT_TRUE(HiddenTriangles(store) == hidden);
+
+    // Every corner of a hidden triangle is a deleted point; no other point is.
+    std::set<std::pair<int32_t, int32_t>> corners;
+    for (const int32_t t : hidden) {
+        const TriangleVertices& v = store.model.ModelVertices[static_cast<std::size_t>(t)];
+        const int32_t frame = store.model.TriangleInfos[static_cast<std::size_t>(t)].Frame;
+        for (const double y : {v.Y0, v.Y1, v.Y2})
+            corners.insert({frame, RoundHalfUp(-y) - h.form->measures.ModelOffsetY});
+    }
+    int32_t deleted = 0;
+    for (int32_t f = 0; f < store.header.FrameCount; ++f)
+        for (int32_t r = 0; r < store.header.RowCount; ++r) {
+            const uint8_t keep = store.grid.At(f, r).Keep;
+            deleted += keep == 0;
+            EXPECT_EQ(keep, corners.count({f, r}) != 0 ? 0 : 1) << "frame " << f << " row " << r;
+        }
+    EXPECT_GT(deleted, 0);
+
+    h.form->DeleteSurfaces1->trigger();
+    ASSERT_TRUE(deleteSurfaces->isVisible());
+    EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
+    EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
+    EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
+    EXPECT_TRUE(SameLimits(h.form->isolation, DefaultIsolationLimits(h.form->measures)));
+    EXPECT_TRUE(HiddenTriangles(store) == hidden);
+    deleteSurfaces->Button2->click();
+    EXPECT_EQ(Panel(2), " Nothing to Undo ");
+    EXPECT_TRUE(HiddenTriangles(store) == hidden);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeleteSurfacesClose, ::testing::Values(CloseBy::CloseButton, CloseBy::TitleBar),
+                         [](const ::testing::TestParamInfo<CloseBy>& param) {
+                             return std::string(param.param == CloseBy::CloseButton ? "CloseButton" : "TitleBar");
+                         });
