@@ -21,7 +21,7 @@
 // Input bytes per independently deflated block. Each block is primed with the 32 KiB before
 // it, so the ratio stays within a fraction of a percent of one-piece compression, and the
 // block size never depends on the thread count, so the packed bytes do not either.
-inline constexpr std::size_t kPackBlockBytes = 256 * 1024;
+inline constexpr std::size_t kPackBlockBytes = 128 * 1024;
 
 // The most text a model file may unpack to. A model holds at most 2000 frames of 8192 rows; a
 // point line is at most 46 characters (two 15-character reals, a 4-digit row and frame, a flag,
