@@ -1446,31 +1446,42 @@ bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitm
     }
 }
 
+bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
+                                       const std::function<bool()>& mayLoad)
+{
+    FileDialogSetup setup;
+    setup.title = "Load Texture";
+    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
+    setup.initialFolder = initialFolder;
+    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(dialogParent, setup);
+    if (!chosen)
+        return false;
+    const QString extension = ExtensionOf(*chosen);
+    const bool bitmap = extension == ".bmp" || extension == ".BMP";
+    if (!bitmap && extension != ".jpg" && extension != ".JPG")
+        return false;
+    if (mayLoad && !mayLoad())
+        return false;
+    try {
+        if (slot == kModelTextureSlot)
+            store.texture.TextureFileName = ToStdString(*chosen);
+        // The load reports its own failures.
+        return LoadTextureSlot(*chosen, slot, bitmap);
+    } catch (const std::exception&) {
+        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
+        return false;
+    }
+}
+
 void TgtMainForm::LoadTexture1Click()
 {
     if (!ModelLoaded)
         return;
-    FileDialogSetup setup;
-    setup.title = "Load Texture";
-    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
-    setup.initialFolder = ToQString(DataRoot + "scan/");
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
-    if (!chosen)
-        return;
-    const QString extension = ExtensionOf(*chosen);
-    const bool bitmap = extension == ".bmp" || extension == ".BMP";
-    if (!bitmap && extension != ".jpg" && extension != ".JPG")
-        return;
-    if (store.header.ScanType != 2)
-        return;
-    try {
-        store.texture.TextureFileName = ToStdString(*chosen);
-        if (LoadTextureSlot(*chosen, kModelTextureSlot, bitmap)) {
-            ModelTextureLoaded = true;
-            SetPanel(1, " Texture Loaded");
-        }
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
+    // Only a full scan has the cylinder the texture is wrapped round.
+    if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(DataRoot + "scan/"),
+                             [this] { return store.header.ScanType == 2; })) {
+        ModelTextureLoaded = true;
+        SetPanel(1, " Texture Loaded");
     }
 }
 

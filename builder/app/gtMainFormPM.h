@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,13 @@ public:
     // texture size, sets the Adjust Texture window's angle to the scan's camera angle, computes
     // the texture coordinates, shows the texture as a decal and adjusts it.
     bool LoadTextureSlot(const QString& fileName, int slot, bool isBitmap);
+    // Asks for a texture picture with the "Load Texture" dialog (starting in `initialFolder`
+    // when given) and loads it into `slot`. Only the extensions ".bmp", ".BMP" (bitmaps), ".jpg"
+    // and ".JPG" (JPEG) are taken, exactly so; a cancelled dialog or another extension does
+    // nothing. `mayLoad`, asked once a picture was chosen, can still refuse it. True when the
+    // picture was loaded.
+    bool ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
+                              const std::function<bool()>& mayLoad = {});
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
     // Takes over the texture a model file brought (store.colorMap, store.texture): the model

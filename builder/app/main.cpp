@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
         TprvPelmoraRenovexForm prvPelmoraRenovexForm(UpdateNoticeSetupFor(gtMainForm, messages, desktop), &gtMainForm);
-        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm, services);
+        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm);
 
         BuilderWindows windows;
         windows.splash = splash;

@@ -1,11 +1,8 @@
 #include "builder/app/ssShaderSettingsFormPM.h"
 
-#include <exception>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,25 +10,13 @@
 
 #include "builder/app/gtMainFormPM.h"
 #include "builder/core/ModelTextureBuffers.h"
-#include "common/MessageSink.h"
 #include "common/qt/RunGuarded.h"
 
-namespace {
 
-// The extension from the last '.' of the file name, the dot included; empty without one.
-QString ExtensionOf(const QString& fileName)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    const auto dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-} // namespace
-
-TssShaderSettingsForm::TssShaderSettingsForm(TgtMainForm* form, const BuilderServices& services)
+TssShaderSettingsForm::TssShaderSettingsForm(TgtMainForm* form)
     : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_form(*form), m_services(services)
+      m_form(*form)
 {
     setObjectName("ssShaderSettingsForm");
     setWindowTitle("Rendering Settings");
@@ -64,22 +49,7 @@ void TssShaderSettingsForm::Button1Click()
 
 void TssShaderSettingsForm::Button2Click()
 {
-    FileDialogSetup setup;
-    setup.title = "Load Texture";
-    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
-    if (!chosen)
-        return;
-    const QString extension = ExtensionOf(*chosen);
-    const bool bitmap = extension == ".bmp" || extension == ".BMP";
-    if (!bitmap && extension != ".jpg" && extension != ".JPG")
-        return;
-    try {
-        // The load reports its own failures.
-        (void)m_form.LoadTextureSlot(*chosen, kEnvironmentMapSlot, bitmap);
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
-    }
+    (void)m_form.ChooseAndLoadTexture(this, kEnvironmentMapSlot, QString());
 }
 
 template <class Work>

@@ -82,7 +82,7 @@ public:
         form = std::make_unique<TgtMainForm>(services, commandLine);
         // Children of the main window, which frees them.
         texture = new TtaTextureAdjustmentForm(form.get());
-        shader = new TssShaderSettingsForm(form.get(), services);
+        shader = new TssShaderSettingsForm(form.get());
         BuilderWindows windows;
         windows.splash = splash;
         windows.displayPreferences = dp.get();
