@@ -138,16 +138,24 @@ void TdmDistanceMeasurementForm::FormCreate()
     }
     ComboBox1->clear();
     ComboBox1->addItems({" Points", " mm", "\""});
+    ShowDistanceSettings();
+    DistanceChanged = false;
+}
+
+void TdmDistanceMeasurementForm::ShowDistanceSettings()
+{
+    const BuilderSettings& settings = m_form.store.settings;
     const int32_t unit = settings.DistanceUnit;
     ComboBox1->setCurrentIndex(unit >= kPoints && unit <= kInches ? unit - 1 : -1);
     DistanceUnitText = UnitTextOf(unit);
     Edit1->setText(ToQString(FormatGeneral6(settings.DistanceScale)));
-    DistanceChanged = false;
 }
 
 void TdmDistanceMeasurementForm::FormShow()
 {
     setWindowTitle("Distance Measurement");
+    // A model file brings its own scale and unit; the distance is shown in those.
+    ShowDistanceSettings();
     FillIsolationList(*ComboBox2);
 }
 

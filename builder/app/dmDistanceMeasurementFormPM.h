@@ -64,6 +64,8 @@ protected:
     void reject() override;
 
 private:
+    // The unit list, the unit text and the factor box from the store's scale and unit.
+    void ShowDistanceSettings();
     template <class Work> void Guarded(Work&& work);
 
     TgtMainForm& m_form;

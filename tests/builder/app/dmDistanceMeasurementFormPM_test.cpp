@@ -268,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RewriteCase{"UnitChoice", Edit::UnitChoice, " 2.54000000000000E+0001\r\n3\r\n"}),
     [](const ::testing::TestParamInfo<RewriteCase>& param) { return std::string(param.param.name); });
 
+TEST_F(DistanceWindow, ShowingTakesTheScaleAndUnitAModelFileBrought)
+{
+    CreateWithFile(std::string(kMillimetreFile));
+    OpenScan();
+    // What opening a model file does to the settings while the window is hidden.
+    h.form->store.settings.DistanceScale = 0.5;
+    h.form->store.settings.DistanceUnit = 3;
+    h.form->Distance1->trigger();
+    EXPECT_EQ(distance->ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(distance->DistanceUnitText.toStdString(), " \"");
+    EXPECT_EQ(distance->Edit1->text().toStdString(), "0.5");
+    distance->close();
+}
+
 TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
 {
     CreateWithFile(std::string(kMillimetreFile));
