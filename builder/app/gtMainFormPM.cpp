@@ -1149,7 +1149,8 @@ void TgtMainForm::RebuildAfterSmoothing()
         if (!rebuilt.ok)
             throw std::runtime_error(rebuilt.message);
         SetPanel(1, " Preparing to Display 3D Model ");
-        if (ModelTextureLoaded && !NoTexture1->isChecked())
+        // Also while the texture is hidden, so that it fits the new shape when shown again.
+        if (ModelTextureLoaded)
             ComputeCylindricalTexCoords(store, measures);
         PrepareDisplayData();
         SetPanel(1, " Build Completed ");
@@ -1176,7 +1177,8 @@ void TgtMainForm::RebuildAfterAdjustments()
             throw std::runtime_error(rebuilt.message);
         emit RebuildProgress(60);
         SetPanel(1, " Preparing to Display 3D Model ");
-        if (ModelTextureLoaded && !NoTexture1->isChecked())
+        // Also while the texture is hidden, so that it fits the new shape when shown again.
+        if (ModelTextureLoaded)
             ComputeCylindricalTexCoords(store, measures);
         PrepareDisplayData();
         emit RebuildProgress(70);

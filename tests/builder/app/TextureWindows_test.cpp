@@ -269,19 +269,25 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     EXPECT_FALSE(h.form->gl.ToolActive);
 }
 
+// Also a rebuild made while the texture is hidden: shown again, it fits the new shape.
 TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
 {
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
     ASSERT_TRUE(h.form->ModelTextureLoaded);
 
-    h.form->RebuildAfterSmoothing();
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "texture hidden during the rebuild" : "texture shown");
+        h.form->NoTexture1->setChecked(hidden);
+        h.form->RebuildAfterSmoothing();
+        h.form->NoTexture1->setChecked(false);
 
-    const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
-    EXPECT_NE(tc.U0, kNothingValue);
-    EXPECT_NE(tc.V0, kNothingValue);
-    const QImage frame = h.Frame();
-    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue), kTexelTolerance)
-        << h.Keep(frame, "rebuilt");
+        const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
+        EXPECT_NE(tc.U0, kNothingValue);
+        EXPECT_NE(tc.V0, kNothingValue);
+        const QImage frame = h.Frame();
+        EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue), kTexelTolerance)
+            << h.Keep(frame, "rebuilt");
+    }
 }
 
 namespace {
