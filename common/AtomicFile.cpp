@@ -10,6 +10,10 @@
 
 namespace {
 
+// Bytes written between two starts of write-back. Large files then go to the disk while the
+// rest is still being written, instead of all at once in Commit's flush.
+constexpr off_t kWriteBackBytes = 8 << 20;
+
 // The process's file-creation mask, read without changing it (umask() would have to set it
 // twice, which races with other threads creating files).
 mode_t CurrentUmask()
@@ -60,6 +64,8 @@ Status AtomicFile::Open(const std::filesystem::path& target)
         return m_error;
     }
     m_fd = fd;
+    m_written = 0;
+    m_writeBackStart = 0;
     m_temporary = pattern;
 
     struct stat existing {};
@@ -93,6 +99,13 @@ void AtomicFile::Write(const char* data, std::size_t size)
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        m_written += written;
+    }
+    if (m_written - m_writeBackStart >= kWriteBackBytes) {
+        // Only starts the disk writes and does not wait for them; Commit's fsync still checks
+        // that everything arrived, so a failure here needs no report of its own.
+        (void)::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
+        m_writeBackStart = m_written;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include <sys/types.h>
+
 #include "common/Status.h"
 
 // Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
@@ -37,6 +39,8 @@ private:
     void RecordFailure(const char* action, int error);
 
     int m_fd = -1;
+    off_t m_written = 0;         // bytes written so far
+    off_t m_writeBackStart = 0;  // the first byte whose write-back has not been started
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     Status m_error;

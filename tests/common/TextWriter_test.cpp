@@ -36,6 +36,23 @@ TEST(TextWriter, LargeTextsArriveWhole)
     EXPECT_EQ(ReadFileBytes(dir / "big.xyz"), expected);
 }
 
+// Large files are handed to the disk in stretches while they are written; every byte must still
+// arrive once and in order.
+TEST(AtomicFile, FilesLargerThanAWriteBackStretchArriveWhole)
+{
+    TempDir dir;
+    std::string expected;
+    for (int64_t i = 0; expected.size() < (21u << 20); ++i)
+        expected += std::to_string(i * 7919) + (i % 3 == 0 ? "\r\n" : " ");
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(dir / "big.stl").ok);
+    // Uneven pieces, so the stretches end anywhere inside a write.
+    for (std::size_t at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 % 1000003 + 1)
+        file.Write(expected.data() + at, std::min(piece, expected.size() - at));
+    ASSERT_TRUE(file.Commit().ok);
+    EXPECT_TRUE(ReadFileBytes(dir / "big.stl") == expected);
+}
+
 TEST(AtomicFile, TheOldFileStaysUntilCommit)
 {
     TempDir dir;
