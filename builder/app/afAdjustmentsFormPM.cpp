@@ -82,10 +82,7 @@ TafAdjustmentsForm::TafAdjustmentsForm(TgtMainForm* form)
     boxes->addWidget(GroupBox3);
     boxes->addWidget(GroupBox4);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = MakeToolProgressBar(this);
 
     Button1 = new QPushButton("Close", this);
     Button2 = new QPushButton("Apply", this);

@@ -77,10 +77,7 @@ TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(TgtMainForm* form)
     isolateLayout->addWidget(BevelLine(isolateBox));
     isolateLayout->addWidget(CheckBox2);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = MakeToolProgressBar(this);
 
     Button1 = new QPushButton("Close", this);
     Button2 = new QPushButton("Undo", this);

@@ -1,7 +1,10 @@
 #include "builder/app/gtToolWindowParts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
@@ -20,6 +23,40 @@ QFrame* BevelLine(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+PassControls MakePassControls(QWidget* parent, const QString& title)
+{
+    PassControls c;
+    c.group = new QGroupBox(title, parent);
+    c.group->setObjectName("GroupBox1");
+    c.Label1 = new QLabel("Horizontal", c.group);
+    c.Label2 = new QLabel("Vertical", c.group);
+    c.CheckBox1 = new QCheckBox("Low", c.group);
+    c.CheckBox2 = new QCheckBox("High", c.group);
+    c.CheckBox3 = new QCheckBox("Low", c.group);
+    c.CheckBox4 = new QCheckBox("High", c.group);
+    c.CheckBox5 = new QCheckBox("Subtract Data", c.group);
+    auto* grid = new QGridLayout(c.group);
+    grid->addWidget(c.Label1, 0, 0);
+    grid->addWidget(c.CheckBox1, 0, 1);
+    grid->addWidget(c.CheckBox2, 0, 2);
+    grid->addWidget(BevelLine(c.group), 1, 0, 1, 3);
+    grid->addWidget(c.Label2, 2, 0);
+    grid->addWidget(c.CheckBox3, 2, 1);
+    grid->addWidget(c.CheckBox4, 2, 2);
+    grid->addWidget(BevelLine(c.group), 3, 0, 1, 3);
+    grid->addWidget(c.CheckBox5, 4, 0, 1, 3);
+    return c;
+}
+
+QProgressBar* MakeToolProgressBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
 }
 
 void ShowToolStatus(TgtMainForm& form, const QString& text)

@@ -8,7 +8,10 @@
 #include "common/ProgressSink.h"
 
 class QComboBox;
+class QCheckBox;
 class QFrame;
+class QGroupBox;
+class QLabel;
 class QProgressBar;
 class QSlider;
 class QWidget;
@@ -32,6 +35,19 @@ private:
 
 // A sunken horizontal line between groups of controls.
 QFrame* BevelLine(QWidget* parent);
+
+// The pass choice of the Smooth Surfaces and Soften Surfaces windows: a group titled `title`
+// with "Horizontal" Low/High, "Vertical" Low/High and "Subtract Data".
+struct PassControls {
+    QGroupBox* group = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
+              *CheckBox5 = nullptr;
+};
+PassControls MakePassControls(QWidget* parent, const QString& title);
+
+// A tool window's progress bar: 0 .. 100, at 0, without text.
+QProgressBar* MakeToolProgressBar(QWidget* parent);
 
 // Shows `text` in panel 2 of the main window's status bar at once (refusals and hints).
 void ShowToolStatus(TgtMainForm& form, const QString& text);

@@ -6,10 +6,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -29,30 +27,17 @@ TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(TgtMainForm* form)
     setObjectName("stsSmoothTriangleSurfaceForm");
     setWindowTitle("Smooth Surfaces");
 
-    auto* group = new QGroupBox(" Smooth Surfaces ", this);
-    group->setObjectName("GroupBox1");
-    Label1 = new QLabel("Horizontal", group);
-    Label2 = new QLabel("Vertical", group);
-    CheckBox1 = new QCheckBox("Low", group);
-    CheckBox2 = new QCheckBox("High", group);
-    CheckBox3 = new QCheckBox("Low", group);
-    CheckBox4 = new QCheckBox("High", group);
-    CheckBox5 = new QCheckBox("Subtract Data", group);
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(CheckBox1, 0, 1);
-    grid->addWidget(CheckBox2, 0, 2);
-    grid->addWidget(BevelLine(group), 1, 0, 1, 3);
-    grid->addWidget(Label2, 2, 0);
-    grid->addWidget(CheckBox3, 2, 1);
-    grid->addWidget(CheckBox4, 2, 2);
-    grid->addWidget(BevelLine(group), 3, 0, 1, 3);
-    grid->addWidget(CheckBox5, 4, 0, 1, 3);
+    const PassControls passes = MakePassControls(this, " Smooth Surfaces ");
+    QGroupBox* group = passes.group;
+    Label1 = passes.Label1;
+    Label2 = passes.Label2;
+    CheckBox1 = passes.CheckBox1;
+    CheckBox2 = passes.CheckBox2;
+    CheckBox3 = passes.CheckBox3;
+    CheckBox4 = passes.CheckBox4;
+    CheckBox5 = passes.CheckBox5;
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = MakeToolProgressBar(this);
 
     Button1 = new QPushButton("Close", this);
     Button2 = new QPushButton("Apply", this);
