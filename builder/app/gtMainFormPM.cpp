@@ -33,7 +33,9 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
+#include "builder/app/ParallelModelDraw.h"
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
@@ -397,6 +399,14 @@ void TgtMainForm::InitializeView()
         // Without the program the fixed-function pipeline draws the same picture, only slower.
         std::string programLog;
         (void)CreateModelProgram(gl, programLog);
+        // Measured best on eight cores: six slices (more contexts only crowd the renderer's own
+        // threads).
+        const int slices = std::clamp(static_cast<int>(std::thread::hardware_concurrency() * 3 / 4), 1, 6);
+        if (gl.VboSupported && gl.ModelProgram != 0 && context != nullptr && slices > 1) {
+            m_parallelDraw = std::make_unique<ParallelModelDrawer>();
+            if (!m_parallelDraw->Start(*context, slices))
+                m_parallelDraw.reset();
+        }
         if (m_pendingRenderItem >= 0) {
             m_pendingRenderItem = -1;
             ApplyRenderMode();
@@ -596,6 +606,8 @@ void TgtMainForm::FormClose()
         DeleteVbos(gl);
         ReleaseVertexArrays(gl);
         DeleteDisplayLists(gl);
+        if (m_parallelDraw)
+            m_parallelDraw->Stop();
         DeleteModelProgram(gl);
         if (gl.TextureNamesCreated)
             glDeleteTextures(4, gl.TextureNames.data());
@@ -1878,12 +1890,26 @@ void TgtMainForm::DrawModelByMode()
 {
     if (gl.mode.ImmediateMode)
         DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
-    else if (gl.mode.VboMode)
-        DrawVbos(gl);
-    else if (gl.mode.VertexArrayMode)
+    else if (gl.mode.VboMode) {
+        if (!DrawVbosInParallel())
+            DrawVbos(gl);
+    } else if (gl.mode.VertexArrayMode) {
         DrawVertexArrays(gl);
-    else
+    } else {
         CallModelList(gl);
+    }
+}
+
+bool TgtMainForm::DrawVbosInParallel()
+{
+    // The wire view draws the surface as lines, which the slices do not.
+    return m_parallelDraw && !WireTextured && gl.VboTriangleCount >= ParallelDrawMinTriangles &&
+           m_parallelDraw->Draw(gl);
+}
+
+bool TgtMainForm::ParallelDrawAvailable() const
+{
+    return m_parallelDraw && m_parallelDraw->Running();
 }
 
 void TgtMainForm::RenderModelScene()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/system/PresenceLock.h"
 #include "shared/gtRotateFunctionPM.h"
 
+class ParallelModelDrawer;
 class QAction;
 class QLabel;
 class QMenu;
@@ -250,6 +252,11 @@ public:
     bool SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
+    // True when the buffer-object model is drawn in slices on several contexts at once (see
+    // ParallelModelDraw.h); models with fewer triangles than ParallelDrawMinTriangles are drawn
+    // in one piece, where splitting costs more than it gains.
+    bool ParallelDrawAvailable() const;
+    int32_t ParallelDrawMinTriangles = 200000;
     bool GLReady() const;
 
     // Components.
@@ -384,6 +391,7 @@ private:
     bool TextureRowsFlipped() const;
     bool TextureColumnsFlipped() const;
     void ProcessPickHits(int32_t hits);
+    bool DrawVbosInParallel();
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
     void ShowWindow(QWidget* window);
@@ -403,4 +411,5 @@ private:
     bool m_paintErrorShown = false;
     bool m_popupArmed = false;
     bool m_handlingException = false;
+    std::unique_ptr<ParallelModelDrawer> m_parallelDraw;  // null: the model is drawn in one piece
 };

@@ -126,34 +126,6 @@ GLuint CompileStage(QOpenGLFunctions& f, GLenum stage, const char* source, std::
     return 0;
 }
 
-// Binds the model program with uniforms that mirror the fixed-function state now in force;
-// false when there is none.
-bool UseModelProgram(const GLViewState& state)
-{
-    QOpenGLFunctions* f = state.ModelProgram != 0 ? CurrentFunctions() : nullptr;
-    if (f == nullptr)
-        return false;
-    const GLuint program = state.ModelProgram;
-    f->glUseProgram(program);
-    GLint colorControl = GL_SINGLE_COLOR;
-    glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &colorControl);
-    GLint envMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    const int texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE ? (envMode == GL_DECAL ? 1 : 2) : 0;
-    f->glUniform1i(f->glGetUniformLocation(program, "lighting"), glIsEnabled(GL_LIGHTING) == GL_TRUE);
-    f->glUniform1i(f->glGetUniformLocation(program, "separateSpecular"),
-                   colorControl == GL_SEPARATE_SPECULAR_COLOR);
-    f->glUniform1i(f->glGetUniformLocation(program, "texturing"), texturing);
-    f->glUniform1i(f->glGetUniformLocation(program, "picture"), 0);
-    return true;
-}
-
-void EndModelProgram(bool used)
-{
-    if (used)
-        CurrentFunctions()->glUseProgram(0);
-}
-
 template <class EachCorner>
 void DrawOverlay(const ResourceStore& store, GLenum primitive, int corners, EachCorner&&)
 {
@@ -174,6 +146,43 @@ void DrawOverlay(const ResourceStore& store, GLenum primitive, int corners, Each
 }
 
 }  // namespace
+
+ModelProgramSettings CurrentModelProgramSettings()
+{
+    GLint colorControl = GL_SINGLE_COLOR;
+    glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &colorControl);
+    GLint envMode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    ModelProgramSettings settings;
+    settings.lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    settings.separateSpecular = colorControl == GL_SEPARATE_SPECULAR_COLOR;
+    settings.texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE ? (envMode == GL_DECAL ? 1 : 2) : 0;
+    return settings;
+}
+
+void UseProgramWith(uint32_t program, const ModelProgramSettings& settings)
+{
+    QOpenGLFunctions* f = CurrentFunctions();
+    f->glUseProgram(program);
+    f->glUniform1i(f->glGetUniformLocation(program, "lighting"), settings.lighting);
+    f->glUniform1i(f->glGetUniformLocation(program, "separateSpecular"), settings.separateSpecular);
+    f->glUniform1i(f->glGetUniformLocation(program, "texturing"), settings.texturing);
+    f->glUniform1i(f->glGetUniformLocation(program, "picture"), 0);
+}
+
+bool UseModelProgram(const GLViewState& state)
+{
+    if (state.ModelProgram == 0 || CurrentFunctions() == nullptr)
+        return false;
+    UseProgramWith(state.ModelProgram, CurrentModelProgramSettings());
+    return true;
+}
+
+void EndModelProgram(bool used)
+{
+    if (used)
+        CurrentFunctions()->glUseProgram(0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Arithmetic
@@ -555,20 +564,19 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)
     return true;
 }
 
-bool CreateModelProgram(GLViewState& state, std::string& log)
+uint32_t LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log)
 {
-    DeleteModelProgram(state);
     QOpenGLFunctions* f = CurrentFunctions();
     if (f == nullptr || !f->hasOpenGLFeature(QOpenGLFunctions::Shaders)) {
         log = "The OpenGL driver offers no shaders.";
-        return false;
+        return 0;
     }
-    const GLuint vertex = CompileStage(*f, GL_VERTEX_SHADER, kModelVertexShader, log);
-    const GLuint fragment = CompileStage(*f, GL_FRAGMENT_SHADER, kModelFragmentShader, log);
+    const GLuint vertex = CompileStage(*f, GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint fragment = CompileStage(*f, GL_FRAGMENT_SHADER, fragmentSource, log);
     if (vertex == 0 || fragment == 0) {
         f->glDeleteShader(vertex);
         f->glDeleteShader(fragment);
-        return false;
+        return 0;
     }
     const GLuint program = f->glCreateProgram();
     f->glAttachShader(program, vertex);
@@ -584,10 +592,21 @@ bool CreateModelProgram(GLViewState& state, std::string& log)
         f->glGetProgramInfoLog(program, sizeof text, nullptr, text);
         log += text;
         f->glDeleteProgram(program);
-        return false;
+        return 0;
     }
-    state.ModelProgram = program;
-    return true;
+    return program;
+}
+
+uint32_t LinkModelProgram(std::string& log)
+{
+    return LinkProgram(kModelVertexShader, kModelFragmentShader, log);
+}
+
+bool CreateModelProgram(GLViewState& state, std::string& log)
+{
+    DeleteModelProgram(state);
+    state.ModelProgram = LinkModelProgram(log);
+    return state.ModelProgram != 0;
 }
 
 void DeleteModelProgram(GLViewState& state)
@@ -702,7 +721,12 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
 
 void DrawVbos(const GLViewState& state)
 {
-    if (!state.VbosCreated)
+    DrawVbosRange(state, 0, state.VboTriangleCount);
+}
+
+void DrawVbosRange(const GLViewState& state, int32_t first, int32_t count)
+{
+    if (!state.VbosCreated || count <= 0)
         return;
     // Each buffer is bound and its pointer set on every draw: another path may have pointed the
     // client arrays elsewhere since the buffers were built.
@@ -717,7 +741,7 @@ void DrawVbos(const GLViewState& state)
     bind(GL_ARRAY_BUFFER, state.BufferNames[2]);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
     const bool shaded = UseModelProgram(state);
-    glDrawArrays(GL_TRIANGLES, 0, 3 * state.VboTriangleCount);
+    glDrawArrays(GL_TRIANGLES, 3 * first, 3 * count);
     EndModelProgram(shaded);
     bind(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);

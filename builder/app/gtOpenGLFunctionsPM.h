@@ -238,6 +238,24 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer);
 // cannot build it; `log` receives the compiler's text then.
 bool CreateModelProgram(GLViewState& state, std::string& log);
 void DeleteModelProgram(GLViewState& state);
+// Binds the model program with uniforms that mirror the fixed-function state now in force
+// (lighting, separate specular colour, the texture environment); false when there is none.
+bool UseModelProgram(const GLViewState& state);
+void EndModelProgram(bool used);
+
+// The pieces of the above for other contexts that draw the model: the uniforms the current
+// fixed-function state asks for, a new model program linked in the current context (0 when it
+// cannot be; `log` then says why), any program linked from two sources, and binding a model
+// program with given uniforms.
+struct ModelProgramSettings {
+    bool lighting = false;
+    bool separateSpecular = false;
+    int texturing = 0;  // 0 none, 1 decal, 2 modulate
+};
+ModelProgramSettings CurrentModelProgramSettings();
+uint32_t LinkModelProgram(std::string& log);
+uint32_t LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
+void UseProgramWith(uint32_t program, const ModelProgramSettings& settings);
 
 // The draw paths. Each walks the triangles up to the end mark.
 void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
@@ -245,6 +263,8 @@ void DrawVertexArrays(const GLViewState& state);
 void ReleaseVertexArrays(GLViewState& state);
 void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
 void DrawVbos(const GLViewState& state);
+// Only triangles [first, first + count) of the buffers.
+void DrawVbosRange(const GLViewState& state, int32_t first, int32_t count);
 void DeleteVbos(GLViewState& state);
 void ReleaseVboArrays(GLViewState& state);
 

@@ -229,6 +229,10 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         EXPECT_EQ(h.form->gl.VbosCreated, mode == 3);
         EXPECT_EQ(h.form->gl.ModelListCompiled, mode == 2);
     }
+    // The buffer objects once more, drawn in slices on several contexts and composited.
+    ASSERT_TRUE(h.form->ParallelDrawAvailable());
+    h.form->ParallelDrawMinTriangles = 0;
+    frames.push_back(h.Frame());
     ASSERT_GT(ModelContrast(frames[0]), 30) << h.Keep(frames[0], "immediate");
     for (std::size_t m = 1; m < frames.size(); ++m) {
         int differing = 0;
@@ -301,6 +305,10 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
         ASSERT_EQ(h.form->RenderMode, mode);
         frames.push_back(h.Frame());
     }
+    // The buffer objects drawn in slices: the light, material, colour and texture go with them.
+    ASSERT_TRUE(h.form->ParallelDrawAvailable());
+    h.form->ParallelDrawMinTriangles = 0;
+    frames.push_back(h.Frame());
     // The centroids of the two triangles, one model unit a pixel from the panel's centre.
     const QImage& immediate = frames[0];
     const QPoint front(immediate.width() / 2 - 60, immediate.height() / 2 + 13);
