@@ -15,11 +15,10 @@
 
 namespace {
 
-constexpr int kMostWorkers = 7;
+constexpr int kMostSlices = 8;
 
 // The compositing pass: for every pixel of the viewport, the colour and depth of the nearest
-// worker slice; pixels no worker drew keep what is there. The view's depth test (the slice the
-// view drew itself lies in its depth buffer) and the strict comparison here give ties to the
+// slice; pixels no slice drew keep what is there. The strict comparison gives ties to the
 // earlier slice.
 constexpr const char* kCompositeVertexShader = R"(#version 120
 void main()
@@ -92,7 +91,7 @@ struct ParallelModelDrawer::FrameState {
 };
 
 struct ParallelModelDrawer::Worker {
-    int slice = 1;  // the view draws slice 0
+    int slice = 0;
     std::unique_ptr<QOffscreenSurface> surface;
     QOpenGLContext* shareWith = nullptr;
     QSurfaceFormat format;
@@ -120,15 +119,13 @@ bool ParallelModelDrawer::Start(QOpenGLContext& viewContext, int slices)
     Stop();
     if (!QOpenGLContext::supportsThreadedOpenGL() || slices < 2)
         return false;
-    slices = std::min(slices, kMostWorkers + 1);
+    slices = std::min(slices, kMostSlices);
     std::string log;
-    m_compositeProgram =
-        LinkProgram(kCompositeVertexShader, CompositeFragmentShader(slices - 1).c_str(), log);
+    m_compositeProgram = LinkProgram(kCompositeVertexShader, CompositeFragmentShader(slices).c_str(), log);
     if (m_compositeProgram == 0)
         return false;
-    m_slices = slices;
     m_stopping = false;
-    for (int i = 1; i < slices; ++i) {
+    for (int i = 0; i < slices; ++i) {
         auto worker = std::make_unique<Worker>();
         worker->slice = i;
         worker->slices = slices;
@@ -356,8 +353,8 @@ bool ParallelModelDrawer::Draw(const GLViewState& state)
         ++m_generation;
     }
     m_changed.notify_all();
-    // The first slice, here, while the workers draw theirs.
-    DrawVbosRange(state, 0, SliceStart(frame.triangles, 1, m_slices));
+    // The view's context stays idle meanwhile: with it drawing from the shared buffers at the
+    // same time as the workers, the software renderer crashed now and then in tests.
     {
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [this] { return m_pending == 0; });

@@ -19,11 +19,10 @@ struct GLViewState;
 // on a single thread, at about 100 ns a triangle, so a model of a million triangles cannot turn
 // faster than about ten frames a second from one context. Each worker here has a context of its
 // own that shares the view's buffers and textures; it draws its share of the triangles with the
-// view's matrices, light, material and colour into its own colour and depth textures while the
-// view draws the first share itself. The view then draws one rectangle that takes, for every
-// pixel, the colour of the nearest slice and writes its depth, so later drawing is hidden by
-// the model as before. Slices are taken in triangle order and a tie goes to the earlier slice,
-// as it does in one draw.
+// view's matrices, light, material and colour into its own colour and depth textures. The view
+// then draws one rectangle that takes, for every pixel, the colour of the nearest slice and
+// writes its depth, so later drawing is hidden by the model as before. Slices are taken in
+// triangle order and a tie goes to the earlier slice, as it does in one draw.
 class ParallelModelDrawer {
 public:
     ParallelModelDrawer();
@@ -31,8 +30,8 @@ public:
     ParallelModelDrawer(const ParallelModelDrawer&) = delete;
     ParallelModelDrawer& operator=(const ParallelModelDrawer&) = delete;
 
-    // Splits the model into `slices` (2 to 8): the view draws the first itself and one worker
-    // each of the others, on contexts that share `viewContext`. Call on the user-interface
+    // Splits the model into `slices` (2 to 8), one worker each, on contexts that share
+    // `viewContext`. Call on the user-interface
     // thread with `viewContext` current. False, with nothing left running, when the platform
     // cannot draw from other threads or a context, surface or program cannot be made.
     bool Start(QOpenGLContext& viewContext, int slices);
@@ -60,7 +59,6 @@ private:
     std::unique_ptr<FrameState> m_frame;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    int m_slices = 0;
     uint64_t m_generation = 0;  // counts the frames handed out
     int m_pending = 0;          // workers still drawing the current frame
     bool m_stopping = false;

@@ -69,6 +69,7 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
+#include "platform/system/SystemChecks.h"
 #include "shared/gtLogoDataPM.h"
 #include "shared/msrAboutFormPM.h"
 
@@ -399,10 +400,16 @@ void TgtMainForm::InitializeView()
         // Without the program the fixed-function pipeline draws the same picture, only slower.
         std::string programLog;
         (void)CreateModelProgram(gl, programLog);
-        // Measured best on eight cores: six slices (more contexts only crowd the renderer's own
-        // threads).
+        // Only a renderer that draws on the processor gains from slices; a graphics card draws
+        // the whole model faster than contexts can be combined. Six slices measured best on eight
+        // cores (more only crowd the renderer's own threads).
         const int slices = std::clamp(static_cast<int>(std::thread::hardware_concurrency() * 3 / 4), 1, 6);
-        if (gl.VboSupported && gl.ModelProgram != 0 && context != nullptr && slices > 1) {
+        const auto glText = [](GLenum name) {
+            const auto* text = reinterpret_cast<const char*>(glGetString(name));
+            return std::string(text != nullptr ? text : "");
+        };
+        const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
+        if (software && gl.VboSupported && gl.ModelProgram != 0 && context != nullptr && slices > 1) {
             m_parallelDraw = std::make_unique<ParallelModelDrawer>();
             if (!m_parallelDraw->Start(*context, slices))
                 m_parallelDraw.reset();
