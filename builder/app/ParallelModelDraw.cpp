@@ -67,6 +67,42 @@ int32_t SliceStart(int32_t triangles, int slice, int slices)
     return static_cast<int32_t>(int64_t{triangles} * slice / slices);
 }
 
+// The part of the viewport, in normalized device coordinates (left, bottom, right, top), that
+// the model's box covers under the frame's matrices, two pixels wider all round and clipped to
+// the viewport: the compositing pass need not look at pixels no slice can have drawn. Empty
+// (left >= right) for an empty box.
+std::array<float, 4> ScreenArea(const ModelBox& box, const std::array<float, 16>& projection,
+                                const std::array<float, 16>& modelview, int width, int height)
+{
+    if (box.empty)
+        return {0, 0, 0, 0};
+    // Column-major 4 x 4 matrices, as OpenGL hands them out.
+    auto transform = [](const std::array<float, 16>& m, const std::array<double, 4>& v) {
+        std::array<double, 4> out{};
+        for (std::size_t row = 0; row < 4; ++row)
+            for (std::size_t col = 0; col < 4; ++col)
+                out[row] += m[col * 4 + row] * v[col];
+        return out;
+    };
+    double left = 1, bottom = 1, right = -1, top = -1;
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::array<double, 4> point{(corner & 1) != 0 ? box.high[0] : box.low[0],
+                                          (corner & 2) != 0 ? box.high[1] : box.low[1],
+                                          (corner & 4) != 0 ? box.high[2] : box.low[2], 1.0};
+        const std::array<double, 4> clip = transform(projection, transform(modelview, point));
+        if (clip[3] <= 0)
+            return {-1, -1, 1, 1};  // behind a perspective eye: take the whole viewport
+        left = std::min(left, clip[0] / clip[3]);
+        right = std::max(right, clip[0] / clip[3]);
+        bottom = std::min(bottom, clip[1] / clip[3]);
+        top = std::max(top, clip[1] / clip[3]);
+    }
+    const double padX = 4.0 / std::max(width, 1);
+    const double padY = 4.0 / std::max(height, 1);
+    return {static_cast<float>(std::max(left - padX, -1.0)), static_cast<float>(std::max(bottom - padY, -1.0)),
+            static_cast<float>(std::min(right + padX, 1.0)), static_cast<float>(std::min(top + padY, 1.0))};
+}
+
 QOpenGLExtraFunctions& Functions()
 {
     return *QOpenGLContext::currentContext()->extraFunctions();
@@ -359,11 +395,15 @@ bool ParallelModelDrawer::Draw(const GLViewState& state)
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [this] { return m_pending == 0; });
     }
-    Composite(viewport[2], viewport[3], viewport[0], viewport[1]);
+    const std::array<float, 4> area =
+        ScreenArea(state.VboBox, frame.projection, frame.modelview, viewport[2], viewport[3]);
+    if (area[0] < area[2] && area[1] < area[3])
+        Composite(viewport[2], viewport[3], viewport[0], viewport[1], area);
     return true;
 }
 
-void ParallelModelDrawer::Composite(int width, int height, int originX, int originY)
+void ParallelModelDrawer::Composite(int width, int height, int originX, int originY,
+                                    const std::array<float, 4>& area)
 {
     QOpenGLExtraFunctions& f = Functions();
     const GLuint program = m_compositeProgram;
@@ -383,10 +423,10 @@ void ParallelModelDrawer::Composite(int width, int height, int originX, int orig
     }
     glDepthMask(GL_TRUE);
     glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
+    glVertex2f(area[0], area[1]);
+    glVertex2f(area[2], area[1]);
+    glVertex2f(area[2], area[3]);
+    glVertex2f(area[0], area[3]);
     glEnd();
     for (int unit = 2 * workers - 1; unit >= 0; --unit) {
         f.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));

@@ -53,7 +53,7 @@ private:
     struct Worker;
 
     void WorkerLoop(Worker& worker);
-    void Composite(int width, int height, int originX, int originY);
+    void Composite(int width, int height, int originX, int originY, const std::array<float, 4>& area);
 
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::unique_ptr<FrameState> m_frame;

@@ -327,22 +327,53 @@ bool InsideIsolation(const TriangleVertices& c, const IsolationLimits& limits)
            c.X0 < limits.IsolateLeft && c.Z0 > limits.IsolateFront && c.Z0 < limits.IsolateBack;
 }
 
+void ModelBox::Add(float x, float y, float z)
+{
+    const std::array<float, 3> p{x, y, z};
+    for (std::size_t k = 0; k < 3; ++k) {
+        low[k] = empty ? p[k] : std::min(low[k], p[k]);
+        high[k] = empty ? p[k] : std::max(high[k], p[k]);
+    }
+    empty = false;
+}
+
+void ModelBox::Add(const ModelBox& other)
+{
+    if (other.empty)
+        return;
+    Add(other.low[0], other.low[1], other.low[2]);
+    Add(other.high[0], other.high[1], other.high[2]);
+}
+
 DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& limits)
 {
     const auto& infos = store.model.TriangleInfos;
     DrawArrayPlan plan;
     plan.end = ParallelFindFirst(static_cast<int64_t>(infos.size()), kAllCores,
                                  [&infos](int64_t t) { return infos[static_cast<std::size_t>(t)].Frame == kNothing; });
-    std::vector<int64_t> kept(static_cast<std::size_t>(ParallelChunkCount(plan.end, kAllCores)), 0);
+    const auto chunks = static_cast<std::size_t>(ParallelChunkCount(plan.end, kAllCores));
+    std::vector<int64_t> kept(chunks, 0);
+    std::vector<ModelBox> boxes(chunks);
     ParallelForChunks(plan.end, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
         int64_t count = 0;
-        for (int64_t t = begin; t < end; ++t)
-            count += KeptForArrays(store, limits, static_cast<std::size_t>(t)) ? 1 : 0;
+        ModelBox box;
+        for (auto t = static_cast<std::size_t>(begin); t < static_cast<std::size_t>(end); ++t) {
+            if (!KeptForArrays(store, limits, t))
+                continue;
+            ++count;
+            const TriangleVertices& v = store.model.ModelVertices[t];
+            box.Add(static_cast<float>(v.X0), static_cast<float>(v.Y0), static_cast<float>(v.Z0));
+            box.Add(static_cast<float>(v.X1), static_cast<float>(v.Y1), static_cast<float>(v.Z1));
+            box.Add(static_cast<float>(v.X2), static_cast<float>(v.Y2), static_cast<float>(v.Z2));
+        }
         kept[static_cast<std::size_t>(chunk)] = count;
+        boxes[static_cast<std::size_t>(chunk)] = box;
     });
     plan.firstOut.assign(kept.size() + 1, 0);
-    for (std::size_t k = 0; k < kept.size(); ++k)
+    for (std::size_t k = 0; k < kept.size(); ++k) {
         plan.firstOut[k + 1] = plan.firstOut[k] + kept[k];
+        plan.box.Add(boxes[k]);
+    }
     plan.kept = plan.firstOut.back();
     return plan;
 }
@@ -675,6 +706,7 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
     state.StagingArraysAllocated = true;
     const DrawArrayPlan plan = PlanDrawArrays(store, limits);
     state.VboTriangleCount = static_cast<int32_t>(plan.kept);
+    state.VboBox = plan.box;
     const std::size_t floats[3] = {static_cast<std::size_t>(plan.kept) * 9,
                                    static_cast<std::size_t>(plan.kept) * 9,
                                    static_cast<std::size_t>(plan.kept) * 6};

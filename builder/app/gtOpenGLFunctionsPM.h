@@ -103,6 +103,15 @@ SliderRange IsolationSliderRange(const ModelMeasures& measures, IsolationSide si
 // inside the isolation box.
 bool InsideIsolation(const TriangleVertices& corners, const IsolationLimits& limits);
 
+// An axis-aligned box in model units; empty until a point is added.
+struct ModelBox {
+    std::array<float, 3> low{}, high{};
+    bool empty = true;
+
+    void Add(float x, float y, float z);
+    void Add(const ModelBox& other);
+};
+
 // The packed single-precision draw data of the array paths: per kept (inside and visible)
 // triangle 9 vertex floats, 9 normal floats (the face normal three times) and 6 texture
 // coordinates. `vertices`, `normals` and `texCoords` are replaced. Returns the triangle count.
@@ -118,6 +127,7 @@ struct DrawArrayPlan {
     int64_t end = 0;                // index of the end mark
     std::vector<int64_t> firstOut;  // per worker chunk: kept triangles before it, then the total
     int64_t kept = 0;
+    ModelBox box;                   // round the corners of the kept triangles
 };
 DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& limits);
 void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, const DrawArrayPlan& plan,
@@ -170,6 +180,7 @@ struct GLViewState {
     // Buffer-object path.
     std::array<uint32_t, 3> BufferNames{};  // vertices, normals, texture coordinates
     int32_t VboTriangleCount = 0;
+    ModelBox VboBox;  // round everything the buffers draw
     bool VbosCreated = false;
     bool StagingArraysAllocated = false;
 

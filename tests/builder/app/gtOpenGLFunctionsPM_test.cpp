@@ -301,6 +301,14 @@ TEST(FillDrawArrays, ParallelFillKeepsTheOrderOfAPlainWalk)
     EXPECT_EQ(rawV, wantV);
     EXPECT_EQ(rawN, wantN);
     EXPECT_EQ(rawT, wantT);
+
+    // The plan's box holds exactly the kept corners (hidden and isolated ones reach further).
+    ModelBox want;
+    for (std::size_t k = 0; k < wantV.size(); k += 3)
+        want.Add(wantV[k], wantV[k + 1], wantV[k + 2]);
+    EXPECT_FALSE(plan.box.empty);
+    EXPECT_EQ(plan.box.low, want.low);
+    EXPECT_EQ(plan.box.high, want.high);
 }
 
 struct VersionCase {
