@@ -241,90 +241,9 @@ void ParallelModelDrawer::WorkerLoop(Worker& worker)
             worker.seen = m_generation;
         }
         const FrameState& frame = *m_frame;  // unchanged until every worker has reported
-        if (worker.width != frame.width || worker.height != frame.height) {
-            if (worker.framebuffer == 0) {
-                f.glGenFramebuffers(1, &worker.framebuffer);
-                glGenTextures(1, &worker.colourTexture);
-                glGenTextures(1, &worker.depthTexture);
-            }
-            const std::pair<GLuint, std::array<GLenum, 3>> textures[] = {
-                {worker.colourTexture, {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}},
-                {worker.depthTexture, {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}}};
-            for (const auto& [name, layout] : textures) {
-                glBindTexture(GL_TEXTURE_2D, name);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout[0]), frame.width, frame.height, 0,
-                             layout[1], layout[2], nullptr);
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            f.glBindFramebuffer(GL_FRAMEBUFFER, worker.framebuffer);
-            f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worker.colourTexture, 0);
-            f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, worker.depthTexture, 0);
-            worker.width = frame.width;
-            worker.height = frame.height;
-        }
-        f.glBindFramebuffer(GL_FRAMEBUFFER, worker.framebuffer);
-        glViewport(0, 0, frame.width, frame.height);
-        // Only the depth is cleared: the view reads a colour only where this frame's depth
-        // says a triangle was drawn.
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(static_cast<GLenum>(frame.depthFunction));
-        glFrontFace(static_cast<GLenum>(frame.frontFace));
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-
-        // The light's position is kept as the view's context holds it, in eye coordinates.
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glLightfv(GL_LIGHT0, GL_POSITION, frame.lightPosition.data());
-        glLightfv(GL_LIGHT0, GL_AMBIENT, frame.lightAmbient.data());
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, frame.lightDiffuse.data());
-        glLightfv(GL_LIGHT0, GL_SPECULAR, frame.lightSpecular.data());
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, frame.sceneAmbient.data());
-        glDisable(GL_COLOR_MATERIAL);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, frame.frontSpecular.data());
-        glMaterialfv(GL_FRONT, GL_EMISSION, frame.frontEmission.data());
-        glMaterialf(GL_FRONT, GL_SHININESS, frame.frontShininess);
-        glMaterialfv(GL_BACK, GL_AMBIENT, frame.backAmbient.data());
-        glMaterialfv(GL_BACK, GL_DIFFUSE, frame.backDiffuse.data());
-        glMaterialfv(GL_BACK, GL_SPECULAR, frame.backSpecular.data());
-        glMaterialfv(GL_BACK, GL_EMISSION, frame.backEmission.data());
-        glMaterialf(GL_BACK, GL_SHININESS, frame.backShininess);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(frame.projection.data());
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(frame.modelview.data());
-        glColor4fv(frame.colour.data());
-        f.glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, frame.program.texturing != 0 ? frame.texture : 0);
-
-        // This worker's share of the triangles, in list order.
-        const int32_t first = SliceStart(frame.triangles, worker.slice, worker.slices);
-        const int32_t end = SliceStart(frame.triangles, worker.slice + 1, worker.slices);
-        UseProgramWith(worker.program, frame.program);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[0]);
-        glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[1]);
-        glNormalPointer(GL_FLOAT, 0, nullptr);
-        f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[2]);
-        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-        if (end > first)
-            glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (end - first));
-        f.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        f.glUseProgram(0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        PrepareTargets(worker, frame);
+        ApplyFrameState(worker, frame);
+        DrawSlice(worker, frame);
         f.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         // The view reads the textures as soon as it hears of this.
         glFinish();
@@ -342,6 +261,104 @@ void ParallelModelDrawer::WorkerLoop(Worker& worker)
     }
     f.glDeleteProgram(worker.program);
     context.doneCurrent();
+}
+
+void ParallelModelDrawer::PrepareTargets(Worker& worker, const FrameState& frame)
+{
+    QOpenGLExtraFunctions& f = Functions();
+    if (worker.width == frame.width && worker.height == frame.height)
+        return;
+    if (worker.framebuffer == 0) {
+        f.glGenFramebuffers(1, &worker.framebuffer);
+        glGenTextures(1, &worker.colourTexture);
+        glGenTextures(1, &worker.depthTexture);
+    }
+    const std::pair<GLuint, std::array<GLenum, 3>> textures[] = {
+        {worker.colourTexture, {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}},
+        {worker.depthTexture, {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}}};
+    for (const auto& [name, layout] : textures) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout[0]), frame.width, frame.height, 0,
+                     layout[1], layout[2], nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, worker.framebuffer);
+    f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worker.colourTexture, 0);
+    f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, worker.depthTexture, 0);
+    worker.width = frame.width;
+    worker.height = frame.height;
+}
+
+void ParallelModelDrawer::ApplyFrameState(const Worker& worker, const FrameState& frame)
+{
+    QOpenGLExtraFunctions& f = Functions();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, worker.framebuffer);
+    glViewport(0, 0, frame.width, frame.height);
+    // Only the depth is cleared: the view reads a colour only where this frame's depth
+    // says a triangle was drawn.
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(static_cast<GLenum>(frame.depthFunction));
+    glFrontFace(static_cast<GLenum>(frame.frontFace));
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+
+    // The light's position is kept as the view's context holds it, in eye coordinates.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, frame.lightPosition.data());
+    glLightfv(GL_LIGHT0, GL_AMBIENT, frame.lightAmbient.data());
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, frame.lightDiffuse.data());
+    glLightfv(GL_LIGHT0, GL_SPECULAR, frame.lightSpecular.data());
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, frame.sceneAmbient.data());
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, frame.frontSpecular.data());
+    glMaterialfv(GL_FRONT, GL_EMISSION, frame.frontEmission.data());
+    glMaterialf(GL_FRONT, GL_SHININESS, frame.frontShininess);
+    glMaterialfv(GL_BACK, GL_AMBIENT, frame.backAmbient.data());
+    glMaterialfv(GL_BACK, GL_DIFFUSE, frame.backDiffuse.data());
+    glMaterialfv(GL_BACK, GL_SPECULAR, frame.backSpecular.data());
+    glMaterialfv(GL_BACK, GL_EMISSION, frame.backEmission.data());
+    glMaterialf(GL_BACK, GL_SHININESS, frame.backShininess);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(frame.projection.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(frame.modelview.data());
+    glColor4fv(frame.colour.data());
+    f.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame.program.texturing != 0 ? frame.texture : 0);
+}
+
+void ParallelModelDrawer::DrawSlice(const Worker& worker, const FrameState& frame)
+{
+    QOpenGLExtraFunctions& f = Functions();
+    // This worker's share of the triangles, in list order.
+    const int32_t first = SliceStart(frame.triangles, worker.slice, worker.slices);
+    const int32_t end = SliceStart(frame.triangles, worker.slice + 1, worker.slices);
+    UseProgramWith(worker.program, frame.program);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[0]);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[1]);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[2]);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    if (end > first)
+        glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (end - first));
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    f.glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool ParallelModelDrawer::Draw(const GLViewState& state)

@@ -53,6 +53,11 @@ private:
     struct Worker;
 
     void WorkerLoop(Worker& worker);
+    // In the worker's context: its colour and depth textures at the frame's size, the view's
+    // state, and its share of the triangles.
+    static void PrepareTargets(Worker& worker, const FrameState& frame);
+    static void ApplyFrameState(const Worker& worker, const FrameState& frame);
+    static void DrawSlice(const Worker& worker, const FrameState& frame);
     void Composite(int width, int height, int originX, int originY, const std::array<float, 4>& area);
 
     std::vector<std::unique_ptr<Worker>> m_workers;
