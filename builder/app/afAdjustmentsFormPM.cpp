@@ -4,13 +4,11 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -36,9 +34,7 @@ QSlider* Slider(QWidget* parent, const char* name)
 } // namespace
 
 TafAdjustmentsForm::TafAdjustmentsForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form)
 {
     setObjectName("afAdjustmentsForm");
@@ -287,22 +283,4 @@ void TafAdjustmentsForm::Guarded(Work&& work)
         m_rebuilding = false;
         m_form.HandleAppException(text);
     });
-}
-
-void TafAdjustmentsForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TafAdjustmentsForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TafAdjustmentsForm::reject()
-{
-    close();
 }

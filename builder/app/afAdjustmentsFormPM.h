@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,13 +18,13 @@ class TgtMainForm;
 // mirrored in frame order, and undoes back to the settings the window was shown with. It is
 // created at start-up and shown from Edit > Adjustments. `form` owns the model, shows the status
 // texts and the errors, and is the window's parent; it outlives the window.
-class TafAdjustmentsForm : public QDialog {
+class TafAdjustmentsForm : public TgtToolWindow {
 public:
     explicit TafAdjustmentsForm(TgtMainForm* form);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button1Click(); // "Close"
     void Button2Click(); // "Apply"
     void Button3Click(); // "Undo"
@@ -53,11 +53,6 @@ public:
     QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void SaveAdjustments();

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -58,9 +56,7 @@ QString UnitTextOf(int32_t unit)
 }
 
 TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(TgtMainForm* form, MessageSink& messages)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form),
       m_messages(messages)
 {
@@ -268,22 +264,4 @@ bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
             return !Edit1KeyPress(text[0]);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TdmDistanceMeasurementForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TdmDistanceMeasurementForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TdmDistanceMeasurementForm::reject()
-{
-    close();
 }

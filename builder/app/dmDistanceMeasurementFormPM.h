@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 #include <QString>
 
 class MessageSink;
@@ -26,13 +26,13 @@ QString UnitTextOf(int32_t unit);
 // The scale and the unit are the store's `DistanceScale` and `DistanceUnit`; the file is written
 // on close only when the factor or the unit was edited. `form` is the window's parent; it and
 // `messages` outlive the window.
-class TdmDistanceMeasurementForm : public QDialog {
+class TdmDistanceMeasurementForm : public TgtToolWindow {
 public:
     TdmDistanceMeasurementForm(TgtMainForm* form, MessageSink& messages);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     // A key typed into the factor box: true lets it through. Only backspace, the digits and
     // one decimal separator "." pass; any other key is refused with a warning box.
     bool Edit1KeyPress(QChar key);
@@ -59,9 +59,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     // The unit list, the unit text and the factor box from the store's scale and unit.

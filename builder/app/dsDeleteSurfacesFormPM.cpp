@@ -4,14 +4,12 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -28,9 +26,7 @@ constexpr int kLargestBrush = 32;
 } // namespace
 
 TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form)
 {
     setObjectName("dsDeleteSurfacesForm");
@@ -218,22 +214,4 @@ template <class Work>
 void TdsDeleteSurfacesForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
-}
-
-void TdsDeleteSurfacesForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TdsDeleteSurfacesForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TdsDeleteSurfacesForm::reject()
-{
-    close();
 }

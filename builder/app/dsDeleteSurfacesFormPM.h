@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,13 +20,13 @@ class TgtMainForm;
 // The brush (`deleteBrush`) and the limits (`isolation`) are the main window's, which picks and
 // draws with them; the controls write them at once. `form` is the window's parent and outlives
 // it.
-class TdsDeleteSurfacesForm : public QDialog {
+class TdsDeleteSurfacesForm : public TgtToolWindow {
 public:
     explicit TdsDeleteSurfacesForm(TgtMainForm* form);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void TrackBar1Change(); // brush size
     void ComboBox1Change(); // the limit TrackBar2 edits
     void CheckBox1Click();  // "Rebuild Brush"
@@ -46,11 +46,6 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     template <class Work> void Guarded(Work&& work);

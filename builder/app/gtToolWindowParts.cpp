@@ -1,15 +1,41 @@
 #include "builder/app/gtToolWindowParts.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QSlider>
 
 #include "builder/app/gtMainFormPM.h"
+
+TgtToolWindow::TgtToolWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+}
+
+void TgtToolWindow::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TgtToolWindow::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TgtToolWindow::reject()
+{
+    close();
+}
 
 void BarProgress::SetPercent(int percent)
 {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDialog>
 #include <QString>
 
 #include "builder/app/gtOpenGLFunctionsPM.h"
@@ -16,6 +17,23 @@ class QProgressBar;
 class QSlider;
 class QWidget;
 class TgtMainForm;
+
+// A tool window of the builder: on top of the main window, fixed in size, with only the title
+// bar's close button. FormShow runs when the program shows it (not when the desktop merely
+// brings it back), FormClose whenever it closes, also by its close box or Escape. `parent` is
+// the main window.
+class TgtToolWindow : public QDialog {
+public:
+    explicit TgtToolWindow(QWidget* parent);
+
+    virtual void FormShow() = 0;
+    virtual void FormClose() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+};
 
 // Pieces the model tool windows (Smooth Surfaces, Soften Surfaces, Adjustments, Delete Surfaces,
 // Distance Measurement) share.

@@ -5,14 +5,12 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -28,9 +26,7 @@ constexpr int kMaxShininess = 127;
 } // namespace
 
 TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form)
 {
     setObjectName("smsSoftenModelSurfacesForm");
@@ -210,22 +206,4 @@ void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { m_form.HandleAppException(text); });
-}
-
-void TsmsSoftenModelSurfacesForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TsmsSoftenModelSurfacesForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TsmsSoftenModelSurfacesForm::reject()
-{
-    close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 
@@ -16,13 +16,13 @@ class TgtMainForm;
 // of the surface material. It is created at start-up and shown from Appearence > Soften Surface,
 // which prepares a fresh normal grid. `form` owns the model and the view, shows the status texts
 // and the errors, and is the window's parent; it outlives the window.
-class TsmsSoftenModelSurfacesForm : public QDialog {
+class TsmsSoftenModelSurfacesForm : public TgtToolWindow {
 public:
     explicit TsmsSoftenModelSurfacesForm(TgtMainForm* form);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button1Click(); // "Close"
     void Button2Click(); // "Apply"
     void Button3Click(); // "Undo"
@@ -44,11 +44,6 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QSlider* TrackBar1 = nullptr; // material shininess, 0 .. 127
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void SetStatus(const QString& text);

@@ -4,13 +4,11 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "builder/app/gtMainFormPM.h"
@@ -19,9 +17,7 @@
 #include "common/qt/RunGuarded.h"
 
 TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form)
 {
     setObjectName("stsSmoothTriangleSurfaceForm");
@@ -163,22 +159,4 @@ void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
         m_rebuilding = false;
         m_form.HandleAppException(text);
     });
-}
-
-void TstsSmoothTriangleSurfaceForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TstsSmoothTriangleSurfaceForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TstsSmoothTriangleSurfaceForm::reject()
-{
-    close();
 }

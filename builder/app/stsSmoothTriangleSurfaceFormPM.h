@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 
 #include "builder/core/msrPreSmoothDataPM.h"
 
@@ -15,13 +15,13 @@ class TgtMainForm;
 // apply once. It is created at start-up and shown from Edit > Smooth Surfaces. `form` owns the
 // model, shows the status texts and the errors, and is the window's parent; it outlives the
 // window.
-class TstsSmoothTriangleSurfaceForm : public QDialog {
+class TstsSmoothTriangleSurfaceForm : public TgtToolWindow {
 public:
     explicit TstsSmoothTriangleSurfaceForm(TgtMainForm* form);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button1Click(); // "Close"
     void Button2Click(); // "Apply"
     void Button3Click(); // "Undo"
@@ -41,11 +41,6 @@ public:
               *CheckBox4 = nullptr, *CheckBox5 = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void SetStatus(const QString& text);

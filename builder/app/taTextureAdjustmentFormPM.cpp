@@ -4,13 +4,11 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -35,8 +33,7 @@ QSlider* Slider(QWidget* parent, const char* name)
 } // namespace
 
 TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TgtToolWindow(form),
       m_form(*form)
 {
     setObjectName("taTextureAdjustmentForm");
@@ -160,22 +157,4 @@ template <class Work>
 void TtaTextureAdjustmentForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
-}
-
-void TtaTextureAdjustmentForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TtaTextureAdjustmentForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TtaTextureAdjustmentForm::reject()
-{
-    close();
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <QDialog>
+#include "builder/app/gtToolWindowParts.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -17,13 +17,13 @@ class TgtMainForm;
 // a textured model is shown. Its controls are the state the main window reads when it adjusts
 // the texture. `form` owns the model and the texture, shows the status texts and errors, and is
 // the window's parent; it outlives the window.
-class TtaTextureAdjustmentForm : public QDialog {
+class TtaTextureAdjustmentForm : public TgtToolWindow {
 public:
     explicit TtaTextureAdjustmentForm(TgtMainForm* form);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button1Click(); // "Close"
     void Button2Click(); // "Apply"
     void TrackBar1Change();
@@ -41,11 +41,6 @@ public:
     QCheckBox *CheckBox1 = nullptr; // "Horizontal": reverses the rows
     QCheckBox *CheckBox2 = nullptr; // "Vertical": reverses the columns
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void SetVerticalRange(int32_t textureHeight);
