@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
+#include "builder/app/PixelCoverage.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 
 namespace {
@@ -124,6 +125,10 @@ struct ParallelModelDrawer::FrameState {
     std::array<GLuint, 3> buffers{};
     int32_t triangles = 0;
     int width = 0, height = 0;
+    // The vertex floats of the buffers when the view keeps a copy: then each worker draws only
+    // the triangles of its share that may cover a pixel centre.
+    const float* vertices = nullptr;
+    PixelMapping pixels;
 };
 
 struct ParallelModelDrawer::Worker {
@@ -139,6 +144,9 @@ struct ParallelModelDrawer::Worker {
     // Made and owned by the worker's context; the colour and depth textures are read by the view.
     GLuint program = 0, framebuffer = 0, colourTexture = 0, depthTexture = 0;
     int width = 0, height = 0;
+    int64_t drawn = 0;                    // triangles of the last frame
+    GLuint corners = 0;                   // element buffer: the triangles this frame draws
+    std::vector<uint32_t> cornerIndices;  // its contents, kept to spare an allocation a frame
 };
 
 ParallelModelDrawer::ParallelModelDrawer() : m_frame(std::make_unique<FrameState>()) {}
@@ -254,6 +262,8 @@ void ParallelModelDrawer::WorkerLoop(Worker& worker)
         m_changed.notify_all();
     }
 
+    if (worker.corners != 0)
+        f.glDeleteBuffers(1, &worker.corners);
     if (worker.framebuffer != 0) {
         f.glDeleteFramebuffers(1, &worker.framebuffer);
         glDeleteTextures(1, &worker.colourTexture);
@@ -335,7 +345,7 @@ void ParallelModelDrawer::ApplyFrameState(const Worker& worker, const FrameState
     glBindTexture(GL_TEXTURE_2D, frame.program.texturing != 0 ? frame.texture : 0);
 }
 
-void ParallelModelDrawer::DrawSlice(const Worker& worker, const FrameState& frame)
+void ParallelModelDrawer::DrawSlice(Worker& worker, const FrameState& frame)
 {
     QOpenGLExtraFunctions& f = Functions();
     // This worker's share of the triangles, in list order.
@@ -351,8 +361,23 @@ void ParallelModelDrawer::DrawSlice(const Worker& worker, const FrameState& fram
     glNormalPointer(GL_FLOAT, 0, nullptr);
     f.glBindBuffer(GL_ARRAY_BUFFER, frame.buffers[2]);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-    if (end > first)
-        glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (end - first));
+    if (frame.vertices != nullptr && end > first) {
+        worker.cornerIndices.clear();
+        AppendCoveringTriangles(frame.vertices, first, end, frame.pixels, worker.cornerIndices);
+        if (worker.corners == 0)
+            f.glGenBuffers(1, &worker.corners);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worker.corners);
+        f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(worker.cornerIndices.size() * sizeof(uint32_t)),
+                       worker.cornerIndices.data(), GL_STREAM_DRAW);
+        if (!worker.cornerIndices.empty())
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worker.cornerIndices.size()), GL_UNSIGNED_INT, nullptr);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        worker.drawn = static_cast<int64_t>(worker.cornerIndices.size() / 3);
+    } else {
+        if (end > first)
+            glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (end - first));
+        worker.drawn = std::max(end - first, 0);
+    }
     f.glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -397,6 +422,18 @@ bool ParallelModelDrawer::Draw(const GLViewState& state)
     frame.triangles = state.VboTriangleCount;
     frame.width = viewport[2];
     frame.height = viewport[3];
+    frame.vertices = state.VertexCopy.size() >= static_cast<std::size_t>(state.VboTriangleCount) * 9
+                         ? state.VertexCopy.data()
+                         : nullptr;
+    for (std::size_t col = 0; col < 4; ++col)
+        for (std::size_t row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                sum += double{frame.projection[k * 4 + row]} * frame.modelview[col * 4 + k];
+            frame.pixels.modelToClip[col * 4 + row] = sum;
+        }
+    frame.pixels.width = frame.width;
+    frame.pixels.height = frame.height;
     // The workers read buffers and textures this context may have just changed.
     glFlush();
 
@@ -417,6 +454,15 @@ bool ParallelModelDrawer::Draw(const GLViewState& state)
     if (area[0] < area[2] && area[1] < area[3])
         Composite(viewport[2], viewport[3], viewport[0], viewport[1], area);
     return true;
+}
+
+int64_t ParallelModelDrawer::TrianglesDrawn() const
+{
+    // The workers wrote their counts before reporting the frame done, under the lock.
+    int64_t sum = 0;
+    for (const auto& worker : m_workers)
+        sum += worker->drawn;
+    return sum;
 }
 
 void ParallelModelDrawer::Composite(int width, int height, int originX, int originY,

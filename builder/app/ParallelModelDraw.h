@@ -23,6 +23,11 @@ struct GLViewState;
 // then draws one rectangle that takes, for every pixel, the colour of the nearest slice and
 // writes its depth, so later drawing is hidden by the model as before. Slices are taken in
 // triangle order and a tie goes to the earlier slice, as it does in one draw.
+//
+// With the view's copy of the vertex floats (GLViewState::VertexCopy), a worker first leaves
+// out the triangles of its share that cover no pixel centre (PixelCoverage.h) and draws the
+// rest through an index list of its own: most triangles of a large model seen whole are
+// smaller than a pixel, and the renderer would set up and bin them only to draw nothing.
 class ParallelModelDrawer {
 public:
     ParallelModelDrawer();
@@ -48,6 +53,10 @@ public:
     // nothing drawn, when not running or without the program: the caller then uses DrawVbos.
     bool Draw(const GLViewState& state);
 
+    // How many triangles the workers handed to the renderer in the last Draw (those of no
+    // pixel left out).
+    int64_t TrianglesDrawn() const;
+
 private:
     struct FrameState;
     struct Worker;
@@ -57,7 +66,7 @@ private:
     // state, and its share of the triangles.
     static void PrepareTargets(Worker& worker, const FrameState& frame);
     static void ApplyFrameState(const Worker& worker, const FrameState& frame);
-    static void DrawSlice(const Worker& worker, const FrameState& frame);
+    static void DrawSlice(Worker& worker, const FrameState& frame);
     void Composite(int width, int height, int originX, int originY, const std::array<float, 4>& area);
 
     std::vector<std::unique_ptr<Worker>> m_workers;

@@ -413,6 +413,7 @@ void TgtMainForm::InitializeView()
             m_parallelDraw = std::make_unique<ParallelModelDrawer>();
             if (!m_parallelDraw->Start(*context, slices))
                 m_parallelDraw.reset();
+            gl.KeepVertexCopy = m_parallelDraw != nullptr;
         }
         if (m_pendingRenderItem >= 0) {
             m_pendingRenderItem = -1;
@@ -1917,6 +1918,11 @@ bool TgtMainForm::DrawVbosInParallel()
 bool TgtMainForm::ParallelDrawAvailable() const
 {
     return m_parallelDraw && m_parallelDraw->Running();
+}
+
+int64_t TgtMainForm::ParallelDrawnTriangles() const
+{
+    return m_parallelDraw ? m_parallelDraw->TrianglesDrawn() : 0;
 }
 
 void TgtMainForm::RenderModelScene()

@@ -256,6 +256,7 @@ public:
     // ParallelModelDraw.h); models with fewer triangles than ParallelDrawMinTriangles are drawn
     // in one piece, where splitting costs more than it gains.
     bool ParallelDrawAvailable() const;
+    int64_t ParallelDrawnTriangles() const;  // in the last sliced frame
     int32_t ParallelDrawMinTriangles = 200000;
     bool GLReady() const;
 

@@ -710,6 +710,10 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
     const std::size_t floats[3] = {static_cast<std::size_t>(plan.kept) * 9,
                                    static_cast<std::size_t>(plan.kept) * 9,
                                    static_cast<std::size_t>(plan.kept) * 6};
+    // The vertex floats go through the copy when one is kept, and are uploaded from there.
+    std::vector<float>().swap(state.VertexCopy);
+    if (state.KeepVertexCopy)
+        state.VertexCopy.resize(floats[0]);
     // A model of millions of triangles: writing the floats straight into the buffers spares
     // a staging copy of the same size and its upload.
     bool written = false;
@@ -720,6 +724,10 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
         bool allMapped = true;
         for (std::size_t i = 0; i < 3; ++i) {
             bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
+            if (i == 0 && state.KeepVertexCopy) {
+                mapped[i] = state.VertexCopy.data();
+                continue;
+            }
             data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[i] * sizeof(float)), nullptr, GL_STATIC_DRAW);
             mapped[i] = static_cast<float*>(map(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
             allMapped = allMapped && mapped[i] != nullptr;
@@ -733,7 +741,10 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
             if (mapped[i] == nullptr)
                 continue;
             bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
-            written = unmap(GL_ARRAY_BUFFER) == GL_TRUE && written;
+            if (i == 0 && state.KeepVertexCopy)
+                data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[0] * sizeof(float)), mapped[0], GL_STATIC_DRAW);
+            else
+                written = unmap(GL_ARRAY_BUFFER) == GL_TRUE && written;
         }
     }
     if (!written) {
@@ -745,6 +756,8 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
             data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays[i]->size() * sizeof(float)),
                  arrays[i]->data(), GL_STATIC_DRAW);
         }
+        if (state.KeepVertexCopy)
+            state.VertexCopy = std::move(vertices);
     }
     bind(GL_ARRAY_BUFFER, 0);
     state.VbosCreated = true;
@@ -788,6 +801,7 @@ void DeleteVbos(GLViewState& state)
     BindBufferFn(state)(GL_ARRAY_BUFFER, 0);
     reinterpret_cast<PFNGLDELETEBUFFERSPROC>(state.DeleteBuffers)(3, state.BufferNames.data());
     state.BufferNames = {};
+    std::vector<float>().swap(state.VertexCopy);
     state.VbosCreated = false;
 }
 

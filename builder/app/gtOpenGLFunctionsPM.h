@@ -181,6 +181,10 @@ struct GLViewState {
     std::array<uint32_t, 3> BufferNames{};  // vertices, normals, texture coordinates
     int32_t VboTriangleCount = 0;
     ModelBox VboBox;  // round everything the buffers draw
+    // With KeepVertexCopy set, BuildVbos keeps the vertex floats in VertexCopy as well (the
+    // sliced drawing looks there for triangles that cover no pixel).
+    bool KeepVertexCopy = false;
+    std::vector<float> VertexCopy;
     bool VbosCreated = false;
     bool StagingArraysAllocated = false;
 

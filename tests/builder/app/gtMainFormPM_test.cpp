@@ -3,8 +3,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
@@ -333,6 +337,86 @@ INSTANTIATE_TEST_SUITE_P(Table, ShadedModeTest,
                                            ShadedCase{false, 1, "Decal"}, ShadedCase{true, 1, "GlossDecal"},
                                            ShadedCase{false, 2, "Modulate"}, ShadedCase{true, 2, "GlossModulate"}),
                          [](const ::testing::TestParamInfo<ShadedCase>& param) { return std::string(param.param.name); });
+
+// A ball of radius 60 model units (pixels, in the default view) in a fine latitude and
+// longitude mesh, with a hole cut where it faces the viewer and a little up: through it the
+// inside shows, back faces lit with the back material. Nearly all triangles are far smaller
+// than a pixel.
+void FineOpenBall(TgtMainForm& form, int rings, int segments)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double radius = 60;
+    auto point = [&](int ring, int segment) {
+        const double lat = kPi * ring / rings - kPi / 2, lon = 2 * kPi * segment / segments;
+        return std::array<double, 3>{radius * std::cos(lat) * std::sin(lon), radius * std::sin(lat),
+                                     radius * std::cos(lat) * std::cos(lon)};
+    };
+    std::vector<std::array<std::array<double, 3>, 3>> triangles;
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const auto a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
+            triangles.push_back({a, b, c});
+            triangles.push_back({a, c, d});
+        }
+    std::erase_if(triangles, [](const auto& t) {
+        const double y = (t[0][1] + t[1][1] + t[2][1]) / 3, z = (t[0][2] + t[1][2] + t[2][2]) / 3;
+        return 0.5 * y + 0.87 * z > 0.7 * radius;
+    });
+    ResourceStore& store = form.store;
+    store.header.ScanType = 2;
+    const std::size_t count = triangles.size();
+    store.model.ModelVertices.assign(count + 1, TriangleVertices{});
+    store.model.FaceNormals.assign(count + 1, FaceNormal{});
+    store.model.TexCoords.assign(count + 1, TriangleTexCoords{});
+    store.model.TriangleInfos.assign(count + 1, TriangleInfo{});
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& t = triangles[i];
+        store.model.ModelVertices[i] = {t[0][0], t[0][1], t[0][2], t[1][0], t[1][1], t[1][2], t[2][0], t[2][1], t[2][2]};
+        store.model.FaceNormals[i] = FaceNormalOf(store.model.ModelVertices[i]);
+        store.model.TriangleInfos[i] = {static_cast<int32_t>(i % 1000), 1};
+    }
+    store.model.ModelAllocated = true;
+    store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    form.LogoMode = false;
+    form.ModelLoaded = true;
+}
+
+// Sliced drawing leaves out the triangles that cover no pixel centre. That must not change a
+// single pixel: against one-piece drawing and against slices that draw every triangle.
+TEST(TgtMainForm, SlicedDrawingLeavesOutOnlyTrianglesThatColourNoPixel)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    FineOpenBall(*h.form, 300, 400);
+    h.form->ToggleGloss();
+    h.form->ParallelDrawMinTriangles = std::numeric_limits<int32_t>::max();
+    // Into buffer objects from another mode: the buffers are built at the next paint.
+    h.dp->ComboBox1->setCurrentIndex(0);
+    h.dp->ComboBox1->setCurrentIndex(3);
+    const QImage whole = h.Frame();
+    ASSERT_TRUE(h.form->gl.VbosCreated);
+    ASSERT_TRUE(h.form->ParallelDrawAvailable());
+    const int64_t triangles = h.form->gl.VboTriangleCount;
+    ASSERT_GT(triangles, 200000);
+    ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
+    h.form->ParallelDrawMinTriangles = 0;
+    const QImage sliced = h.Frame();
+    const int64_t drawn = h.form->ParallelDrawnTriangles();
+    // Without the vertex copy the slices draw every triangle.
+    h.form->gl.KeepVertexCopy = false;
+    h.dp->ComboBox1->setCurrentIndex(0);
+    h.dp->ComboBox1->setCurrentIndex(3);
+    const QImage everyTriangle = h.Frame();
+    ASSERT_TRUE(h.form->gl.VertexCopy.empty());
+    EXPECT_EQ(h.form->ParallelDrawnTriangles(), triangles);
+
+    EXPECT_LT(drawn, triangles / 2);
+    EXPECT_GT(drawn, 0);
+    EXPECT_TRUE(sliced == whole) << h.Keep(sliced, "sliced") << " " << h.Keep(whole, "whole");
+    EXPECT_TRUE(everyTriangle == whole) << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
+}
 
 // A stack of equal triangles over the view's centre, one per depth step from -149 to 150 model
 // units (z toward the viewer), so that 300 triangles lie under the brush: more hit records than

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Which triangles of a large model can colour a pixel at all.
+//
+// A model of a million triangles seen whole on a screen has triangles smaller than a pixel,
+// and most of them contain no pixel centre: the rasterizer sets them up, bins them and tests
+// them only to write nothing. A software renderer spends most of a frame on that. Finding them
+// first is much cheaper: project the corners, and drop a triangle when every pixel centre its
+// bounds reach lies clearly outside it.
+//
+// The test is conservative: a centre within kCoverageSlack pixels of the triangle keeps it, far
+// more than the renderer moves a corner when it snaps it to its sub-pixel grid (a snapped
+// triangle lies within that distance of the exact one), so a dropped triangle would not have
+// covered any pixel. Triangles whose bounds reach many centres, and those with a corner at or
+// behind the eye, are kept untested. The picture is the same with or without the dropped ones.
+
+inline constexpr double kCoverageSlack = 0.01;
+
+// Where model coordinates land in a width x height pixel picture: the 4 x 4 column-major
+// matrix from model to clip coordinates (projection x modelview) and the picture's size.
+struct PixelMapping {
+    std::array<double, 16> modelToClip{};
+    int width = 0;
+    int height = 0;
+};
+
+// For triangles [first, end) of `vertices` (nine floats each: three corners), appends the
+// corner indices (3t, 3t + 1, 3t + 2) of each triangle that may cover a pixel centre, in order.
+void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, const PixelMapping& mapping,
+                             std::vector<uint32_t>& corners);
