@@ -1,7 +1,6 @@
 #include "builder/app/PixelCoverage.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -67,24 +66,40 @@ bool NearCentre(const std::array<double, 3>& sx, const std::array<double, 3>& sy
     return nearest <= kCoverageSlack * kCoverageSlack;
 }
 
+// The centres a range of pixel coordinates reaches: those i with lo <= i + 0.5 <= hi, kept
+// inside [0, count). False when there are none. Plain integer conversions stand in for floor
+// and ceil, which are library calls on the baseline instruction set.
+bool CentreRange(double lo, double hi, int count, int& first, int& last)
+{
+    lo -= 0.5;
+    hi -= 0.5;
+    if (!(hi >= 0 && lo <= count - 1.0))
+        return false;  // also for NaN
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, count - 1.0);
+    first = static_cast<int>(lo);
+    first += first < lo ? 1 : 0;
+    last = static_cast<int>(hi);
+    return first <= last;
+}
+
 bool MayCover(const float* corners, const Projector& projector, int width, int height)
 {
     std::array<double, 3> sx{}, sy{};
     for (std::size_t k = 0; k < 3; ++k)
         if (!projector.Project(corners + 3 * k, sx[k], sy[k]))
             return true;
-    // Pixel centres sit at half-integers: centre i is at i + 0.5.
-    const double i0 = std::max(0.0, std::ceil(std::min({sx[0], sx[1], sx[2]}) - 0.5 - kCoverageSlack));
-    const double i1 = std::min(width - 1.0, std::floor(std::max({sx[0], sx[1], sx[2]}) - 0.5 + kCoverageSlack));
-    const double j0 = std::max(0.0, std::ceil(std::min({sy[0], sy[1], sy[2]}) - 0.5 - kCoverageSlack));
-    const double j1 = std::min(height - 1.0, std::floor(std::max({sy[0], sy[1], sy[2]}) - 0.5 + kCoverageSlack));
-    if (!(i0 <= i1 && j0 <= j1))
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (!CentreRange(std::min({sx[0], sx[1], sx[2]}) - kCoverageSlack, std::max({sx[0], sx[1], sx[2]}) + kCoverageSlack,
+                     width, i0, i1) ||
+        !CentreRange(std::min({sy[0], sy[1], sy[2]}) - kCoverageSlack, std::max({sy[0], sy[1], sy[2]}) + kCoverageSlack,
+                     height, j0, j1))
         return false;  // no centre within reach, or all of them outside the picture
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMostCentresTested)
+    if (static_cast<double>(i1 - i0 + 1) * (j1 - j0 + 1) > kMostCentresTested)
         return true;
     const double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
-    for (double j = j0; j <= j1; ++j)
-        for (double i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
             if (NearCentre(sx, sy, area, i + 0.5, j + 0.5))
                 return true;
     return false;
