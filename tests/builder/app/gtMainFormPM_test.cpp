@@ -248,30 +248,39 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     }
 }
 
+// Makes `count` triangles the shown model, each filled in by fill(index, corners, normal, info),
+// with the end mark after them and an isolation box that keeps them all.
+template <class Fill>
+void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
+{
+    TriangleModel& model = form.store.model;
+    form.store.header.ScanType = 2;
+    model.ModelVertices.assign(count + 1, TriangleVertices{});
+    model.FaceNormals.assign(count + 1, FaceNormal{});
+    model.TexCoords.assign(count + 1, TriangleTexCoords{});
+    model.TriangleInfos.assign(count + 1, TriangleInfo{});
+    for (std::size_t i = 0; i < count; ++i)
+        fill(i, model.ModelVertices[i], model.FaceNormals[i], model.TriangleInfos[i]);
+    model.ModelAllocated = true;
+    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    form.LogoMode = false;
+    form.ModelLoaded = true;
+}
+
 // Two triangles beside each other in the plane z = 0: the left one wound to face the viewer
 // with its normal toward the viewer, the right one wound to face away with its normal away from
 // the viewer. Two-sided lighting lights the right one's back with the back material and the
 // reversed normal, so it faces the light too but is not in the surface colour.
 void FacingPair(TgtMainForm& form)
 {
-    ResourceStore& store = form.store;
-    store.header.ScanType = 2;
-    store.model.ModelVertices.assign(3, TriangleVertices{});
-    store.model.FaceNormals.assign(3, FaceNormal{});
-    store.model.TexCoords.assign(3, TriangleTexCoords{});
-    store.model.TriangleInfos.assign(3, TriangleInfo{});
-    store.model.ModelVertices[0] = {-100, -40, 0, -20, -40, 0, -60, 40, 0};
-    // Tilted a little, so the specular highlight shows without saturating the front.
-    store.model.FaceNormals[0] = {0, 0.2, 0.98};
-    store.model.ModelVertices[1] = {20, -40, 0, 60, 40, 0, 100, -40, 0};
-    store.model.FaceNormals[1] = {0, 0.2, -0.98};
-    store.model.TriangleInfos[0] = {0, 1};
-    store.model.TriangleInfos[1] = {1, 1};
-    store.model.ModelAllocated = true;
-    store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
-    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    form.LogoMode = false;
-    form.ModelLoaded = true;
+    ShowTriangles(form, 2, [](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+        // Tilted a little, so the specular highlight shows without saturating the front.
+        corners = i == 0 ? TriangleVertices{-100, -40, 0, -20, -40, 0, -60, 40, 0}
+                         : TriangleVertices{20, -40, 0, 60, 40, 0, 100, -40, 0};
+        normal = i == 0 ? FaceNormal{0, 0.2, 0.98} : FaceNormal{0, 0.2, -0.98};
+        info = {static_cast<int32_t>(i), 1};
+    });
+    form.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 struct ShadedCase {
@@ -362,24 +371,14 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
         const double y = (t[0][1] + t[1][1] + t[2][1]) / 3, z = (t[0][2] + t[1][2] + t[2][2]) / 3;
         return 0.5 * y + 0.87 * z > 0.7 * radius;
     });
-    ResourceStore& store = form.store;
-    store.header.ScanType = 2;
-    const std::size_t count = triangles.size();
-    store.model.ModelVertices.assign(count + 1, TriangleVertices{});
-    store.model.FaceNormals.assign(count + 1, FaceNormal{});
-    store.model.TexCoords.assign(count + 1, TriangleTexCoords{});
-    store.model.TriangleInfos.assign(count + 1, TriangleInfo{});
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& t = triangles[i];
-        store.model.ModelVertices[i] = {t[0][0], t[0][1], t[0][2], t[1][0], t[1][1], t[1][2], t[2][0], t[2][1], t[2][2]};
-        store.model.FaceNormals[i] = FaceNormalOf(store.model.ModelVertices[i]);
-        store.model.TriangleInfos[i] = {static_cast<int32_t>(i % 1000), 1};
-    }
-    store.model.ModelAllocated = true;
-    store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
-    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    form.LogoMode = false;
-    form.ModelLoaded = true;
+    ShowTriangles(form, triangles.size(),
+                  [&](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+                      const auto& t = triangles[i];
+                      corners = {t[0][0], t[0][1], t[0][2], t[1][0], t[1][1], t[1][2], t[2][0], t[2][1], t[2][2]};
+                      normal = FaceNormalOf(corners);
+                      info = {static_cast<int32_t>(i % 1000), 1};
+                  });
+    form.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 // Sliced drawing leaves out the triangles that cover no pixel centre. That must not change a
@@ -423,21 +422,13 @@ TEST(TgtMainForm, SlicedDrawingLeavesOutOnlyTrianglesThatColourNoPixel)
 // the first select buffer holds.
 void StackTriangles(TgtMainForm& form, int count)
 {
-    ResourceStore& store = form.store;
-    store.header.ScanType = 2;
-    store.model.ModelVertices.assign(static_cast<std::size_t>(count) + 1, TriangleVertices{});
-    store.model.FaceNormals.assign(static_cast<std::size_t>(count) + 1, FaceNormal{0, 0, 1});
-    store.model.TexCoords.assign(static_cast<std::size_t>(count) + 1, TriangleTexCoords{});
-    store.model.TriangleInfos.assign(static_cast<std::size_t>(count) + 1, TriangleInfo{});
-    for (int t = 0; t < count; ++t) {
-        const double z = t - count / 2 + 1;
-        store.model.ModelVertices[static_cast<std::size_t>(t)] = {-50, -50, z, 50, -50, z, 0, 50, z};
-        store.model.TriangleInfos[static_cast<std::size_t>(t)] = {t / 10, 1};
-    }
-    store.model.ModelAllocated = true;
-    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    form.LogoMode = false;
-    form.ModelLoaded = true;
+    ShowTriangles(form, static_cast<std::size_t>(count),
+                  [count](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+                      const double z = static_cast<int>(i) - count / 2 + 1;
+                      corners = {-50, -50, z, 50, -50, z, 0, 50, z};
+                      normal = {0, 0, 1};
+                      info = {static_cast<int32_t>(i / 10), 1};
+                  });
 }
 
 struct PickCase {
