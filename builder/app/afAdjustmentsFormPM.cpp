@@ -173,11 +173,7 @@ void TafAdjustmentsForm::CheckBox2Click()
 
 void TafAdjustmentsForm::FormClose()
 {
-    setWindowTitle("Exiting Mode...");
-    m_form.AdjustToolOpen = false;
-    m_form.gl.ToolActive = false;
-    // The draw data of the current render mode is built again at the next paint.
-    m_form.RefreshDrawData();
+    LeaveEditMode("Exiting Mode...", m_form.AdjustToolOpen, m_form);
 }
 
 void TafAdjustmentsForm::Button1Click()

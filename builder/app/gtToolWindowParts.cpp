@@ -19,6 +19,14 @@ TgtToolWindow::TgtToolWindow(QWidget* parent)
 {
 }
 
+void TgtToolWindow::LeaveEditMode(const QString& title, bool& toolOpen, TgtMainForm& form)
+{
+    setWindowTitle(title);
+    toolOpen = false;
+    form.gl.ToolActive = false;
+    form.RefreshDrawData();
+}
+
 void TgtToolWindow::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
@@ -35,6 +43,19 @@ void TgtToolWindow::closeEvent(QCloseEvent* event)
 void TgtToolWindow::reject()
 {
     close();
+}
+
+SmoothPasses ChosenPasses(const QCheckBox& horizontalLow, const QCheckBox& horizontalHigh,
+                          const QCheckBox& verticalLow, const QCheckBox& verticalHigh,
+                          const QCheckBox& subtractData)
+{
+    SmoothPasses passes;
+    passes.horizontalLow = horizontalLow.isChecked();
+    passes.horizontalHigh = horizontalHigh.isChecked();
+    passes.verticalLow = verticalLow.isChecked();
+    passes.verticalHigh = verticalHigh.isChecked();
+    passes.subtractData = subtractData.isChecked();
+    return passes;
 }
 
 void BarProgress::SetPercent(int percent)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/core/msrPreSmoothDataPM.h"
 #include "common/ProgressSink.h"
 
 class QComboBox;
@@ -30,6 +31,10 @@ public:
     virtual void FormClose() = 0;
 
 protected:
+    // Ends the tool's edit mode as the window closes: `title` on the window, `toolOpen` false,
+    // the view out of tool mode and its draw data built again at the next paint.
+    void LeaveEditMode(const QString& title, bool& toolOpen, TgtMainForm& form);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -63,6 +68,11 @@ struct PassControls {
               *CheckBox5 = nullptr;
 };
 PassControls MakePassControls(QWidget* parent, const QString& title);
+
+// The passes the five boxes of MakePassControls choose, in their order.
+SmoothPasses ChosenPasses(const QCheckBox& horizontalLow, const QCheckBox& horizontalHigh,
+                          const QCheckBox& verticalLow, const QCheckBox& verticalHigh,
+                          const QCheckBox& subtractData);
 
 // A tool window's progress bar: 0 .. 100, at 0, without text.
 QProgressBar* MakeToolProgressBar(QWidget* parent);

@@ -116,11 +116,7 @@ void TsmsSoftenModelSurfacesForm::TrackBar1Change()
 
 void TsmsSoftenModelSurfacesForm::FormClose()
 {
-    setWindowTitle("Exiting Edit Mode...");
-    m_form.SoftenToolOpen = false;
-    m_form.gl.ToolActive = false;
-    // The draw data of the current render mode is built again at the next paint.
-    m_form.RefreshDrawData();
+    LeaveEditMode("Exiting Edit Mode...", m_form.SoftenToolOpen, m_form);
 }
 
 void TsmsSoftenModelSurfacesForm::Button1Click()
@@ -130,13 +126,7 @@ void TsmsSoftenModelSurfacesForm::Button1Click()
 
 SoftenPasses TsmsSoftenModelSurfacesForm::Passes() const
 {
-    SoftenPasses passes;
-    passes.horizontalLow = CheckBox1->isChecked();
-    passes.horizontalHigh = CheckBox2->isChecked();
-    passes.verticalLow = CheckBox3->isChecked();
-    passes.verticalHigh = CheckBox4->isChecked();
-    passes.subtractData = CheckBox5->isChecked();
-    return passes;
+    return ChosenPasses(*CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5);
 }
 
 void TsmsSoftenModelSurfacesForm::Button2Click()

@@ -71,11 +71,7 @@ void TstsSmoothTriangleSurfaceForm::FormShow()
 
 void TstsSmoothTriangleSurfaceForm::FormClose()
 {
-    setWindowTitle("Exiting Edit Mode...");
-    m_form.SmoothToolOpen = false;
-    m_form.gl.ToolActive = false;
-    // The draw data of the current render mode is built again at the next paint.
-    m_form.RefreshDrawData();
+    LeaveEditMode("Exiting Edit Mode...", m_form.SmoothToolOpen, m_form);
 }
 
 void TstsSmoothTriangleSurfaceForm::Button1Click()
@@ -85,13 +81,7 @@ void TstsSmoothTriangleSurfaceForm::Button1Click()
 
 SmoothPasses TstsSmoothTriangleSurfaceForm::Passes() const
 {
-    SmoothPasses passes;
-    passes.horizontalLow = CheckBox1->isChecked();
-    passes.horizontalHigh = CheckBox2->isChecked();
-    passes.verticalLow = CheckBox3->isChecked();
-    passes.verticalHigh = CheckBox4->isChecked();
-    passes.subtractData = CheckBox5->isChecked();
-    return passes;
+    return ChosenPasses(*CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5);
 }
 
 void TstsSmoothTriangleSurfaceForm::Button2Click()

@@ -146,11 +146,7 @@ void TtaTextureAdjustmentForm::Button2Click()
 
 void TtaTextureAdjustmentForm::FormClose()
 {
-    setWindowTitle("Exiting Edit Mode...");
-    m_form.TextureToolOpen = false;
-    m_form.gl.ToolActive = false;
-    // The draw data of the current render mode is built again at the next paint.
-    m_form.RefreshDrawData();
+    LeaveEditMode("Exiting Edit Mode...", m_form.TextureToolOpen, m_form);
 }
 
 template <class Work>
