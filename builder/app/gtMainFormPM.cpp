@@ -31,11 +31,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
+#include <string_view>
 
-#include "builder/app/ParallelModelDraw.h"
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
@@ -173,6 +173,18 @@ void WritePicture(const RgbPicture& picture, const QString& fileName, bool asBit
 {
     if (const Status saved = SaveImage(ToImage(picture), fileName, asBitmap, quality); !saved.ok)
         throw std::runtime_error(saved.message);
+}
+
+// Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
+// Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
+// than the processor can find the ones to leave out. VANTOREL_COVERING_DRAW=0 or 1 in the
+// environment decides instead (to compare pictures or speed).
+bool CoveringDrawWanted(bool softwareRenderer)
+{
+    const char* choice = std::getenv("VANTOREL_COVERING_DRAW");
+    if (choice != nullptr && (std::string_view(choice) == "0" || std::string_view(choice) == "1"))
+        return std::string_view(choice) == "1";
+    return softwareRenderer;
 }
 
 }  // namespace
@@ -400,21 +412,12 @@ void TgtMainForm::InitializeView()
         // Without the program the fixed-function pipeline draws the same picture, only slower.
         std::string programLog;
         (void)CreateModelProgram(gl, programLog);
-        // Only a renderer that draws on the processor gains from slices; a graphics card draws
-        // the whole model faster than contexts can be combined. Six slices measured best on eight
-        // cores (more only crowd the renderer's own threads).
-        const int slices = std::clamp(static_cast<int>(std::thread::hardware_concurrency() * 3 / 4), 1, 6);
         const auto glText = [](GLenum name) {
             const auto* text = reinterpret_cast<const char*>(glGetString(name));
             return std::string(text != nullptr ? text : "");
         };
         const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
-        if (software && gl.VboSupported && gl.ModelProgram != 0 && context != nullptr && slices > 1) {
-            m_parallelDraw = std::make_unique<ParallelModelDrawer>();
-            if (!m_parallelDraw->Start(*context, slices))
-                m_parallelDraw.reset();
-            gl.KeepVertexCopy = m_parallelDraw != nullptr;
-        }
+        gl.KeepVertexCopy = CoveringDrawWanted(software);
         if (m_pendingRenderItem >= 0) {
             m_pendingRenderItem = -1;
             ApplyRenderMode();
@@ -614,8 +617,7 @@ void TgtMainForm::FormClose()
         DeleteVbos(gl);
         ReleaseVertexArrays(gl);
         DeleteDisplayLists(gl);
-        if (m_parallelDraw)
-            m_parallelDraw->Stop();
+        m_coveringDraw.Release();
         DeleteModelProgram(gl);
         if (gl.TextureNamesCreated)
             glDeleteTextures(4, gl.TextureNames.data());
@@ -1899,7 +1901,9 @@ void TgtMainForm::DrawModelByMode()
     if (gl.mode.ImmediateMode)
         DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
     else if (gl.mode.VboMode) {
-        if (!DrawVbosInParallel())
+        // The wire view draws the surface as lines, which may colour pixels a triangle does not.
+        const bool covering = gl.KeepVertexCopy && !WireTextured && gl.VboTriangleCount >= CoveringDrawMinTriangles;
+        if (!covering || !m_coveringDraw.Draw(gl))
             DrawVbos(gl);
     } else if (gl.mode.VertexArrayMode) {
         DrawVertexArrays(gl);
@@ -1908,21 +1912,15 @@ void TgtMainForm::DrawModelByMode()
     }
 }
 
-bool TgtMainForm::DrawVbosInParallel()
+int64_t TgtMainForm::CoveringDrawnTriangles() const
 {
-    // The wire view draws the surface as lines, which the slices do not.
-    return m_parallelDraw && !WireTextured && gl.VboTriangleCount >= ParallelDrawMinTriangles &&
-           m_parallelDraw->Draw(gl);
+    return m_coveringDraw.TrianglesDrawn();
 }
 
-bool TgtMainForm::ParallelDrawAvailable() const
+void TgtMainForm::SetCoveringDraw(bool on)
 {
-    return m_parallelDraw && m_parallelDraw->Running();
-}
-
-int64_t TgtMainForm::ParallelDrawnTriangles() const
-{
-    return m_parallelDraw ? m_parallelDraw->TrianglesDrawn() : 0;
+    gl.KeepVertexCopy = on;
+    RefreshDrawData();  // the buffers are built again with or without the vertex copy
 }
 
 void TgtMainForm::RenderModelScene()

@@ -12,6 +12,7 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include "builder/app/CoveringModelDraw.h"
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/core/ModelTextureBuffers.h"
@@ -21,7 +22,6 @@
 #include "platform/system/PresenceLock.h"
 #include "shared/gtRotateFunctionPM.h"
 
-class ParallelModelDrawer;
 class QAction;
 class QLabel;
 class QMenu;
@@ -252,12 +252,14 @@ public:
     bool SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
-    // True when the buffer-object model is drawn in slices on several contexts at once (see
-    // ParallelModelDraw.h); models with fewer triangles than ParallelDrawMinTriangles are drawn
-    // in one piece, where splitting costs more than it gains.
-    bool ParallelDrawAvailable() const;
-    int64_t ParallelDrawnTriangles() const;  // in the last sliced frame
-    int32_t ParallelDrawMinTriangles = 200000;
+    // The buffer-object model is drawn without the triangles that cover no pixel centre (see
+    // CoveringModelDraw.h) when gl.KeepVertexCopy is set (by default on processor renderers)
+    // and it has at least CoveringDrawMinTriangles triangles; smaller models are drawn whole,
+    // where looking for those triangles costs more than it gains. SetCoveringDraw switches it
+    // and builds the buffers again at the next paint.
+    void SetCoveringDraw(bool on);
+    int64_t CoveringDrawnTriangles() const;  // in the last frame drawn that way
+    int32_t CoveringDrawMinTriangles = 200000;
     bool GLReady() const;
 
     // Components.
@@ -392,7 +394,6 @@ private:
     bool TextureRowsFlipped() const;
     bool TextureColumnsFlipped() const;
     void ProcessPickHits(int32_t hits);
-    bool DrawVbosInParallel();
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
     void ShowWindow(QWidget* window);
@@ -412,5 +413,5 @@ private:
     bool m_paintErrorShown = false;
     bool m_popupArmed = false;
     bool m_handlingException = false;
-    std::unique_ptr<ParallelModelDrawer> m_parallelDraw;  // null: the model is drawn in one piece
+    CoveringModelDraw m_coveringDraw;
 };

@@ -182,7 +182,7 @@ struct GLViewState {
     int32_t VboTriangleCount = 0;
     ModelBox VboBox;  // round everything the buffers draw
     // With KeepVertexCopy set, BuildVbos keeps the vertex floats in VertexCopy as well (the
-    // sliced drawing looks there for triangles that cover no pixel).
+    // covering draw looks there for triangles that cover no pixel centre).
     bool KeepVertexCopy = false;
     std::vector<float> VertexCopy;
     bool VbosCreated = false;

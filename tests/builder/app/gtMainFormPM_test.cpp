@@ -233,10 +233,11 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         EXPECT_EQ(h.form->gl.VbosCreated, mode == 3);
         EXPECT_EQ(h.form->gl.ModelListCompiled, mode == 2);
     }
-    // The buffer objects once more, drawn in slices on several contexts and composited.
-    ASSERT_TRUE(h.form->ParallelDrawAvailable());
-    h.form->ParallelDrawMinTriangles = 0;
+    // The buffer objects once more, without the triangles that cover no pixel centre.
+    h.form->SetCoveringDraw(true);
+    h.form->CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
+    ASSERT_GT(h.form->CoveringDrawnTriangles(), 0);
     ASSERT_GT(ModelContrast(frames[0]), 30) << h.Keep(frames[0], "immediate");
     for (std::size_t m = 1; m < frames.size(); ++m) {
         int differing = 0;
@@ -318,10 +319,12 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
         ASSERT_EQ(h.form->RenderMode, mode);
         frames.push_back(h.Frame());
     }
-    // The buffer objects drawn in slices: the light, material, colour and texture go with them.
-    ASSERT_TRUE(h.form->ParallelDrawAvailable());
-    h.form->ParallelDrawMinTriangles = 0;
+    // The buffer objects without the triangles that cover no pixel centre: the light, material,
+    // colour and texture are the same.
+    h.form->SetCoveringDraw(true);
+    h.form->CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
+    ASSERT_EQ(h.form->CoveringDrawnTriangles(), 2);
     // The centroids of the two triangles, one model unit a pixel from the panel's centre.
     const QImage& immediate = frames[0];
     const QPoint front(immediate.width() / 2 - 60, immediate.height() / 2 + 13);
@@ -381,39 +384,38 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
     form.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
-// Sliced drawing leaves out the triangles that cover no pixel centre. That must not change a
-// single pixel: against one-piece drawing and against slices that draw every triangle.
-TEST(TgtMainForm, SlicedDrawingLeavesOutOnlyTrianglesThatColourNoPixel)
+// The covering draw leaves out the triangles that cover no pixel centre, in batches culled on
+// worker threads. That must not change a single pixel: against drawing every triangle, with the
+// vertex copy kept and after it was let go.
+TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
 {
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
     FineOpenBall(*h.form, 300, 400);
     h.form->ToggleGloss();
-    h.form->ParallelDrawMinTriangles = std::numeric_limits<int32_t>::max();
+    h.form->SetCoveringDraw(true);
+    h.form->CoveringDrawMinTriangles = std::numeric_limits<int32_t>::max();
     // Into buffer objects from another mode: the buffers are built at the next paint.
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
     const QImage whole = h.Frame();
     ASSERT_TRUE(h.form->gl.VbosCreated);
-    ASSERT_TRUE(h.form->ParallelDrawAvailable());
+    ASSERT_FALSE(h.form->gl.VertexCopy.empty());
     const int64_t triangles = h.form->gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
-    h.form->ParallelDrawMinTriangles = 0;
-    const QImage sliced = h.Frame();
-    const int64_t drawn = h.form->ParallelDrawnTriangles();
-    // Without the vertex copy the slices draw every triangle.
-    h.form->gl.KeepVertexCopy = false;
-    h.dp->ComboBox1->setCurrentIndex(0);
-    h.dp->ComboBox1->setCurrentIndex(3);
+    h.form->CoveringDrawMinTriangles = 0;
+    const QImage covering = h.Frame();
+    const int64_t drawn = h.form->CoveringDrawnTriangles();
+    // Switched off, the buffers are built again without the copy and every triangle is drawn.
+    h.form->SetCoveringDraw(false);
     const QImage everyTriangle = h.Frame();
     ASSERT_TRUE(h.form->gl.VertexCopy.empty());
-    EXPECT_EQ(h.form->ParallelDrawnTriangles(), triangles);
 
     EXPECT_LT(drawn, triangles / 2);
     EXPECT_GT(drawn, 0);
-    EXPECT_TRUE(sliced == whole) << h.Keep(sliced, "sliced") << " " << h.Keep(whole, "whole");
+    EXPECT_TRUE(covering == whole) << h.Keep(covering, "covering") << " " << h.Keep(whole, "whole");
     EXPECT_TRUE(everyTriangle == whole) << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
 }
 
