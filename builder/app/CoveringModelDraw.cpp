@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include <QOpenGLContext>
@@ -100,8 +101,14 @@ bool CoveringModelDraw::Draw(const GLViewState& state)
     const unsigned workerCount = std::max(1u, ResolveThreadCount(kAllCores) - 1);
     std::vector<std::jthread> workers;
     workers.reserve(workerCount);
-    for (unsigned i = 0; i < workerCount; ++i)
-        workers.emplace_back(cull);
+    try {
+        for (unsigned i = 0; i < workerCount; ++i)
+            workers.emplace_back(cull);
+    } catch (const std::system_error&) {
+        // The workers that did start take every batch; without any this thread does.
+    }
+    if (workers.empty())
+        cull();
 
     QOpenGLExtraFunctions& f = *context->extraFunctions();
     const int64_t bytes = int64_t{triangles} * 3 * static_cast<int64_t>(sizeof(uint32_t));
