@@ -302,6 +302,11 @@ struct ResourceStore {
 // that neighbour lookups (the frame after the last) may touch. Never less than the margin.
 int32_t PointGridFrames(int32_t frameCount);
 
+// A grid of PointGridFrames(frameCount) frames by rows + kGridMargin rows, every point cleared
+// as InitPointGrid leaves it; for readers that fill a grid before it replaces the store's.
+// Throws std::bad_alloc when memory runs out.
+PointGrid MakePointGrid(int32_t frameCount, int32_t rows);
+
 // Sizes store.grid to PointGridFrames(header.FrameCount) frames by rows + kGridMargin rows, every
 // point cleared as InitPointGrid leaves it, and sets grid.frames, grid.rows and
 // PointGridAllocated. Any earlier grid is released first. Set header.FrameCount before calling.
