@@ -12,11 +12,9 @@
 #include "bench/SyntheticScan.h"
 #include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
-#include "builder/core/gtSurfaceNormalsPM.h"
+#include "builder/core/ModelFileRoad.h"
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
-#include "builder/core/msrTriangulationPM.h"
-#include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "tests/support/ModelFileSamples.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
@@ -202,17 +200,11 @@ TEST(SaveModelFile, BytesDoNotDependOnTheThreadCount)
 // The model-file road without a window, as the builder runs it.
 void OpenModelFileRoad(const fs::path& kmf, const fs::path& dataRoot, ResourceStore& store)
 {
-    const fs::path unpacked = dataRoot / "data" / "tf";
-    fs::create_directories(unpacked.parent_path());
-    ASSERT_TRUE(UnpackFile(kmf, unpacked).ok);
+    store.DataRoot = dataRoot.string() + "/";
     RecordingMessageSink messages;
-    ASSERT_EQ(LoadModelFile(store, unpacked, messages), ModelFileLoad::LoadedGrid);
-    fs::remove(unpacked);
-    Triangulate(store);
     ModelMeasures measures;
-    CenterModel(store, measures);
-    ComputeFaceNormals(store);
-    AverageNormalsWithHistory(store);
+    ASSERT_EQ(BuildModelFromModelFile(store, kmf, messages, measures), ModelFileLoad::LoadedGrid);
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTexture)
