@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "builder/core/ParallelFor.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelFor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "builder/core/ModelFileParser.h"
 
-#include "builder/core/ParallelFor.h"
 #include "builder/core/RawScanText.h"
+#include "common/ParallelFor.h"
 
 #include <algorithm>
 #include <cstring>

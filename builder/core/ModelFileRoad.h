@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "builder/core/ParallelFor.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/MessageSink.h"
+#include "common/ParallelFor.h"
 
 // The builder's road from a native model file (".kmf") to a triangle model, without any window:
 // unpack the file, read its text, triangulate the grid it holds, centre, compute the face

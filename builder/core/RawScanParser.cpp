@@ -1,7 +1,7 @@
 #include "builder/core/RawScanParser.h"
 
 #include "builder/core/RawScanText.h"
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "builder/core/rmResourceManagerPM.h"
 
+#include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/ModelFileParser.h"
-#include "builder/core/ParallelFor.h"
 #include "builder/core/RawScanParser.h"
 #include "builder/core/RawScanText.h"
-#include "builder/core/ioFilePakagingPM.h"
+#include "common/ParallelFor.h"
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 
 class MessageSink;
 
