@@ -1,11 +1,12 @@
 #include <QApplication>
 
+#include "common/UpdaterSettings.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/QtMessageSink.h"
 #include "platform/system/PresenceLock.h"
 #include "updater/rvInstallerLauncher.h"
+#include "updater/rvInstallerSignature.h"
 #include "updater/rvRenovexFormPM.h"
-#include "updater/rvUpdaterSettings.h"
 
 // Renovex, the update checker: one window that checks the maker's server for a newer release
 // and, on request, downloads, verifies and starts the installer.
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     RenovexSetup setup;
     setup.dataRoot = ChooseDataRootForThisProgram();
     UpdaterSettings settings;
-    if (const Status loaded = LoadUpdaterSettings(setup.dataRoot, settings); !loaded.ok)
+    if (const Status loaded = LoadUpdaterSettings(setup.dataRoot, settings, CheckPublicKey); !loaded.ok)
         messages.ShowMessage(loaded.message, MessageIcon::Warning);
     setup.serverUrl = settings.serverUrl;
     setup.publicKeyPem = settings.publicKeyPem;

@@ -14,7 +14,7 @@
 
 #include "builder/app/PixelCoverage.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 
 namespace {
 

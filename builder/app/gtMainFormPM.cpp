@@ -55,6 +55,7 @@
 #include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
 #include "builder/app/taTextureAdjustmentFormPM.h"
 #include "builder/core/clsExportDispatcherPM.h"
+#include "builder/core/ModelFileRoad.h"
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/msrTriangulationPM.h"
@@ -1075,53 +1076,30 @@ void TgtMainForm::OpenModelFile()
     gtForceRepaint->stop();
     ModelTextureLoaded = false;
     CloseToolDialogs();
-    store.header.RawBackupPending = true;
     LogoMode = true;
     ResetView();
     ClearEditUndoState();
-    FreeNormalGrid(store);
-    FreePointGrid(store);
-    FreeModel(store);
     try {
-        // The text is unpacked into memory and read from there; the scratch file "data/tf" of
-        // older versions is only removed, so a stale copy is never mistaken for this model.
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(DataRoot + "data/tf"), ignored);
-        SetPanel(1, " Unpacking KMF File Data  ");
-        std::string unpacked;
-        if (Status opened = UnpackModelText(ToPath(ModelFileName), unpacked); !opened.ok) {
-            m_services.messages->ShowMessage("Opening of KMF file Failed\r\n" + opened.message, MessageIcon::Error);
+        const ModelFileLoad loaded = BuildModelFromModelFile(
+            store, ToPath(ModelFileName), *m_services.messages, measures,
+            [this](int step, const BuildStepTexts& texts) {
+                // The surface settings come with the model, so they are known once it is read.
+                if (step == kModelFileFirstBuildStep && GLReady()) {
+                    Panel1->makeCurrent();
+                    ApplySpecular(gl, store.settings.ColorSettings);
+                    Panel1->doneCurrent();
+                }
+                if (texts.splashText == nullptr)
+                    SetPanel(1, texts.statusText);
+                else
+                    RoadStatus(texts.splashText, texts.statusText);
+            });
+        if (loaded != ModelFileLoad::LoadedGrid) {
+            // Nothing to show: the file was refused, or holds a kind of scan the builder does not
+            // build (only full scans). The logo scene stays.
             gtForceRepaint->start();
             return;
         }
-        SetPanel(1, " Loading KMF File  ");
-        const ModelFileLoad loaded =
-            LoadModelText(store, unpacked, ToStdString(ModelFileName), *m_services.messages);
-        unpacked = std::string();
-        if (loaded == ModelFileLoad::Failed) {
-            gtForceRepaint->start();
-            return;
-        }
-        if (loaded == ModelFileLoad::AcceptedWithoutGrid) {
-            // Nothing to show: the builder only builds full scans, so the logo scene stays.
-            gtForceRepaint->start();
-            return;
-        }
-        if (GLReady()) {
-            Panel1->makeCurrent();
-            ApplySpecular(gl, store.settings.ColorSettings);
-            Panel1->doneCurrent();
-        }
-        RoadStatus("Triangulating 3D Data", " Triangulating 3D Data ");
-        AllocModel(store);
-        InitModel(store);
-        Triangulate(store);
-        RoadStatus("Reseting Model Around Origin", " Reseting Model Around Origin ");
-        CenterModel(store, measures);
-        RoadStatus("Setting Surface Normals", " Setting Surface Normals ");
-        ComputeFaceNormals(store);
-        RoadStatus("Averaging Surface Normals", " Averaging Surface Normals ");
-        AverageNormalsWithHistory(store);
         if (store.texture.TexturePresent == 1) {
             RoadStatus("Applying Texture", " Applying Texture ");
             const bool applied = ApplyModelTexture();

@@ -29,10 +29,10 @@
 #include "builder/app/taTextureAdjustmentFormPM.h"
 #include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
+#include "common/UpdaterSettings.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtMessageSink.h"
 #include "shared/msrAboutFormPM.h"
-#include "updater/rvUpdaterSettings.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ namespace {
 UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages, DesktopServices& desktop)
 {
     UpdaterSettings settings;
-    (void)LoadUpdaterSettings(form.DataRoot, settings);  // a bad file keeps the default server
+    // Only the server is wanted, so the key is left unread; a bad file keeps the default server.
+    (void)LoadUpdaterSettings(form.DataRoot, settings, nullptr);
     UpdateNoticeSetup setup;
     setup.dataRoot = form.DataRoot;
     setup.serverUrl = settings.serverUrl;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "builder/core/ParallelFor.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelFor.h"
 #include "common/ProgressSink.h"
 #include "common/Status.h"
 #include "common/TextWriter.h"

@@ -12,7 +12,7 @@
 #include <exception>
 #include <mutex>
 
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 #include "common/Status.h"
 
 // The zlib packaging of the native model file: the whole model text as one zlib stream

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "builder/core/ParallelFor.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "common/ParallelFor.h"
 #include "common/Status.h"
 
 #include <cassert>

@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "builder/core/ParallelFor.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/MessageSink.h"
+#include "common/ParallelFor.h"
 #include "common/Status.h"
 
 // The builder's road from a raw scan file to a triangle model, without any window: read the

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 
 class MessageSink;
 
@@ -301,6 +301,11 @@ struct ResourceStore {
 // Frames a point grid holds for a scan of `frameCount` frames: the used frames plus the margin
 // that neighbour lookups (the frame after the last) may touch. Never less than the margin.
 int32_t PointGridFrames(int32_t frameCount);
+
+// A grid of PointGridFrames(frameCount) frames by rows + kGridMargin rows, every point cleared
+// as InitPointGrid leaves it; for readers that fill a grid before it replaces the store's.
+// Throws std::bad_alloc when memory runs out.
+PointGrid MakePointGrid(int32_t frameCount, int32_t rows);
 
 // Sizes store.grid to PointGridFrames(header.FrameCount) frames by rows + kGridMargin rows, every
 // point cleared as InitPointGrid leaves it, and sets grid.frames, grid.rows and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 

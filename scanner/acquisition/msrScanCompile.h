@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 #include "common/Status.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameProcessing.h"

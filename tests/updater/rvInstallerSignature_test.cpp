@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/UpdaterSettings.h"
 #include "tests/platform/TestHttpsServer.h"
 #include "tests/support/TempDir.h"
 
@@ -94,6 +95,39 @@ TEST(CheckPublicKey, AcceptsOnlyEd25519PublicKeys)
     EXPECT_FALSE(CheckPublicKey(EcPublicKeyPem()).ok);
     EXPECT_FALSE(CheckPublicKey("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n").ok);
     EXPECT_FALSE(CheckPublicKey("").ok);
+}
+
+// The settings reader with the check the update checker passes it.
+class UpdaterSettingsWithKeyCheck : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(dir / "settings"); }
+    std::string Root() const { return dir.Path().string() + "/"; }
+
+    TempDir dir;
+};
+
+TEST_F(UpdaterSettingsWithKeyCheck, ReadsTheServerAndTheKey)
+{
+    TestSigningKey key;
+    WriteFileBytes(dir / "settings/updateserver", "https://mirror.example:8443/pelmora/\r\n");
+    WriteFileBytes(dir / "settings/updatekey", key.PublicKeyPem());
+    UpdaterSettings settings;
+    const Status loaded = LoadUpdaterSettings(Root(), settings, CheckPublicKey);
+    EXPECT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(settings.serverUrl, "https://mirror.example:8443/pelmora");
+    EXPECT_EQ(settings.publicKeyPem, key.PublicKeyPem());
+}
+
+TEST_F(UpdaterSettingsWithKeyCheck, AFaultyFileIsNamedAndKeepsItsDefault)
+{
+    WriteFileBytes(dir / "settings/updateserver", "http://www.pelmora.example\n");
+    WriteFileBytes(dir / "settings/updatekey", "not a key\n");
+    UpdaterSettings settings;
+    const Status loaded = LoadUpdaterSettings(Root(), settings, CheckPublicKey);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.message.find("settings/updateserver"), std::string::npos) << loaded.message;
+    EXPECT_EQ(settings.serverUrl, "https://www.pelmora.example");
+    EXPECT_TRUE(settings.publicKeyPem.empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "builder/core/ParallelFor.h"
+#include "common/ParallelFor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/app/gtViewArithmetic.h"
 
 #include <gtest/gtest.h>
 

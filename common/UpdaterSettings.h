@@ -25,10 +25,18 @@ struct UpdaterSettings {
     std::string publicKeyPem;                      // empty: no key, every installer is refused
 };
 
+// Tells whether the text of the key file is a usable public key (Ok) or why not. Checking a key
+// needs a cryptography library that only the update checker links, so the checker passes its
+// own check here.
+using PublicKeyCheck = Status (*)(const std::string& publicKeyPem);
+
 // Reads both files under `dataRoot` (which ends with '/') into `out`. A missing file keeps the
 // default. A file that holds something unusable also keeps the default for that value, and the
-// returned Status names the file and the fault (the other value is still read).
-Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out);
+// returned Status names the file and the fault (the other value is still read). The key file's
+// text is taken only when `checkKey` accepts it; with a null `checkKey` the key file is not read
+// at all and publicKeyPem keeps its default, for programs that only want the server.
+Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
+                           PublicKeyCheck checkKey);
 
 // Checks a server base address: "https://", a host, an optional port and path, printable ASCII
 // without blanks, user names, queries or fragments. A trailing '/' is dropped from `url`.

@@ -1,11 +1,11 @@
-#include "updater/rvUpdaterSettings.h"
+#include "common/UpdaterSettings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#include "updater/rvInstallerSignature.h"
+#include <utility>
 
 namespace {
 
@@ -56,7 +56,8 @@ Status CheckServerUrl(std::string& url)
     return Status::Ok();
 }
 
-Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out)
+Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
+                           PublicKeyCheck checkKey)
 {
     Status first = Status::Ok();
     auto keep = [&first](Status s) {
@@ -77,12 +78,14 @@ Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out)
             out.serverUrl = url;
     }
 
+    if (checkKey == nullptr)
+        return first;
     const std::filesystem::path keyFile = dataRoot + kUpdateKeySettingFile;
     text.clear();
     if (Status read = ReadSmallFile(keyFile, text, found); !read.ok) {
         keep(read);
     } else if (found) {
-        if (Status checked = CheckPublicKey(text); !checked.ok)
+        if (Status checked = checkKey(text); !checked.ok)
             keep(Status::Fail(keyFile.string() + ": " + checked.message));
         else
             out.publicKeyPem = text;

@@ -1,0 +1,178 @@
+#include "builder/core/RawScanParser.h"
+
+#include "builder/core/RawScanText.h"
+#include "common/ParallelFor.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Reads the data lines of a short header, whose counts come from the lines themselves, and
+// returns the filled grid. FrameCount is the last line's frame + 1; every line must fall below
+// it (the scanner writes the frames in ascending order).
+PointGrid ReadShortHeaderData(RawScanText& text, ScanHeader& header)
+{
+    std::vector<DataLine> lines;
+    int32_t lastFrame = 0;
+    ReadDataLines(text, [&](const DataLine& line) {
+        // The grid's frame limit is known before the count, so a frame beyond it stops the
+        // read at once.
+        CheckDataLine(text, line, kMaxFrames, header.RowCount);
+        lines.push_back(line);
+        lastFrame = line.frame;
+    });
+    header.FrameCount = lastFrame + 1;
+    header.PointCount = static_cast<int32_t>(lines.size());
+    for (const DataLine& line : lines)
+        if (line.frame > lastFrame)
+            Refuse("The data lines of " + text.Name() + " end at frame " +
+                   std::to_string(lastFrame) + " but an earlier line names frame " +
+                   std::to_string(line.frame) + "; the frames must come in ascending order.");
+    PointGrid grid = MakePointGrid(header.FrameCount, header.RowCount);
+    for (const DataLine& line : lines)
+        grid.At(line.frame, line.row).X = line.value;
+    return grid;
+}
+
+// Data below this size is read on the calling thread; starting threads would cost more.
+constexpr std::ptrdiff_t kParallelDataBytes = 1 << 20;
+
+// The places where the data lines are cut into `pieces` stretches of about equal size, each
+// cut just after a line feed, so every stretch starts at the start of a line.
+std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pieces)
+{
+    std::vector<const char*> cuts{begin};
+    for (int k = 1; k < pieces; ++k) {
+        const char* nominal = begin + (end - begin) * k / pieces;
+        const char* cut = std::find(std::max(nominal, cuts.back()), end, '\n');
+        cuts.push_back(cut == end ? end : cut + 1);
+    }
+    cuts.push_back(end);
+    return cuts;
+}
+
+// Reads the data lines of a full scan into `grid`. Large files are read in stretches on all
+// cores, each by its own reader over the same text with the same rules and messages; the points
+// are then written stretch by stretch in file order, so a later line still overwrites an
+// earlier one, and the first faulty line of the file is the one reported.
+void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
+                           PointGrid& grid)
+{
+    auto readStretch = [&](RawScanText& stretch, auto&& put) {
+        ReadDataLines(stretch, [&](const DataLine& line) {
+            if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
+                static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
+                CheckDataLine(stretch, line, frameCount, rowCount);
+            put(grid.Index(line.frame, line.row), line.value);
+        });
+    };
+    const int pieces = ParallelChunkCount(text.End() - text.Here(), kAllCores);
+    if (text.End() - text.Here() < kParallelDataBytes || pieces < 2) {
+        readStretch(text, [&](std::size_t index, double value) { grid.points[index].X = value; });
+        return;
+    }
+
+    struct Stretch {
+        std::vector<std::pair<std::size_t, double>> points;
+        std::optional<RawScanError> error;
+    };
+    const std::vector<const char*> cuts = DataLineCuts(text.Here(), text.End(), pieces);
+    std::vector<Stretch> stretches(static_cast<std::size_t>(pieces));
+    ParallelFor(pieces, static_cast<unsigned>(pieces), [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            Stretch& out = stretches[static_cast<std::size_t>(k)];
+            RawScanText stretch = text.Slice(cuts[static_cast<std::size_t>(k)],
+                                             cuts[static_cast<std::size_t>(k) + 1]);
+            // Points of a line take about 20 bytes of text.
+            out.points.reserve(static_cast<std::size_t>((stretch.End() - stretch.Here()) / 16));
+            try {
+                readStretch(stretch, [&](std::size_t index, double value) {
+                    out.points.emplace_back(index, value);
+                });
+            } catch (const RawScanError& e) {
+                out.error = e;
+            }
+        }
+    });
+    for (Stretch& stretch : stretches) {
+        if (stretch.error)
+            throw *stretch.error;
+        for (const auto& [index, value] : stretch.points)
+            grid.points[index].X = value;
+    }
+    text.SeekTo(text.End());
+}
+
+// Reads a type 2 scan after its type number into `header` and returns its grid. Throws
+// RawScanError.
+PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
+{
+    header.ImageHeight = text.ReadInt();
+    CheckRange(text, "ImageHeight", header.ImageHeight, 1, kMaxImageSize);
+    header.ImageWidth = text.ReadInt();
+    CheckRange(text, "ImageWidth", header.ImageWidth, 1, kMaxImageSize);
+    header.HeaderReserved = text.ReadInt();
+    header.CameraAngle = text.ReadInt();
+    CheckRange(text, "CameraAngle", header.CameraAngle, 1, kMaxCameraAngle);
+    header.CenterMark = text.ReadInt();
+    header.RowCount = std::max(header.ImageWidth, header.ImageHeight);
+
+    // The older header ends right after CenterMark; a blank before the line end means the
+    // counts follow.
+    const bool shortHeader = text.Eoln();
+    if (shortHeader) {
+        text.ReadLn();
+        return ReadShortHeaderData(text, header);
+    }
+    header.FrameCount = text.ReadInt();
+    CheckRange(text, "FrameCount", header.FrameCount, 1, kMaxFrames);
+    header.PointCount = text.ReadInt();
+    // More points than cells would only inflate the model's capacity later.
+    CheckRange(text, "PointCount", header.PointCount, 0, header.FrameCount * header.RowCount);
+    if (!text.Eoln())
+        header.SourceName = text.ReadRestOfLine();
+    text.ReadLn();
+
+    PointGrid grid = MakePointGrid(header.FrameCount, header.RowCount);
+    ReadFullScanDataLines(text, header.FrameCount, header.RowCount, grid);
+    return grid;
+}
+
+} // namespace
+
+Result<RawScanContents> ParseRawScanText(std::string_view bytes, const std::string& name,
+                                         const ScanHeader& header)
+{
+    RawScanText text(bytes, name);
+    Result<RawScanContents> result;
+    result.value.header = header;
+    try {
+        result.value.header.ScanType = text.ReadInt();
+        if (result.value.header.ScanType == 2)
+            result.value.grid = ReadFullScan(text, result.value.header);
+    } catch (const RawScanError& e) {
+        result.value = {};
+        result.status = Status::Fail(e.message);
+    }
+    return result;
+}
+
+Result<RawScanLineCount> CountRawScanDataLines(std::string_view bytes, const std::string& name)
+{
+    RawScanText text(bytes, name);
+    Result<RawScanLineCount> result;
+    try {
+        text.ReadLn();
+        ReadDataLines(text, [&](const DataLine& line) {
+            ++result.value.lines;
+            result.value.lastFrame = line.frame;
+        });
+    } catch (const RawScanError& e) {
+        result.value = {};
+        result.status = Status::Fail(e.message);
+    }
+    return result;
+}

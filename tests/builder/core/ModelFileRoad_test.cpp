@@ -1,0 +1,213 @@
+#include "builder/core/ModelFileRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builder/core/clsExportDispatcherPM.h"
+#include "builder/core/ioFilePakagingPM.h"
+#include "tests/support/ModelFileSamples.h"
+#include "tests/support/ModelFixtures.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kRingFrames = 4;
+constexpr int32_t kRingRows = 5;       // from an image 5 high and 4 wide
+constexpr double kRingRadius = 10.0;   // model units
+
+// A column of four sides: every grid point present, frame f at angle f x 90 degrees on a
+// circle of kRingRadius around the turntable axis, with one soften history row to replay.
+ResourceStore RingModel()
+{
+    ResourceStore store = SmallModel();
+    store.header.FrameCount = kRingFrames;
+    store.header.ImageHeight = kRingRows;
+    store.header.ImageWidth = 4;
+    store.header.RowCount = kRingRows;
+    store.header.PointCount = kRingFrames * kRingRows;
+    AllocPointGrid(store, kRingRows);
+    InitPointGrid(store, kRingRows);
+    const double x[kRingFrames] = {kRingRadius, 0, -kRingRadius, 0};
+    const double z[kRingFrames] = {0, kRingRadius, 0, -kRingRadius};
+    for (int32_t f = 0; f < kRingFrames; ++f)
+        for (int32_t r = 0; r < kRingRows; ++r)
+            SetPoint(store, f, r, x[f], z[f], 1);
+    ClearSoftenHistory(store);
+    store.SoftenHistory[0] = {1, -1, -1, -1, -1};
+    return store;
+}
+
+fs::path SaveModel(const ResourceStore& store, const fs::path& target)
+{
+    ExportRun run;
+    const Status saved = ExportFile(target, ExportJob{store, {}, false}, run.context);
+    EXPECT_TRUE(saved.ok) << saved.message;
+    return target;
+}
+
+// A model file whose packed text is `text`, as the writer would pack it.
+fs::path PackedModelText(const std::string& text, const fs::path& target)
+{
+    const Result<std::string> packed = PackText(text, 1);
+    EXPECT_TRUE(packed.status.ok) << packed.status.message;
+    WriteFileBytes(target, packed.value);
+    return target;
+}
+
+TEST(BuildModelFromModelFile, BuildsTheCentredModelOfTheFileWithItsNormals)
+{
+    TempDir dir;
+    const fs::path file = SaveModel(RingModel(), dir / "ring.kmf");
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    ASSERT_EQ(BuildModelFromModelFile(store, file, messages, measures, {}, 1),
+              ModelFileLoad::LoadedGrid);
+    EXPECT_TRUE(messages.entries.empty());
+
+    // Cells start at rows 0 to RowCount - 3, two triangles each, the last frame closed against
+    // the first.
+    ASSERT_EQ(CountTriangles(store), kRingFrames * (kRingRows - 2) * 2);
+    // Corners span rows 0 to 3 before centring: offset RoundHalfUp(-1.5), height 2 x 3.
+    EXPECT_EQ(measures.ModelOffsetY, -1);
+    EXPECT_EQ(measures.ModelSizeY, 6);
+    EXPECT_EQ(measures.ModelSizeX, 40);
+    EXPECT_EQ(measures.ModelSizeZ, 40);
+    EXPECT_EQ(measures.BoundMinX, 10);
+    EXPECT_EQ(measures.BoundMaxZ, 10);
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (int32_t t = 0; t < CountTriangles(store); ++t) {
+        const TriangleVertices v = store.model.ModelVertices[static_cast<std::size_t>(t)];
+        lowest = std::min({lowest, v.Y0, v.Y1, v.Y2});
+        highest = std::max({highest, v.Y0, v.Y1, v.Y2});
+        const FaceNormal n = store.model.FaceNormals[static_cast<std::size_t>(t)];
+        ASSERT_TRUE(std::isfinite(n.NX) && std::isfinite(n.NY) && std::isfinite(n.NZ)) << t;
+        EXPECT_GT(n.NX * n.NX + n.NY * n.NY + n.NZ * n.NZ, 0.0) << t;
+    }
+    // Rows 0..3 become heights 1..-2: negated and moved down by the offset.
+    EXPECT_EQ(lowest, -2.0);
+    EXPECT_EQ(highest, 1.0);
+    EXPECT_TRUE(store.NormalGridAllocated);
+    EXPECT_EQ(store.SoftenHistoryLength, 1) << "the stored history was replayed";
+    EXPECT_TRUE(store.header.RawBackupPending);
+}
+
+TEST(BuildModelFromModelFile, TellsEveryStepInOrderAndGivesTheSameModelOnEveryThreadCount)
+{
+    TempDir dir;
+    const fs::path file = SaveModel(RingModel(), dir / "ring.kmf");
+    std::vector<std::string> told;
+    ResourceStore one;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    ASSERT_EQ(BuildModelFromModelFile(one, file, messages, measures,
+                                      [&](int step, const BuildStepTexts& texts) {
+                                          EXPECT_EQ(step, static_cast<int>(told.size()));
+                                          told.push_back(texts.statusText);
+                                      },
+                                      1),
+              ModelFileLoad::LoadedGrid);
+    EXPECT_EQ(told, (std::vector<std::string>{" Unpacking KMF File Data  ", " Loading KMF File  ",
+                                              " Triangulating 3D Data ",
+                                              " Reseting Model Around Origin ",
+                                              " Setting Surface Normals ",
+                                              " Averaging Surface Normals "}));
+
+    ResourceStore many;
+    ASSERT_EQ(BuildModelFromModelFile(many, file, messages, measures, {}, 8),
+              ModelFileLoad::LoadedGrid);
+    const std::size_t bytes = static_cast<std::size_t>(CountTriangles(one)) * sizeof(FaceNormal);
+    ASSERT_EQ(CountTriangles(many), CountTriangles(one));
+    EXPECT_EQ(std::memcmp(many.model.FaceNormals.data(), one.model.FaceNormals.data(), bytes), 0);
+}
+
+TEST(BuildModelFromModelFile, RemovesTheStaleScratchTextAndFreesTheEarlierModel)
+{
+    TempDir dir;
+    const fs::path file = SaveModel(RingModel(), dir / "ring.kmf");
+    fs::create_directories(dir / "data");
+    WriteFileBytes(dir / "data" / "tf", "an older unpacked text");
+    ResourceStore store;
+    store.DataRoot = dir.Path().string() + "/";
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    ASSERT_EQ(BuildModelFromModelFile(store, dir / "missing.kmf", messages, measures),
+              ModelFileLoad::Failed);
+    EXPECT_FALSE(fs::exists(dir / "data" / "tf"));
+
+    ASSERT_EQ(BuildModelFromModelFile(store, file, messages, measures), ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(BuildModelFromModelFile(store, dir / "missing.kmf", messages, measures),
+              ModelFileLoad::Failed);
+    EXPECT_FALSE(store.model.ModelAllocated);
+    EXPECT_FALSE(store.PointGridAllocated);
+    EXPECT_FALSE(store.NormalGridAllocated);
+}
+
+struct RoadEndCase {
+    const char* what;
+    fs::path (*makeFile)(const fs::path& dir);
+    ModelFileLoad expected;
+    std::size_t stepsTold;  // unpacking only, or unpacking and loading
+    const char* boxStart;   // the start of the one box shown; nullptr for none
+};
+
+class BuildModelFromModelFileEnds : public ::testing::TestWithParam<RoadEndCase> {};
+
+// Files the road does not build: it ends with the read's result, and nothing is triangulated.
+TEST_P(BuildModelFromModelFileEnds, WithoutAModel)
+{
+    const RoadEndCase& c = GetParam();
+    TempDir dir;
+    std::size_t steps = 0;
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    EXPECT_EQ(BuildModelFromModelFile(store, c.makeFile(dir.Path()), messages, measures,
+                                      [&](int, const BuildStepTexts&) { ++steps; }),
+              c.expected);
+    EXPECT_EQ(steps, c.stepsTold);
+    if (c.boxStart == nullptr) {
+        EXPECT_TRUE(messages.entries.empty());
+    } else {
+        ASSERT_EQ(messages.entries.size(), 1u);
+        EXPECT_EQ(messages.entries[0].text.rfind(c.boxStart, 0), 0u) << messages.entries[0].text;
+        EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
+    }
+    EXPECT_EQ(CountTriangles(store), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BuildModelFromModelFileEnds,
+    ::testing::Values(
+        RoadEndCase{"missing file", [](const fs::path& dir) { return dir / "missing.kmf"; },
+                    ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
+        RoadEndCase{"text that is not packed",
+                    [](const fs::path& dir) {
+                        WriteFileBytes(dir / "plain.kmf", kSmallModelText);
+                        return dir / "plain.kmf";
+                    },
+                    ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
+        RoadEndCase{"text cut short",
+                    [](const fs::path& dir) {
+                        return PackedModelText(std::string(kSmallModelText).substr(0, 40),
+                                               dir / "cut.kmf");
+                    },
+                    ModelFileLoad::Failed, 2, "Opening of KMF file Failed. "},
+        RoadEndCase{"scan type that is not built",
+                    [](const fs::path& dir) { return PackedModelText("10 4 1 1\r\n", dir / "t4.kmf"); },
+                    ModelFileLoad::AcceptedWithoutGrid, 2, nullptr}),
+    [](const ::testing::TestParamInfo<RoadEndCase>& param) {
+        return "Case" + std::to_string(param.index);
+    });
+
+}  // namespace
