@@ -10,6 +10,8 @@
 #include "scanner/acquisition/msrRawScanFile.h"
 #include "scanner/acquisition/msrScanCompile.h"
 
+using namespace scanner;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -43,6 +43,8 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
+using namespace viewer;
+
 namespace {
 
 constexpr int kBadInput = 2;

@@ -11,6 +11,8 @@
 #include "common/qt/QtConvert.h"
 #include "viewer/kstWindowPlacement.h"
 
+namespace viewer {
+
 namespace {
 
 QString ReadMeText()
@@ -126,3 +128,5 @@ void TdocDocumentsForm::Button1Click()
 {
     close();
 }
+
+}  // namespace viewer

@@ -6,6 +6,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace viewer {
+
 // The viewer's documents: three pages of fixed text (read-me, licence and disclaimer) and an OK
 // button that closes the window.
 class TdocDocumentsForm : public QDialog {
@@ -23,3 +25,5 @@ public:
     QPlainTextEdit* Memo3 = nullptr;  // "Disclaimer"
     QPushButton* Button1 = nullptr;
 };
+
+}  // namespace viewer

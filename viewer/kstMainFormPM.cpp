@@ -27,7 +27,7 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
-using viewer::RoundHalfEven;
+namespace viewer {
 
 namespace {
 
@@ -791,3 +791,5 @@ QString TkstMainForm::SaveDialog2TypeChange(int typeIndex, const QString& curren
         return currentName;
     return ToQString(viewer::ReplaceExtension(ToStdString(currentName), kExtensions[typeIndex]));
 }
+
+}  // namespace viewer

@@ -15,6 +15,9 @@ class QLabel;
 class QMenu;
 class QTimer;
 class MessageSink;
+
+namespace viewer {
+
 class Sleeper;
 class StretchedImage;
 class TdocDocumentsForm;
@@ -106,7 +109,7 @@ public:
     QAction* About1 = nullptr;
 
     // The loaded frames and the orbit display's state.
-    std::vector<viewer::FrameBytes> Frames;  // compressed, as read from the folder
+    std::vector<FrameBytes> Frames;  // compressed, as read from the folder
     int LastFrameIndex = -1;
     int CurrentFrame = 0;
     QImage FrameBitmap;  // the decoded frame on show, 24-bit
@@ -159,3 +162,5 @@ private:
     bool m_closeAfterJob = false;  // the user confirmed closing while a job ran
     bool m_closeConfirmed = false;
 };
+
+}  // namespace viewer

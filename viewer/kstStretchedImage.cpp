@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace viewer {
+
 StretchedImage::StretchedImage(QWidget* parent) : QWidget(parent)
 {
     // Every pixel is painted each time; nothing behind needs clearing first.
@@ -22,3 +24,5 @@ void StretchedImage::paintEvent(QPaintEvent* /*event*/)
     }
     painter.drawImage(rect(), m_picture);
 }
+
+}  // namespace viewer

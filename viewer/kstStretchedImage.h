@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace viewer {
+
 // Shows one picture stretched to the widget's whole area, pixel for pixel without smoothing (a
 // frame is shown as it is, not softened). The widget keeps a shared copy of the picture, so the
 // caller may replace or drop its own at once.
@@ -20,3 +22,5 @@ protected:
 private:
     QImage m_picture;
 };
+
+}  // namespace viewer

@@ -12,6 +12,8 @@
 
 #include "common/qt/QtConvert.h"
 
+namespace viewer {
+
 std::optional<QString> QtViewerDialogs::ChooseFolder(QWidget* parent, const QString& title,
                                                      const QString& startFolder)
 {
@@ -69,3 +71,5 @@ Status DesktopUrlOpener::Open(const std::string& url)
         return Status::Ok();
     return Status::Fail("Cannot open " + url + ": no program on this desktop shows web pages.");
 }
+
+}  // namespace viewer

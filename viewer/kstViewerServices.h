@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace viewer {
+
 // What the viewer's windows ask of the desktop: folder and save dialogs, pauses and the web
 // browser. Each is an interface so that tests answer in place of a person and never wait.
 
@@ -77,3 +79,5 @@ class DesktopUrlOpener : public UrlOpener {
 public:
     Status Open(const std::string& url) override;
 };
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace viewer {
+
 void CentreOnDesktop(QWidget& window)
 {
     const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
@@ -12,3 +14,5 @@ void CentreOnDesktop(QWidget& window)
     const QRect desktop = screen->availableGeometry();
     window.move(desktop.center() - window.rect().center());
 }
+
+}  // namespace viewer

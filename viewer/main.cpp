@@ -15,20 +15,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kestrune");
 
     QtMessageSink messages;
-    QtViewerDialogs dialogs;
-    ThreadSleeper sleeper;
-    DesktopUrlOpener urls;
-    ViewerServices services;
+    viewer::QtViewerDialogs dialogs;
+    viewer::ThreadSleeper sleeper;
+    viewer::DesktopUrlOpener urls;
+    viewer::ViewerServices services;
     services.messages = &messages;
     services.dialogs = &dialogs;
     services.sleeper = &sleeper;
     services.urls = &urls;
 
     // The windows are created once, in this order, and live until the program ends.
-    TkstMainForm kstMainForm(services);
-    TppbProcessProgressBarForm ppbProcessProgressBarForm;
-    TmsrAboutForm msrAboutForm(messages, urls);
-    TdocDocumentsForm docDocumentsForm;
+    viewer::TkstMainForm kstMainForm(services);
+    viewer::TppbProcessProgressBarForm ppbProcessProgressBarForm;
+    viewer::TmsrAboutForm msrAboutForm(messages, urls);
+    viewer::TdocDocumentsForm docDocumentsForm;
     kstMainForm.SetCompanionWindows(&ppbProcessProgressBarForm, &msrAboutForm, &docDocumentsForm);
 
     kstMainForm.show();

@@ -12,6 +12,16 @@
 #include "viewer/kstViewerServices.h"
 #include "viewer/kstWindowPlacement.h"
 
+// The picture is compiled into the viewer's static library; a static library's resources are
+// only registered when something asks for them. Outside any namespace, as the macro declares the
+// registration function where it stands.
+static void InitialiseViewerResources()
+{
+    Q_INIT_RESOURCE(viewer);
+}
+
+namespace viewer {
+
 namespace {
 
 const QColor kLabelBackground(0, 0, 168);
@@ -35,14 +45,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
 }
 
 }  // namespace
-
-// The picture is compiled into the viewer's static library; a static library's resources are
-// only registered when something asks for them. Outside any namespace, as the macro declares the
-// registration function where it stands.
-static void InitialiseViewerResources()
-{
-    Q_INIT_RESOURCE(viewer);
-}
 
 void ShowSystemError(MessageSink& messages, const std::string& text)
 {
@@ -203,3 +205,5 @@ bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace viewer

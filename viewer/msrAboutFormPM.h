@@ -7,6 +7,9 @@
 class QLabel;
 class QWidget;
 class MessageSink;
+
+namespace viewer {
+
 class UrlOpener;
 
 // Shows a text the desktop gave back for a failed request (a web page that would not open) in a
@@ -48,3 +51,5 @@ private:
     MessageSink& m_messages;
     UrlOpener& m_urls;
 };
+
+}  // namespace viewer

@@ -9,6 +9,8 @@
 
 #include "viewer/kstWindowPlacement.h"
 
+namespace viewer {
+
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint)
@@ -95,3 +97,5 @@ void TppbProcessProgressBarForm::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace viewer

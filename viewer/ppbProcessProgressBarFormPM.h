@@ -6,6 +6,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace viewer {
+
 // The viewer's progress window: a status line, a bar from 0 to 100 and a Cancel button. Long
 // loops on the user-interface thread call SetProgress once per step; SetProgress runs the event
 // loop first, which is where a click on Cancel arrives, and the loop tests `Cancelled` after it.
@@ -36,3 +38,5 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
+namespace scanner {
+
 namespace {
 
 constexpr int kResolutionStep = 200; // the resolution box offers 200, 400, ... 2000 frames
@@ -74,3 +76,5 @@ Status WriteProcessSettingsFile(const std::filesystem::path& path, const Process
     out.Int(settings.ScanKind).EndLine();
     return out.Commit();
 }
+
+} // namespace scanner

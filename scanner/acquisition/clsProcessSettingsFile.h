@@ -4,6 +4,8 @@
 
 #include "common/Status.h"
 
+namespace scanner {
+
 // The choices that shape a scan session, as the file "settings/ps" of the data root keeps them:
 // eight lines, CR LF, one value each, in this order. Booleans are "TRUE" or "FALSE".
 struct ProcessSettings {
@@ -35,3 +37,5 @@ Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSetting
 
 // Replaces the file with the eight lines of `settings`; the old file stays as it was on failure.
 Status WriteProcessSettingsFile(const std::filesystem::path& path, const ProcessSettings& settings);
+
+} // namespace scanner

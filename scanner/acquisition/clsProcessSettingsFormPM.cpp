@@ -23,6 +23,8 @@
 #include "scanner/acquisition/pciDeviceControl.h"
 #include "scanner/acquisition/pciPCControlSettingsFormPM.h"
 
+namespace scanner {
+
 namespace {
 
 constexpr int64_t kBytesPerMB = 1048576;
@@ -386,3 +388,5 @@ void TclsProcessSettingsForm::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace scanner

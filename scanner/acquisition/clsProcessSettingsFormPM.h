@@ -15,6 +15,9 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class MessageSink;
+
+namespace scanner {
+
 class TpciPCControlSettingsForm;
 
 // What the Process Settings window works with; owned by the caller and outliving the window.
@@ -106,3 +109,5 @@ private:
     std::function<int64_t()> m_availableMemoryBytes;
     TpciPCControlSettingsForm* m_deviceForm;
 };
+
+} // namespace scanner

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 
+namespace scanner {
+
 QGroupBox* MakeGroup(QWidget* parent, const char* title, const QRect& place)
 {
     auto* group = new QGroupBox(title, parent);
@@ -37,3 +39,5 @@ QString ComboBoxText(const QComboBox& box)
 {
     return box.currentIndex() >= 0 ? box.currentText() : box.placeholderText();
 }
+
+} // namespace scanner

@@ -7,6 +7,8 @@ class QComboBox;
 class QGroupBox;
 class QWidget;
 
+namespace scanner {
+
 // Small helpers the scanner's settings windows share for building their fixed layouts and for
 // combo boxes that show a loaded value without selecting an item.
 
@@ -35,3 +37,5 @@ void ShowText(QComboBox& box, const QString& text);
 // The text a combo box shows: its selected item, or, with none selected, the text it was given
 // through ShowUnselected (or its design text).
 QString ComboBoxText(const QComboBox& box);
+
+} // namespace scanner

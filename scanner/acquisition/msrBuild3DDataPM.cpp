@@ -5,6 +5,8 @@
 
 #include "builder/core/msrBuild3DDataPM.h"
 
+namespace scanner {
+
 Status Build3DData(ScannerStore& store, unsigned threads)
 {
     ScannerHeader& header = store.header;
@@ -20,3 +22,5 @@ Status Build3DData(ScannerStore& store, unsigned threads)
     header.AngleStep = RotateFrames(store.grid, frames, rows, threads);
     return Status::Ok();
 }
+
+} // namespace scanner

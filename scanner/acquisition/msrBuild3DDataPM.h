@@ -4,6 +4,8 @@
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // The preview's 3D build: the builder's three steps (builder/core/msrBuild3DDataPM.h) on the
 // scanner's grid. For a present point of frame i afterwards X = r cos a_i and Z = r sin a_i, with
 // r = (laser column - CenterMark) / sin(CameraAngle) and a_i the frame's turntable angle; all in
@@ -16,3 +18,5 @@
 // 180 degrees (its sine is 0, so there is no depth); a FrameCount of 0 builds nothing. Runs on
 // `threads` threads with the result of one. `store` is in/out.
 Status Build3DData(ScannerStore& store, unsigned threads = kAllCores);
+
+} // namespace scanner

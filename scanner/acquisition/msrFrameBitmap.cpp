@@ -14,6 +14,8 @@
 
 #include "common/AtomicFile.h"
 
+namespace scanner {
+
 namespace {
 
 // libjpeg reports fatal errors through a callback that must not return. It jumps back to the
@@ -320,3 +322,5 @@ Status SaveBmpFile(const FrameBitmap& frame, const std::filesystem::path& target
 {
     return WriteBytes(EncodeBmp(frame), target);
 }
+
+} // namespace scanner

@@ -8,6 +8,8 @@
 
 #include "common/Status.h"
 
+namespace scanner {
+
 // A camera frame: a 24-bit bitmap, rows from the top (row 0) down, each pixel stored as blue,
 // green, red bytes, rows packed without padding. Every frame operation of the scanner works in
 // place on these rows through Row().
@@ -81,3 +83,5 @@ Result<FrameBitmap> LoadFrameFile(const std::filesystem::path& path);
 // written. Fails naming the file and the system's reason.
 Status SaveJpegFile(const FrameBitmap& frame, const std::filesystem::path& target, int quality);
 Status SaveBmpFile(const FrameBitmap& frame, const std::filesystem::path& target);
+
+} // namespace scanner

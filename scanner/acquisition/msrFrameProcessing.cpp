@@ -11,6 +11,8 @@
 
 #include "common/NumberFormat.h"
 
+namespace scanner {
+
 namespace {
 
 // An inclusive rectangle of rows and columns; empty when an end lies before its start.
@@ -487,3 +489,5 @@ void RotateFrameByOrientation(FrameBitmap& grabbedFrame, FrameOrientation orient
 {
     grabbedFrame = TurnFrame(grabbedFrame, orientation == FrameOrientation::CW);
 }
+
+} // namespace scanner

@@ -5,6 +5,8 @@
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // Everything a camera frame goes through between the camera and the point grid: the three
 // extractors (laser line, contour, texture column), the speckle filter, the turns, the fold, the
 // two-camera combination and the overlays that show the user what is being searched. Each works
@@ -153,3 +155,5 @@ void RotateLiveFrame(FrameBitmap& frame, bool ninetyCw);
 // Turns a review or compile frame in place: clockwise for CW, counter-clockwise otherwise (also
 // for NoRotation; ProcessFrame calls it only when a turn is wanted).
 void RotateFrameByOrientation(FrameBitmap& grabbedFrame, FrameOrientation orientation);
+
+} // namespace scanner

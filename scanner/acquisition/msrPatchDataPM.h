@@ -2,6 +2,8 @@
 
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // Gap patching of the scanner's preview grid before its 3D build: rows of a frame where the laser
 // line was not found are filled by a straight line between the measured rows around the gap,
 // then runs of such fills are pulled halfway toward the neighbouring frames. The passes are the
@@ -12,3 +14,5 @@
 // along each frame first, then across frames, setting FilledInFrame and FilledAcrossFrames where
 // they touched a point. `store.grid` is in/out.
 void PatchData(ScannerStore& store);
+
+} // namespace scanner

@@ -2,6 +2,8 @@
 
 #include "builder/core/GridKernels.h"
 
+namespace scanner {
+
 void PreSmooth(ScannerStore& store, bool low, bool high)
 {
     const int32_t frames = store.header.FrameCount;
@@ -15,3 +17,5 @@ void PreSmooth(ScannerStore& store, bool low, bool high)
         gridkernels::SmoothHorizontalHigh(store.grid, frames, rows);
     }
 }
+
+} // namespace scanner

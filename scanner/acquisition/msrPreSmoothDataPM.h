@@ -2,6 +2,8 @@
 
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // Smoothing of the preview grid's laser values before the 3D build, with the builder's kernels
 // (GridKernels.h): in place, a missing or outside neighbour counting as the point itself.
 
@@ -10,3 +12,5 @@
 // frames 0..FrameCount-1 and rows 0..RowCount-1; missing points stay missing. The preview build
 // calls it with (true, false). `store.grid` is in/out.
 void PreSmooth(ScannerStore& store, bool low, bool high);
+
+} // namespace scanner

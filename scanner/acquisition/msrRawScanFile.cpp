@@ -8,6 +8,8 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
+namespace scanner {
+
 namespace {
 
 constexpr const char* kOpenFailedText = "Opening of cas RSD file Failed";
@@ -212,3 +214,5 @@ Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileNam
         static_cast<int32_t>(std::min<int64_t>(int64_t{lastFrame} + 1, INT32_MAX));
     return Status::Ok();
 }
+
+} // namespace scanner

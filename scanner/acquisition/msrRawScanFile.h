@@ -9,6 +9,8 @@
 
 class MessageSink;
 
+namespace scanner {
+
 // The scanner's side of the Raw Scan Data file (".rsd", version 2): the writer of the compiled
 // scan ("data/slm" under the data root) and the reader that brings a scan file back into the
 // point grid for the preview. The text layout is common/RawScanFormat.h, shared with the builder:
@@ -68,3 +70,5 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
 // counts as they were and return the failure.
 Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
                        MessageSink& messages);
+
+} // namespace scanner

@@ -4,6 +4,8 @@
 
 #include "common/NumberFormat.h"
 
+namespace scanner {
+
 void AllocPointGrid(ScannerStore& store, int32_t n)
 {
     FreePointGrid(store);
@@ -75,3 +77,5 @@ int32_t CountPreviewTriangles(const ScannerStore& store)
                      [](const PreviewTriangle& t) { return t.Vertex1.X == kNothingValue; });
     return static_cast<int32_t>(end - store.PreviewTriangles.begin());
 }
+
+} // namespace scanner

@@ -5,6 +5,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace scanner {
+
 // The scanner's compiled scan: its point grid, the scan header values beside it and the light
 // triangle list of the 3D preview. The grid has the builder's frame-by-row layout (frame index
 // first, the rows of one frame next to each other) with a smaller point record, so the builder's
@@ -110,3 +112,5 @@ void FreeModel(ScannerStore& store);
 
 // Index of the end entry, that is the number of triangles; the list length when no entry ends it.
 int32_t CountPreviewTriangles(const ScannerStore& store);
+
+} // namespace scanner

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace scanner {
+
 namespace {
 
 // The smallest marker spread a compile accepts: fewer frames cannot close a model.
@@ -133,3 +135,5 @@ Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap
     result.FramesProcessed = total;
     return Status::Ok();
 }
+
+} // namespace scanner

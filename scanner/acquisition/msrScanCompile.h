@@ -11,6 +11,8 @@
 #include "scanner/acquisition/msrFrameProcessing.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // The compile of a stopped scan session without a window: every stored frame from the start
 // marker through the stop marker is loaded and processed as a compile processes it, into the
 // point grid (Geometry, Contour) or the texture strip (Texture).
@@ -54,3 +56,5 @@ std::filesystem::path FramePath(const CompileJob& job, int32_t number);
 Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap& textureBitmap,
                          CompileResult& result, unsigned threads = kAllCores,
                          const CompileProgress& progress = {});
+
+} // namespace scanner

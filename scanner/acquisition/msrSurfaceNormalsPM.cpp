@@ -2,6 +2,8 @@
 
 #include "builder/core/gtSurfaceNormalsPM.h"
 
+namespace scanner {
+
 void ComputeFaceNormals(ScannerStore& store)
 {
     for (PreviewTriangle& t : store.PreviewTriangles) {
@@ -14,3 +16,5 @@ void ComputeFaceNormals(ScannerStore& store)
         t.Normal = {n.NX, n.NY, n.NZ};
     }
 }
+
+} // namespace scanner

@@ -2,6 +2,8 @@
 
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // Face normals of the preview triangles, by the builder's rule: with corners V1, V2, V3 the
 // normal is (V1 - V2) x (V2 - V3) scaled to length 1; a degenerate triangle keeps (0, 0, 0).
 // The same rule for loose numbers (the logo scene) is the builder's FaceNormalOf in
@@ -10,3 +12,5 @@
 // Normal := the unit normal of the corners, for every triangle before the end entry (and within
 // the list). `store.PreviewTriangles` is in/out.
 void ComputeFaceNormals(ScannerStore& store);
+
+} // namespace scanner

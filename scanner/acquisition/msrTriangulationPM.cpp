@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace scanner {
+
 namespace {
 
 bool Present(const MapPoint& p)
@@ -63,3 +65,5 @@ int32_t Triangulate(ScannerStore& store)
     }
     return store.TriangleCursor;
 }
+
+} // namespace scanner

@@ -4,6 +4,8 @@
 
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // The preview's triangle sweep. It differs from the builder's: it walks the rows downward and
 // splits each cell along the other diagonal, keeps no visible flag or texture data, and starts
 // at row 3, so rows 0 and 1 never carry a triangle.
@@ -19,3 +21,5 @@
 // out, and the list always keeps its end entry. Returns the number of triangles.
 // Throws std::bad_alloc when memory runs out. `store` is in/out.
 int32_t Triangulate(ScannerStore& store);
+
+} // namespace scanner

@@ -6,6 +6,8 @@
 #include "common/MessageSink.h"
 #include "platform/parport/ParallelPort.h"
 
+namespace scanner {
+
 namespace {
 
 constexpr uint8_t kStepCommandCode = 0x0B;
@@ -362,3 +364,5 @@ void WaitMs(RigClock& clock, int milliseconds)
         // millisecond pacing the motor driver wants.
     }
 }
+
+} // namespace scanner

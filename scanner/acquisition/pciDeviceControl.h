@@ -13,6 +13,8 @@ namespace platform {
 class ParallelPort;
 }
 
+namespace scanner {
+
 // The scanning rig: the turntable's stepper motor driver, the line laser and the lamp, switched
 // through the USB I/O board or the PC's parallel port. This unit holds the rig's arithmetic and
 // command sequences without a window; the Device Interface Settings window owns one RigState and
@@ -215,3 +217,5 @@ void ClosePortAccess(platform::ParallelPort& port, int address);
 // Busy-waits until the clock has moved on by `milliseconds` from the moment of the call; gives
 // millisecond pacing without a timer.
 void WaitMs(RigClock& clock, int milliseconds);
+
+} // namespace scanner

@@ -4,6 +4,8 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
+namespace scanner {
+
 MotorSettings DefaultMotorSettingsValues()
 {
     MotorSettings s;
@@ -59,3 +61,5 @@ Status WriteMotorSettingsFile(const std::filesystem::path& path, const MotorSett
     out.Int(settings.SettleTimeMs).EndLine();
     return out.Commit();
 }
+
+} // namespace scanner

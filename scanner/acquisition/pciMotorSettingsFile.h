@@ -4,6 +4,8 @@
 
 #include "common/Status.h"
 
+namespace scanner {
+
 // The rig's motor and interface settings as the file "settings/mc" of the data root keeps them:
 // nine lines, CR LF, one value each, in this order. Booleans are "TRUE" or "FALSE"; the drive
 // ratio is a real in the 23-character scientific form.
@@ -31,3 +33,5 @@ Status ReadMotorSettingsFile(const std::filesystem::path& path, MotorSettings& o
 
 // Replaces the file with the nine lines of `settings`; the old file stays as it was on failure.
 Status WriteMotorSettingsFile(const std::filesystem::path& path, const MotorSettings& settings);
+
+} // namespace scanner

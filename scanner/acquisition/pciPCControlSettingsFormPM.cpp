@@ -22,6 +22,8 @@
 #include "scanner/acquisition/clsSettingsWidgets.h"
 #include "scanner/acquisition/pciMotorSettingsFile.h"
 
+namespace scanner {
+
 namespace {
 
 // Each combo box item stands for one value.
@@ -496,32 +498,32 @@ void TpciPCControlSettingsForm::DefaultMotorSettings()
 
 bool TpciPCControlSettingsForm::StepTurntableFrame(int ScanResolution, bool UseParallelPort)
 {
-    return ::StepTurntableFrame(Rig, ScanResolution, UseParallelPort, Services());
+    return scanner::StepTurntableFrame(Rig, ScanResolution, UseParallelPort, Services());
 }
 
 bool TpciPCControlSettingsForm::DetectUsbDevice()
 {
-    return ::DetectUsbDevice(Rig, Services());
+    return scanner::DetectUsbDevice(Rig, Services());
 }
 
 bool TpciPCControlSettingsForm::CheckParallelPort()
 {
-    return ::CheckParallelPort(Rig, Services());
+    return scanner::CheckParallelPort(Rig, Services());
 }
 
 Status TpciPCControlSettingsForm::SetLaserOutput()
 {
-    return ::SetLaserOutput(Rig, m_board);
+    return scanner::SetLaserOutput(Rig, m_board);
 }
 
 Status TpciPCControlSettingsForm::SetLampOutput()
 {
-    return ::SetLampOutput(Rig, m_board);
+    return scanner::SetLampOutput(Rig, m_board);
 }
 
 Status TpciPCControlSettingsForm::SendUsbStop()
 {
-    return ::SendUsbStop(m_board);
+    return scanner::SendUsbStop(m_board);
 }
 
 void TpciPCControlSettingsForm::closeEvent(QCloseEvent* event)
@@ -589,3 +591,5 @@ void TpciPCControlSettingsForm::PumpEvents()
 {
     QApplication::processEvents();
 }
+
+} // namespace scanner

@@ -21,6 +21,8 @@ class QSlider;
 class QTabWidget;
 class MessageSink;
 
+namespace scanner {
+
 // What the Device Interface Settings window works with; all owned by the caller and outliving
 // the window.
 struct DeviceInterfaceServices {
@@ -151,3 +153,5 @@ private:
     platform::ParallelPort& m_port;
     RigClock& m_clock;
 };
+
+} // namespace scanner

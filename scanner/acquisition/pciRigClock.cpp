@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+namespace scanner {
+
 void SteadyRigClock::Sleep(int milliseconds)
 {
     if (milliseconds > 0)
@@ -14,3 +16,5 @@ int64_t SteadyRigClock::TickCount()
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
+
+} // namespace scanner

@@ -8,6 +8,8 @@
 
 #include "viewer/kstViewerServices.h"
 
+namespace viewer {
+
 // Dialog answers given in advance, in order; a dialog with no answer left is cancelled.
 class FakeDialogs : public ViewerDialogs {
 public:
@@ -61,3 +63,5 @@ public:
     std::vector<std::string> opened;
     bool fail = false;
 };
+
+}  // namespace viewer

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 namespace {
 
 TEST(TdocDocumentsForm, HasThreeReadOnlyPagesAndOkCloses)

@@ -28,6 +28,8 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
+using namespace viewer;
+
 namespace {
 
 constexpr int kFrameWidth = 64;

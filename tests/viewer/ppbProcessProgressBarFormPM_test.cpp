@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 namespace {
 
 TEST(TppbProcessProgressBarForm, ShowsTheCaptionWithoutAPercentage)

@@ -6,6 +6,8 @@
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
+namespace scanner {
+
 // Small helpers for building and probing test frames.
 
 struct Rgb {
@@ -51,3 +53,5 @@ inline MapGrid MakeGrid(int32_t frames, int32_t rows)
                        MapPoint{});
     return grid;
 }
+
+} // namespace scanner

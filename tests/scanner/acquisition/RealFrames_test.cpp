@@ -11,6 +11,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 // The frames' own description: 1232 x 1640 upright frames, a red laser right of the turntable

@@ -8,6 +8,8 @@
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 // Two columns of three bytes pad each row to 8 bytes.

@@ -7,6 +7,8 @@
 
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 
+using namespace scanner;
+
 namespace {
 
 constexpr int kLevel = 20; // threshold T = 60

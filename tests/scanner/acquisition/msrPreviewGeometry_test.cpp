@@ -10,6 +10,8 @@
 #include "scanner/acquisition/msrSurfaceNormalsPM.h"
 #include "scanner/acquisition/msrTriangulationPM.h"
 
+using namespace scanner;
+
 namespace {
 
 ScannerStore Grid(int32_t frames, int32_t rows)

@@ -7,6 +7,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 // A grid of frames 0..3 with a few points; frame 2 has none.

@@ -15,6 +15,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 constexpr int kLevel = 20; // threshold 60: well above the rig's background (24), below its line

@@ -7,6 +7,8 @@
 
 #include "scanner/acquisition/pciDeviceControl.h"
 
+namespace scanner {
+
 // A clock that never waits: every look at it moves it on by one millisecond, and sleeps only
 // move it on and are recorded.
 class FakeRigClock : public RigClock {
@@ -44,3 +46,5 @@ public:
     int pumps = 0;
     std::function<void()> onPump;
 };
+
+} // namespace scanner

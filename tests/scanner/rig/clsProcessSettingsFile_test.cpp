@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 // What the writer puts down for a fresh installation's values, byte for byte.

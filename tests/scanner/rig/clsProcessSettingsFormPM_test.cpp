@@ -19,6 +19,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 const std::string kMotorFile =

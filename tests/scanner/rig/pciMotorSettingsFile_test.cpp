@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace scanner;
+
 namespace {
 
 // What the writer puts down for the Default button's values, byte for byte.
