@@ -296,6 +296,7 @@ TgtMainForm::~TgtMainForm()
 void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
 {
     m_windows = windows;
+    LinkCompanionWindows();
     if (m_windows.displayPreferences != nullptr) {
         TdpDisplayPreferencesForm::Hooks hooks;
         hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
@@ -310,6 +311,54 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
+    }
+}
+
+void TgtMainForm::LinkCompanionWindows()
+{
+    // Only the windows of the last call hear this window's notifications.
+    for (const QMetaObject::Connection& link : m_windowLinks)
+        disconnect(link);
+    m_windowLinks.clear();
+    auto link = [this](QMetaObject::Connection connection) {
+        m_windowLinks.push_back(std::move(connection));
+    };
+    const BuilderWindows& w = m_windows;
+    if (w.graphicsCapture != nullptr)
+        link(connect(this, &TgtMainForm::Painted, w.graphicsCapture,
+                     &TgtGraphicsCaptureForm::ViewPainted));
+    if (w.smoothSurfaces != nullptr) {
+        link(connect(this, &TgtMainForm::RebuildProgress, w.smoothSurfaces,
+                     &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress));
+        link(connect(this, &TgtMainForm::ModelReplaced, w.smoothSurfaces,
+                     &TstsSmoothTriangleSurfaceForm::ForgetUndo));
+    }
+    if (w.softenSurfaces != nullptr)
+        link(connect(this, &TgtMainForm::ModelReplaced, w.softenSurfaces,
+                     &TsmsSoftenModelSurfacesForm::ForgetUndo));
+    if (w.adjustments != nullptr) {
+        link(connect(this, &TgtMainForm::RebuildProgress, w.adjustments,
+                     &TafAdjustmentsForm::ShowRebuildProgress));
+        link(connect(this, &TgtMainForm::ModelReplaced, w.adjustments,
+                     &TafAdjustmentsForm::ForgetUndo));
+    }
+    if (w.deleteSurfaces != nullptr) {
+        link(connect(this, &TgtMainForm::BrushProgress, w.deleteSurfaces,
+                     &TdsDeleteSurfacesForm::SetProgress));
+        link(connect(this, &TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
+                     &QProgressBar::setValue));
+    }
+    if (w.distanceMeasurement != nullptr)
+        link(connect(this, &TgtMainForm::DistanceMeasured, w.distanceMeasurement,
+                     &TdmDistanceMeasurementForm::ShowDistance));
+    if (w.displayPreferences != nullptr)
+        link(connect(this, &TgtMainForm::FrameRateChanged, w.displayPreferences->Label1,
+                     &QLabel::setText));
+    if (w.textureAdjustment != nullptr) {
+        link(connect(this, &TgtMainForm::TextureAngleChosen, w.textureAdjustment,
+                     &TtaTextureAdjustmentForm::ShowAngle));
+        link(connect(this, &TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
+                     &TtaTextureAdjustmentForm::ShowModelFileTexture));
     }
 }
 
@@ -692,8 +741,7 @@ void TgtMainForm::CreateMenus()
         if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
-        if (m_windows.deleteSurfaces != nullptr)
-            m_windows.deleteSurfaces->SetProgress(0);
+        emit BrushProgress(0);
         gl.ToolActive = true;
         DeleteToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
@@ -859,6 +907,26 @@ void TgtMainForm::ToggleGloss()
     Panel1->doneCurrent();
 }
 
+void TgtMainForm::ApplyGlossOff()
+{
+    ColorSettingsRecord& colors = store.settings.ColorSettings;
+    if (!GLReady()) {
+        colors.Surface.Level = 0.2;
+        return;
+    }
+    Panel1->makeCurrent();
+    GlossOff(gl, colors);
+    Panel1->doneCurrent();
+}
+
+void TgtMainForm::SetRepaintTimer(bool on)
+{
+    if (on)
+        gtForceRepaint->start();
+    else
+        gtForceRepaint->stop();
+}
+
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     if (priority == ProcessPriority::RealTime &&
@@ -971,12 +1039,7 @@ void TgtMainForm::ClearEditUndoState()
     FreeIndexList(store);
     FirstPointPicked = false;
     SecondPointPicked = false;
-    if (m_windows.smoothSurfaces != nullptr)
-        m_windows.smoothSurfaces->ForgetUndo();
-    if (m_windows.softenSurfaces != nullptr)
-        m_windows.softenSurfaces->ForgetUndo();
-    if (m_windows.adjustments != nullptr)
-        m_windows.adjustments->ForgetUndo();
+    emit ModelReplaced();
 }
 
 void TgtMainForm::OpenScanDialog()
@@ -1417,21 +1480,6 @@ void TgtMainForm::ShowTextureChecks(bool decal)
     Modulate1->setChecked(!decal);
 }
 
-int TgtMainForm::TextureAngle() const
-{
-    return m_windows.textureAdjustment != nullptr ? m_windows.textureAdjustment->TrackBar1->value() : 0;
-}
-
-bool TgtMainForm::TextureRowsFlipped() const
-{
-    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox1->isChecked();
-}
-
-bool TgtMainForm::TextureColumnsFlipped() const
-{
-    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox2->isChecked();
-}
-
 bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
 {
     try {
@@ -1455,8 +1503,7 @@ bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitm
         texture.TextureWidth = picture.width;
         texture.TextureHeight = picture.height;
         texture.TextureRadiusFactor = picture.width / kTwoPi;
-        if (m_windows.textureAdjustment != nullptr)
-            m_windows.textureAdjustment->TrackBar1->setValue(store.header.CameraAngle);
+        emit TextureAngleChosen(store.header.CameraAngle);
         ComputeCylindricalTexCoords(store, measures);
         ShowTextureChecks(true);
         AdjustTexture();
@@ -1529,8 +1576,10 @@ bool TgtMainForm::ApplyModelTexture()
         ShowTextureChecks(texture.TextureMode == 1);
     // The texture of a model file already carries the flips and the shift it was saved with.
     store.header.CameraAngle = 0;
-    if (m_windows.textureAdjustment != nullptr)
-        m_windows.textureAdjustment->ShowModelFileTexture(texture.TextureHeight, texture.TextureVerticalOffset);
+    state.TextureAngle = 0;
+    state.TextureRowsFlipped = false;
+    state.TextureColumnsFlipped = false;
+    emit ModelFileTextureTaken(texture.TextureHeight, texture.TextureVerticalOffset);
     ComputeCylindricalTexCoords(store, measures);
     AdjustTexture();
     return true;
@@ -1542,15 +1591,15 @@ void TgtMainForm::AdjustTexture()
         SetPanel(1, " Reloading Texture");
         // Every adjustment starts again from the texture as it was loaded.
         RgbPicture picture = ReadPicture(ToQString(DataRoot + "data/tp"), true);
-        if (TextureRowsFlipped()) {
+        if (state.TextureRowsFlipped) {
             SetPanel(1, " Texture Vertical Flip");
             FlipRows(picture);
         }
-        if (TextureColumnsFlipped()) {
+        if (state.TextureColumnsFlipped) {
             SetPanel(1, " Texture Horizontal Flip");
             FlipColumns(picture);
         }
-        if (const int angle = TextureAngle(); angle != 0) {
+        if (const int angle = state.TextureAngle; angle != 0) {
             SetPanel(1, " Adjusting Radial Texture Position on Model");
             store.texture.TextureShift = RadialShift(picture.width, angle);
             ShiftColumns(picture, store.texture.TextureShift);
@@ -1802,9 +1851,7 @@ void TgtMainForm::FormPaint()
                 ++FrameRateCounter;
             } else {
                 FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
-                if (m_windows.displayPreferences != nullptr) {
-                    m_windows.displayPreferences->Label1->setText(FrameRateText);
-                }
+                emit FrameRateChanged(FrameRateText);
                 FrameRateValue = 0;
                 FrameRateCounter = 0;
             }
@@ -1970,8 +2017,7 @@ void TgtMainForm::RenderModelScene()
             glDisable(GL_DEPTH_TEST);
             glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
             const double length = DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
-            if (m_windows.distanceMeasurement != nullptr)
-                m_windows.distanceMeasurement->ShowDistance(length * store.settings.DistanceScale);
+            emit DistanceMeasured(length * store.settings.DistanceScale);
             glEnable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glEnable(GL_LIGHTING);
@@ -2066,8 +2112,7 @@ void TgtMainForm::PickAt(int32_t x, int32_t y)
     gl.SelectHits = hits;
     Panel1->doneCurrent();
     ProcessPickHits(hits);
-    if (m_windows.deleteSurfaces != nullptr)
-        m_windows.deleteSurfaces->SetProgress(100);
+    emit BrushProgress(100);
     PickRequested = false;
     emit Painted();
 }
@@ -2078,12 +2123,10 @@ void TgtMainForm::ProcessPickHits(int32_t hits)
         return;
     const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
     // The bar moves by record; it is painted once, when the pass is done.
-    QProgressBar* bar = m_windows.deleteSurfaces != nullptr ? m_windows.deleteSurfaces->ProgressBar1 : nullptr;
     const int32_t step = 100 / hits;
     std::size_t at = 0;
     for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
-        if (bar != nullptr)
-            bar->setValue(std::min(k * step, 100));
+        emit BrushRecordProgress(std::min(k * step, 100));
         const uint32_t names = gl.SelectBuffer[at];
         const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
         const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);

@@ -81,7 +81,7 @@ public:
         ASSERT_TRUE(b.Show());
         b.dialogs.answers.push_back(b.CopyOfSampleScan());
         b.form->OpenScan1->trigger();
-        ASSERT_TRUE(b.form->ModelLoaded);
+        ASSERT_TRUE(b.form->state.ModelLoaded);
     }
 
     // Saves `image` in the test's folder under `name` in the format `format` ("BMP", "JPEG").
@@ -132,7 +132,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     EXPECT_FALSE(h.form->HideTexture1->isChecked());
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->Modulate1->isChecked());
-    const TextureHeader texture = h.form->store.texture;
+    const TextureHeader texture = h.form->state.store.texture;
     EXPECT_EQ(texture.TextureWidth, 8);
     EXPECT_EQ(texture.TextureHeight, kSampleRows);
     EXPECT_DOUBLE_EQ(texture.TextureRadiusFactor, 8 / 6.283185307179586);
@@ -160,7 +160,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     const QPoint centre(frame.width() / 2, frame.height() / 2);
     EXPECT_LE(ChannelDistance(frame.pixel(centre), kBlue), kTexelTolerance) << h.Keep(frame, "textured");
     EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30) << h.Keep(untextured, "untextured");
-    const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
+    const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
     EXPECT_NE(tc.U0, kNothingValue);
     EXPECT_LE(tc.U2, 8.0 / kBufferSide);
 }
@@ -178,7 +178,7 @@ class LoadTextureRuleTest : public TexturedBuilder, public ::testing::WithParamI
 TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
 {
     const LoadCase c = GetParam();
-    h.form->store.header.ScanType = c.scanType;
+    h.form->state.store.header.ScanType = c.scanType;
     if (c.file == nullptr)
         h.form->LoadTexture1->trigger();
     else
@@ -216,7 +216,7 @@ TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
     }
     EXPECT_FALSE(h.form->ModelTextureLoaded);
     EXPECT_FALSE(std::filesystem::exists(TexturePicturePath()));
-    EXPECT_EQ(h.form->store.texture.TextureWidth, 0);
+    EXPECT_EQ(h.form->state.store.texture.TextureWidth, 0);
 }
 
 TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
@@ -226,8 +226,8 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     ASSERT_TRUE(h.form->ModelTextureLoaded);
     h.form->Settings1->trigger();
     ASSERT_TRUE(h.texture->isVisible());
-    EXPECT_TRUE(h.form->TextureToolOpen);
-    EXPECT_TRUE(h.form->gl.ToolActive);
+    EXPECT_TRUE(h.form->state.TextureToolOpen);
+    EXPECT_TRUE(h.form->state.gl.ToolActive);
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Adjust Texture");
     EXPECT_EQ(h.texture->size(), QSize(242, 224));
     EXPECT_EQ(h.texture->TrackBar2->minimum(), -kSampleRows);
@@ -238,7 +238,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->TrackBar1->setValue(90);
     h.texture->TrackBar2->setValue(-12);
     EXPECT_EQ(h.texture->Label4->text().toStdString(), "-12");
-    EXPECT_EQ(h.form->store.texture.TextureVerticalOffset, -12);
+    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -12);
     h.panel1Texts.clear();
     h.texture->Button2->click();
 
@@ -247,7 +247,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
                                                " Adjusting Radial Texture Position on Model",
                                                " Texture Adjustment Completed"};
     EXPECT_EQ(h.panel1Texts, expected);
-    EXPECT_EQ(h.form->store.texture.TextureShift, 9);  // 36 x 90 / 360
+    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9);  // 36 x 90 / 360
     // "data/tp" holds the picture upside down: its row y is picture row 159 - y. Both flips turn
     // it half round, then pixel x takes column x + 9 of that, cycling over 35 columns.
     const auto shifted = [](int x) { return x + 9 < kWidth - 1 ? x + 9 : x + 9 - (kWidth - 1); };
@@ -265,8 +265,8 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->Button1->click();
     EXPECT_FALSE(h.texture->isVisible());
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Exiting Edit Mode...");
-    EXPECT_FALSE(h.form->TextureToolOpen);
-    EXPECT_FALSE(h.form->gl.ToolActive);
+    EXPECT_FALSE(h.form->state.TextureToolOpen);
+    EXPECT_FALSE(h.form->state.gl.ToolActive);
 }
 
 // Also a rebuild made while the texture is hidden: shown again, it fits the new shape.
@@ -281,7 +281,7 @@ TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
         h.form->RebuildAfterSmoothing();
         h.form->NoTexture1->setChecked(false);
 
-        const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
+        const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
         EXPECT_NE(tc.U0, kNothingValue);
         EXPECT_NE(tc.V0, kNothingValue);
         const QImage frame = h.Frame();
@@ -310,15 +310,15 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     const std::filesystem::path kmf = h.temp.Path() / "textured.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
     h.form->SaveModel1->trigger();
-    EXPECT_TRUE(h.form->ModelSaved);
+    EXPECT_TRUE(h.form->state.ModelSaved);
     return kmf;
 }
 
 std::vector<Rgb> TextureRegion(const TgtMainForm& form)
 {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < form.store.texture.TextureHeight; ++y)
-        for (int x = 0; x < form.store.texture.TextureWidth; ++x)
+    for (int y = 0; y < form.state.store.texture.TextureHeight; ++y)
+        for (int x = 0; x < form.state.store.texture.TextureWidth; ++x)
             pixels.push_back(BufferPixel(form.TextureBuffer4, x, y));
     return pixels;
 }
@@ -338,15 +338,15 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
     h.form->OpenModel1->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_TRUE(h.form->ModelFromKmf);
+    EXPECT_TRUE(h.form->state.ModelFromKmf);
     EXPECT_TRUE(h.form->ModelTextureLoaded);
     EXPECT_EQ(TextureRegion(*h.form), saved);
-    EXPECT_EQ(h.form->store.header.CameraAngle, 0);
+    EXPECT_EQ(h.form->state.store.header.CameraAngle, 0);
     EXPECT_EQ(h.texture->TrackBar1->value(), 0);
     EXPECT_EQ(h.texture->Label2->text().toStdString(), "0 Deg");
     EXPECT_FALSE(h.texture->CheckBox1->isChecked());
     EXPECT_FALSE(h.texture->CheckBox2->isChecked());
-    EXPECT_EQ(h.form->store.texture.TextureVerticalOffset, -20);
+    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -20);
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->NoTexture1->isChecked());
     const QImage frame = h.Frame();
@@ -367,7 +367,7 @@ TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
 
     ASSERT_TRUE(second.messages.entries.empty()) << second.messages.entries.front().text;
     EXPECT_TRUE(second.form->ModelTextureLoaded);
-    EXPECT_EQ(second.form->store.texture.TextureVerticalOffset, -20);
+    EXPECT_EQ(second.form->state.store.texture.TextureVerticalOffset, -20);
     EXPECT_EQ(second.texture->TrackBar2->value(), -20);
     EXPECT_EQ(TextureRegion(*second.form), saved);
     const QImage frame = second.Frame();
@@ -480,5 +480,5 @@ TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
         EXPECT_EQ(backDiffuse[i], 0.0f) << i;
     }
     const std::array<float, 4> black = {0, 0, 0, 0};
-    EXPECT_EQ(h.form->gl.MaterialAmbient, black);
+    EXPECT_EQ(h.form->state.gl.MaterialAmbient, black);
 }
