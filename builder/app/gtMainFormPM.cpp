@@ -1350,7 +1350,7 @@ void TgtMainForm::ApplyRenderMode()
     if (m_windows.displayPreferences == nullptr)
         return;
     TdpDisplayPreferencesForm& dp = *m_windows.displayPreferences;
-    const int i = dp.ComboBox1->currentIndex();
+    const int i = dp.ChosenRenderItem();
     if (i == dp.LastRenderItem || i < 0)
         return;
     if (!GLReady()) {
@@ -1379,8 +1379,7 @@ void TgtMainForm::ApplyRenderMode()
         if (m_services.messages->AskYesNoCancel(
                 "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?") !=
             MessageAnswer::Yes) {
-            const QSignalBlocker quiet(dp.ComboBox1);
-            dp.ComboBox1->setCurrentIndex(dp.LastRenderItem);
+            dp.ShowLastRenderItem();
             return;
         }
         SetPanel(1, " Processing, Please Standby... ");
@@ -1401,7 +1400,7 @@ void TgtMainForm::ApplyRenderMode()
     default:
         return;
     }
-    dp.LastRenderItem = i;
+    dp.RenderItemApplied(i);
     RefreshDrawData();
 }
 
