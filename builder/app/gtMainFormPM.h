@@ -137,7 +137,9 @@ public:
     // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
     // values into the grid. They report progress through RebuildProgress; the adjustments
     // rebuild patches the open areas when AdjustPatchData is set and takes the patch out
-    // otherwise. Neither touches the repaint timer, ModelSaved or the caption.
+    // otherwise. Neither touches the repaint timer, ModelSaved or the caption. A failure shows
+    // its reason in status panel 2 and "Smoothing Model Data Failed" or "Model Data Adjustments
+    // Failed" in a box.
     void RebuildAfterSmoothing() override;
     void RebuildAfterAdjustments() override;
     void PrepareDisplayData();
@@ -179,16 +181,18 @@ public:
     // texture, "data/tp", the menu marks of its mode and the Adjust Texture window's settings
     // (angle 0, the file's vertical offset, no flips), with the camera angle set to 0. A texture
     // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
-    // and is not taken over (false). Other failures throw.
-    bool ApplyModelTexture();
+    // and is not taken over (value false, status ok). Fails when "data/tp" cannot be written;
+    // the model file is then not shown.
+    Result<bool> ApplyModelTexture();
     // Builds the model texture again from "data/tp" with the flips and the radial angle in the
-    // state (the Adjust Texture window's settings), uploads it and computes the texture coordinates. Failures show
-    // "Texture Adjustment Failed".
+    // state (the Adjust Texture window's settings), uploads it and computes the texture
+    // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
+    // "Texture Adjustment Failed" in a box.
     void AdjustTexture() override;
     // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
-    // `exportFileName` with its extension changed to ".jpg". Throws std::runtime_error when the
+    // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
     // picture cannot be written.
-    void ExportTextureJpeg(const QString& exportFileName);
+    Status ExportTextureJpeg(const QString& exportFileName);
     // The model texture as the model file writer reads it.
     ModelTexturePixels ModelTexture() const;
     // Sends the material of `gl` to the view (with its context current).
@@ -238,9 +242,8 @@ public:
     // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
     // with grid row 0 at the bottom: each component n of the current normal becomes
     // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
-    // False (nothing written) without a normal grid; a file that cannot be written throws
-    // std::runtime_error with the reason.
-    bool SaveNormalMap(const QString& fileName);
+    // Fails (nothing written) without a normal grid or when the file cannot be written.
+    Status SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
     // True when the buffer-object model is drawn in slices on several contexts at once (see
@@ -364,6 +367,13 @@ private:
     void CreateMenus();
     void LayOutView();
     void SetPanel(int panel, const QString& text);
+    // A failed command: `reason` in status panel 2, then `boxText` in an error box.
+    void ShowFailure(const char* boxText, const std::string& reason);
+    void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
+    void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
+    Status RebuildSmoothedModel();
+    Status RebuildAdjustedModel();
+    Status AdjustModelTexture();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
     void ReleaseDrawData();

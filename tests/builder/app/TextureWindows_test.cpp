@@ -205,9 +205,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadTextureRuleTest, ::testing::Values(
 TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
 {
     LoadTexture(Write(Picture(kBufferSide + 1, 1, kRed), "wide.bmp"));
+    // The box's text is fixed; the reason is in the status bar.
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " The picture does not fit its texture buffer.");
     const QString text = QString::fromStdString((h.temp.Path() / "text.bmp").string());
     WriteFileBytes(h.temp.Path() / "text.bmp", "not a picture");
     LoadTexture(text);
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " Cannot read the picture " + text.toStdString() + ".");
 
     ASSERT_EQ(h.messages.entries.size(), 2u);
     for (const auto& entry : h.messages.entries) {

@@ -573,6 +573,9 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     EXPECT_EQ(h.messages.entries[0].text, c.failureBox);
     EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
     EXPECT_TRUE(std::find(progress.begin(), progress.end(), 100) == progress.end());
+    // The box's text is fixed; the reason is in the status bar.
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " The scan's camera angle of 0 degrees gives no depth; no 3D points can be built from it.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RebuildTest, ::testing::Values(
@@ -655,7 +658,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     h.Start();
     const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
     ResourceStore& store = h.form->state.store;
-    EXPECT_FALSE(h.form->SaveNormalMap(target));
+    EXPECT_FALSE(h.form->SaveNormalMap(target).ok);
     EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
 
     store.header.FrameCount = 3;
@@ -666,7 +669,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
     store.normalGrid.At(2, 0).Current = {0, 0, 1};
     store.normalGrid.At(2, 0).Backup = {1, 1, 1};  // only the current normal counts
-    ASSERT_TRUE(h.form->SaveNormalMap(target));
+    ASSERT_TRUE(h.form->SaveNormalMap(target).ok);
 
     const QImage saved(target, "BMP");
     ASSERT_EQ(saved.size(), QSize(3, 2));
@@ -681,7 +684,9 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
         EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
 
     const QString unwritable = QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
-    EXPECT_THROW(h.form->SaveNormalMap(unwritable), std::runtime_error);
+    const Status failed = h.form->SaveNormalMap(unwritable);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find(unwritable.toStdString()), std::string::npos) << failed.message;
 }
 
 TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
@@ -808,6 +813,32 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     h.form->close();
     EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
     EXPECT_TRUE(h.form->isVisible());
+}
+
+TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
+{
+    BuilderHarness h;
+    h.Start();
+    BuilderWindows windows = h.Windows();
+    windows.progress = nullptr;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        h.form->state.ModelSaved = true;
+        h.messages.entries.clear();
+        h.form->ShowStatus(2, " ");
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
+        item->trigger();
+        EXPECT_FALSE(h.form->state.ModelSaved);
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), " The progress window is missing.");
+    }
 }
 
 TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
