@@ -1,7 +1,6 @@
 #include "builder/app/gtGraphicsCaptureFormPM.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include <QApplication>
@@ -217,9 +216,16 @@ void TgtGraphicsCaptureForm::SpinEdit2Change()
 template <class Work>
 void TgtGraphicsCaptureForm::Guarded(MessageIcon icon, const char* failureText, Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this, icon, failureText](const std::string&) {
-        m_services.messages->ShowMessage(failureText, icon);
+    RunGuarded(std::forward<Work>(work), [this, icon, failureText](const std::string& reason) {
+        Failed(icon, failureText, reason);
     });
+}
+
+void TgtGraphicsCaptureForm::Failed(MessageIcon icon, const char* failureText,
+                                    const std::string& reason)
+{
+    m_host.ShowStatus(2, ToQString(" " + reason));
+    m_services.messages->ShowMessage(failureText, icon);
 }
 
 void TgtGraphicsCaptureForm::SetStatus(const QString& text)
@@ -319,7 +325,8 @@ void TgtGraphicsCaptureForm::ClearClick()
 {
     if (AviRecordingRunning)
         return;
-    Guarded(MessageIcon::Error, "Clearing of Batch Frame Capture Folder Failed", [this] {
+    const char* failureText = "Clearing of Batch Frame Capture Folder Failed";
+    Guarded(MessageIcon::Error, failureText, [this, failureText] {
         if (m_services.messages->AskYesNo(
                 "This Operation will Clear any Previously Batch Captured Frames in the "
                 "Frames Folder. Proceed?") != MessageAnswer::Yes)
@@ -331,8 +338,11 @@ void TgtGraphicsCaptureForm::ClearClick()
             for (const char* extension : {".bmp", ".jpg"}) {
                 std::error_code ec;
                 const std::filesystem::path file = ToPath(FramePath(n, extension));
-                if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec))
-                    throw std::runtime_error(file.string() + ": " + ec.message());
+                if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec)) {
+                    Failed(MessageIcon::Error, failureText,
+                           "Cannot remove " + file.string() + ": " + ec.message() + ".");
+                    return;
+                }
             }
             SetStatus("Cleared Frame: " + QString::number(n));
         }
@@ -394,10 +404,9 @@ void TgtGraphicsCaptureForm::PreviewClick()
             AviReopenPlayer = true;
             StartFrames(false);
         },
-        [this](const std::string&) {
+        [this](const std::string& reason) {
             RepaintTimer(true);
-            m_services.messages->ShowMessage("Previewing of Captured Frames Failed",
-                                             MessageIcon::Error);
+            Failed(MessageIcon::Error, "Previewing of Captured Frames Failed", reason);
         });
 }
 
@@ -425,10 +434,10 @@ void TgtGraphicsCaptureForm::CompileClick()
         return;
     }
     RunGuarded([this] { StartFrames(true); },
-               [this](const std::string&) {
+               [this](const std::string& reason) {
                    AviRecordingRunning = false;
                    RepaintTimer(true);
-                   m_services.messages->ShowMessage("Recording Video Failed", MessageIcon::Error);
+                   Failed(MessageIcon::Error, "Recording Video Failed", reason);
                });
 }
 
@@ -487,8 +496,10 @@ void TgtGraphicsCaptureForm::PlayClick()
             }
             Result<std::vector<std::vector<uint8_t>>> clip =
                 platform::ReadMjpegFrames(ToPath(LastRecordingFileName));
-            if (!clip.status.ok)
-                throw std::runtime_error(clip.status.message);
+            if (!clip.status.ok) {
+                Failed(MessageIcon::Error, "Playing of Video Failed", clip.status.message);
+                return;
+            }
             StopPlayer();
             m_frames = std::move(clip.value);
             m_frameFiles.clear();
@@ -502,8 +513,8 @@ void TgtGraphicsCaptureForm::PlayClick()
             AviReopenPlayer = false;
             AviPlaybackPaused = false;
         },
-        [this](const std::string&) {
-            m_services.messages->ShowMessage("Playing of Video Failed", MessageIcon::Error);
+        [this](const std::string& reason) {
+            Failed(MessageIcon::Error, "Playing of Video Failed", reason);
         });
 }
 

@@ -100,7 +100,11 @@ private:
     void StopPlayer();
     void PlayerEndOfStream();
     void RepaintTimer(bool on);
+    // Runs `work`; an exception shows its text in the main window's status panel 2 and
+    // `failureText` in a box.
     template <class Work> void Guarded(MessageIcon icon, const char* failureText, Work&& work);
+    // `reason` in the main window's status panel 2, then `failureText` in a box.
+    void Failed(MessageIcon icon, const char* failureText, const std::string& reason);
 
     BuilderState& m_state;
     BuilderHost& m_host;

@@ -151,6 +151,19 @@ TEST_F(CaptureWindow, ClearAnsweredNoKeepsTheFrames)
               "Folder. Proceed?");
 }
 
+TEST_F(CaptureWindow, ClearThatCannotRemoveAFrameSaysWhy)
+{
+    WriteFrames(1, ".bmp");
+    // A folder under a frame's name that is not empty cannot be removed, not even by root.
+    fs::create_directory(Frames() / "0.jpg");
+    WriteFileBytes(Frames() / "0.jpg" / "keep", "x");
+    h.messages.answers.push_back(MessageAnswer::Yes);
+    form->ClearClick();
+    EXPECT_EQ(LastMessage(), "Clearing of Batch Frame Capture Folder Failed");
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find("Cannot remove " + (Frames() / "0.jpg").string()), std::string::npos) << panel;
+}
+
 struct RefusalCase {
     const char* name;
     int bmpFrames;
@@ -232,6 +245,22 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
     EXPECT_TRUE(h.form->gtForceRepaint->isActive());
     EXPECT_TRUE(h.messages.entries.empty());
+}
+
+TEST_F(CaptureWindow, PlayOfAClipThatIsGoneSaysWhy)
+{
+    WriteFrames(2, ".bmp");
+    const fs::path clip = h.temp / "gone.avi";
+    h.dialogs.answers.push_back(QString::fromStdString(clip.string()));
+    form->SetFileNameClick();
+    form->CompileClick();
+    ASSERT_TRUE(form->AviRecorded);
+    fs::remove(clip);
+    form->PlayClick();
+    EXPECT_EQ(LastMessage(), "Playing of Video Failed");
+    EXPECT_FALSE(form->PlayerRunning());
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find(clip.string()), std::string::npos) << panel;
 }
 
 TEST_F(CaptureWindow, PlayAfterANewCompilePlaysTheNewClip)
