@@ -76,7 +76,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Runs one check; anything it throws shows "NA" on its row with `requirement` as hint.
+    // Runs one check, which returns a Status. A failure, or anything the probe throws, shows
+    // "NA" on its row with `requirement` as the verdict's hint and the reason as the value's.
     template <class Check>
     void Guard(QLabel* value, QLabel* verdict, const char* requirement, Check&& check);
 
