@@ -983,10 +983,10 @@ void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const 
             opened = m_services.desktop->OpenDocument(folder / textName);
         if (!opened.ok)
             ShowSystemError(*m_services.messages, opened.message);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (failureText == nullptr)
             throw;
-        m_services.messages->ShowMessage(failureText, MessageIcon::Error);
+        ShowFailure(failureText, e.what());
     }
 }
 
@@ -1001,8 +1001,8 @@ void TgtMainForm::StartRenovex()
     try {
         if (Status started = m_services.desktop->StartProgram(ProgramFolder + "Renovex"); !started.ok)
             ShowSystemError(*m_services.messages, started.message);
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Renovex Could Not Be Started", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowFailure("Renovex Could Not Be Started", e.what());
     }
 }
 

@@ -629,6 +629,10 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
     } else {
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, c.box);
+        // The box's text is fixed; what the desktop layer said is in the status bar.
+        if (c.throws) {
+            EXPECT_EQ(h.form->PanelText(2).toStdString(), " desktop layer broken");
+        }
     }
 }
 
