@@ -31,7 +31,8 @@ public:
 
     // Builds the model texture again with the state's angle and flips.
     virtual void AdjustTexture() = 0;
-    // Asks for a picture and loads it into texture slot `slot`; true when it was loaded.
+    // Asks for a picture and loads it into texture slot `slot`; `mayLoad` (empty: always yes)
+    // can still refuse the chosen picture. True when it was loaded; failures are shown.
     virtual bool ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
                                       const std::function<bool()>& mayLoad) = 0;
     // Sends the state's material to the view.

@@ -260,7 +260,7 @@ void TafAdjustmentsForm::PutBackRawValues()
 
 void TafAdjustmentsForm::Rebuild()
 {
-    // The rebuild reads the "Patch Data" box through the main window.
+    // The rebuild reads the "Patch Data" box from the shared state.
     m_state.AdjustPatchData = CheckBox1->isChecked();
     m_rebuilding = true;
     m_host.RebuildAfterAdjustments();

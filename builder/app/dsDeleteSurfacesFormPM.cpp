@@ -112,7 +112,7 @@ void TdsDeleteSurfacesForm::FormCreate()
     m_state.deleteBrush.BrushSize = kSmallestBrush;
     TrackBar1->setValue(kSmallestBrush);
     Label1->setText(QString::number(kSmallestBrush));
-    // The pick reads the boxes through the main window; it starts with what they show.
+    // The pick reads the boxes from the shared state; it starts with what they show.
     CheckBox1Click();
     CheckBox2Click();
     CheckBox3Click();
