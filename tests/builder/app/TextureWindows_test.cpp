@@ -415,6 +415,24 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
     EXPECT_LE(ChannelDistance(picture.pixel(100, 100), kGrey), 2);
 }
 
+TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
+{
+    LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
+    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    const std::filesystem::path target = h.temp.Path() / "missing" / "cup.obj";
+    h.dialogs.answers.push_back(QString::fromStdString(target.string()));
+    h.form->ExportModel1->trigger();
+
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // The box's text is fixed; the reason, naming the picture, is in the status bar.
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot write " + (h.temp.Path() / "missing" / "cup.jpg").string(), 0), 0u)
+        << panel;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ExportTextureTest, ::testing::Values(
     ExportCase{"Obj", "cup.obj", false, true},
     ExportCase{"Vrml", "cup.wrl", false, true},
