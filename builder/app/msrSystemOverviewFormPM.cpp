@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <thread>
 
 #include <QFont>
@@ -82,9 +81,10 @@ SystemProbes LinuxSystemProbes(bool memoryAvailable, std::function<void(int mill
     probes.screen = [](int& width, int& height) {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (screen == nullptr)
-            throw std::runtime_error("No screen.");
+            return Status::Fail("The display has no screen.");
         width = screen->size().width();
         height = screen->size().height();
+        return Status::Ok();
     };
     return probes;
 }
@@ -283,7 +283,8 @@ void TmsrSystemOverviewForm::CheckScreen()
 {
     Guard(Label20, Label29, "Recommended Minimal Screen Resolution 1024x768", [this]() -> Status {
         int width = 0, height = 0;
-        m_probes.screen(width, height);
+        if (Status measured = m_probes.screen(width, height); !measured.ok)
+            return measured;
         const platform::CheckRow row = platform::JudgeScreen(width, height);
         SetRow(Label20, Label29, row);
         AllChecksOk = AllChecksOk && row.ok;

@@ -22,7 +22,7 @@ struct SystemProbes {
     std::function<bool()> videoLayerWorks;
     // Vendor, renderer and version of the OpenGL the program draws with.
     std::function<void(std::string& vendor, std::string& renderer, std::string& version)> openGL;
-    std::function<void(int& width, int& height)> screen;
+    std::function<Status(int& width, int& height)> screen; // pixels of the primary screen
 };
 
 // Where the builder's and the scanner's windows differ.

@@ -41,6 +41,7 @@ struct FakeMachine {
         p.screen = [this](int& w, int& h) {
             w = width;
             h = height;
+            return Status::Ok();
         };
         return p;
     }
