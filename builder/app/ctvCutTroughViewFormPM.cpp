@@ -13,7 +13,8 @@
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 
-TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
+                                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint),

@@ -26,7 +26,8 @@ constexpr int kLargestBrush = 32;
 
 } // namespace
 
-TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(BuilderState& state, BuilderHost& host,
+                                             QWidget* parent)
     : TgtToolWindow(state, host, parent)
 {
     setObjectName("dsDeleteSurfacesForm");

@@ -26,7 +26,8 @@ constexpr int kMaxShininess = 127;
 
 } // namespace
 
-TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(BuilderState& state, BuilderHost& host,
+                                                         QWidget* parent)
     : TgtToolWindow(state, host, parent)
 {
     setObjectName("smsSoftenModelSurfacesForm");

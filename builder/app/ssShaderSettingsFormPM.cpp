@@ -14,7 +14,8 @@
 #include "common/qt/RunGuarded.h"
 
 
-TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
+                                             QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_state(state),

@@ -17,7 +17,8 @@
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
-TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host,
+                                                             QWidget* parent)
     : TgtToolWindow(state, host, parent)
 {
     setObjectName("stsSmoothTriangleSurfaceForm");

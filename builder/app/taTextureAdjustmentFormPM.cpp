@@ -33,7 +33,8 @@ QSlider* Slider(QWidget* parent, const char* name)
 
 } // namespace
 
-TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(BuilderState& state, BuilderHost& host,
+                                                   QWidget* parent)
     : TgtToolWindow(state, host, parent)
 {
     setObjectName("taTextureAdjustmentForm");
@@ -93,8 +94,10 @@ TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(BuilderState& state, BuilderH
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
     // The flips are kept in the state at once; the texture follows on Apply.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { m_state.TextureRowsFlipped = on; });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { m_state.TextureColumnsFlipped = on; });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.TextureRowsFlipped = on; });
+    connect(CheckBox2, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.TextureColumnsFlipped = on; });
     FormCreate();
 }
 
