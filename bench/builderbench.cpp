@@ -91,15 +91,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%8.1f ms painted\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
     });
     form.show();  // the show handler runs the command-line road
-    while (!form.GLReady() || !form.ModelLoaded)
+    while (!form.GLReady() || !form.state.ModelLoaded)
         QApplication::processEvents();
     QApplication::processEvents();
     form.Panel1->grabFramebuffer();  // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
         std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
-                    CountTriangles(form.store));
-        return form.ModelLoaded ? 0 : 1;
+                    CountTriangles(form.state.store));
+        return form.state.ModelLoaded ? 0 : 1;
     }
 
     form.gtForceRepaint->stop();
@@ -112,6 +112,6 @@ int main(int argc, char** argv)
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (buffer objects: %s)\n", argv[2],
-                CountTriangles(form.store), kFrames / seconds, form.gl.VbosCreated ? "yes" : "no");
+                CountTriangles(form.state.store), kFrames / seconds, form.state.gl.VbosCreated ? "yes" : "no");
     return 0;
 }

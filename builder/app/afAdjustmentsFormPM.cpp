@@ -12,7 +12,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
@@ -33,9 +34,8 @@ QSlider* Slider(QWidget* parent, const char* name)
 
 } // namespace
 
-TafAdjustmentsForm::TafAdjustmentsForm(TgtMainForm* form)
-    : TgtToolWindow(form),
-      m_form(*form)
+TafAdjustmentsForm::TafAdjustmentsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+    : TgtToolWindow(state, host, parent)
 {
     setObjectName("afAdjustmentsForm");
     setWindowTitle("Adjustments");
@@ -104,12 +104,6 @@ TafAdjustmentsForm::TafAdjustmentsForm(TgtMainForm* form)
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
-    connect(&m_form, &TgtMainForm::RebuildProgress, this, [this](int percent) {
-        if (!m_rebuilding)
-            return;
-        ProgressBar1->setValue(percent);
-        ProgressBar1->repaint();
-    });
     FormCreate();
 }
 
@@ -118,7 +112,7 @@ void TafAdjustmentsForm::FormCreate() {}
 void TafAdjustmentsForm::FormShow()
 {
     setWindowTitle("Adjustments");
-    const ScanHeader& header = m_form.store.header;
+    const ScanHeader& header = m_state.store.header;
     m_shownCameraAngle = header.CameraAngle;
     m_shownCenterMark = header.CenterMark;
     // A value the slider cannot show is shown at its nearest end.
@@ -173,7 +167,7 @@ void TafAdjustmentsForm::CheckBox2Click()
 
 void TafAdjustmentsForm::FormClose()
 {
-    LeaveEditMode("Exiting Mode...", m_form.AdjustToolOpen, m_form);
+    LeaveEditMode("Exiting Mode...", m_state.AdjustToolOpen);
 }
 
 void TafAdjustmentsForm::Button1Click()
@@ -190,12 +184,12 @@ void TafAdjustmentsForm::Button2Click()
         return;
     }
     Guarded([this] {
-        ScanHeader& header = m_form.store.header;
+        ScanHeader& header = m_state.store.header;
         header.CameraAngle = TrackBar1->value();
         header.CenterMark = TrackBar2->value();
         if (!AdjustApplied)
             KeepRawValues();
-        RestoreRawGrid(m_form.store, CheckBox2->isChecked());
+        RestoreRawGrid(m_state.store, CheckBox2->isChecked());
         Rebuild();
         AdjustPending = false;
         AdjustApplied = true;
@@ -211,12 +205,12 @@ void TafAdjustmentsForm::Button3Click()
     Guarded([this] {
         RestoreAdjustments();
         // The header's own values at show, also those the sliders could not show.
-        ScanHeader& header = m_form.store.header;
+        ScanHeader& header = m_state.store.header;
         header.CameraAngle = m_shownCameraAngle;
         header.CenterMark = m_shownCenterMark;
         AdjustPending = false;
         PutBackRawValues();
-        RestoreRawGrid(m_form.store, CheckBox2->isChecked());
+        RestoreRawGrid(m_state.store, CheckBox2->isChecked());
         Rebuild();
         AdjustApplied = false;
     });
@@ -230,9 +224,17 @@ void TafAdjustmentsForm::ForgetUndo()
     m_rawAtShow.shrink_to_fit();
 }
 
+void TafAdjustmentsForm::ShowRebuildProgress(int percent)
+{
+    if (!m_rebuilding)
+        return;
+    ProgressBar1->setValue(percent);
+    ProgressBar1->repaint();
+}
+
 void TafAdjustmentsForm::KeepRawValues()
 {
-    const PointGrid& grid = m_form.store.grid;
+    const PointGrid& grid = m_state.store.grid;
     m_rawAtShow.clear();
     m_rawAtShow.reserve(grid.points.size());
     for (const ScanPoint& p : grid.points)
@@ -241,7 +243,7 @@ void TafAdjustmentsForm::KeepRawValues()
 
 void TafAdjustmentsForm::PutBackRawValues()
 {
-    PointGrid& grid = m_form.store.grid;
+    PointGrid& grid = m_state.store.grid;
     if (m_rawAtShow.size() == grid.points.size()) {
         for (std::size_t i = 0; i < m_rawAtShow.size(); ++i) {
             ScanPoint& p = grid.points[i];
@@ -258,18 +260,18 @@ void TafAdjustmentsForm::PutBackRawValues()
 
 void TafAdjustmentsForm::Rebuild()
 {
-    // The rebuild reads the "Patch Data" box through the main window.
-    m_form.AdjustPatchData = CheckBox1->isChecked();
+    // The rebuild reads the "Patch Data" box from the shared state.
+    m_state.AdjustPatchData = CheckBox1->isChecked();
     m_rebuilding = true;
-    m_form.RebuildAfterAdjustments();
+    m_host.RebuildAfterAdjustments();
     m_rebuilding = false;
     // The shape changed; the close prompt protects it until it is saved.
-    m_form.ModelSaved = false;
+    m_state.ModelSaved = false;
 }
 
 void TafAdjustmentsForm::SetStatus(const QString& text)
 {
-    ShowToolStatus(m_form, text);
+    ShowToolStatus(m_host, text);
 }
 
 template <class Work>
@@ -277,6 +279,6 @@ void TafAdjustmentsForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
         m_rebuilding = false;
-        m_form.HandleAppException(text);
+        m_host.HandleAppException(text);
     });
 }

@@ -11,16 +11,16 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
 
 // The "Adjustments" window: rebuilds the current scan-built model from the raw values kept in
 // the point grid with another camera angle or turntable centre, with or without gap patching and
 // mirrored in frame order, and undoes back to the settings the window was shown with. It is
-// created at start-up and shown from Edit > Adjustments. `form` owns the model, shows the status
-// texts and the errors, and is the window's parent; it outlives the window.
+// created at start-up and shown from Edit > Adjustments. It changes the model in `state`;
+// `host`, the main window, rebuilds it, shows the status texts and the errors. `parent` is the
+// main window; all three outlive the window.
 class TafAdjustmentsForm : public TgtToolWindow {
 public:
-    explicit TafAdjustmentsForm(TgtMainForm* form);
+    TafAdjustmentsForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -36,6 +36,9 @@ public:
     // The model the last apply was made on is gone (another model was built, opened or
     // closed): Undo has nothing left to restore.
     void ForgetUndo();
+    // The main window's rebuild reached `percent`; the bar shows it while this window's own
+    // rebuild runs and ignores rebuilds others asked for.
+    void ShowRebuildProgress(int percent);
 
     bool AdjustPending = false; // a control changed since the last apply or undo
     bool AdjustApplied = false; // an apply ran since the window was shown
@@ -63,7 +66,6 @@ private:
     void PutBackRawValues();
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
     // The scan header's own values at show; the sliders cannot show every one of them (the
     // scanner's angle reaches 90, a centre may be 0), so Undo puts these back.

@@ -10,13 +10,16 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 
-TctvCutThroughViewForm::TctvCutThroughViewForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
+                                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint),
-      m_form(*form)
+      m_state(state),
+      m_host(host)
 {
     setObjectName("ctvCutThroughViewForm");
     setWindowTitle("Cut Through View");
@@ -58,15 +61,15 @@ void TctvCutThroughViewForm::FormCreate()
 void TctvCutThroughViewForm::FormShow()
 {
     // A position beyond the new range moves to its end, which cuts at once.
-    TrackBar1->setRange(0, std::max(2 * m_form.store.header.RowCount - 1, 0));
+    TrackBar1->setRange(0, std::max(2 * m_state.store.header.RowCount - 1, 0));
 }
 
 void TctvCutThroughViewForm::TrackBar1Change()
 {
     const int32_t position = TrackBar1->value();
-    const int32_t rows = m_form.store.header.RowCount;
+    const int32_t rows = m_state.store.header.RowCount;
     Label1->setText(QString::number(position));
-    m_form.SetDepthRange(position - rows, rows);
+    m_host.SetDepthRange(position - rows, rows);
 }
 
 void TctvCutThroughViewForm::Button1Click()

@@ -5,16 +5,18 @@
 class QLabel;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
+class BuilderHost;
+struct BuilderState;
 
 // The "Cut Through View" window: a slider moves the near plane of the view box through the
 // model, from in front of it (position 0) to its back. The slider keeps its position while the
 // window is hidden, and closing the window leaves the depth range as it is (Reset View restores
-// it). It is created at start-up and shown from View > Cut Through View. `form` is the window's
-// parent and outlives it.
+// it). It is created at start-up and shown from View > Cut Through View. It reads the scan's
+// rows from `state`; `host`, the main window and also `parent`, moves the planes. Both outlive
+// the window.
 class TctvCutThroughViewForm : public QDialog {
 public:
-    explicit TctvCutThroughViewForm(TgtMainForm* form);
+    TctvCutThroughViewForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow();
@@ -30,5 +32,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TgtMainForm& m_form;
+    BuilderState& m_state;
+    BuilderHost& m_host;
 };

@@ -14,7 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/MessageSink.h"
@@ -55,9 +56,9 @@ QString UnitTextOf(int32_t unit)
     }
 }
 
-TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(TgtMainForm* form, MessageSink& messages)
-    : TgtToolWindow(form),
-      m_form(*form),
+TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(BuilderState& state, BuilderHost& host,
+                                                       MessageSink& messages, QWidget* parent)
+    : TgtToolWindow(state, host, parent),
       m_messages(messages)
 {
     setObjectName("dmDistanceMeasurementForm");
@@ -125,10 +126,10 @@ TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(TgtMainForm* form, Messag
 
 void TdmDistanceMeasurementForm::FormCreate()
 {
-    m_form.ResetIsolationLimits();
-    BuilderSettings& settings = m_form.store.settings;
+    m_host.ResetIsolationLimits();
+    BuilderSettings& settings = m_state.store.settings;
     // Without a readable file lengths are shown in model units.
-    if (!LoadDistanceSettings(m_form.store, m_messages)) {
+    if (!LoadDistanceSettings(m_state.store, m_messages)) {
         settings.DistanceScale = kDefaultScale;
         settings.DistanceUnit = kPoints;
     }
@@ -140,7 +141,7 @@ void TdmDistanceMeasurementForm::FormCreate()
 
 void TdmDistanceMeasurementForm::ShowDistanceSettings()
 {
-    const BuilderSettings& settings = m_form.store.settings;
+    const BuilderSettings& settings = m_state.store.settings;
     const int32_t unit = settings.DistanceUnit;
     ComboBox1->setCurrentIndex(unit >= kPoints && unit <= kInches ? unit - 1 : -1);
     DistanceUnitText = UnitTextOf(unit);
@@ -158,16 +159,16 @@ void TdmDistanceMeasurementForm::FormShow()
 void TdmDistanceMeasurementForm::FormClose()
 {
     Guarded([this] {
-        m_form.FirstPointPicked = false;
-        m_form.SecondPointPicked = false;
+        m_state.FirstPointPicked = false;
+        m_state.SecondPointPicked = false;
         if (DistanceChanged)
-            SaveDistanceSettings(m_form.store, m_messages);
+            SaveDistanceSettings(m_state.store, m_messages);
         DistanceChanged = false;
         setWindowTitle("Exiting Mode...");
-        m_form.ResetIsolationLimits();
-        m_form.DistanceMode = false;
-        m_form.gl.ToolActive = false;
-        m_form.RefreshDrawData();
+        m_host.ResetIsolationLimits();
+        m_state.DistanceMode = false;
+        m_state.gl.ToolActive = false;
+        m_host.RefreshDrawData();
     });
 }
 
@@ -189,7 +190,7 @@ bool TdmDistanceMeasurementForm::Edit1KeyPress(QChar key)
 
 void TdmDistanceMeasurementForm::ComboBox1Change()
 {
-    BuilderSettings& settings = m_form.store.settings;
+    BuilderSettings& settings = m_state.store.settings;
     switch (ComboBox1->currentIndex()) {
     case 0:
         // Points are model units: the factor box keeps its text until the next Apply.
@@ -219,22 +220,22 @@ void TdmDistanceMeasurementForm::Button2Click()
                                MessageIcon::Warning);
         return;
     }
-    m_form.store.settings.DistanceScale = scale;
+    m_state.store.settings.DistanceScale = scale;
 }
 
 void TdmDistanceMeasurementForm::ComboBox2Change()
 {
-    ShowIsolationLimit(*ComboBox2, *TrackBar1, m_form);
+    ShowIsolationLimit(*ComboBox2, *TrackBar1, m_state);
 }
 
 void TdmDistanceMeasurementForm::Button4Click()
 {
-    Guarded([this] { ApplyIsolationLimit(*ComboBox2, *TrackBar1, m_form); });
+    Guarded([this] { ApplyIsolationLimit(*ComboBox2, *TrackBar1, m_state, m_host); });
 }
 
 void TdmDistanceMeasurementForm::Button3Click()
 {
-    Guarded([this] { ResetAllIsolationLimits(m_form); });
+    Guarded([this] { ResetAllIsolationLimits(m_host); });
 }
 
 void TdmDistanceMeasurementForm::Button1Click()
@@ -250,7 +251,7 @@ void TdmDistanceMeasurementForm::ShowDistance(double distance)
 template <class Work>
 void TdmDistanceMeasurementForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)

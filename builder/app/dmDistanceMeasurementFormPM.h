@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
 
 // The text appended to lengths shown in `unit` (1 points, 2 millimetres, 3 inches): " Points",
 // " mm" or a blank and a double quote; empty for any other value.
@@ -24,11 +23,13 @@ QString UnitTextOf(int32_t unit);
 // start-up (after the Delete Surfaces window) and shown from View > Distance.
 //
 // The scale and the unit are the store's `DistanceScale` and `DistanceUnit`; the file is written
-// on close only when the factor or the unit was edited. `form` is the window's parent; it and
-// `messages` outlive the window.
+// on close only when the factor or the unit was edited. `state` holds the store, the picked
+// points and the limits; `host` is the main window, also `parent`. They and `messages` outlive
+// the window.
 class TdmDistanceMeasurementForm : public TgtToolWindow {
 public:
-    TdmDistanceMeasurementForm(TgtMainForm* form, MessageSink& messages);
+    TdmDistanceMeasurementForm(BuilderState& state, BuilderHost& host, MessageSink& messages,
+                               QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -65,6 +66,5 @@ private:
     void ShowDistanceSettings();
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
     MessageSink& m_messages;
 };

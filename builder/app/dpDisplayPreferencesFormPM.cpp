@@ -72,6 +72,22 @@ void TdpDisplayPreferencesForm::ComboBox1Change()
         m_hooks.applyRenderMode();
 }
 
+int TdpDisplayPreferencesForm::ChosenRenderItem() const
+{
+    return ComboBox1->currentIndex();
+}
+
+void TdpDisplayPreferencesForm::RenderItemApplied(int item)
+{
+    LastRenderItem = item;
+}
+
+void TdpDisplayPreferencesForm::ShowLastRenderItem()
+{
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->setCurrentIndex(LastRenderItem);
+}
+
 void TdpDisplayPreferencesForm::FormClose()
 {
     if (m_hooks.saveRenderMode)

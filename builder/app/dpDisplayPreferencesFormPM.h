@@ -38,6 +38,14 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
 
+    // The render mode the list shows (0 .. 3; -1: none).
+    int ChosenRenderItem() const;
+    // The main window applied `item`: it is the mode the list goes back to.
+    void RenderItemApplied(int item);
+    // The user refused the chosen mode: the list shows the last applied one again, without
+    // applying it.
+    void ShowLastRenderItem();
+
     int LastRenderItem = 0;  // the combo index last applied
 
 protected:

@@ -13,7 +13,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/qt/RunGuarded.h"
@@ -25,9 +26,9 @@ constexpr int kLargestBrush = 32;
 
 } // namespace
 
-TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(TgtMainForm* form)
-    : TgtToolWindow(form),
-      m_form(*form)
+TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(BuilderState& state, BuilderHost& host,
+                                             QWidget* parent)
+    : TgtToolWindow(state, host, parent)
 {
     setObjectName("dsDeleteSurfacesForm");
     setWindowTitle("Delete Surfaces");
@@ -109,21 +110,21 @@ TdsDeleteSurfacesForm::TdsDeleteSurfacesForm(TgtMainForm* form)
 
 void TdsDeleteSurfacesForm::FormCreate()
 {
-    m_form.deleteBrush.BrushSize = kSmallestBrush;
+    m_state.deleteBrush.BrushSize = kSmallestBrush;
     TrackBar1->setValue(kSmallestBrush);
     Label1->setText(QString::number(kSmallestBrush));
-    // The pick reads the boxes through the main window; it starts with what they show.
+    // The pick reads the boxes from the shared state; it starts with what they show.
     CheckBox1Click();
     CheckBox2Click();
     CheckBox3Click();
-    m_form.ResetIsolationLimits();
+    m_host.ResetIsolationLimits();
 }
 
 void TdsDeleteSurfacesForm::FormShow()
 {
     SetProgress(0);
     // A stroke of an earlier opening is deleted in the grid by now; Undo starts afresh.
-    FreeIndexList(m_form.store);
+    FreeIndexList(m_state.store);
     setWindowTitle("Delete Surfaces");
     FillIsolationList(*ComboBox1);
     TrackBar2->setValue(0);
@@ -134,48 +135,48 @@ void TdsDeleteSurfacesForm::FormClose()
     Guarded([this] {
         TrackBar1->setValue(kSmallestBrush);
         Label1->setText(QString::number(kSmallestBrush));
-        m_form.deleteBrush.BrushSize = kSmallestBrush;
-        m_form.ShowStatus(1, " ");
+        m_state.deleteBrush.BrushSize = kSmallestBrush;
+        m_host.ShowStatus(1, " ");
         CheckBox2->setChecked(false);
         setWindowTitle("Exiting Edit Mode...");
-        m_form.ResetIsolationLimits();
-        m_form.DeleteToolOpen = false;
-        m_form.gl.ToolActive = false;
+        m_host.ResetIsolationLimits();
+        m_state.DeleteToolOpen = false;
+        m_state.gl.ToolActive = false;
         // Later rebuilds and the model file leave the erased points out.
-        MarkDeletedGridPoints(m_form.store, m_form.measures.ModelOffsetY);
-        m_form.RefreshDrawData();
+        MarkDeletedGridPoints(m_state.store, m_state.measures.ModelOffsetY);
+        m_host.RefreshDrawData();
     });
 }
 
 void TdsDeleteSurfacesForm::TrackBar1Change()
 {
     Label1->setText(QString::number(TrackBar1->value()));
-    m_form.deleteBrush.BrushSize = TrackBar1->value();
+    m_state.deleteBrush.BrushSize = TrackBar1->value();
 }
 
 void TdsDeleteSurfacesForm::ComboBox1Change()
 {
-    ShowIsolationLimit(*ComboBox1, *TrackBar2, m_form);
+    ShowIsolationLimit(*ComboBox1, *TrackBar2, m_state);
 }
 
 void TdsDeleteSurfacesForm::CheckBox1Click()
 {
-    m_form.deleteBrush.RebuildBrush = CheckBox1->isChecked();
+    m_state.deleteBrush.RebuildBrush = CheckBox1->isChecked();
 }
 
 void TdsDeleteSurfacesForm::CheckBox2Click()
 {
-    m_form.deleteBrush.DisplayBoundingBox = CheckBox2->isChecked();
+    m_state.deleteBrush.DisplayBoundingBox = CheckBox2->isChecked();
 }
 
 void TdsDeleteSurfacesForm::CheckBox3Click()
 {
-    m_form.deleteBrush.DeleteAllThrough = CheckBox3->isChecked();
+    m_state.deleteBrush.DeleteAllThrough = CheckBox3->isChecked();
 }
 
 void TdsDeleteSurfacesForm::Button1Click()
 {
-    m_form.DeleteToolOpen = false;
+    m_state.DeleteToolOpen = false;
     close();
 }
 
@@ -183,25 +184,25 @@ void TdsDeleteSurfacesForm::Button2Click()
 {
     Guarded([this] {
         // The list holds what the brush hid since the last press on the view: one stroke.
-        if (!ShowListedTriangles(m_form.store)) {
-            ShowToolStatus(m_form, " Nothing to Undo ");
+        if (!ShowListedTriangles(m_state.store)) {
+            ShowToolStatus(m_host, " Nothing to Undo ");
             return;
         }
         SetProgress(0);
-        FreeIndexList(m_form.store);
-        m_form.RefreshDrawData();
+        FreeIndexList(m_state.store);
+        m_host.RefreshDrawData();
         SetProgress(100);
     });
 }
 
 void TdsDeleteSurfacesForm::Button3Click()
 {
-    Guarded([this] { ResetAllIsolationLimits(m_form); });
+    Guarded([this] { ResetAllIsolationLimits(m_host); });
 }
 
 void TdsDeleteSurfacesForm::Button4Click()
 {
-    Guarded([this] { ApplyIsolationLimit(*ComboBox1, *TrackBar2, m_form); });
+    Guarded([this] { ApplyIsolationLimit(*ComboBox1, *TrackBar2, m_state, m_host); });
 }
 
 void TdsDeleteSurfacesForm::SetProgress(int percent)
@@ -213,5 +214,5 @@ void TdsDeleteSurfacesForm::SetProgress(int percent)
 template <class Work>
 void TdsDeleteSurfacesForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }

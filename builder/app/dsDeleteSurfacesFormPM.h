@@ -8,7 +8,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
 
 // The "Delete Surfaces" window, the model's eraser. While it is open, Ctrl and a left drag over
 // the view hide the triangles under a square brush (or bring hidden ones back with "Rebuild
@@ -17,12 +16,12 @@ class TgtMainForm;
 // and undoes the last stroke. Closing it writes the hidden triangles into the point grid as
 // deleted points. It is created at start-up and shown from Edit > Delete Surfaces.
 //
-// The brush (`deleteBrush`) and the limits (`isolation`) are the main window's, which picks and
-// draws with them; the controls write them at once. `form` is the window's parent and outlives
-// it.
+// The brush (`deleteBrush`) and the limits (`isolation`) are fields of `state`; the main window
+// (`host`, also `parent`) picks and draws with them, and the controls write them at once. All
+// three outlive the window.
 class TdsDeleteSurfacesForm : public TgtToolWindow {
 public:
-    explicit TdsDeleteSurfacesForm(TgtMainForm* form);
+    TdsDeleteSurfacesForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -50,5 +49,4 @@ public:
 private:
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
 };

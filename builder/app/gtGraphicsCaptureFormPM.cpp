@@ -1,7 +1,6 @@
 #include "builder/app/gtGraphicsCaptureFormPM.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include <QApplication>
@@ -23,7 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
@@ -62,12 +62,12 @@ bool EndsWithIgnoringCase(const QString& name, const QString& extension)
 
 } // namespace
 
-TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(TgtMainForm& form, const BuilderServices& services,
-                                               QWidget* parent)
+TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(BuilderState& state, BuilderHost& host,
+                                               const BuilderServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_form(form), m_services(services)
+      m_state(state), m_host(host), m_services(services)
 {
     setObjectName("gtGraphicsCaptureForm");
     setWindowTitle("Graphics Capture");
@@ -165,7 +165,6 @@ TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(TgtMainForm& form, const BuilderS
     });
     connect(TrackBar1, &QSlider::sliderMoved, this,
             [this](int position) { ShowFrame(position - 1); });
-    connect(&m_form, &TgtMainForm::Painted, this, [this] { ViewPainted(); });
     FormCreate();
 }
 
@@ -185,12 +184,12 @@ bool TgtGraphicsCaptureForm::HasDirectShow()
 
 void TgtGraphicsCaptureForm::FormCreate()
 {
-    m_form.CaptureRequested = false;
-    m_form.BatchCaptureOn = false;
-    m_form.CaptureAsBitmap = true;
+    m_state.CaptureRequested = false;
+    m_state.BatchCaptureOn = false;
+    m_state.CaptureAsBitmap = true;
     SpinEdit2->setValue(kMaxQuality);
     SpinEdit1->setValue(5);
-    m_form.CaptureQuality = SpinEdit2->value();
+    m_state.CaptureQuality = SpinEdit2->value();
 }
 
 void TgtGraphicsCaptureForm::FormClose()
@@ -198,7 +197,7 @@ void TgtGraphicsCaptureForm::FormClose()
     StopPlayer();
     // Only a close by the user gives the view its repaints back; the main window also closes
     // this window while it builds, when the view must stay still.
-    if (isVisible() && m_form.RepaintEnabled)
+    if (isVisible() && m_state.RepaintEnabled)
         RepaintTimer(true);
 }
 
@@ -211,15 +210,22 @@ void TgtGraphicsCaptureForm::SpinEdit1Change()
 void TgtGraphicsCaptureForm::SpinEdit2Change()
 {
     // The view's capture writes JPEG pictures at this quality.
-    m_form.CaptureQuality = SpinEdit2->value();
+    m_state.CaptureQuality = SpinEdit2->value();
 }
 
 template <class Work>
 void TgtGraphicsCaptureForm::Guarded(MessageIcon icon, const char* failureText, Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this, icon, failureText](const std::string&) {
-        m_services.messages->ShowMessage(failureText, icon);
+    RunGuarded(std::forward<Work>(work), [this, icon, failureText](const std::string& reason) {
+        Failed(icon, failureText, reason);
     });
+}
+
+void TgtGraphicsCaptureForm::Failed(MessageIcon icon, const char* failureText,
+                                    const std::string& reason)
+{
+    m_host.ShowStatus(2, ToQString(" " + reason));
+    m_services.messages->ShowMessage(failureText, icon);
 }
 
 void TgtGraphicsCaptureForm::SetStatus(const QString& text)
@@ -234,7 +240,7 @@ QString TgtGraphicsCaptureForm::StatusText() const
 
 QString TgtGraphicsCaptureForm::FramePath(int number, const char* extension) const
 {
-    return ToQString(m_form.DataRoot + "frames/") + QString::number(number) + extension;
+    return ToQString(m_state.DataRoot + "frames/") + QString::number(number) + extension;
 }
 
 bool TgtGraphicsCaptureForm::FrameExists(int number, const char* extension) const
@@ -244,19 +250,14 @@ bool TgtGraphicsCaptureForm::FrameExists(int number, const char* extension) cons
 
 void TgtGraphicsCaptureForm::RepaintTimer(bool on)
 {
-    if (m_form.gtForceRepaint == nullptr)
-        return;
-    if (on)
-        m_form.gtForceRepaint->start();
-    else
-        m_form.gtForceRepaint->stop();
+    m_host.SetRepaintTimer(on);
 }
 
 void TgtGraphicsCaptureForm::CaptureImageClick()
 {
     Guarded(MessageIcon::Warning, "Saving Graphics Image Failed", [this] {
         const bool bitmap = RadioButton1->isChecked();
-        m_form.CaptureAsBitmap = bitmap;
+        m_state.CaptureAsBitmap = bitmap;
         FileDialogSetup setup;
         setup.title = "Save Graphics Image";
         setup.filter = bitmap ? "Bitmap (*.bmp)" : "JPEG (*.jpg)";
@@ -266,10 +267,10 @@ void TgtGraphicsCaptureForm::CaptureImageClick()
             return;
         SetStatus(" Please Standby...");
         const QString extension = bitmap ? ".bmp" : ".jpg";
-        m_form.SnapshotFileName =
+        m_state.SnapshotFileName =
             EndsWithIgnoringCase(*chosen, extension) ? *chosen : *chosen + extension;
-        m_form.BatchCaptureOn = false;
-        m_form.CaptureRequested = true;
+        m_state.BatchCaptureOn = false;
+        m_state.CaptureRequested = true;
         SetStatus(" Completed");
     });
 }
@@ -279,13 +280,13 @@ void TgtGraphicsCaptureForm::StartCaptureClick()
     if (!m_seriesRunning) {
         Guarded(MessageIcon::Error, "Batch Capturing of Frames Failed", [this] {
             RepaintTimer(true);
-            m_form.CaptureAsBitmap = RadioButton1->isChecked();
-            m_form.CaptureFrameCounter = 0;
+            m_state.CaptureAsBitmap = RadioButton1->isChecked();
+            m_state.CaptureFrameCounter = 0;
             m_seriesConfirmed = 0;
             // A leftover frame 0 of an earlier series would pass for one written now.
-            QFile::remove(FramePath(0, m_form.CaptureAsBitmap ? ".bmp" : ".jpg"));
-            m_form.BatchCaptureOn = true;
-            m_form.CaptureRequested = true;
+            QFile::remove(FramePath(0, m_state.CaptureAsBitmap ? ".bmp" : ".jpg"));
+            m_state.BatchCaptureOn = true;
+            m_state.CaptureRequested = true;
             m_seriesRunning = true;
             StartCaptureButton->setText("Stop");
             StartCaptureButton->setStyleSheet("color: red; font-weight: bold");
@@ -293,8 +294,8 @@ void TgtGraphicsCaptureForm::StartCaptureClick()
         return;
     }
     Guarded(MessageIcon::Error, "Batch Capturing of Frames Failed", [this] {
-        m_form.CaptureRequested = false;
-        m_form.BatchCaptureOn = false;
+        m_state.CaptureRequested = false;
+        m_state.BatchCaptureOn = false;
         m_seriesRunning = false;
         StartCaptureButton->setText("Start Capture");
         StartCaptureButton->setStyleSheet(QString());
@@ -304,18 +305,18 @@ void TgtGraphicsCaptureForm::StartCaptureClick()
 
 void TgtGraphicsCaptureForm::ViewPainted()
 {
-    if (!m_seriesRunning || !m_form.BatchCaptureOn ||
-        m_form.CaptureFrameCounter <= m_seriesConfirmed)
+    if (!m_seriesRunning || !m_state.BatchCaptureOn ||
+        m_state.CaptureFrameCounter <= m_seriesConfirmed)
         return;
     // The paint counted a frame; it stands only when its file is there. A frame the view
     // could not write keeps its number for the next repaint, so the series has no gaps.
-    const char* extension = m_form.CaptureAsBitmap ? ".bmp" : ".jpg";
-    const int32_t written = m_form.CaptureFrameCounter - 1;
+    const char* extension = m_state.CaptureAsBitmap ? ".bmp" : ".jpg";
+    const int32_t written = m_state.CaptureFrameCounter - 1;
     if (!FrameExists(written, extension)) {
-        m_form.CaptureFrameCounter = written;
+        m_state.CaptureFrameCounter = written;
         return;
     }
-    m_seriesConfirmed = m_form.CaptureFrameCounter;
+    m_seriesConfirmed = m_state.CaptureFrameCounter;
     QFile::remove(FramePath(m_seriesConfirmed, extension));
     SetStatus("Graphics Frame Captured: " + QString::number(written));
 }
@@ -324,7 +325,8 @@ void TgtGraphicsCaptureForm::ClearClick()
 {
     if (AviRecordingRunning)
         return;
-    Guarded(MessageIcon::Error, "Clearing of Batch Frame Capture Folder Failed", [this] {
+    const char* failureText = "Clearing of Batch Frame Capture Folder Failed";
+    Guarded(MessageIcon::Error, failureText, [this, failureText] {
         if (m_services.messages->AskYesNo(
                 "This Operation will Clear any Previously Batch Captured Frames in the "
                 "Frames Folder. Proceed?") != MessageAnswer::Yes)
@@ -336,8 +338,11 @@ void TgtGraphicsCaptureForm::ClearClick()
             for (const char* extension : {".bmp", ".jpg"}) {
                 std::error_code ec;
                 const std::filesystem::path file = ToPath(FramePath(n, extension));
-                if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec))
-                    throw std::runtime_error(file.string() + ": " + ec.message());
+                if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec)) {
+                    Failed(MessageIcon::Error, failureText,
+                           "Cannot remove " + file.string() + ": " + ec.message() + ".");
+                    return;
+                }
             }
             SetStatus("Cleared Frame: " + QString::number(n));
         }
@@ -365,10 +370,10 @@ void TgtGraphicsCaptureForm::SetFileNameClick()
 QString TgtGraphicsCaptureForm::NextFrameFile(bool firstSample)
 {
     if (firstSample)
-        m_form.CaptureFrameCounter = 0;
+        m_state.CaptureFrameCounter = 0;
     const QString name =
-        FramePath(m_form.CaptureFrameCounter, RadioButton1->isChecked() ? ".bmp" : ".jpg");
-    ++m_form.CaptureFrameCounter;
+        FramePath(m_state.CaptureFrameCounter, RadioButton1->isChecked() ? ".bmp" : ".jpg");
+    ++m_state.CaptureFrameCounter;
     return name;
 }
 
@@ -399,10 +404,9 @@ void TgtGraphicsCaptureForm::PreviewClick()
             AviReopenPlayer = true;
             StartFrames(false);
         },
-        [this](const std::string&) {
+        [this](const std::string& reason) {
             RepaintTimer(true);
-            m_services.messages->ShowMessage("Previewing of Captured Frames Failed",
-                                             MessageIcon::Error);
+            Failed(MessageIcon::Error, "Previewing of Captured Frames Failed", reason);
         });
 }
 
@@ -430,10 +434,10 @@ void TgtGraphicsCaptureForm::CompileClick()
         return;
     }
     RunGuarded([this] { StartFrames(true); },
-               [this](const std::string&) {
+               [this](const std::string& reason) {
                    AviRecordingRunning = false;
                    RepaintTimer(true);
-                   m_services.messages->ShowMessage("Recording Video Failed", MessageIcon::Error);
+                   Failed(MessageIcon::Error, "Recording Video Failed", reason);
                });
 }
 
@@ -449,7 +453,7 @@ void TgtGraphicsCaptureForm::RecordClip()
     SetStatus("Recording Started");
     NextFrameFile(true);
     const Result<int> written = platform::WriteMjpegAvi(
-        ToPath(ToQString(m_form.DataRoot + "frames")), extension, ToPath(RecordingFileName),
+        ToPath(ToQString(m_state.DataRoot + "frames")), extension, ToPath(RecordingFileName),
         settings, [this](int frame) {
             NextFrameFile(false);
             SetStatus(" Recording Frame: " + QString::number(frame));
@@ -492,8 +496,10 @@ void TgtGraphicsCaptureForm::PlayClick()
             }
             Result<std::vector<std::vector<uint8_t>>> clip =
                 platform::ReadMjpegFrames(ToPath(LastRecordingFileName));
-            if (!clip.status.ok)
-                throw std::runtime_error(clip.status.message);
+            if (!clip.status.ok) {
+                Failed(MessageIcon::Error, "Playing of Video Failed", clip.status.message);
+                return;
+            }
             StopPlayer();
             m_frames = std::move(clip.value);
             m_frameFiles.clear();
@@ -507,8 +513,8 @@ void TgtGraphicsCaptureForm::PlayClick()
             AviReopenPlayer = false;
             AviPlaybackPaused = false;
         },
-        [this](const std::string&) {
-            m_services.messages->ShowMessage("Playing of Video Failed", MessageIcon::Error);
+        [this](const std::string& reason) {
+            Failed(MessageIcon::Error, "Playing of Video Failed", reason);
         });
 }
 
@@ -591,7 +597,7 @@ void TgtGraphicsCaptureForm::PlayerEndOfStream()
 void TgtGraphicsCaptureForm::CaptureNormalMapClick()
 {
     Guarded(MessageIcon::Error, " Saving Normal Map Failed", [this] {
-        if (!m_form.store.NormalGridAllocated) {
+        if (!m_state.store.NormalGridAllocated) {
             m_services.messages->ShowMessage(" Model Not Available To Extract Normal Map From",
                                              MessageIcon::Warning);
             return;

@@ -17,17 +17,18 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
-class TgtMainForm;
+class BuilderHost;
+struct BuilderState;
 
 // The "Graphics Capture" window: single pictures of the view, a numbered frame series in the
 // data root's "frames/" folder while the view repaints, a Motion-JPEG AVI made from that series
 // (platform/video), a preview of the series and play-back of the clip in the window's video
 // area, and the model's normal map. It reads nothing from the view itself: it sets the capture
-// request fields of `form`, whose paint writes the pictures. `form` and the services outlive
-// the window.
+// request fields of `state`, and the paint of `host`, the view's owner, writes the pictures.
+// `state`, `host` and the services outlive the window.
 class TgtGraphicsCaptureForm : public QDialog {
 public:
-    TgtGraphicsCaptureForm(TgtMainForm& form, const BuilderServices& services,
+    TgtGraphicsCaptureForm(BuilderState& state, BuilderHost& host, const BuilderServices& services,
                            QWidget* parent = nullptr);
 
     // Process priority: 1 normal, 2 high, 3 real time; other levels do nothing. Fails with the
@@ -49,6 +50,8 @@ public:
     void PlayClick();
     void TogglePlayerPause();
     void CaptureNormalMapClick(); // " Capture Normal Map "
+    // The view painted a frame: a running series keeps the frame when its file is there.
+    void ViewPainted();
 
     // The file name for the video's next frame; `firstSample` starts the series again.
     QString NextFrameFile(bool firstSample);
@@ -96,11 +99,15 @@ private:
     void ShowFrame(int index);
     void StopPlayer();
     void PlayerEndOfStream();
-    void ViewPainted();
     void RepaintTimer(bool on);
+    // Runs `work`; an exception shows its text in the main window's status panel 2 and
+    // `failureText` in a box.
     template <class Work> void Guarded(MessageIcon icon, const char* failureText, Work&& work);
+    // `reason` in the main window's status panel 2, then `failureText` in a box.
+    void Failed(MessageIcon icon, const char* failureText, const std::string& reason);
 
-    TgtMainForm& m_form;
+    BuilderState& m_state;
+    BuilderHost& m_host;
     BuilderServices m_services;
     QWidget* m_status = nullptr;
     QLabel* m_statusPanel = nullptr;

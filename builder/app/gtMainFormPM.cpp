@@ -145,19 +145,18 @@ Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, in
     return Status::Ok();
 }
 
-// Reads a BMP or JPEG picture as red, green and blue bytes; throws std::runtime_error when it
-// cannot be read.
-RgbPicture ReadPicture(const QString& fileName, bool isBitmap)
+// Reads a BMP or JPEG picture as red, green and blue bytes.
+Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
 {
     QImage image(fileName, isBitmap ? "BMP" : "JPEG");
     if (image.isNull())
-        throw std::runtime_error("Cannot read the picture " + ToStdString(fileName) + ".");
+        return {{}, Status::Fail("Cannot read the picture " + ToStdString(fileName) + ".")};
     image = image.convertToFormat(QImage::Format_RGB888);
     RgbPicture picture = RgbPicture::Filled(image.width(), image.height(), 0);
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
     for (int y = 0; y < image.height(); ++y)
         std::copy_n(image.constScanLine(y), rowBytes, picture.Pixel(0, y));
-    return picture;
+    return {std::move(picture), Status::Ok()};
 }
 
 QImage ToImage(const RgbPicture& picture)
@@ -169,11 +168,25 @@ QImage ToImage(const RgbPicture& picture)
     return image;
 }
 
-// Writes `picture` as a 24-bit BMP or a JPEG of `quality`; throws std::runtime_error on failure.
-void WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
+// Writes `picture` as a 24-bit BMP or a JPEG of `quality`.
+Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
 {
-    if (const Status saved = SaveImage(ToImage(picture), fileName, asBitmap, quality); !saved.ok)
-        throw std::runtime_error(saved.message);
+    return SaveImage(ToImage(picture), fileName, asBitmap, quality);
+}
+
+// Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
+// Qt or standard container failing) becomes a failed Status with the exception's text, so the
+// caller has one way to learn of a failure.
+template <class Work>
+Status StatusOf(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return Status::Fail("Not enough memory to finish this operation.");
+    } catch (const std::exception& e) {
+        return Status::Fail(e.what());
+    }
 }
 
 // Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
@@ -309,6 +322,7 @@ TgtMainForm::~TgtMainForm()
 void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
 {
     m_windows = windows;
+    LinkCompanionWindows();
     if (m_windows.displayPreferences != nullptr) {
         TdpDisplayPreferencesForm::Hooks hooks;
         hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
@@ -323,6 +337,54 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
+    }
+}
+
+void TgtMainForm::LinkCompanionWindows()
+{
+    // Only the windows of the last call hear this window's notifications.
+    for (const QMetaObject::Connection& link : m_windowLinks)
+        disconnect(link);
+    m_windowLinks.clear();
+    auto link = [this](QMetaObject::Connection connection) {
+        m_windowLinks.push_back(std::move(connection));
+    };
+    const BuilderWindows& w = m_windows;
+    if (w.graphicsCapture != nullptr)
+        link(connect(this, &TgtMainForm::Painted, w.graphicsCapture,
+                     &TgtGraphicsCaptureForm::ViewPainted));
+    if (w.smoothSurfaces != nullptr) {
+        link(connect(this, &TgtMainForm::RebuildProgress, w.smoothSurfaces,
+                     &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress));
+        link(connect(this, &TgtMainForm::ModelReplaced, w.smoothSurfaces,
+                     &TstsSmoothTriangleSurfaceForm::ForgetUndo));
+    }
+    if (w.softenSurfaces != nullptr)
+        link(connect(this, &TgtMainForm::ModelReplaced, w.softenSurfaces,
+                     &TsmsSoftenModelSurfacesForm::ForgetUndo));
+    if (w.adjustments != nullptr) {
+        link(connect(this, &TgtMainForm::RebuildProgress, w.adjustments,
+                     &TafAdjustmentsForm::ShowRebuildProgress));
+        link(connect(this, &TgtMainForm::ModelReplaced, w.adjustments,
+                     &TafAdjustmentsForm::ForgetUndo));
+    }
+    if (w.deleteSurfaces != nullptr) {
+        link(connect(this, &TgtMainForm::BrushProgress, w.deleteSurfaces,
+                     &TdsDeleteSurfacesForm::SetProgress));
+        link(connect(this, &TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
+                     &QProgressBar::setValue));
+    }
+    if (w.distanceMeasurement != nullptr)
+        link(connect(this, &TgtMainForm::DistanceMeasured, w.distanceMeasurement,
+                     &TdmDistanceMeasurementForm::ShowDistance));
+    if (w.displayPreferences != nullptr)
+        link(connect(this, &TgtMainForm::FrameRateChanged, w.displayPreferences->Label1,
+                     &QLabel::setText));
+    if (w.textureAdjustment != nullptr) {
+        link(connect(this, &TgtMainForm::TextureAngleChosen, w.textureAdjustment,
+                     &TtaTextureAdjustmentForm::ShowAngle));
+        link(connect(this, &TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
+                     &TtaTextureAdjustmentForm::ShowModelFileTexture));
     }
 }
 
@@ -435,11 +497,9 @@ void TgtMainForm::LoadLogoTextures()
     const char* names[3] = {"ltxbw", "ltxc", "lbs"};
     for (int slot = 1; slot <= 3; ++slot) {
         std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
-        try {
-            const RgbPicture picture = ReadPicture(ToQString(DataRoot + "data/" + names[slot - 1]), false);
-            (void)CopyPictureIntoBuffer(PictureForSlot(picture, slot), TextureSlotSize(slot), buffer);
-        } catch (const std::exception&) {
-        }
+        const Result<RgbPicture> picture = ReadPicture(ToQString(DataRoot + "data/" + names[slot - 1]), false);
+        if (picture.status.ok)
+            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot), buffer);
         glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
         (void)UploadTexture(slot, buffer);
     }
@@ -509,8 +569,8 @@ void TgtMainForm::OpenCommandLineFile()
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
             CommandLineScan = false;
             SplashStatus("Building RSD File Completed");
-        } catch (const std::exception&) {
-            m_services.messages->ShowMessage("Opening RSD File Failed", MessageIcon::Error);
+        } catch (const std::exception& e) {
+            ShowFailure("Opening RSD File Failed", e.what());
             CommandLineScan = false;
         }
     }
@@ -522,8 +582,8 @@ void TgtMainForm::OpenCommandLineFile()
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
             CommandLineModel = false;
             SplashStatus("Opening KMF File Completed");
-        } catch (const std::exception&) {
-            m_services.messages->ShowMessage("Loading KMF File Failed", MessageIcon::Error);
+        } catch (const std::exception& e) {
+            ShowFailure("Loading KMF File Failed", e.what());
             CommandLineModel = false;
         }
     }
@@ -695,8 +755,7 @@ void TgtMainForm::CreateMenus()
         if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
-        if (m_windows.deleteSurfaces != nullptr)
-            m_windows.deleteSurfaces->SetProgress(0);
+        emit BrushProgress(0);
         gl.ToolActive = true;
         DeleteToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
@@ -862,6 +921,26 @@ void TgtMainForm::ToggleGloss()
     Panel1->doneCurrent();
 }
 
+void TgtMainForm::ApplyGlossOff()
+{
+    ColorSettingsRecord& colors = store.settings.ColorSettings;
+    if (!GLReady()) {
+        colors.Surface.Level = 0.2;
+        return;
+    }
+    Panel1->makeCurrent();
+    GlossOff(gl, colors);
+    Panel1->doneCurrent();
+}
+
+void TgtMainForm::SetRepaintTimer(bool on)
+{
+    if (on)
+        gtForceRepaint->start();
+    else
+        gtForceRepaint->stop();
+}
+
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     if (priority == ProcessPriority::RealTime &&
@@ -907,10 +986,10 @@ void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const 
             opened = m_services.desktop->OpenDocument(folder / textName);
         if (!opened.ok)
             ShowSystemError(*m_services.messages, opened.message);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (failureText == nullptr)
             throw;
-        m_services.messages->ShowMessage(failureText, MessageIcon::Error);
+        ShowFailure(failureText, e.what());
     }
 }
 
@@ -925,8 +1004,8 @@ void TgtMainForm::StartRenovex()
     try {
         if (Status started = m_services.desktop->StartProgram(ProgramFolder + "Renovex"); !started.ok)
             ShowSystemError(*m_services.messages, started.message);
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Renovex Could Not Be Started", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowFailure("Renovex Could Not Be Started", e.what());
     }
 }
 
@@ -947,6 +1026,12 @@ void TgtMainForm::SetPanel(int panel, const QString& text)
     label->setText(text);
     label->repaint();
     emit PanelTextChanged(panel, text);
+}
+
+void TgtMainForm::ShowFailure(const char* boxText, const std::string& reason)
+{
+    SetPanel(2, ToQString(" " + reason));
+    m_services.messages->ShowMessage(boxText, MessageIcon::Error);
 }
 
 QString TgtMainForm::PanelText(int panel) const
@@ -974,12 +1059,7 @@ void TgtMainForm::ClearEditUndoState()
     FreeIndexList(store);
     FirstPointPicked = false;
     SecondPointPicked = false;
-    if (m_windows.smoothSurfaces != nullptr)
-        m_windows.smoothSurfaces->ForgetUndo();
-    if (m_windows.softenSurfaces != nullptr)
-        m_windows.softenSurfaces->ForgetUndo();
-    if (m_windows.adjustments != nullptr)
-        m_windows.adjustments->ForgetUndo();
+    emit ModelReplaced();
 }
 
 void TgtMainForm::OpenScanDialog()
@@ -1001,8 +1081,8 @@ void TgtMainForm::OpenScanDialog()
         ModelLoaded = false;
         BuildFromScan();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Opening RSD File Failed", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowFailure("Opening RSD File Failed", e.what());
     }
 }
 
@@ -1024,8 +1104,8 @@ void TgtMainForm::OpenModelDialog()
         ModelLoaded = false;
         OpenModelFile();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Loading KMF File Failed", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowFailure("Loading KMF File Failed", e.what());
     }
 }
 
@@ -1041,8 +1121,8 @@ void TgtMainForm::BuildFromScan()
     ClearEditUndoState();
     ClearSoftenHistory(store);
     store.SoftenHistoryLength = 0;
-    auto failed = [this] {
-        m_services.messages->ShowMessage(kScanBuildFailedText, MessageIcon::Error);
+    auto failed = [this](const std::string& reason) {
+        ShowFailure(kScanBuildFailedText, reason);
         LogoMode = true;
         ModelLoaded = false;
     };
@@ -1051,14 +1131,14 @@ void TgtMainForm::BuildFromScan()
             store, ToPath(ScanFileName), *m_services.messages, measures,
             [this](int, const BuildStepTexts& texts) { RoadStatus(texts.splashText, texts.statusText); });
         if (!built.ok) {
-            failed();
+            failed(built.message);
             return;
         }
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
-    } catch (const std::exception&) {
-        failed();
+    } catch (const std::exception& e) {
+        failed(e.what());
         return;
     }
     ModelLoaded = true;
@@ -1102,9 +1182,13 @@ void TgtMainForm::OpenModelFile()
         }
         if (store.texture.TexturePresent == 1) {
             RoadStatus("Applying Texture", " Applying Texture ");
-            const bool applied = ApplyModelTexture();
+            const Result<bool> applied = ApplyModelTexture();
             FreeColorMap(store);
-            ModelTextureLoaded = applied;
+            if (!applied.status.ok) {
+                ModelFileBuildFailed(applied.status.message);
+                return;
+            }
+            ModelTextureLoaded = applied.value;
         }
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
@@ -1118,13 +1202,18 @@ void TgtMainForm::OpenModelFile()
         ApplyRenderMode();
         RoadStatus("Build Completed", " Build Completed ");
         Panel1->repaint();
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("3D Model Building of KMF File Failed", MessageIcon::Error);
-        LogoMode = true;
-        ModelLoaded = false;
+    } catch (const std::exception& e) {
+        ModelFileBuildFailed(e.what());
         return;
     }
     gtForceRepaint->start();
+}
+
+void TgtMainForm::ModelFileBuildFailed(const std::string& reason)
+{
+    ShowFailure("3D Model Building of KMF File Failed", reason);
+    LogoMode = true;
+    ModelLoaded = false;
 }
 
 void TgtMainForm::ReleaseDrawData()
@@ -1142,51 +1231,57 @@ void TgtMainForm::ReleaseDrawData()
 
 void TgtMainForm::RebuildAfterSmoothing()
 {
-    try {
-        ReleaseDrawData();
-        const Status rebuilt = RebuildModelAfterSmoothing(
-            store, measures, [this](int, const char* text) { SetPanel(1, text); });
-        if (!rebuilt.ok)
-            throw std::runtime_error(rebuilt.message);
-        SetPanel(1, " Preparing to Display 3D Model ");
-        // Also while the texture is hidden, so that it fits the new shape when shown again.
-        if (ModelTextureLoaded)
-            ComputeCylindricalTexCoords(store, measures);
-        PrepareDisplayData();
-        SetPanel(1, " Build Completed ");
-        emit RebuildProgress(100);
-        TrimWorkingSet();
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Smoothing Model Data Failed", MessageIcon::Error);
-    }
+    if (const Status rebuilt = StatusOf([this] { return RebuildSmoothedModel(); }); !rebuilt.ok)
+        ShowFailure("Smoothing Model Data Failed", rebuilt.message);
+}
+
+Status TgtMainForm::RebuildSmoothedModel()
+{
+    ReleaseDrawData();
+    const Status rebuilt = RebuildModelAfterSmoothing(
+        store, measures, [this](int, const char* text) { SetPanel(1, text); });
+    if (!rebuilt.ok)
+        return rebuilt;
+    SetPanel(1, " Preparing to Display 3D Model ");
+    // Also while the texture is hidden, so that it fits the new shape when shown again.
+    if (ModelTextureLoaded)
+        ComputeCylindricalTexCoords(store, measures);
+    PrepareDisplayData();
+    SetPanel(1, " Build Completed ");
+    emit RebuildProgress(100);
+    TrimWorkingSet();
+    return Status::Ok();
 }
 
 void TgtMainForm::RebuildAfterAdjustments()
 {
-    try {
-        ReleaseDrawData();
-        emit RebuildProgress(0);
-        // Each step's start means the one before it is done: ten percent a step.
-        const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
-                                                            [this](int step, const char* text) {
-                                                                if (step > 0)
-                                                                    emit RebuildProgress(10 * step);
-                                                                SetPanel(1, text);
-                                                            });
-        if (!rebuilt.ok)
-            throw std::runtime_error(rebuilt.message);
-        emit RebuildProgress(60);
-        SetPanel(1, " Preparing to Display 3D Model ");
-        // Also while the texture is hidden, so that it fits the new shape when shown again.
-        if (ModelTextureLoaded)
-            ComputeCylindricalTexCoords(store, measures);
-        PrepareDisplayData();
-        emit RebuildProgress(70);
-        SetPanel(1, " Build Completed ");
-        emit RebuildProgress(100);
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Model Data Adjustments Failed", MessageIcon::Error);
-    }
+    if (const Status rebuilt = StatusOf([this] { return RebuildAdjustedModel(); }); !rebuilt.ok)
+        ShowFailure("Model Data Adjustments Failed", rebuilt.message);
+}
+
+Status TgtMainForm::RebuildAdjustedModel()
+{
+    ReleaseDrawData();
+    emit RebuildProgress(0);
+    // Each step's start means the one before it is done: ten percent a step.
+    const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
+                                                        [this](int step, const char* text) {
+                                                            if (step > 0)
+                                                                emit RebuildProgress(10 * step);
+                                                            SetPanel(1, text);
+                                                        });
+    if (!rebuilt.ok)
+        return rebuilt;
+    emit RebuildProgress(60);
+    SetPanel(1, " Preparing to Display 3D Model ");
+    // Also while the texture is hidden, so that it fits the new shape when shown again.
+    if (ModelTextureLoaded)
+        ComputeCylindricalTexCoords(store, measures);
+    PrepareDisplayData();
+    emit RebuildProgress(70);
+    SetPanel(1, " Build Completed ");
+    emit RebuildProgress(100);
+    return Status::Ok();
 }
 
 void TgtMainForm::PrepareDisplayData()
@@ -1267,7 +1362,7 @@ void TgtMainForm::ApplyRenderMode()
     if (m_windows.displayPreferences == nullptr)
         return;
     TdpDisplayPreferencesForm& dp = *m_windows.displayPreferences;
-    const int i = dp.ComboBox1->currentIndex();
+    const int i = dp.ChosenRenderItem();
     if (i == dp.LastRenderItem || i < 0)
         return;
     if (!GLReady()) {
@@ -1296,8 +1391,7 @@ void TgtMainForm::ApplyRenderMode()
         if (m_services.messages->AskYesNoCancel(
                 "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?") !=
             MessageAnswer::Yes) {
-            const QSignalBlocker quiet(dp.ComboBox1);
-            dp.ComboBox1->setCurrentIndex(dp.LastRenderItem);
+            dp.ShowLastRenderItem();
             return;
         }
         SetPanel(1, " Processing, Please Standby... ");
@@ -1318,7 +1412,7 @@ void TgtMainForm::ApplyRenderMode()
     default:
         return;
     }
-    dp.LastRenderItem = i;
+    dp.RenderItemApplied(i);
     RefreshDrawData();
 }
 
@@ -1397,32 +1491,24 @@ void TgtMainForm::ShowTextureChecks(bool decal)
     Modulate1->setChecked(!decal);
 }
 
-int TgtMainForm::TextureAngle() const
-{
-    return m_windows.textureAdjustment != nullptr ? m_windows.textureAdjustment->TrackBar1->value() : 0;
-}
-
-bool TgtMainForm::TextureRowsFlipped() const
-{
-    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox1->isChecked();
-}
-
-bool TgtMainForm::TextureColumnsFlipped() const
-{
-    return m_windows.textureAdjustment != nullptr && m_windows.textureAdjustment->CheckBox2->isChecked();
-}
-
 bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
 {
+    const auto loadFailed = [this](const std::string& reason) {
+        ShowFailure("Texture Loading Failed", reason);
+        return false;
+    };
     try {
         const int32_t side = TextureSlotSize(slot);
         if (side == 0)
-            throw std::invalid_argument("There is no texture slot " + std::to_string(slot) + ".");
-        const RgbPicture picture = PictureForSlot(ReadPicture(fileName, isBitmap), slot);
+            return loadFailed("There is no texture slot " + std::to_string(slot) + ".");
+        const Result<RgbPicture> read = ReadPicture(fileName, isBitmap);
+        if (!read.status.ok)
+            return loadFailed(read.status.message);
+        const RgbPicture picture = PictureForSlot(read.value, slot);
         // The slot keeps what it held until the new picture is known to fit and is uploaded.
         std::vector<uint8_t> buffer;
         if (!CopyPictureIntoBuffer(picture, side, buffer))
-            throw std::runtime_error("The picture does not fit its texture buffer.");
+            return loadFailed("The picture does not fit its texture buffer.");
         if (!UploadSlotBuffer(slot, buffer)) {
             m_services.messages->ShowMessage("Texture Initialization Failed", MessageIcon::Error);
             return false;
@@ -1430,21 +1516,20 @@ bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitm
         if (slot != kModelTextureSlot)
             return true;
         TextureBuffer4 = std::move(buffer);
-        WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0);
+        if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
+            return loadFailed(kept.message);
         TextureHeader& texture = store.texture;
         texture.TextureWidth = picture.width;
         texture.TextureHeight = picture.height;
         texture.TextureRadiusFactor = picture.width / kTwoPi;
-        if (m_windows.textureAdjustment != nullptr)
-            m_windows.textureAdjustment->TrackBar1->setValue(store.header.CameraAngle);
+        emit TextureAngleChosen(store.header.CameraAngle);
         ComputeCylindricalTexCoords(store, measures);
         ShowTextureChecks(true);
         AdjustTexture();
         RefreshDrawData();
         return true;
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
-        return false;
+    } catch (const std::exception& e) {
+        return loadFailed(e.what());
     }
 }
 
@@ -1469,8 +1554,8 @@ bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QS
             store.texture.TextureFileName = ToStdString(*chosen);
         // The load reports its own failures.
         return LoadTextureSlot(*chosen, slot, bitmap);
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Texture Loading Failed", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowFailure("Texture Loading Failed", e.what());
         return false;
     }
 }
@@ -1487,7 +1572,7 @@ void TgtMainForm::LoadTexture1Click()
     }
 }
 
-bool TgtMainForm::ApplyModelTexture()
+Result<bool> TgtMainForm::ApplyModelTexture()
 {
     TextureHeader& texture = store.texture;
     RgbPicture picture;
@@ -1495,70 +1580,81 @@ bool TgtMainForm::ApplyModelTexture()
     if (!PictureFromColorMap(store.colorMap, texture.TextureWidth, texture.TextureHeight, picture) ||
         !CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer)) {
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return false;
+        return {false, Status::Ok()};
     }
     if (!UploadSlotBuffer(kModelTextureSlot, buffer)) {
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return false;
+        return {false, Status::Ok()};
     }
     TextureBuffer4 = std::move(buffer);
-    WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0);
+    if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
+        return {false, kept};
     NoTexture1->setChecked(false);
     HideTexture1->setChecked(false);
     if (texture.TextureMode == 1 || texture.TextureMode == 2)
         ShowTextureChecks(texture.TextureMode == 1);
     // The texture of a model file already carries the flips and the shift it was saved with.
     store.header.CameraAngle = 0;
-    if (m_windows.textureAdjustment != nullptr)
-        m_windows.textureAdjustment->ShowModelFileTexture(texture.TextureHeight, texture.TextureVerticalOffset);
+    state.TextureAngle = 0;
+    state.TextureRowsFlipped = false;
+    state.TextureColumnsFlipped = false;
+    emit ModelFileTextureTaken(texture.TextureHeight, texture.TextureVerticalOffset);
     ComputeCylindricalTexCoords(store, measures);
     AdjustTexture();
-    return true;
+    return {true, Status::Ok()};
 }
 
 void TgtMainForm::AdjustTexture()
 {
-    try {
-        SetPanel(1, " Reloading Texture");
-        // Every adjustment starts again from the texture as it was loaded.
-        RgbPicture picture = ReadPicture(ToQString(DataRoot + "data/tp"), true);
-        if (TextureRowsFlipped()) {
-            SetPanel(1, " Texture Vertical Flip");
-            FlipRows(picture);
-        }
-        if (TextureColumnsFlipped()) {
-            SetPanel(1, " Texture Horizontal Flip");
-            FlipColumns(picture);
-        }
-        if (const int angle = TextureAngle(); angle != 0) {
-            SetPanel(1, " Adjusting Radial Texture Position on Model");
-            store.texture.TextureShift = RadialShift(picture.width, angle);
-            ShiftColumns(picture, store.texture.TextureShift);
-        }
-        std::vector<uint8_t> buffer;
-        if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
-            throw std::runtime_error("The texture does not fit its texture buffer.");
-        (void)UploadSlotBuffer(kModelTextureSlot, buffer);
-        TextureBuffer4 = std::move(buffer);
-        ComputeCylindricalTexCoords(store, measures);
-        // A display list is compiled again when the tool window closes; until then the model is
-        // drawn immediately with the new coordinates.
-        if (gl.mode.VertexArrayMode || gl.mode.VboMode)
-            RefreshDrawData();
-        SetPanel(1, " Texture Adjustment Completed");
-    } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Texture Adjustment Failed", MessageIcon::Error);
-    }
+    if (const Status adjusted = StatusOf([this] { return AdjustModelTexture(); }); !adjusted.ok)
+        ShowFailure("Texture Adjustment Failed", adjusted.message);
 }
 
-void TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
+Status TgtMainForm::AdjustModelTexture()
+{
+    SetPanel(1, " Reloading Texture");
+    // Every adjustment starts again from the texture as it was loaded.
+    Result<RgbPicture> loaded = ReadPicture(ToQString(DataRoot + "data/tp"), true);
+    if (!loaded.status.ok)
+        return loaded.status;
+    RgbPicture& picture = loaded.value;
+    if (state.TextureRowsFlipped) {
+        SetPanel(1, " Texture Vertical Flip");
+        FlipRows(picture);
+    }
+    if (state.TextureColumnsFlipped) {
+        SetPanel(1, " Texture Horizontal Flip");
+        FlipColumns(picture);
+    }
+    if (const int angle = state.TextureAngle; angle != 0) {
+        SetPanel(1, " Adjusting Radial Texture Position on Model");
+        store.texture.TextureShift = RadialShift(picture.width, angle);
+        ShiftColumns(picture, store.texture.TextureShift);
+    }
+    std::vector<uint8_t> buffer;
+    if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
+        return Status::Fail("The texture does not fit its texture buffer.");
+    // The view would show the old texture over coordinates computed for the new one.
+    if (!UploadSlotBuffer(kModelTextureSlot, buffer))
+        return Status::Fail("The view did not take the adjusted texture.");
+    TextureBuffer4 = std::move(buffer);
+    ComputeCylindricalTexCoords(store, measures);
+    // A display list is compiled again when the tool window closes; until then the model is
+    // drawn immediately with the new coordinates.
+    if (gl.mode.VertexArrayMode || gl.mode.VboMode)
+        RefreshDrawData();
+    SetPanel(1, " Texture Adjustment Completed");
+    return Status::Ok();
+}
+
+Status TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
 {
     const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
     if (picture.width == 0)
-        throw std::runtime_error("There is no model texture to write.");
+        return Status::Fail("There is no model texture to write.");
     std::filesystem::path target = ToPath(exportFileName);
     target.replace_extension(".jpg");
-    WritePicture(picture, PathToQString(target), false, 100);
+    return WritePicture(picture, PathToQString(target), false, 100);
 }
 
 void TgtMainForm::ApplyMaterial()
@@ -1588,17 +1684,24 @@ void TgtMainForm::SaveModel()
         const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
         if (withTexture)
             store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
-        if (m_windows.progress == nullptr)
-            throw std::runtime_error("The progress window is missing.");
+        if (m_windows.progress == nullptr) {
+            ExportFailed("The progress window is missing.");
+            return;
+        }
         const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
                                                             *m_services.messages);
         ModelSaved = saved.ok;
         if (!saved.ok)
             SetPanel(1, ToQString(" " + saved.message));
-    } catch (const std::exception&) {
-        ModelSaved = false;
-        m_services.messages->ShowMessage("Export Failed", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ExportFailed(e.what());
     }
+}
+
+void TgtMainForm::ExportFailed(const std::string& reason)
+{
+    ModelSaved = false;
+    ShowFailure("Export Failed", reason);
 }
 
 void TgtMainForm::ExportModel1Click()
@@ -1621,14 +1724,19 @@ void TgtMainForm::ExportModel1Click()
         return;
     Panel1->repaint();
     try {
-        if (m_windows.progress == nullptr)
-            throw std::runtime_error("The progress window is missing.");
+        if (m_windows.progress == nullptr) {
+            ExportFailed("The progress window is missing.");
+            return;
+        }
         // OBJ, VRML and COLLADA name a picture of the texture, written first beside them.
         const QString extension = ExtensionOf(*chosen);
         bool withTexture = false;
         if (ModelTextureLoaded && !NoTexture1->isChecked() &&
             (extension == ".obj" || extension == ".wrl" || extension == ".dae")) {
-            ExportTextureJpeg(*chosen);
+            if (const Status written = ExportTextureJpeg(*chosen); !written.ok) {
+                ExportFailed(written.message);
+                return;
+            }
             withTexture = true;
         }
         const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
@@ -1636,9 +1744,8 @@ void TgtMainForm::ExportModel1Click()
         ModelSaved = exported.ok;
         if (!exported.ok)
             SetPanel(1, ToQString(" " + exported.message));
-    } catch (const std::exception&) {
-        ModelSaved = false;
-        m_services.messages->ShowMessage("Export Failed", MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ExportFailed(e.what());
     }
 }
 
@@ -1782,9 +1889,7 @@ void TgtMainForm::FormPaint()
                 ++FrameRateCounter;
             } else {
                 FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
-                if (m_windows.displayPreferences != nullptr) {
-                    m_windows.displayPreferences->Label1->setText(FrameRateText);
-                }
+                emit FrameRateChanged(FrameRateText);
                 FrameRateValue = 0;
                 FrameRateCounter = 0;
             }
@@ -1946,8 +2051,7 @@ void TgtMainForm::RenderModelScene()
             glDisable(GL_DEPTH_TEST);
             glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
             const double length = DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
-            if (m_windows.distanceMeasurement != nullptr)
-                m_windows.distanceMeasurement->ShowDistance(length * store.settings.DistanceScale);
+            emit DistanceMeasured(length * store.settings.DistanceScale);
             glEnable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glEnable(GL_LIGHTING);
@@ -2042,8 +2146,7 @@ void TgtMainForm::PickAt(int32_t x, int32_t y)
     gl.SelectHits = hits;
     Panel1->doneCurrent();
     ProcessPickHits(hits);
-    if (m_windows.deleteSurfaces != nullptr)
-        m_windows.deleteSurfaces->SetProgress(100);
+    emit BrushProgress(100);
     PickRequested = false;
     emit Painted();
 }
@@ -2054,12 +2157,10 @@ void TgtMainForm::ProcessPickHits(int32_t hits)
         return;
     const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
     // The bar moves by record; it is painted once, when the pass is done.
-    QProgressBar* bar = m_windows.deleteSurfaces != nullptr ? m_windows.deleteSurfaces->ProgressBar1 : nullptr;
     const int32_t step = 100 / hits;
     std::size_t at = 0;
     for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
-        if (bar != nullptr)
-            bar->setValue(std::min(k * step, 100));
+        emit BrushRecordProgress(std::min(k * step, 100));
         const uint32_t names = gl.SelectBuffer[at];
         const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
         const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);
@@ -2124,10 +2225,10 @@ void TgtMainForm::SaveFrameImage()
         SetPanel(2, " Saving Graphics Image Completed: " + SnapshotFileName);
 }
 
-bool TgtMainForm::SaveNormalMap(const QString& fileName)
+Status TgtMainForm::SaveNormalMap(const QString& fileName)
 {
     if (!store.NormalGridAllocated)
-        return false;
+        return Status::Fail("The model has no normal grid to write.");
     const NormalGrid& grid = store.normalGrid;
     const int32_t frames = std::min(store.header.FrameCount, grid.frames);
     const int32_t rows = std::min(store.header.RowCount, grid.rows);
@@ -2146,9 +2247,7 @@ bool TgtMainForm::SaveNormalMap(const QString& fileName)
             line[3 * f + 2] = level(n.Z);
         }
     }
-    if (const Status saved = SaveImage(picture, fileName, true, 0); !saved.ok)
-        throw std::runtime_error(saved.message);
-    return true;
+    return SaveImage(picture, fileName, true, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/app/CoveringModelDraw.h"
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
@@ -107,26 +109,10 @@ struct BuilderWindows {
     TssShaderSettingsForm* shaderSettings = nullptr;
 };
 
-// What the Render Settings window sets; the model scene reads it every frame.
-struct RenderSettingsValues {
-    bool TexturableWire = true;
-    bool SingleShade = false;
-    int PointSize = 1;  // 1 .. 20
-    int WireWidth = 1;  // 1 .. 20
-};
-
-// What the Delete Surfaces window sets for the brush.
-struct DeleteBrushValues {
-    int BrushSize = 2;  // pick region side, 2 .. 32 pixels
-    bool DeleteAllThrough = false;
-    bool RebuildBrush = false;
-    bool DisplayBoundingBox = false;
-};
-
 // Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
 // build a model from a raw scan or open a model file, and the commands. It holds the presence
 // lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
-class TgtMainForm : public QMainWindow {
+class TgtMainForm : public QMainWindow, public BuilderHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -142,7 +128,7 @@ public:
     void OpenCommandLineFile();
     // The application's exception handler: the text in a plain box, then every pending OpenGL
     // error. The repaint timer pauses while the boxes are up.
-    void HandleAppException(const std::string& text);
+    void HandleAppException(const std::string& text) override;
     // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
     // the window may close.
     bool WMSysCommandClose();
@@ -157,22 +143,24 @@ public:
     // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
     // values into the grid. They report progress through RebuildProgress; the adjustments
     // rebuild patches the open areas when AdjustPatchData is set and takes the patch out
-    // otherwise. Neither touches the repaint timer, ModelSaved or the caption.
-    void RebuildAfterSmoothing();
-    void RebuildAfterAdjustments();
+    // otherwise. Neither touches the repaint timer, ModelSaved or the caption. A failure shows
+    // its reason in status panel 2 and "Smoothing Model Data Failed" or "Model Data Adjustments
+    // Failed" in a box.
+    void RebuildAfterSmoothing() override;
+    void RebuildAfterAdjustments() override;
     void PrepareDisplayData();
     void CloseToolDialogs();
     // Rebuilds the active draw path at the next paint (the view's context is current then).
-    void RefreshDrawData();
+    void RefreshDrawData() override;
     // Applies the render mode chosen in Rendering Preferences.
     void ApplyRenderMode();
     // The isolation limits back to their defaults around the current model (the draw data is
     // not rebuilt here).
-    void ResetIsolationLimits();
+    void ResetIsolationLimits() override;
     // Moves the near and far planes of the view box; the next paint applies the box.
-    void SetDepthRange(int32_t nearPlane, int32_t farPlane);
+    void SetDepthRange(int32_t nearPlane, int32_t farPlane) override;
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
-    void ShowStatus(int panel, const QString& text);
+    void ShowStatus(int panel, const QString& text) override;
 
     // Textures. The view has five slots (see ModelTextureBuffers.h); slot 4 is the model texture,
     // kept in TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.
@@ -182,8 +170,9 @@ public:
     // is larger than the slot's buffer either way shows "Texture Loading Failed"; a failed
     // upload "Texture Initialization Failed"; both return false and leave the slot as it was.
     // For slot 4 it then keeps the upside-down picture as "data/tp", takes its size as the
-    // texture size, sets the Adjust Texture window's angle to the scan's camera angle, computes
-    // the texture coordinates, shows the texture as a decal and adjusts it.
+    // texture size, has the Adjust Texture window take the scan's camera angle as the texture
+    // angle (TextureAngleChosen), computes the texture coordinates, shows the texture as a decal
+    // and adjusts it.
     bool LoadTextureSlot(const QString& fileName, int slot, bool isBitmap);
     // Asks for a texture picture with the "Load Texture" dialog (starting in `initialFolder`
     // when given) and loads it into `slot`. Only the extensions ".bmp", ".BMP" (bitmaps), ".jpg"
@@ -191,27 +180,29 @@ public:
     // nothing. `mayLoad`, asked once a picture was chosen, can still refuse it. True when the
     // picture was loaded.
     bool ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
-                              const std::function<bool()>& mayLoad = {});
+                              const std::function<bool()>& mayLoad) override;
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
     // Takes over the texture a model file brought (store.colorMap, store.texture): the model
     // texture, "data/tp", the menu marks of its mode and the Adjust Texture window's settings
     // (angle 0, the file's vertical offset, no flips), with the camera angle set to 0. A texture
     // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
-    // and is not taken over (false). Other failures throw.
-    bool ApplyModelTexture();
-    // Builds the model texture again from "data/tp" with the flips and the radial angle of the
-    // Adjust Texture window, uploads it and computes the texture coordinates. Failures show
-    // "Texture Adjustment Failed".
-    void AdjustTexture();
+    // and is not taken over (value false, status ok). Fails when "data/tp" cannot be written;
+    // the model file is then not shown.
+    Result<bool> ApplyModelTexture();
+    // Builds the model texture again from "data/tp" with the flips and the radial angle in the
+    // state (the Adjust Texture window's settings), uploads it and computes the texture
+    // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
+    // "Texture Adjustment Failed" in a box.
+    void AdjustTexture() override;
     // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
-    // `exportFileName` with its extension changed to ".jpg". Throws std::runtime_error when the
+    // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
     // picture cannot be written.
-    void ExportTextureJpeg(const QString& exportFileName);
+    Status ExportTextureJpeg(const QString& exportFileName);
     // The model texture as the model file writer reads it.
     ModelTexturePixels ModelTexture() const;
     // Sends the material of `gl` to the view (with its context current).
-    void ApplyMaterial();
+    void ApplyMaterial() override;
 
     // Commands.
     void SaveModel();
@@ -224,7 +215,11 @@ public:
     void StartRenovex();
     void ToggleAutoRotate();
     void ToggleRotateGuide();
-    void ToggleGloss();
+    void ToggleGloss() override;
+    // The surface colours without gloss into the view (only the level before it has a context).
+    void ApplyGlossOff() override;
+    // Starts or stops the repaint timer.
+    void SetRepaintTimer(bool on) override;
     void ToggleRenderItem(QAction* item);
     void ResetView();
 
@@ -253,9 +248,8 @@ public:
     // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
     // with grid row 0 at the bottom: each component n of the current normal becomes
     // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
-    // False (nothing written) without a normal grid; a file that cannot be written throws
-    // std::runtime_error with the reason.
-    bool SaveNormalMap(const QString& fileName);
+    // Fails (nothing written) without a normal grid or when the file cannot be written.
+    Status SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
     // The buffer-object model is drawn without the triangles that cover no pixel centre (see
@@ -294,18 +288,11 @@ public:
             *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
             *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
 
-    // The model and the view.
-    ResourceStore store;
-    ModelMeasures measures;
-    GLViewState gl;
+    // The model, the view settings and the flags the tool windows share with this window.
+    BuilderState state;
     ArcballState ball;
-    IsolationLimits isolation;
-    RenderSettingsValues renderSettings;
-    DeleteBrushValues deleteBrush;
-    bool ModelMetricsBoundingBox = false;
 
     // Start-up.
-    std::string DataRoot;
     std::string ProgramFolder;
     QString ScanFileName;
     QString ModelFileName;
@@ -316,21 +303,13 @@ public:
     int ViewHeight = 600;
 
     // Roads and commands.
-    bool ModelLoaded = false;
-    bool ModelSaved = false;
-    bool ModelFromKmf = false;
-    bool LogoMode = false;
     bool ModelTextureLoaded = false;
-    bool AdjustToolOpen = false, SmoothToolOpen = false, SoftenToolOpen = false,
-         DeleteToolOpen = false, DistanceMode = false, TextureToolOpen = false;
     bool AutoRotateOn = false;
     bool RotateGuideShown = true;
     int RenderMode = 0;
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
-    bool AdjustPatchData = true;  // the Adjustments window's "Patch Data" box
 
     // View state.
-    bool RepaintEnabled = false;
     bool ShiftUp = true;
     bool RightDragging = false, LeftDragging = false, EditDragging = false;
     bool EditMode = false;
@@ -346,13 +325,8 @@ public:
     // Picking and capture.
     bool PickRequested = false;
     int32_t SelectX = 0, SelectY = 0;
-    bool FirstPointPicked = false, SecondPointPicked = false;
     int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
     bool WireTextured = false;
-    bool CaptureRequested = false, BatchCaptureOn = false, CaptureAsBitmap = false;
-    int32_t CaptureFrameCounter = 0;
-    int CaptureQuality = 90;  // JPEG quality of captured images
-    QString SnapshotFileName;
     QImage LastCapture;  // the picture the last capture read back
 
     // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
@@ -367,6 +341,25 @@ signals:
     // A rebuild after smoothing or adjustments reached `percent` (0 .. 100) of its work; the
     // window that asked for it moves its progress bar.
     void RebuildProgress(int percent);
+    // The model that the tool windows' undo steps were made on is gone (another model was
+    // built or opened, or the model was closed).
+    void ModelReplaced();
+    // The delete brush's pass reached `percent` (0 .. 100); the Delete Surfaces window paints
+    // its bar at once.
+    void BrushProgress(int percent);
+    // The pass went through one more hit record; the bar takes `percent` and is painted with the
+    // pass's end.
+    void BrushRecordProgress(int percent);
+    // The model scene measured `distance` (scaled) between the two picked points.
+    void DistanceMeasured(double distance);
+    // A new frame rate text ("FPS ...") for the Rendering Preferences window.
+    void FrameRateChanged(const QString& text);
+    // A loaded picture became the model texture, turned by the scan's camera angle `angle`; the
+    // Adjust Texture window shows the angle and keeps it in the state.
+    void TextureAngleChosen(int angle);
+    // A model file brought its texture (`textureHeight` pixels high, moved by `offset`); the
+    // Adjust Texture window shows angle 0, the offset and no flips.
+    void ModelFileTextureTaken(int32_t textureHeight, int32_t offset);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -382,6 +375,13 @@ private:
     void CreateMenus();
     void LayOutView();
     void SetPanel(int panel, const QString& text);
+    // A failed command: `reason` in status panel 2, then `boxText` in an error box.
+    void ShowFailure(const char* boxText, const std::string& reason);
+    void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
+    void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
+    Status RebuildSmoothedModel();
+    Status RebuildAdjustedModel();
+    Status AdjustModelTexture();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
     void ReleaseDrawData();
@@ -396,12 +396,10 @@ private:
     bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
     uint32_t TextureNameOfSlot(int slot) const;
     void ShowTextureChecks(bool decal);
-    int TextureAngle() const;
-    bool TextureRowsFlipped() const;
-    bool TextureColumnsFlipped() const;
     void ProcessPickHits(int32_t hits);
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
+    void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
     template <class Work>
     void Guarded(Work&& work);
@@ -419,5 +417,37 @@ private:
     bool m_paintErrorShown = false;
     bool m_popupArmed = false;
     bool m_handlingException = false;
+    std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
     CoveringModelDraw m_coveringDraw;
+
+    // The shared fields under their own names, for this window's code; they are private, so
+    // every other unit reaches them through `state`.
+    ResourceStore& store = state.store;
+    ModelMeasures& measures = state.measures;
+    GLViewState& gl = state.gl;
+    IsolationLimits& isolation = state.isolation;
+    RenderSettingsValues& renderSettings = state.renderSettings;
+    DeleteBrushValues& deleteBrush = state.deleteBrush;
+    bool& ModelMetricsBoundingBox = state.ModelMetricsBoundingBox;
+    std::string& DataRoot = state.DataRoot;
+    bool& ModelLoaded = state.ModelLoaded;
+    bool& ModelSaved = state.ModelSaved;
+    bool& ModelFromKmf = state.ModelFromKmf;
+    bool& LogoMode = state.LogoMode;
+    bool& RepaintEnabled = state.RepaintEnabled;
+    bool& AdjustToolOpen = state.AdjustToolOpen;
+    bool& SmoothToolOpen = state.SmoothToolOpen;
+    bool& SoftenToolOpen = state.SoftenToolOpen;
+    bool& DeleteToolOpen = state.DeleteToolOpen;
+    bool& DistanceMode = state.DistanceMode;
+    bool& TextureToolOpen = state.TextureToolOpen;
+    bool& AdjustPatchData = state.AdjustPatchData;
+    bool& FirstPointPicked = state.FirstPointPicked;
+    bool& SecondPointPicked = state.SecondPointPicked;
+    bool& CaptureRequested = state.CaptureRequested;
+    bool& BatchCaptureOn = state.BatchCaptureOn;
+    bool& CaptureAsBitmap = state.CaptureAsBitmap;
+    int32_t& CaptureFrameCounter = state.CaptureFrameCounter;
+    int& CaptureQuality = state.CaptureQuality;
+    QString& SnapshotFileName = state.SnapshotFileName;
 };

@@ -11,20 +11,23 @@
 #include <QShowEvent>
 #include <QSlider>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 
-TgtToolWindow::TgtToolWindow(QWidget* parent)
+TgtToolWindow::TgtToolWindow(BuilderState& state, BuilderHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_state(state),
+      m_host(host)
 {
 }
 
-void TgtToolWindow::LeaveEditMode(const QString& title, bool& toolOpen, TgtMainForm& form)
+void TgtToolWindow::LeaveEditMode(const QString& title, bool& toolOpen)
 {
     setWindowTitle(title);
     toolOpen = false;
-    form.gl.ToolActive = false;
-    form.RefreshDrawData();
+    m_state.gl.ToolActive = false;
+    m_host.RefreshDrawData();
 }
 
 void TgtToolWindow::showEvent(QShowEvent* event)
@@ -106,13 +109,9 @@ QProgressBar* MakeToolProgressBar(QWidget* parent)
     return bar;
 }
 
-void ShowToolStatus(TgtMainForm& form, const QString& text)
+void ShowToolStatus(BuilderHost& host, const QString& text)
 {
-    QLabel* panel = form.StatusPanels[2];
-    if (panel == nullptr)
-        return;
-    panel->setText(text);
-    panel->repaint();
+    host.ShowStatus(2, text);
 }
 
 void FillIsolationList(QComboBox& list)
@@ -131,25 +130,26 @@ std::optional<IsolationSide> ChosenIsolationSide(const QComboBox& list)
     return static_cast<IsolationSide>(index);
 }
 
-void ShowIsolationLimit(const QComboBox& list, QSlider& slider, TgtMainForm& form)
+void ShowIsolationLimit(const QComboBox& list, QSlider& slider, BuilderState& state)
 {
     const std::optional<IsolationSide> side = ChosenIsolationSide(list);
     if (!side)
         return;
-    const SliderRange range = IsolationSliderRange(form.measures, *side);
+    const SliderRange range = IsolationSliderRange(state.measures, *side);
     slider.setRange(range.minimum, range.maximum);
-    slider.setValue(IsolationLimit(form.isolation, *side));
+    slider.setValue(IsolationLimit(state.isolation, *side));
 }
 
-void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, TgtMainForm& form)
+void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, BuilderState& state,
+                         BuilderHost& host)
 {
     if (const std::optional<IsolationSide> side = ChosenIsolationSide(list))
-        IsolationLimit(form.isolation, *side) = slider.value();
-    form.RefreshDrawData();
+        IsolationLimit(state.isolation, *side) = slider.value();
+    host.RefreshDrawData();
 }
 
-void ResetAllIsolationLimits(TgtMainForm& form)
+void ResetAllIsolationLimits(BuilderHost& host)
 {
-    form.ResetIsolationLimits();
-    form.RefreshDrawData();
+    host.ResetIsolationLimits();
+    host.RefreshDrawData();
 }

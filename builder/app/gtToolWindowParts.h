@@ -17,15 +17,17 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 class QWidget;
-class TgtMainForm;
+class BuilderHost;
+struct BuilderState;
 
 // A tool window of the builder: on top of the main window, fixed in size, with only the title
 // bar's close button. FormShow runs when the program shows it (not when the desktop merely
-// brings it back), FormClose whenever it closes, also by its close box or Escape. `parent` is
-// the main window.
+// brings it back), FormClose whenever it closes, also by its close box or Escape. `state` is the
+// builder's shared state the window edits, `host` the main window that owns the view; `parent`
+// is the main window. All three outlive the window.
 class TgtToolWindow : public QDialog {
 public:
-    explicit TgtToolWindow(QWidget* parent);
+    TgtToolWindow(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
@@ -33,11 +35,14 @@ public:
 protected:
     // Ends the tool's edit mode as the window closes: `title` on the window, `toolOpen` false,
     // the view out of tool mode and its draw data built again at the next paint.
-    void LeaveEditMode(const QString& title, bool& toolOpen, TgtMainForm& form);
+    void LeaveEditMode(const QString& title, bool& toolOpen);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+
+    BuilderState& m_state;
+    BuilderHost& m_host;
 };
 
 // Pieces the model tool windows (Smooth Surfaces, Soften Surfaces, Adjustments, Delete Surfaces,
@@ -78,11 +83,11 @@ SmoothPasses ChosenPasses(const QCheckBox& horizontalLow, const QCheckBox& horiz
 QProgressBar* MakeToolProgressBar(QWidget* parent);
 
 // Shows `text` in panel 2 of the main window's status bar at once (refusals and hints).
-void ShowToolStatus(TgtMainForm& form, const QString& text);
+void ShowToolStatus(BuilderHost& host, const QString& text);
 
 // The isolation editor of Delete Surfaces and Distance Measurement: a list of the six limits, a
 // slider for the chosen one and the Apply and Reset All buttons. The limits themselves are the
-// main window's, which draws and picks with them.
+// shared state's; the main window draws and picks with them.
 
 // Empties `list`, shows "Select Item" and offers "Top", "Bottom", "Right", "Left", "Front" and
 // "Back".
@@ -93,11 +98,12 @@ std::optional<IsolationSide> ChosenIsolationSide(const QComboBox& list);
 
 // Gives `slider` the range of the chosen limit and shows the limit's value; nothing without a
 // choice.
-void ShowIsolationLimit(const QComboBox& list, QSlider& slider, TgtMainForm& form);
+void ShowIsolationLimit(const QComboBox& list, QSlider& slider, BuilderState& state);
 
 // The chosen limit := the slider's position (no choice: no limit changes); then the draw data
 // is built again with the limits.
-void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, TgtMainForm& form);
+void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, BuilderState& state,
+                         BuilderHost& host);
 
 // Every limit back to its default; then the draw data is built again.
-void ResetAllIsolationLimits(TgtMainForm& form);
+void ResetAllIsolationLimits(BuilderHost& host);

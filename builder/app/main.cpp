@@ -41,9 +41,9 @@ UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages,
 {
     UpdaterSettings settings;
     // Only the server is wanted, so the key is left unread; a bad file keeps the default server.
-    (void)LoadUpdaterSettings(form.DataRoot, settings, nullptr);
+    (void)LoadUpdaterSettings(form.state.DataRoot, settings, nullptr);
     UpdateNoticeSetup setup;
-    setup.dataRoot = form.DataRoot;
+    setup.dataRoot = form.state.DataRoot;
     setup.serverUrl = settings.serverUrl;
     setup.messages = &messages;
     setup.openUrl = [&desktop](const std::string& url) { return desktop.OpenUrl(url); };
@@ -85,38 +85,40 @@ int main(int argc, char** argv)
         // The windows are created once, in this order, and live until the program ends.
         TgtMainForm gtMainForm(services, commandLine);
         TgtColorSettingsForm gtColorSettingsForm(
-            BuilderColorWindowSetup(gtMainForm.store, messages,
+            BuilderColorWindowSetup(gtMainForm.state.store, messages,
                                     [&gtMainForm] {
                                         // The material lives in the view's context.
                                         if (!gtMainForm.GLReady())
                                             return;
                                         gtMainForm.Panel1->makeCurrent();
-                                        ApplySpecular(gtMainForm.gl, gtMainForm.store.settings.ColorSettings);
+                                        ApplySpecular(gtMainForm.state.gl,
+                                                      gtMainForm.state.store.settings.ColorSettings);
                                         gtMainForm.Panel1->doneCurrent();
                                     }),
             &gtMainForm);
         TmsrSystemOverviewForm msrSystemOverviewForm(
             LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }), {},
             &gtMainForm);
-        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.store, messages, &gtMainForm);
-        TgtGraphicsCaptureForm gtGraphicsCaptureForm(gtMainForm, services, &gtMainForm);
+        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages, &gtMainForm);
+        BuilderState& state = gtMainForm.state;
+        TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
         TmsrAboutForm msrAboutForm("Pelmora 3D Builder", true, programFolder, messages,
                                    [&desktop](const std::string& url) { return desktop.OpenUrl(url); },
                                    &gtMainForm);
-        TsmsSoftenModelSurfacesForm smsSoftenModelSurfacesForm(&gtMainForm);
-        TstsSmoothTriangleSurfaceForm stsSmoothTriangleSurfaceForm(&gtMainForm);
-        TafAdjustmentsForm afAdjustmentsForm(&gtMainForm);
-        TmrsModelRenderSettingsForm mrsModelRenderSettingsForm(&gtMainForm);
-        TdsDeleteSurfacesForm dsDeleteSurfacesForm(&gtMainForm);
-        TmmModelMetricsForm mmModelMetricsForm(&gtMainForm);
+        TsmsSoftenModelSurfacesForm smsSoftenModelSurfacesForm(state, gtMainForm, &gtMainForm);
+        TstsSmoothTriangleSurfaceForm stsSmoothTriangleSurfaceForm(state, gtMainForm, &gtMainForm);
+        TafAdjustmentsForm afAdjustmentsForm(state, gtMainForm, &gtMainForm);
+        TmrsModelRenderSettingsForm mrsModelRenderSettingsForm(state, &gtMainForm);
+        TdsDeleteSurfacesForm dsDeleteSurfacesForm(state, gtMainForm, &gtMainForm);
+        TmmModelMetricsForm mmModelMetricsForm(state, gtMainForm, &gtMainForm);
         TdpDisplayPreferencesForm dpDisplayPreferencesForm(&gtMainForm);
-        TctvCutThroughViewForm ctvCutThroughViewForm(&gtMainForm);
-        TdmDistanceMeasurementForm dmDistanceMeasurementForm(&gtMainForm, messages);
-        TtaTextureAdjustmentForm taTextureAdjustmentForm(&gtMainForm);
+        TctvCutThroughViewForm ctvCutThroughViewForm(state, gtMainForm, &gtMainForm);
+        TdmDistanceMeasurementForm dmDistanceMeasurementForm(state, gtMainForm, messages, &gtMainForm);
+        TtaTextureAdjustmentForm taTextureAdjustmentForm(state, gtMainForm, &gtMainForm);
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
         TprvPelmoraRenovexForm prvPelmoraRenovexForm(UpdateNoticeSetupFor(gtMainForm, messages, desktop), &gtMainForm);
-        TssShaderSettingsForm ssShaderSettingsForm(&gtMainForm);
+        TssShaderSettingsForm ssShaderSettingsForm(state, gtMainForm, &gtMainForm);
 
         BuilderWindows windows;
         windows.splash = splash;

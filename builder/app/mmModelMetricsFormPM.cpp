@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/dmDistanceMeasurementFormPM.h"
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
@@ -45,11 +46,12 @@ QString BoxSize(int32_t modelSize, double scale, const QString& unitText)
 
 } // namespace
 
-TmmModelMetricsForm::TmmModelMetricsForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+TmmModelMetricsForm::TmmModelMetricsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint),
-      m_form(*form)
+      m_state(state),
+      m_host(host)
 {
     setObjectName("mmModelMetricsForm");
     setWindowTitle("Model Metrics");
@@ -83,11 +85,11 @@ TmmModelMetricsForm::TmmModelMetricsForm(TgtMainForm* form)
 
 void TmmModelMetricsForm::FormShow()
 {
-    const ScanHeader& header = m_form.store.header;
-    const BuilderSettings& settings = m_form.store.settings;
-    const ModelMeasures& measures = m_form.measures;
+    const ScanHeader& header = m_state.store.header;
+    const BuilderSettings& settings = m_state.store.settings;
+    const ModelMeasures& measures = m_state.measures;
     const QString unitText = UnitTextOf(settings.DistanceUnit);
-    const int32_t visible = CountVisibleTriangles(m_form.store);
+    const int32_t visible = CountVisibleTriangles(m_state.store);
 
     Label2->setText(QString::number(header.ScanType));
     Label4->setText(ToQString(header.SourceName));
@@ -111,7 +113,7 @@ void TmmModelMetricsForm::FormShow()
 
 void TmmModelMetricsForm::CheckBox1Click()
 {
-    m_form.ModelMetricsBoundingBox = CheckBox1->isChecked();
+    m_state.ModelMetricsBoundingBox = CheckBox1->isChecked();
 }
 
 void TmmModelMetricsForm::Button1Click()
@@ -123,7 +125,7 @@ void TmmModelMetricsForm::Button1Click()
 template <class Work>
 void TmmModelMetricsForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 void TmmModelMetricsForm::showEvent(QShowEvent* event)

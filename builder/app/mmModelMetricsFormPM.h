@@ -5,15 +5,17 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class TgtMainForm;
+class BuilderHost;
+struct BuilderState;
 
 // The "Model Metrics" window: the scan header values, the model's counts and the sizes of its
 // box in the distance unit, taken when the window is shown (it does not follow later edits),
 // and a switch for the bounding box in the view. It is created at start-up and shown from
-// View > Model Metrics. `form` is the window's parent and outlives it.
+// View > Model Metrics. `state` holds the model; `host`, the main window and also `parent`,
+// shows the errors. Both outlive the window.
 class TmmModelMetricsForm : public QDialog {
 public:
-    explicit TmmModelMetricsForm(TgtMainForm* form);
+    TmmModelMetricsForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormShow();
     void CheckBox1Click(); // " Display Bounding Box"
@@ -42,5 +44,6 @@ protected:
 private:
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
+    BuilderState& m_state;
+    BuilderHost& m_host;
 };

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderState.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ QGroupBox* SizeGroup(QWidget* parent, const char* title, QSlider*& slider, QLabe
 
 } // namespace
 
-TmrsModelRenderSettingsForm::TmrsModelRenderSettingsForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+TmrsModelRenderSettingsForm::TmrsModelRenderSettingsForm(BuilderState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint),
-      m_form(*form)
+      m_state(state)
 {
     setObjectName("mrsModelRenderSettingsForm");
     setWindowTitle("Render Settings");
@@ -83,24 +83,24 @@ void TmrsModelRenderSettingsForm::FormCreate()
 
 void TmrsModelRenderSettingsForm::CheckBox1Click()
 {
-    m_form.renderSettings.TexturableWire = CheckBox1->isChecked();
+    m_state.renderSettings.TexturableWire = CheckBox1->isChecked();
 }
 
 void TmrsModelRenderSettingsForm::CheckBox2Click()
 {
-    m_form.renderSettings.SingleShade = CheckBox2->isChecked();
+    m_state.renderSettings.SingleShade = CheckBox2->isChecked();
 }
 
 void TmrsModelRenderSettingsForm::TrackBar1Change()
 {
     Label1->setText(QString::number(TrackBar1->value()));
-    m_form.renderSettings.PointSize = TrackBar1->value();
+    m_state.renderSettings.PointSize = TrackBar1->value();
 }
 
 void TmrsModelRenderSettingsForm::TrackBar2Change()
 {
     Label2->setText(QString::number(TrackBar2->value()));
-    m_form.renderSettings.WireWidth = TrackBar2->value();
+    m_state.renderSettings.WireWidth = TrackBar2->value();
 }
 
 void TmrsModelRenderSettingsForm::Button1Click()

@@ -6,15 +6,15 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
+struct BuilderState;
 
 // The "Render Settings" window: how the model scene draws wires and points. The controls write
-// the main window's `renderSettings` at once, and the scene reads them every frame. It is
-// created at start-up and shown from View > Render > Settings. `form` is the window's parent
-// and outlives it.
+// `renderSettings` of `state` at once, and the scene reads them every frame. It is created at
+// start-up and shown from View > Render > Settings. `state` and `parent`, the main window,
+// outlive it.
 class TmrsModelRenderSettingsForm : public QDialog {
 public:
-    explicit TmrsModelRenderSettingsForm(TgtMainForm* form);
+    TmrsModelRenderSettingsForm(BuilderState& state, QWidget* parent);
 
     void FormCreate();
     void CheckBox1Click();  // "Texturable Wire"
@@ -29,5 +29,5 @@ public:
     QPushButton* Button1 = nullptr;
 
 private:
-    TgtMainForm& m_form;
+    BuilderState& m_state;
 };

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <thread>
 
 #include <QFont>
@@ -29,13 +28,6 @@ constexpr int kCpuPauseMs = 500; // long enough that the pause's own cost is bel
 constexpr int kMaxGraphicsValueWidth = 153;
 constexpr int kMaxGraphicsVerdictWidth = 92;
 
-template <class T> T Value(Result<T> result)
-{
-    if (!result.status.ok)
-        throw std::runtime_error(result.status.message);
-    return result.value;
-}
-
 std::string GLString(QOpenGLFunctions& gl, unsigned int name)
 {
     const auto* text = reinterpret_cast<const char*>(gl.glGetString(name));
@@ -45,6 +37,7 @@ std::string GLString(QOpenGLFunctions& gl, unsigned int name)
 void SetRow(QLabel* value, QLabel* verdict, const platform::CheckRow& row)
 {
     value->setText(ToQString(row.value));
+    value->setToolTip(QString()); // an earlier failure's reason is stale now
     verdict->setText(ToQString(row.verdict));
     verdict->setToolTip(ToQString(row.hint));
 }
@@ -88,9 +81,10 @@ SystemProbes LinuxSystemProbes(bool memoryAvailable, std::function<void(int mill
     probes.screen = [](int& width, int& height) {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (screen == nullptr)
-            throw std::runtime_error("No screen.");
+            return Status::Fail("The display has no screen.");
         width = screen->size().width();
         height = screen->size().height();
+        return Status::Ok();
     };
     return probes;
 }
@@ -160,15 +154,22 @@ template <class Check>
 void TmsrSystemOverviewForm::Guard(QLabel* value, QLabel* verdict, const char* requirement,
                                    Check&& check)
 {
+    Status measured;
     try {
-        check();
+        measured = check();
+    } catch (const std::exception& e) {
+        measured = Status::Fail(e.what());
     } catch (...) {
-        // Whatever the probe ran into, the row cannot vouch for the machine.
-        value->setText("NA");
-        verdict->setText("NA");
-        verdict->setToolTip(requirement);
-        AllChecksOk = false;
+        measured = Status::Fail("The measurement failed.");
     }
+    if (measured.ok)
+        return;
+    // Whatever the probe ran into, the row cannot vouch for the machine.
+    value->setText("NA");
+    value->setToolTip(ToQString(measured.message));
+    verdict->setText("NA");
+    verdict->setToolTip(requirement);
+    AllChecksOk = false;
 }
 
 void TmsrSystemOverviewForm::RunChecks()
@@ -190,49 +191,59 @@ bool TmsrSystemOverviewForm::AllChecksPassed()
 
 void TmsrSystemOverviewForm::CheckOS()
 {
-    Guard(Label21, Label30, "Recommended OS: Linux", [this] {
+    Guard(Label21, Label30, "Recommended OS: Linux", [this]() -> Status {
         const platform::CheckRow row =
             platform::JudgeOs(m_probes.kernelName(), m_probes.distribution());
         SetRow(Label21, Label30, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 
 void TmsrSystemOverviewForm::CheckCpu()
 {
-    Guard(Label14, Label23, "Recommended CPU Speed > 800 MHz", [this] {
+    Guard(Label14, Label23, "Recommended CPU Speed > 800 MHz", [this]() -> Status {
         const platform::CheckRow row = platform::JudgeCpu(m_probes.cpuGhz());
         SetRow(Label14, Label23, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 
 void TmsrSystemOverviewForm::CheckMemory()
 {
-    Guard(Label15, Label24, "Recommended Memory > 512 MB", [this] {
+    Guard(Label15, Label24, "Recommended Memory > 512 MB", [this]() -> Status {
+        const Result<uint64_t> bytes = m_probes.memoryBytes();
+        if (!bytes.status.ok)
+            return bytes.status;
         const platform::CheckRow row =
-            platform::JudgeMemory(Value(m_probes.memoryBytes()) >> 20, m_options.availableMemory);
+            platform::JudgeMemory(bytes.value >> 20, m_options.availableMemory);
         SetRow(Label15, Label24, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 
 void TmsrSystemOverviewForm::CheckDisk()
 {
-    Guard(Label16, Label25, "Recommended Free Disk Space > 1000 MB", [this] {
-        const platform::CheckRow row =
-            platform::JudgeDisk(Value(m_probes.freeDiskBytes()) / 1048576);
+    Guard(Label16, Label25, "Recommended Free Disk Space > 1000 MB", [this]() -> Status {
+        const Result<uint64_t> bytes = m_probes.freeDiskBytes();
+        if (!bytes.status.ok)
+            return bytes.status;
+        const platform::CheckRow row = platform::JudgeDisk(bytes.value / 1048576);
         SetRow(Label16, Label25, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 
 void TmsrSystemOverviewForm::CheckDirectX()
 {
-    Guard(Label22, Label31, "DirectX 8 or Higher Required", [this] {
+    Guard(Label22, Label31, "DirectX 8 or Higher Required", [this]() -> Status {
         const platform::CheckRow row = platform::JudgeVideoLayer(m_probes.videoLayerWorks());
         SetRow(Label22, Label31, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 
@@ -270,12 +281,14 @@ void TmsrSystemOverviewForm::CheckOpenGL()
 
 void TmsrSystemOverviewForm::CheckScreen()
 {
-    Guard(Label20, Label29, "Recommended Minimal Screen Resolution 1024x768", [this] {
+    Guard(Label20, Label29, "Recommended Minimal Screen Resolution 1024x768", [this]() -> Status {
         int width = 0, height = 0;
-        m_probes.screen(width, height);
+        if (Status measured = m_probes.screen(width, height); !measured.ok)
+            return measured;
         const platform::CheckRow row = platform::JudgeScreen(width, height);
         SetRow(Label20, Label29, row);
         AllChecksOk = AllChecksOk && row.ok;
+        return Status::Ok();
     });
 }
 

@@ -22,7 +22,7 @@ struct SystemProbes {
     std::function<bool()> videoLayerWorks;
     // Vendor, renderer and version of the OpenGL the program draws with.
     std::function<void(std::string& vendor, std::string& renderer, std::string& version)> openGL;
-    std::function<void(int& width, int& height)> screen;
+    std::function<Status(int& width, int& height)> screen; // pixels of the primary screen
 };
 
 // Where the builder's and the scanner's windows differ.
@@ -76,7 +76,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Runs one check; anything it throws shows "NA" on its row with `requirement` as hint.
+    // Runs one check, which returns a Status. A failure, or anything the probe throws, shows
+    // "NA" on its row with `requirement` as the verdict's hint and the reason as the value's.
     template <class Check>
     void Guard(QLabel* value, QLabel* verdict, const char* requirement, Check&& check);
 

@@ -14,7 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "common/ProgressSink.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
@@ -25,9 +26,9 @@ constexpr int kMaxShininess = 127;
 
 } // namespace
 
-TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(TgtMainForm* form)
-    : TgtToolWindow(form),
-      m_form(*form)
+TsmsSoftenModelSurfacesForm::TsmsSoftenModelSurfacesForm(BuilderState& state, BuilderHost& host,
+                                                         QWidget* parent)
+    : TgtToolWindow(state, host, parent)
 {
     setObjectName("smsSoftenModelSurfacesForm");
     setWindowTitle("Soften Surfaces");
@@ -90,33 +91,26 @@ void TsmsSoftenModelSurfacesForm::FormShow()
     SoftenApplied = false;
     setWindowTitle("Soften Surfaces");
     // Only a change of position runs TrackBar1Change.
-    TrackBar1->setValue(static_cast<int>(std::nearbyint(m_form.gl.MaterialShininess)));
+    TrackBar1->setValue(static_cast<int>(std::nearbyint(m_state.gl.MaterialShininess)));
 }
 
 void TsmsSoftenModelSurfacesForm::TrackBar1Change()
 {
     Label3->setText(QString::number(TrackBar1->value()));
-    m_form.gl.MaterialShininess = static_cast<float>(TrackBar1->value());
+    m_state.gl.MaterialShininess = static_cast<float>(TrackBar1->value());
     Guarded([this] {
-        if (m_form.gl.GlossEnabled) {
+        if (m_state.gl.GlossEnabled) {
             // Gloss off through the main window, so its menu marks follow.
-            m_form.ToggleGloss();
+            m_host.ToggleGloss();
             return;
         }
-        ColorSettingsRecord& colors = m_form.store.settings.ColorSettings;
-        if (!m_form.GLReady()) {
-            colors.Surface.Level = 0.2;
-            return;
-        }
-        m_form.Panel1->makeCurrent();
-        GlossOff(m_form.gl, colors);
-        m_form.Panel1->doneCurrent();
+        m_host.ApplyGlossOff();
     });
 }
 
 void TsmsSoftenModelSurfacesForm::FormClose()
 {
-    LeaveEditMode("Exiting Edit Mode...", m_form.SoftenToolOpen, m_form);
+    LeaveEditMode("Exiting Edit Mode...", m_state.SoftenToolOpen);
 }
 
 void TsmsSoftenModelSurfacesForm::Button1Click()
@@ -139,19 +133,19 @@ void TsmsSoftenModelSurfacesForm::Button2Click()
     }
     Guarded([this, &passes] {
         BarProgress progress(*ProgressBar1);
-        const Result<bool> applied = ApplySoften(m_form.store, passes, progress);
+        const Result<bool> applied = ApplySoften(m_state.store, passes, progress);
         if (!applied.status.ok || !applied.value) {
             ProgressBar1->setValue(0);
             ProgressBar1->repaint();
             if (!applied.status.ok)
-                m_form.HandleAppException(applied.status.message);
+                m_host.HandleAppException(applied.status.message);
             return;
         }
         RefreshBufferedDrawData();
         SoftenApplied = true;
         SoftenUndoDone = false;
         // The history row travels with the model file; the close prompt protects it.
-        m_form.ModelSaved = false;
+        m_state.ModelSaved = false;
     });
 }
 
@@ -162,7 +156,7 @@ void TsmsSoftenModelSurfacesForm::Button3Click()
         SetStatus(" Undo Already Performed ");
     } else if (SoftenApplied) {
         Guarded([this] {
-            RestoreGridNormals(m_form.store);
+            RestoreGridNormals(m_state.store);
             SoftenUndoDone = true;
             SoftenApplied = false;
             RefreshBufferedDrawData();
@@ -182,18 +176,18 @@ void TsmsSoftenModelSurfacesForm::RefreshBufferedDrawData()
 {
     // The array paths hold copies of the normals; immediate drawing reads them directly and the
     // display list is compiled again when the window closes.
-    if (m_form.gl.mode.VertexArrayMode || m_form.gl.mode.VboMode)
-        m_form.RefreshDrawData();
+    if (m_state.gl.mode.VertexArrayMode || m_state.gl.mode.VboMode)
+        m_host.RefreshDrawData();
 }
 
 void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)
 {
-    ShowToolStatus(m_form, text);
+    ShowToolStatus(m_host, text);
 }
 
 template <class Work>
 void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_form.HandleAppException(text); });
+               [this](const std::string& text) { m_host.HandleAppException(text); });
 }

@@ -9,16 +9,16 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
 
 // The "Soften Surfaces" window: averages the current model's face normals on the normal grid
 // with any of the five passes (no vertex moves), undoes the last apply once, and sets the shine
 // of the surface material. It is created at start-up and shown from Appearence > Soften Surface,
-// which prepares a fresh normal grid. `form` owns the model and the view, shows the status texts
-// and the errors, and is the window's parent; it outlives the window.
+// which prepares a fresh normal grid. It changes the model and the material in `state`; `host`,
+// the main window, owns the view, shows the status texts and the errors. `parent` is the main
+// window; all three outlive the window.
 class TsmsSoftenModelSurfacesForm : public TgtToolWindow {
 public:
-    explicit TsmsSoftenModelSurfacesForm(TgtMainForm* form);
+    TsmsSoftenModelSurfacesForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -50,5 +50,4 @@ private:
     void RefreshBufferedDrawData();
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
 };

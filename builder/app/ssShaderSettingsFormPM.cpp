@@ -8,15 +8,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/qt/RunGuarded.h"
 
 
-TssShaderSettingsForm::TssShaderSettingsForm(TgtMainForm* form)
-    : QDialog(form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
+                                             QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_form(*form)
+      m_state(state),
+      m_host(host)
 {
     setObjectName("ssShaderSettingsForm");
     setWindowTitle("Rendering Settings");
@@ -40,20 +43,20 @@ TssShaderSettingsForm::TssShaderSettingsForm(TgtMainForm* form)
 
 void TssShaderSettingsForm::Button1Click()
 {
-    GLViewState& gl = m_form.gl;
+    GLViewState& gl = m_state.gl;
     gl.MaterialAmbient = {0, 0, 0, 0};
     gl.MaterialDiffuse = {0, 0, 0, 0};
     gl.MaterialSpecular = {0, 0, 0, 0};
-    m_form.ApplyMaterial();
+    m_host.ApplyMaterial();
 }
 
 void TssShaderSettingsForm::Button2Click()
 {
-    (void)m_form.ChooseAndLoadTexture(this, kEnvironmentMapSlot, QString());
+    (void)m_host.ChooseAndLoadTexture(this, kEnvironmentMapSlot, QString(), {});
 }
 
 template <class Work>
 void TssShaderSettingsForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }

@@ -4,16 +4,17 @@
 
 class QGroupBox;
 class QPushButton;
-class TgtMainForm;
+class BuilderHost;
+struct BuilderState;
 
 // The "Rendering Settings" window: turns the model's material black and loads an environment
 // map into the view's fifth texture slot, mapped round the model as a reflection of the
 // surroundings. It is created at start-up and shown from the hidden View > Rendering Settings
-// item. `form` owns the view and its state, asks for the picture and is the window's parent; it
-// outlives the window.
+// item. It sets the material in `state`; `host`, the main window and also `parent`, owns the
+// view, sends the material and asks for the picture. Both outlive the window.
 class TssShaderSettingsForm : public QDialog {
 public:
-    explicit TssShaderSettingsForm(TgtMainForm* form);
+    TssShaderSettingsForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void Button1Click(); // "Button1": the material black
     void Button2Click(); // "Env Map"
@@ -24,5 +25,6 @@ public:
 private:
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
+    BuilderState& m_state;
+    BuilderHost& m_host;
 };

@@ -11,14 +11,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "common/ProgressSink.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
-TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(TgtMainForm* form)
-    : TgtToolWindow(form),
-      m_form(*form)
+TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host,
+                                                             QWidget* parent)
+    : TgtToolWindow(state, host, parent)
 {
     setObjectName("stsSmoothTriangleSurfaceForm");
     setWindowTitle("Smooth Surfaces");
@@ -52,12 +53,6 @@ TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(TgtMainForm* form)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(&m_form, &TgtMainForm::RebuildProgress, this, [this](int percent) {
-        if (!m_rebuilding)
-            return;
-        ProgressBar1->setValue(percent);
-        ProgressBar1->repaint();
-    });
     FormCreate();
 }
 
@@ -71,7 +66,7 @@ void TstsSmoothTriangleSurfaceForm::FormShow()
 
 void TstsSmoothTriangleSurfaceForm::FormClose()
 {
-    LeaveEditMode("Exiting Edit Mode...", m_form.SmoothToolOpen, m_form);
+    LeaveEditMode("Exiting Edit Mode...", m_state.SmoothToolOpen);
 }
 
 void TstsSmoothTriangleSurfaceForm::Button1Click()
@@ -95,7 +90,7 @@ void TstsSmoothTriangleSurfaceForm::Button2Click()
     }
     Guarded([this, &passes] {
         BarProgress progress(*ProgressBar1);
-        if (!ApplySmooth(m_form.store, passes, progress)) {
+        if (!ApplySmooth(m_state.store, passes, progress)) {
             ProgressBar1->setValue(0);
             ProgressBar1->repaint();
             return;
@@ -113,7 +108,7 @@ void TstsSmoothTriangleSurfaceForm::Button3Click()
         SetStatus(" Undo Already Performed ");
     } else if (SmoothApplied) {
         Guarded([this] {
-            RestoreGridValues(m_form.store);
+            RestoreGridValues(m_state.store);
             Rebuild();
             SmoothUndoDone = true;
         });
@@ -128,18 +123,26 @@ void TstsSmoothTriangleSurfaceForm::ForgetUndo()
     SmoothUndoDone = false;
 }
 
+void TstsSmoothTriangleSurfaceForm::ShowRebuildProgress(int percent)
+{
+    if (!m_rebuilding)
+        return;
+    ProgressBar1->setValue(percent);
+    ProgressBar1->repaint();
+}
+
 void TstsSmoothTriangleSurfaceForm::Rebuild()
 {
     m_rebuilding = true;
-    m_form.RebuildAfterSmoothing();
+    m_host.RebuildAfterSmoothing();
     m_rebuilding = false;
     // The shape changed; the close prompt protects it until it is saved.
-    m_form.ModelSaved = false;
+    m_state.ModelSaved = false;
 }
 
 void TstsSmoothTriangleSurfaceForm::SetStatus(const QString& text)
 {
-    ShowToolStatus(m_form, text);
+    ShowToolStatus(m_host, text);
 }
 
 template <class Work>
@@ -147,6 +150,6 @@ void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
         m_rebuilding = false;
-        m_form.HandleAppException(text);
+        m_host.HandleAppException(text);
     });
 }

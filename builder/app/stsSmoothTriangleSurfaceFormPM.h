@@ -8,16 +8,15 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TgtMainForm;
 
 // The "Smooth Surfaces" window: runs any of the five grid smoothing passes on the raw values of
 // the current scan-built model, rebuilds the model through the main window and undoes the last
-// apply once. It is created at start-up and shown from Edit > Smooth Surfaces. `form` owns the
-// model, shows the status texts and the errors, and is the window's parent; it outlives the
-// window.
+// apply once. It is created at start-up and shown from Edit > Smooth Surfaces. It changes the
+// grid in `state`; `host`, the main window, rebuilds the model, shows the status texts and the
+// errors. `parent` is the main window; all three outlive the window.
 class TstsSmoothTriangleSurfaceForm : public TgtToolWindow {
 public:
-    explicit TstsSmoothTriangleSurfaceForm(TgtMainForm* form);
+    TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -29,6 +28,9 @@ public:
     // The model the last apply was made on is gone (another model was built, opened or
     // closed): Undo has nothing left to restore.
     void ForgetUndo();
+    // The main window's rebuild reached `percent`; the bar shows it while this window's own
+    // rebuild runs and ignores rebuilds others asked for.
+    void ShowRebuildProgress(int percent);
 
     // The passes the five boxes select.
     SmoothPasses Passes() const;
@@ -47,6 +49,5 @@ private:
     void Rebuild();
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
 };

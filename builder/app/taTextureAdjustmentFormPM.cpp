@@ -12,7 +12,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/BuilderHost.h"
+#include "builder/app/BuilderState.h"
 #include "common/qt/RunGuarded.h"
 
 namespace {
@@ -32,9 +33,9 @@ QSlider* Slider(QWidget* parent, const char* name)
 
 } // namespace
 
-TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(TgtMainForm* form)
-    : TgtToolWindow(form),
-      m_form(*form)
+TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(BuilderState& state, BuilderHost& host,
+                                                   QWidget* parent)
+    : TgtToolWindow(state, host, parent)
 {
     setObjectName("taTextureAdjustmentForm");
     setWindowTitle("Adjust Texture");
@@ -92,14 +93,25 @@ TtaTextureAdjustmentForm::TtaTextureAdjustmentForm(TgtMainForm* form)
     // Setting a position from code runs the handler too, when the position changes.
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
+    // The flips are kept in the state at once; the texture follows on Apply.
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.TextureRowsFlipped = on; });
+    connect(CheckBox2, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.TextureColumnsFlipped = on; });
     FormCreate();
 }
 
-void TtaTextureAdjustmentForm::FormCreate() {}
+void TtaTextureAdjustmentForm::FormCreate()
+{
+    // The texture is adjusted with what the controls show.
+    m_state.TextureAngle = TrackBar1->value();
+    m_state.TextureRowsFlipped = CheckBox1->isChecked();
+    m_state.TextureColumnsFlipped = CheckBox2->isChecked();
+}
 
 void TtaTextureAdjustmentForm::FormShow()
 {
-    SetVerticalRange(m_form.store.texture.TextureHeight);
+    SetVerticalRange(m_state.store.texture.TextureHeight);
     setWindowTitle("Adjust Texture");
 }
 
@@ -117,21 +129,32 @@ void TtaTextureAdjustmentForm::ShowModelFileTexture(int32_t textureHeight, int32
     SetVerticalRange(textureHeight);
     TrackBar2->setValue(offset);
     // The bar runs its handler only when its position moves; the clipped offset holds either way.
-    m_form.store.texture.TextureVerticalOffset = TrackBar2->value();
+    m_state.store.texture.TextureVerticalOffset = TrackBar2->value();
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
+    m_state.TextureAngle = TrackBar1->value();
+}
+
+void TtaTextureAdjustmentForm::ShowAngle(int angle)
+{
+    TrackBar1->setValue(angle);
+    // The bar clips the angle to its range and runs its handler only when its position moves;
+    // the state gets the position either way.
+    m_state.TextureAngle = TrackBar1->value();
 }
 
 void TtaTextureAdjustmentForm::TrackBar1Change()
 {
     Label2->setText(QString::number(TrackBar1->value()) + " Deg");
+    // The texture turns with the next adjustment, on Apply.
+    m_state.TextureAngle = TrackBar1->value();
 }
 
 void TtaTextureAdjustmentForm::TrackBar2Change()
 {
     Label4->setText(QString::number(TrackBar2->value()));
     // The texture moves with the next computation of its coordinates, on Apply.
-    m_form.store.texture.TextureVerticalOffset = TrackBar2->value();
+    m_state.store.texture.TextureVerticalOffset = TrackBar2->value();
 }
 
 void TtaTextureAdjustmentForm::Button1Click()
@@ -141,16 +164,16 @@ void TtaTextureAdjustmentForm::Button1Click()
 
 void TtaTextureAdjustmentForm::Button2Click()
 {
-    m_form.AdjustTexture();
+    m_host.AdjustTexture();
 }
 
 void TtaTextureAdjustmentForm::FormClose()
 {
-    LeaveEditMode("Exiting Edit Mode...", m_form.TextureToolOpen, m_form);
+    LeaveEditMode("Exiting Edit Mode...", m_state.TextureToolOpen);
 }
 
 template <class Work>
 void TtaTextureAdjustmentForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_form.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }

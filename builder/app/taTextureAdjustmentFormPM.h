@@ -9,17 +9,17 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
-class TgtMainForm;
 
 // The "Adjust Texture" window: turns the model texture round the model (radial angle), moves
 // it up or down (vertical offset) and flips it, applied through the main window's
 // AdjustTexture. It is created at start-up and shown from Appearence > Texture > Settings while
-// a textured model is shown. Its controls are the state the main window reads when it adjusts
-// the texture. `form` owns the model and the texture, shows the status texts and errors, and is
-// the window's parent; it outlives the window.
+// a textured model is shown. Its controls write the angle, the flips and the offset into the
+// shared state at once, where the main window reads them when it adjusts the texture. `host`
+// owns the model and the texture, shows the status texts and errors; `parent` is the main
+// window.
 class TtaTextureAdjustmentForm : public TgtToolWindow {
 public:
-    explicit TtaTextureAdjustmentForm(TgtMainForm* form);
+    TtaTextureAdjustmentForm(BuilderState& state, BuilderHost& host, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -33,6 +33,8 @@ public:
     // ranging over the texture's height either way at `offset` (clipped to that range, and the
     // clipped value written back as the model's offset), both flips off.
     void ShowModelFileTexture(int32_t textureHeight, int32_t offset);
+    // Shows radial angle `angle` (clipped to 0 .. 360) and keeps it in the state.
+    void ShowAngle(int angle);
 
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
@@ -46,5 +48,4 @@ private:
     void SetVerticalRange(int32_t textureHeight);
     template <class Work> void Guarded(Work&& work);
 
-    TgtMainForm& m_form;
 };

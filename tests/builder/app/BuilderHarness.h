@@ -81,21 +81,29 @@ public:
             splash = new TssfSplashScreenForm(services.programFolder, sleeper);
         form = std::make_unique<TgtMainForm>(services, commandLine);
         // Children of the main window, which frees them.
-        texture = new TtaTextureAdjustmentForm(form.get());
-        shader = new TssShaderSettingsForm(form.get());
-        BuilderWindows windows;
+        texture = new TtaTextureAdjustmentForm(form->state, *form, form.get());
+        shader = new TssShaderSettingsForm(form->state, *form, form.get());
+        BuilderWindows windows = Windows();
         windows.splash = splash;
-        windows.displayPreferences = dp.get();
-        windows.progress = progress.get();
-        windows.about = about.get();
-        windows.textureAdjustment = texture;
-        windows.shaderSettings = shader;
         form->SetCompanionWindows(windows);
         QObject::connect(form.get(), &TgtMainForm::PanelTextChanged, form.get(),
                          [this](int panel, const QString& text) {
                              if (panel == 1)
                                  panel1Texts.push_back(text.toStdString());
                          });
+    }
+
+    // The companion windows the harness made, but the splash (the main window frees it once
+    // start-up ends); a test adds its own and passes them to SetCompanionWindows.
+    BuilderWindows Windows() const
+    {
+        BuilderWindows windows;
+        windows.displayPreferences = dp.get();
+        windows.progress = progress.get();
+        windows.about = about.get();
+        windows.textureAdjustment = texture;
+        windows.shaderSettings = shader;
+        return windows;
     }
 
     // A copy of the sample scan in the test's folder, under `name`.

@@ -81,7 +81,7 @@ public:
         ASSERT_TRUE(b.Show());
         b.dialogs.answers.push_back(b.CopyOfSampleScan());
         b.form->OpenScan1->trigger();
-        ASSERT_TRUE(b.form->ModelLoaded);
+        ASSERT_TRUE(b.form->state.ModelLoaded);
     }
 
     // Saves `image` in the test's folder under `name` in the format `format` ("BMP", "JPEG").
@@ -132,7 +132,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     EXPECT_FALSE(h.form->HideTexture1->isChecked());
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->Modulate1->isChecked());
-    const TextureHeader texture = h.form->store.texture;
+    const TextureHeader texture = h.form->state.store.texture;
     EXPECT_EQ(texture.TextureWidth, 8);
     EXPECT_EQ(texture.TextureHeight, kSampleRows);
     EXPECT_DOUBLE_EQ(texture.TextureRadiusFactor, 8 / 6.283185307179586);
@@ -160,7 +160,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     const QPoint centre(frame.width() / 2, frame.height() / 2);
     EXPECT_LE(ChannelDistance(frame.pixel(centre), kBlue), kTexelTolerance) << h.Keep(frame, "textured");
     EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30) << h.Keep(untextured, "untextured");
-    const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
+    const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
     EXPECT_NE(tc.U0, kNothingValue);
     EXPECT_LE(tc.U2, 8.0 / kBufferSide);
 }
@@ -178,7 +178,7 @@ class LoadTextureRuleTest : public TexturedBuilder, public ::testing::WithParamI
 TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
 {
     const LoadCase c = GetParam();
-    h.form->store.header.ScanType = c.scanType;
+    h.form->state.store.header.ScanType = c.scanType;
     if (c.file == nullptr)
         h.form->LoadTexture1->trigger();
     else
@@ -205,9 +205,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadTextureRuleTest, ::testing::Values(
 TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
 {
     LoadTexture(Write(Picture(kBufferSide + 1, 1, kRed), "wide.bmp"));
+    // The box's text is fixed; the reason is in the status bar.
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " The picture does not fit its texture buffer.");
     const QString text = QString::fromStdString((h.temp.Path() / "text.bmp").string());
     WriteFileBytes(h.temp.Path() / "text.bmp", "not a picture");
     LoadTexture(text);
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " Cannot read the picture " + text.toStdString() + ".");
 
     ASSERT_EQ(h.messages.entries.size(), 2u);
     for (const auto& entry : h.messages.entries) {
@@ -216,7 +219,7 @@ TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
     }
     EXPECT_FALSE(h.form->ModelTextureLoaded);
     EXPECT_FALSE(std::filesystem::exists(TexturePicturePath()));
-    EXPECT_EQ(h.form->store.texture.TextureWidth, 0);
+    EXPECT_EQ(h.form->state.store.texture.TextureWidth, 0);
 }
 
 TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
@@ -226,8 +229,8 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     ASSERT_TRUE(h.form->ModelTextureLoaded);
     h.form->Settings1->trigger();
     ASSERT_TRUE(h.texture->isVisible());
-    EXPECT_TRUE(h.form->TextureToolOpen);
-    EXPECT_TRUE(h.form->gl.ToolActive);
+    EXPECT_TRUE(h.form->state.TextureToolOpen);
+    EXPECT_TRUE(h.form->state.gl.ToolActive);
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Adjust Texture");
     EXPECT_EQ(h.texture->size(), QSize(242, 224));
     EXPECT_EQ(h.texture->TrackBar2->minimum(), -kSampleRows);
@@ -238,7 +241,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->TrackBar1->setValue(90);
     h.texture->TrackBar2->setValue(-12);
     EXPECT_EQ(h.texture->Label4->text().toStdString(), "-12");
-    EXPECT_EQ(h.form->store.texture.TextureVerticalOffset, -12);
+    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -12);
     h.panel1Texts.clear();
     h.texture->Button2->click();
 
@@ -247,7 +250,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
                                                " Adjusting Radial Texture Position on Model",
                                                " Texture Adjustment Completed"};
     EXPECT_EQ(h.panel1Texts, expected);
-    EXPECT_EQ(h.form->store.texture.TextureShift, 9);  // 36 x 90 / 360
+    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9);  // 36 x 90 / 360
     // "data/tp" holds the picture upside down: its row y is picture row 159 - y. Both flips turn
     // it half round, then pixel x takes column x + 9 of that, cycling over 35 columns.
     const auto shifted = [](int x) { return x + 9 < kWidth - 1 ? x + 9 : x + 9 - (kWidth - 1); };
@@ -265,8 +268,8 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->Button1->click();
     EXPECT_FALSE(h.texture->isVisible());
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Exiting Edit Mode...");
-    EXPECT_FALSE(h.form->TextureToolOpen);
-    EXPECT_FALSE(h.form->gl.ToolActive);
+    EXPECT_FALSE(h.form->state.TextureToolOpen);
+    EXPECT_FALSE(h.form->state.gl.ToolActive);
 }
 
 // Also a rebuild made while the texture is hidden: shown again, it fits the new shape.
@@ -281,7 +284,7 @@ TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
         h.form->RebuildAfterSmoothing();
         h.form->NoTexture1->setChecked(false);
 
-        const TriangleTexCoords tc = h.form->store.model.TexCoords[0];
+        const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
         EXPECT_NE(tc.U0, kNothingValue);
         EXPECT_NE(tc.V0, kNothingValue);
         const QImage frame = h.Frame();
@@ -310,15 +313,15 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     const std::filesystem::path kmf = h.temp.Path() / "textured.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
     h.form->SaveModel1->trigger();
-    EXPECT_TRUE(h.form->ModelSaved);
+    EXPECT_TRUE(h.form->state.ModelSaved);
     return kmf;
 }
 
 std::vector<Rgb> TextureRegion(const TgtMainForm& form)
 {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < form.store.texture.TextureHeight; ++y)
-        for (int x = 0; x < form.store.texture.TextureWidth; ++x)
+    for (int y = 0; y < form.state.store.texture.TextureHeight; ++y)
+        for (int x = 0; x < form.state.store.texture.TextureWidth; ++x)
             pixels.push_back(BufferPixel(form.TextureBuffer4, x, y));
     return pixels;
 }
@@ -338,15 +341,15 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
     h.form->OpenModel1->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_TRUE(h.form->ModelFromKmf);
+    EXPECT_TRUE(h.form->state.ModelFromKmf);
     EXPECT_TRUE(h.form->ModelTextureLoaded);
     EXPECT_EQ(TextureRegion(*h.form), saved);
-    EXPECT_EQ(h.form->store.header.CameraAngle, 0);
+    EXPECT_EQ(h.form->state.store.header.CameraAngle, 0);
     EXPECT_EQ(h.texture->TrackBar1->value(), 0);
     EXPECT_EQ(h.texture->Label2->text().toStdString(), "0 Deg");
     EXPECT_FALSE(h.texture->CheckBox1->isChecked());
     EXPECT_FALSE(h.texture->CheckBox2->isChecked());
-    EXPECT_EQ(h.form->store.texture.TextureVerticalOffset, -20);
+    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -20);
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->NoTexture1->isChecked());
     const QImage frame = h.Frame();
@@ -367,7 +370,7 @@ TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
 
     ASSERT_TRUE(second.messages.entries.empty()) << second.messages.entries.front().text;
     EXPECT_TRUE(second.form->ModelTextureLoaded);
-    EXPECT_EQ(second.form->store.texture.TextureVerticalOffset, -20);
+    EXPECT_EQ(second.form->state.store.texture.TextureVerticalOffset, -20);
     EXPECT_EQ(second.texture->TrackBar2->value(), -20);
     EXPECT_EQ(TextureRegion(*second.form), saved);
     const QImage frame = second.Frame();
@@ -410,6 +413,24 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
     // Buffer row 0 is the bottom row; the rest of the buffer is grey.
     EXPECT_LE(ChannelDistance(picture.pixel(2, kBufferSide - 2), kBlue), 12);
     EXPECT_LE(ChannelDistance(picture.pixel(100, 100), kGrey), 2);
+}
+
+TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
+{
+    LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
+    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    const std::filesystem::path target = h.temp.Path() / "missing" / "cup.obj";
+    h.dialogs.answers.push_back(QString::fromStdString(target.string()));
+    h.form->ExportModel1->trigger();
+
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // The box's text is fixed; the reason, naming the picture, is in the status bar.
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot write " + (h.temp.Path() / "missing" / "cup.jpg").string(), 0), 0u)
+        << panel;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportTextureTest, ::testing::Values(
@@ -480,5 +501,5 @@ TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
         EXPECT_EQ(backDiffuse[i], 0.0f) << i;
     }
     const std::array<float, 4> black = {0, 0, 0, 0};
-    EXPECT_EQ(h.form->gl.MaterialAmbient, black);
+    EXPECT_EQ(h.form->state.gl.MaterialAmbient, black);
 }

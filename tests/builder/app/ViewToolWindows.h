@@ -31,11 +31,11 @@ public:
     // prepares the file does so first.
     void CreateWindows()
     {
-        renderSettings = new TmrsModelRenderSettingsForm(h.form.get());
-        deleteSurfaces = new TdsDeleteSurfacesForm(h.form.get());
-        modelMetrics = new TmmModelMetricsForm(h.form.get());
-        cutThrough = new TctvCutThroughViewForm(h.form.get());
-        distance = new TdmDistanceMeasurementForm(h.form.get(), h.messages);
+        renderSettings = new TmrsModelRenderSettingsForm(h.form->state, h.form.get());
+        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->state, *h.form, h.form.get());
+        modelMetrics = new TmmModelMetricsForm(h.form->state, *h.form, h.form.get());
+        cutThrough = new TctvCutThroughViewForm(h.form->state, *h.form, h.form.get());
+        distance = new TdmDistanceMeasurementForm(h.form->state, *h.form, h.messages, h.form.get());
         BuilderWindows windows;
         windows.displayPreferences = h.dp.get();
         windows.progress = h.progress.get();
@@ -53,7 +53,7 @@ public:
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
         h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->ModelLoaded);
+        ASSERT_TRUE(h.form->state.ModelLoaded);
     }
 
     std::filesystem::path DistanceFile() const

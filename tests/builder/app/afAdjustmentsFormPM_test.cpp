@@ -73,7 +73,8 @@ public:
     {
         h.Start();
         ASSERT_TRUE(h.Show());
-        adjust = new TafAdjustmentsForm(h.form.get()); // a child of the main window, which frees it
+        // A child of the main window, which frees it.
+        adjust = new TafAdjustmentsForm(h.form->state, *h.form, h.form.get());
         BuilderWindows windows;
         windows.displayPreferences = h.dp.get();
         windows.progress = h.progress.get();
@@ -87,7 +88,7 @@ public:
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
         h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->ModelLoaded);
+        ASSERT_TRUE(h.form->state.ModelLoaded);
     }
 
     void ShowWindow()
@@ -112,14 +113,14 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
 {
     const AdjustCase& c = GetParam();
     ShowWindow();
-    ASSERT_TRUE(h.form->AdjustToolOpen);
-    ASSERT_TRUE(h.form->gl.ToolActive);
-    const std::vector<double> built = ModelData(h.form->store);
+    ASSERT_TRUE(h.form->state.AdjustToolOpen);
+    ASSERT_TRUE(h.form->state.gl.ToolActive);
+    const std::vector<double> built = ModelData(h.form->state.store);
     ASSERT_FALSE(built.empty());
     std::vector<std::vector<double>> after;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];
-        const std::vector<double> before = ModelData(h.form->store);
+        const std::vector<double> before = ModelData(h.form->state.store);
         bool apply = true;
         switch (s.act) {
         case Act::ApplyAngle:
@@ -151,26 +152,26 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
             apply = false;
             adjust->Button1->click();
             EXPECT_FALSE(adjust->isVisible()) << "step " << i;
-            EXPECT_FALSE(h.form->AdjustToolOpen) << "step " << i;
-            EXPECT_FALSE(h.form->gl.ToolActive) << "step " << i;
+            EXPECT_FALSE(h.form->state.AdjustToolOpen) << "step " << i;
+            EXPECT_FALSE(h.form->state.gl.ToolActive) << "step " << i;
             EXPECT_EQ(adjust->windowTitle().toStdString(), "Exiting Mode...") << "step " << i;
             break;
         case Act::Show:
             apply = false;
             h.form->Adjustments1->trigger();
             EXPECT_TRUE(adjust->isVisible()) << "step " << i;
-            EXPECT_TRUE(h.form->AdjustToolOpen) << "step " << i;
-            EXPECT_TRUE(h.form->gl.ToolActive) << "step " << i;
+            EXPECT_TRUE(h.form->state.AdjustToolOpen) << "step " << i;
+            EXPECT_TRUE(h.form->state.gl.ToolActive) << "step " << i;
             EXPECT_EQ(adjust->windowTitle().toStdString(), "Adjustments") << "step " << i;
             break;
         case Act::OpenAnother:
             apply = false;
             OpenScan();
             EXPECT_FALSE(adjust->isVisible()) << "step " << i;
-            EXPECT_FALSE(h.form->AdjustToolOpen) << "step " << i;
+            EXPECT_FALSE(h.form->state.AdjustToolOpen) << "step " << i;
             break;
         }
-        after.push_back(ModelData(h.form->store));
+        after.push_back(ModelData(h.form->state.store));
         if (s.panel2 != nullptr) {
             EXPECT_EQ(Panel2(), s.panel2) << "step " << i;
         }
@@ -238,7 +239,7 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     EXPECT_EQ(adjust->Label1->text().toStdString(), "Level");
     EXPECT_TRUE(adjust->CheckBox1->isChecked());
     EXPECT_FALSE(adjust->CheckBox2->isChecked());
-    const ScanHeader& header = h.form->store.header;
+    const ScanHeader& header = h.form->state.store.header;
     const int32_t angle = header.CameraAngle;
     const int32_t centre = header.CenterMark;
     ASSERT_GE(angle, 1);
@@ -263,22 +264,22 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
 
     std::vector<int> bar;
     QObject::connect(adjust->ProgressBar1, &QProgressBar::valueChanged, [&bar](int value) { bar.push_back(value); });
-    h.form->ModelSaved = true;
+    h.form->state.ModelSaved = true;
     adjust->Button2->click();
     EXPECT_EQ(bar, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 100}));
     EXPECT_EQ(header.CameraAngle, angle + 5);
     EXPECT_EQ(header.CenterMark, centre + 3);
-    EXPECT_FALSE(h.form->ModelSaved);
+    EXPECT_FALSE(h.form->state.ModelSaved);
     EXPECT_TRUE(adjust->AdjustApplied);
 
     // Nothing changed since: the bar goes back to 0 and the model stays.
-    const std::vector<double> model = ModelData(h.form->store);
-    h.form->ModelSaved = true;
+    const std::vector<double> model = ModelData(h.form->state.store);
+    h.form->state.ModelSaved = true;
     adjust->Button2->click();
     EXPECT_EQ(adjust->ProgressBar1->value(), 0);
     EXPECT_EQ(Panel2(), " Nothing To Apply ");
-    EXPECT_TRUE(h.form->ModelSaved);
-    EXPECT_TRUE(ModelData(h.form->store) == model);
+    EXPECT_TRUE(h.form->state.ModelSaved);
+    EXPECT_TRUE(ModelData(h.form->state.store) == model);
 
     // Undo puts the controls and the header back to the show.
     adjust->CheckBox1->setChecked(false);
@@ -292,13 +293,13 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     EXPECT_EQ(header.CenterMark, centre);
     EXPECT_FALSE(adjust->AdjustPending);
     EXPECT_FALSE(adjust->AdjustApplied);
-    EXPECT_FALSE(h.form->ModelSaved);
+    EXPECT_FALSE(h.form->state.ModelSaved);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, UnpatchedApplyTakesOutEveryMadeUpValue)
 {
-    const PointGrid& grid = h.form->store.grid;
+    const PointGrid& grid = h.form->state.store.grid;
     std::vector<std::size_t> madeUp;
     for (std::size_t i = 0; i < grid.points.size(); ++i) {
         if (grid.points[i].PatchedValue != 0)
@@ -312,17 +313,17 @@ TEST_F(AdjustmentsWindow, UnpatchedApplyTakesOutEveryMadeUpValue)
         const double raw = grid.points[i].Raw; // a copy: the grid's points are packed
         EXPECT_EQ(raw, kNothingValue) << "point " << i;
     }
-    EXPECT_FALSE(h.form->AdjustPatchData);
+    EXPECT_FALSE(h.form->state.AdjustPatchData);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, ReverseDataRebuildsFromTheMirroredRawValues)
 {
-    ResourceStore expected = h.form->store;
+    ResourceStore expected = h.form->state.store;
     ModelMeasures measures;
     RestoreRawGrid(expected, true);
     ASSERT_TRUE(RebuildModelAfterAdjustments(expected, true, measures).ok);
-    ResourceStore forward = h.form->store;
+    ResourceStore forward = h.form->state.store;
     RestoreRawGrid(forward, false);
     ASSERT_TRUE(RebuildModelAfterAdjustments(forward, true, measures).ok);
     ASSERT_FALSE(ModelData(expected) == ModelData(forward));
@@ -330,32 +331,32 @@ TEST_F(AdjustmentsWindow, ReverseDataRebuildsFromTheMirroredRawValues)
     ShowWindow();
     adjust->CheckBox2->setChecked(true);
     adjust->Button2->click();
-    EXPECT_TRUE(ModelData(h.form->store) == ModelData(expected));
+    EXPECT_TRUE(ModelData(h.form->state.store) == ModelData(expected));
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, AnAngleTheSliderCannotShowComesBackOnUndo)
 {
-    h.form->store.header.CameraAngle = 90;
+    h.form->state.store.header.CameraAngle = 90;
     ShowWindow();
     EXPECT_EQ(adjust->TrackBar1->value(), 89);
     EXPECT_EQ(adjust->Label1->text().toStdString(), "89 Deg");
     adjust->Button2->click();
     EXPECT_EQ(Panel2(), " Nothing To Apply ");
-    EXPECT_EQ(h.form->store.header.CameraAngle, 90);
+    EXPECT_EQ(h.form->state.store.header.CameraAngle, 90);
 
     adjust->TrackBar2->setValue(adjust->TrackBar2->value() + 1);
     adjust->Button2->click();
-    EXPECT_EQ(h.form->store.header.CameraAngle, 89);
+    EXPECT_EQ(h.form->state.store.header.CameraAngle, 89);
     adjust->Button3->click();
-    EXPECT_EQ(h.form->store.header.CameraAngle, 90);
+    EXPECT_EQ(h.form->state.store.header.CameraAngle, 90);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, NotOfferedForAModelFromAModelFile)
 {
-    h.form->ModelFromKmf = true;
+    h.form->state.ModelFromKmf = true;
     h.form->Adjustments1->trigger();
     EXPECT_FALSE(adjust->isVisible());
-    EXPECT_FALSE(h.form->AdjustToolOpen);
+    EXPECT_FALSE(h.form->state.AdjustToolOpen);
 }

@@ -22,7 +22,11 @@ protected:
     void SetUp() override
     {
         h.Start();
-        form = std::make_unique<TgtGraphicsCaptureForm>(*h.form, h.services);
+        form = std::make_unique<TgtGraphicsCaptureForm>(h.form->state, *h.form, h.services);
+        // The view's paints reach the window as they do in the program.
+        BuilderWindows windows = h.Windows();
+        windows.graphicsCapture = form.get();
+        h.form->SetCompanionWindows(windows);
     }
     fs::path Frames() const { return fs::path(h.services.dataRoot) / "frames"; }
     void WriteFrames(int count, const char* extension, int width = 40, int height = 30)
@@ -57,7 +61,7 @@ TEST_P(CaptureWindowSpin, KeepsValuesInRange)
     spin->setValue(GetParam().typed);
     EXPECT_EQ(spin->value(), GetParam().kept);
     if (!GetParam().rate) {
-        EXPECT_EQ(h.form->CaptureQuality, GetParam().kept);
+        EXPECT_EQ(h.form->state.CaptureQuality, GetParam().kept);
     }
 }
 
@@ -68,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSpin,
 
 TEST_F(CaptureWindow, CreationSetsTheRequestFields)
 {
-    EXPECT_FALSE(h.form->CaptureRequested);
-    EXPECT_FALSE(h.form->BatchCaptureOn);
-    EXPECT_TRUE(h.form->CaptureAsBitmap);
+    EXPECT_FALSE(h.form->state.CaptureRequested);
+    EXPECT_FALSE(h.form->state.BatchCaptureOn);
+    EXPECT_TRUE(h.form->state.CaptureAsBitmap);
     EXPECT_EQ(form->SpinEdit1->value(), 5);
     EXPECT_EQ(form->SpinEdit2->value(), 100);
 }
@@ -88,10 +92,10 @@ TEST_P(CaptureWindowSingle, RequestsOneCaptureAddingTheExtensionOnlyWhenMissing)
     form->RadioButton2->setChecked(GetParam().jpeg);
     h.dialogs.answers.push_back(QString(GetParam().chosen));
     form->CaptureImageClick();
-    EXPECT_EQ(h.form->SnapshotFileName.toStdString(), GetParam().snapshot);
-    EXPECT_TRUE(h.form->CaptureRequested);
-    EXPECT_FALSE(h.form->BatchCaptureOn);
-    EXPECT_EQ(h.form->CaptureAsBitmap, !GetParam().jpeg);
+    EXPECT_EQ(h.form->state.SnapshotFileName.toStdString(), GetParam().snapshot);
+    EXPECT_TRUE(h.form->state.CaptureRequested);
+    EXPECT_FALSE(h.form->state.BatchCaptureOn);
+    EXPECT_EQ(h.form->state.CaptureAsBitmap, !GetParam().jpeg);
     EXPECT_EQ(form->StatusText().toStdString(), " Completed");
     ASSERT_EQ(h.dialogs.setups.size(), 1u);
     EXPECT_EQ(h.dialogs.setups[0].title.toStdString(), "Save Graphics Image");
@@ -108,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSingle,
 TEST_F(CaptureWindow, CancelledDialogRequestsNothing)
 {
     form->CaptureImageClick();
-    EXPECT_FALSE(h.form->CaptureRequested);
+    EXPECT_FALSE(h.form->state.CaptureRequested);
 }
 
 TEST_F(CaptureWindow, AviNameMustEndInLowerCaseAvi)
@@ -145,6 +149,19 @@ TEST_F(CaptureWindow, ClearAnsweredNoKeepsTheFrames)
     EXPECT_EQ(LastMessage(),
               "This Operation will Clear any Previously Batch Captured Frames in the Frames "
               "Folder. Proceed?");
+}
+
+TEST_F(CaptureWindow, ClearThatCannotRemoveAFrameSaysWhy)
+{
+    WriteFrames(1, ".bmp");
+    // A folder under a frame's name that is not empty cannot be removed, not even by root.
+    fs::create_directory(Frames() / "0.jpg");
+    WriteFileBytes(Frames() / "0.jpg" / "keep", "x");
+    h.messages.answers.push_back(MessageAnswer::Yes);
+    form->ClearClick();
+    EXPECT_EQ(LastMessage(), "Clearing of Batch Frame Capture Folder Failed");
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find("Cannot remove " + (Frames() / "0.jpg").string()), std::string::npos) << panel;
 }
 
 struct RefusalCase {
@@ -230,6 +247,22 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_TRUE(h.messages.entries.empty());
 }
 
+TEST_F(CaptureWindow, PlayOfAClipThatIsGoneSaysWhy)
+{
+    WriteFrames(2, ".bmp");
+    const fs::path clip = h.temp / "gone.avi";
+    h.dialogs.answers.push_back(QString::fromStdString(clip.string()));
+    form->SetFileNameClick();
+    form->CompileClick();
+    ASSERT_TRUE(form->AviRecorded);
+    fs::remove(clip);
+    form->PlayClick();
+    EXPECT_EQ(LastMessage(), "Playing of Video Failed");
+    EXPECT_FALSE(form->PlayerRunning());
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find(clip.string()), std::string::npos) << panel;
+}
+
 TEST_F(CaptureWindow, PlayAfterANewCompilePlaysTheNewClip)
 {
     WriteFrames(2, ".bmp");
@@ -279,7 +312,7 @@ TEST_F(CaptureWindow, NormalMapNeedsTheModel)
 {
     form->CaptureNormalMapClick();
     EXPECT_EQ(LastMessage(), " Model Not Available To Extract Normal Map From");
-    h.form->store.NormalGridAllocated = true;
+    h.form->state.store.NormalGridAllocated = true;
     QString written;
     form->SaveNormalMap = [&written](const QString& file) {
         written = file;
@@ -319,11 +352,11 @@ TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
     fs::create_directory(Frames() / "3.bmp");
     h.form->Panel1->grabFramebuffer();
     h.form->Panel1->grabFramebuffer();
-    EXPECT_EQ(h.form->CaptureFrameCounter, 3);
+    EXPECT_EQ(h.form->state.CaptureFrameCounter, 3);
     form->StartCaptureClick();
     EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Start Capture");
-    EXPECT_FALSE(h.form->BatchCaptureOn);
-    EXPECT_FALSE(h.form->CaptureRequested);
+    EXPECT_FALSE(h.form->state.BatchCaptureOn);
+    EXPECT_FALSE(h.form->state.CaptureRequested);
     for (int n = 0; n < 3; ++n)
         EXPECT_TRUE(fs::is_regular_file(Frames() / (std::to_string(n) + ".bmp"))) << n;
     const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));

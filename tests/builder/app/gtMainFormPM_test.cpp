@@ -90,14 +90,14 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
     // A command-line file closes the splash without the 800 ms look.
     EXPECT_EQ(std::count(h.sleeper.pauses.begin(), h.sleeper.pauses.end(), 800), 0);
 
-    EXPECT_TRUE(h.form->ModelLoaded);
-    EXPECT_FALSE(h.form->ModelSaved);
-    EXPECT_FALSE(h.form->LogoMode);
-    EXPECT_FALSE(h.form->ModelFromKmf);
+    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->state.LogoMode);
+    EXPECT_FALSE(h.form->state.ModelFromKmf);
     EXPECT_FALSE(h.form->CommandLineScan);
     EXPECT_FALSE(h.form->SplashActive);
     EXPECT_EQ(h.form->windowTitle(), "Harbelt Pelmora 3D Builder  cup.rsd");
-    EXPECT_GT(CountTriangles(h.form->store), 1000);
+    EXPECT_GT(CountTriangles(h.form->state.store), 1000);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 
     const QImage frame = h.Frame();
@@ -118,8 +118,8 @@ TEST_P(CommandLineTest, ChoosesTheRoadByExactExtension)
     BuilderHarness h;
     h.Start(h.CopyOfSampleScan(c.argument));
     ASSERT_TRUE(h.Show());
-    EXPECT_EQ(h.form->ModelLoaded, c.modelLoaded);
-    EXPECT_EQ(h.form->LogoMode, !c.modelLoaded);
+    EXPECT_EQ(h.form->state.ModelLoaded, c.modelLoaded);
+    EXPECT_EQ(h.form->state.LogoMode, !c.modelLoaded);
     if (c.box == nullptr) {
         EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     } else {
@@ -141,24 +141,24 @@ TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
     BuilderHarness first;
     first.Start(first.CopyOfSampleScan());
     ASSERT_TRUE(first.Show());
-    ASSERT_TRUE(first.form->ModelLoaded);
-    const int triangles = CountTriangles(first.form->store);
+    ASSERT_TRUE(first.form->state.ModelLoaded);
+    const int triangles = CountTriangles(first.form->state.store);
 
     const std::filesystem::path kmf = first.temp.Path() / "cup.kmf";
     first.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
     first.form->SaveModel1->trigger();
     ASSERT_TRUE(std::filesystem::exists(kmf));
-    EXPECT_TRUE(first.form->ModelSaved);
+    EXPECT_TRUE(first.form->state.ModelSaved);
 
     BuilderHarness second;
     const std::filesystem::path copy = second.temp.Path() / "cup.KMF";
     std::filesystem::copy_file(kmf, copy);
     second.Start(QString::fromStdString(copy.string()));
     ASSERT_TRUE(second.Show());
-    EXPECT_TRUE(second.form->ModelLoaded);
-    EXPECT_TRUE(second.form->ModelFromKmf);
-    EXPECT_FALSE(second.form->ModelSaved);
-    EXPECT_EQ(CountTriangles(second.form->store), triangles);
+    EXPECT_TRUE(second.form->state.ModelLoaded);
+    EXPECT_TRUE(second.form->state.ModelFromKmf);
+    EXPECT_FALSE(second.form->state.ModelSaved);
+    EXPECT_EQ(CountTriangles(second.form->state.store), triangles);
     EXPECT_FALSE(std::filesystem::exists(second.temp.Path() / "Pelmora3DScanner" / "data" / "tf"));
     const QImage frame = second.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << second.Keep(frame, "kmf");
@@ -170,7 +170,7 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     h.Start();
     // Large enough for the whole logo: the plate lies 175 units below the centre.
     ASSERT_TRUE(h.Show(900, 720));
-    EXPECT_TRUE(h.form->LogoMode);
+    EXPECT_TRUE(h.form->state.LogoMode);
     const QImage logo = h.Frame();
     const int plateY = logo.height() / 2 + 175;
     ASSERT_LT(plateY, logo.height());
@@ -182,17 +182,17 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
 
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
+    ASSERT_TRUE(h.form->state.ModelLoaded);
     h.form->CloseModel1->trigger();
-    EXPECT_TRUE(h.form->LogoMode);
-    EXPECT_FALSE(h.form->ModelLoaded);
-    EXPECT_FALSE(h.form->store.model.ModelAllocated);
+    EXPECT_TRUE(h.form->state.LogoMode);
+    EXPECT_FALSE(h.form->state.ModelLoaded);
+    EXPECT_FALSE(h.form->state.store.model.ModelAllocated);
     const QImage after = h.Frame();
     EXPECT_LE(ChannelDistance(after.pixel(after.width() / 2, plateY), plate), kFlatTolerance)
         << h.Keep(after, "after-close");
     // Close Model while the logo shows does nothing.
     h.form->CloseModel1->trigger();
-    EXPECT_TRUE(h.form->LogoMode);
+    EXPECT_TRUE(h.form->state.LogoMode);
 }
 
 TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)
@@ -206,7 +206,7 @@ TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)
     h.form->OpenScan1->trigger();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "File Not recognized as RSD File");
-    EXPECT_FALSE(h.form->ModelLoaded);
+    EXPECT_FALSE(h.form->state.ModelLoaded);
     ASSERT_EQ(h.dialogs.setups.size(), 1u);
     EXPECT_EQ(h.dialogs.setups[0].title, "Open Scan");
 }
@@ -218,8 +218,8 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
-    ASSERT_TRUE(h.form->gl.VboSupported);
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.form->state.gl.VboSupported);
 
     std::vector<QImage> frames;
     for (int mode : {0, 1, 2, 3}) {
@@ -229,9 +229,9 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         ASSERT_EQ(h.form->RenderMode, mode);
         frames.push_back(h.Frame());
         // A mode keeps only its own structure.
-        EXPECT_EQ(h.form->gl.VertexArraysBuilt, mode == 1);
-        EXPECT_EQ(h.form->gl.VbosCreated, mode == 3);
-        EXPECT_EQ(h.form->gl.ModelListCompiled, mode == 2);
+        EXPECT_EQ(h.form->state.gl.VertexArraysBuilt, mode == 1);
+        EXPECT_EQ(h.form->state.gl.VbosCreated, mode == 3);
+        EXPECT_EQ(h.form->state.gl.ModelListCompiled, mode == 2);
     }
     // The buffer objects once more, without the triangles that cover no pixel centre.
     h.form->SetCoveringDraw(true);
@@ -254,8 +254,8 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
 template <class Fill>
 void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
 {
-    TriangleModel& model = form.store.model;
-    form.store.header.ScanType = 2;
+    TriangleModel& model = form.state.store.model;
+    form.state.store.header.ScanType = 2;
     model.ModelVertices.assign(count + 1, TriangleVertices{});
     model.FaceNormals.assign(count + 1, FaceNormal{});
     model.TexCoords.assign(count + 1, TriangleTexCoords{});
@@ -263,9 +263,9 @@ void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
     for (std::size_t i = 0; i < count; ++i)
         fill(i, model.ModelVertices[i], model.FaceNormals[i], model.TriangleInfos[i]);
     model.ModelAllocated = true;
-    form.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    form.LogoMode = false;
-    form.ModelLoaded = true;
+    form.state.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    form.state.LogoMode = false;
+    form.state.ModelLoaded = true;
 }
 
 // Two triangles beside each other in the plane z = 0: the left one wound to face the viewer
@@ -281,7 +281,7 @@ void FacingPair(TgtMainForm& form)
         normal = i == 0 ? FaceNormal{0, 0.2, 0.98} : FaceNormal{0, 0.2, -0.98};
         info = {static_cast<int32_t>(i), 1};
     });
-    form.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 struct ShadedCase {
@@ -305,7 +305,7 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
         // One colour all over, so the probes do not depend on where the coordinates fall.
         const std::vector<uint8_t> rgb = {200, 40, 90, 200, 40, 90, 200, 40, 90, 200, 40, 90};
         h.form->Panel1->makeCurrent();
-        glBindTexture(GL_TEXTURE_2D, h.form->gl.TextureNames[3]);
+        glBindTexture(GL_TEXTURE_2D, h.form->state.gl.TextureNames[3]);
         UploadTextureRgb(rgb, 2, 2, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, 0);
         h.form->Panel1->doneCurrent();
@@ -381,7 +381,7 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
                       normal = FaceNormalOf(corners);
                       info = {static_cast<int32_t>(i % 1000), 1};
                   });
-    form.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 // The covering draw leaves out the triangles that cover no pixel centre, in batches culled on
@@ -400,9 +400,9 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
     const QImage whole = h.Frame();
-    ASSERT_TRUE(h.form->gl.VbosCreated);
-    ASSERT_FALSE(h.form->gl.VertexCopy.empty());
-    const int64_t triangles = h.form->gl.VboTriangleCount;
+    ASSERT_TRUE(h.form->state.gl.VbosCreated);
+    ASSERT_FALSE(h.form->state.gl.VertexCopy.empty());
+    const int64_t triangles = h.form->state.gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
     h.form->CoveringDrawMinTriangles = 0;
@@ -411,7 +411,7 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     // Switched off, the buffers are built again without the copy and every triangle is drawn.
     h.form->SetCoveringDraw(false);
     const QImage everyTriangle = h.Frame();
-    ASSERT_TRUE(h.form->gl.VertexCopy.empty());
+    ASSERT_TRUE(h.form->state.gl.VertexCopy.empty());
 
     EXPECT_LT(drawn, triangles / 2);
     EXPECT_GT(drawn, 0);
@@ -448,23 +448,23 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     ASSERT_TRUE(h.Show());
     h.Frame();
     StackTriangles(*h.form, 300);
-    h.form->DeleteToolOpen = true;
-    h.form->deleteBrush.DeleteAllThrough = c.allThrough;
+    h.form->state.DeleteToolOpen = true;
+    h.form->state.deleteBrush.DeleteAllThrough = c.allThrough;
     h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountTriangles(h.form->store) - CountVisibleTriangles(h.form->store), c.hidden);
-    EXPECT_EQ(h.form->store.DeletedIndexCount, c.hidden);
+    EXPECT_EQ(CountTriangles(h.form->state.store) - CountVisibleTriangles(h.form->state.store), c.hidden);
+    EXPECT_EQ(h.form->state.store.DeletedIndexCount, c.hidden);
     if (!c.allThrough) {
         // Only the triangles on the viewer's side of the box centre (z > 0) count as in front.
         for (int t = 0; t < 300; ++t) {
-            const TriangleInfo info = h.form->store.model.TriangleInfos[static_cast<std::size_t>(t)];
+            const TriangleInfo info = h.form->state.store.model.TriangleInfos[static_cast<std::size_t>(t)];
             EXPECT_EQ(info.Visible, t - 149 > 0 ? 0 : 1) << "triangle " << t;
         }
     }
     // A second stroke lists only what it hid itself; undo then restores exactly that.
-    FreeIndexList(h.form->store);
-    h.form->deleteBrush.DeleteAllThrough = true;
+    FreeIndexList(h.form->state.store);
+    h.form->state.deleteBrush.DeleteAllThrough = true;
     h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(h.form->store.DeletedIndexCount, 300 - c.hidden);
+    EXPECT_EQ(h.form->state.store.DeletedIndexCount, 300 - c.hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PickAtTest, ::testing::Values(PickCase{false, 150}, PickCase{true, 300}));
@@ -476,17 +476,17 @@ TEST(TgtMainForm, PickOverBackgroundChangesNothingAndRebuildBrushRestores)
     ASSERT_TRUE(h.Show());
     h.Frame();
     StackTriangles(*h.form, 10);
-    h.form->DeleteToolOpen = true;
-    h.form->deleteBrush.DeleteAllThrough = true;
+    h.form->state.DeleteToolOpen = true;
+    h.form->state.deleteBrush.DeleteAllThrough = true;
     h.form->PickAt(4, 4);
-    EXPECT_EQ(CountVisibleTriangles(h.form->store), 10);
+    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
     h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountVisibleTriangles(h.form->store), 0);
-    h.form->deleteBrush.RebuildBrush = true;
-    const int listed = h.form->store.DeletedIndexCount;
+    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 0);
+    h.form->state.deleteBrush.RebuildBrush = true;
+    const int listed = h.form->state.store.DeletedIndexCount;
     h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountVisibleTriangles(h.form->store), 10);
-    EXPECT_EQ(h.form->store.DeletedIndexCount, listed);
+    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
+    EXPECT_EQ(h.form->state.store.DeletedIndexCount, listed);
 }
 
 struct CaptureCase {
@@ -505,15 +505,15 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
+    ASSERT_TRUE(h.form->state.ModelLoaded);
     const QImage shown = h.Frame();
     const std::filesystem::path target = h.temp.Path() / c.name;
-    h.form->SnapshotFileName = QString::fromStdString(target.string());
-    h.form->CaptureAsBitmap = c.bitmap;
-    h.form->CaptureQuality = 100;
-    h.form->CaptureRequested = true;
+    h.form->state.SnapshotFileName = QString::fromStdString(target.string());
+    h.form->state.CaptureAsBitmap = c.bitmap;
+    h.form->state.CaptureQuality = 100;
+    h.form->state.CaptureRequested = true;
     h.Frame();
-    EXPECT_FALSE(h.form->CaptureRequested);
+    EXPECT_FALSE(h.form->state.CaptureRequested);
     EXPECT_EQ(h.form->PanelText(2).toStdString(), " Saving Graphics Image Completed: " + target.string());
     const QImage saved(QString::fromStdString(target.string()), c.bitmap ? "BMP" : "JPEG");
     ASSERT_FALSE(saved.isNull());
@@ -545,14 +545,14 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
-    const int32_t triangles = CountTriangles(h.form->store);
-    h.form->ModelSaved = true;  // a rebuild must not ask for a new save by itself
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    const int32_t triangles = CountTriangles(h.form->state.store);
+    h.form->state.ModelSaved = true;  // a rebuild must not ask for a new save by itself
     std::vector<int> progress;
     QObject::connect(h.form.get(), &TgtMainForm::RebuildProgress, [&](int percent) { progress.push_back(percent); });
     auto rebuild = [&] {
         // As the tool windows do: the grid back to the values the build started from.
-        RestoreRawGrid(h.form->store, false);
+        RestoreRawGrid(h.form->state.store, false);
         h.panel1Texts.clear();
         progress.clear();
         if (c.adjustments)
@@ -564,17 +564,20 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     EXPECT_EQ(h.panel1Texts, c.texts);
     EXPECT_EQ(progress, c.progress);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_EQ(CountTriangles(h.form->store), triangles);
-    EXPECT_TRUE(h.form->ModelSaved);
+    EXPECT_EQ(CountTriangles(h.form->state.store), triangles);
+    EXPECT_TRUE(h.form->state.ModelSaved);
     const QImage frame = h.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "rebuilt");
 
-    h.form->store.header.CameraAngle = 0;  // no 3D points can be built from it
+    h.form->state.store.header.CameraAngle = 0;  // no 3D points can be built from it
     rebuild();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, c.failureBox);
     EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
     EXPECT_TRUE(std::find(progress.begin(), progress.end(), 100) == progress.end());
+    // The box's text is fixed; the reason is in the status bar.
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " The scan's camera angle of 0 degrees gives no depth; no 3D points can be built from it.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RebuildTest, ::testing::Values(
@@ -610,7 +613,7 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
     item->trigger();
 
     std::vector<std::string> opened;
-    const std::filesystem::path documents = std::filesystem::path(h.form->DataRoot) / "documents";
+    const std::filesystem::path documents = std::filesystem::path(h.form->state.DataRoot) / "documents";
     for (const std::filesystem::path& d : h.desktop.documents) {
         EXPECT_EQ(d.parent_path(), documents);
         opened.push_back(d.filename().string());
@@ -628,6 +631,10 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
     } else {
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, c.box);
+        // The box's text is fixed; what the desktop layer said is in the status bar.
+        if (c.throws) {
+            EXPECT_EQ(h.form->PanelText(2).toStdString(), " desktop layer broken");
+        }
     }
 }
 
@@ -656,8 +663,8 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     BuilderHarness h;
     h.Start();
     const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
-    ResourceStore& store = h.form->store;
-    EXPECT_FALSE(h.form->SaveNormalMap(target));
+    ResourceStore& store = h.form->state.store;
+    EXPECT_FALSE(h.form->SaveNormalMap(target).ok);
     EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
 
     store.header.FrameCount = 3;
@@ -668,7 +675,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
     store.normalGrid.At(2, 0).Current = {0, 0, 1};
     store.normalGrid.At(2, 0).Backup = {1, 1, 1};  // only the current normal counts
-    ASSERT_TRUE(h.form->SaveNormalMap(target));
+    ASSERT_TRUE(h.form->SaveNormalMap(target).ok);
 
     const QImage saved(target, "BMP");
     ASSERT_EQ(saved.size(), QSize(3, 2));
@@ -683,7 +690,9 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
         EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
 
     const QString unwritable = QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
-    EXPECT_THROW(h.form->SaveNormalMap(unwritable), std::runtime_error);
+    const Status failed = h.form->SaveNormalMap(unwritable);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find(unwritable.toStdString()), std::string::npos) << failed.message;
 }
 
 TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
@@ -727,7 +736,7 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.form->LogoMode = c.logo;
+    h.form->state.LogoMode = c.logo;
     h.form->Panel1MouseDown(Qt::RightButton, 40, 40);
     EXPECT_TRUE(h.form->RightDragging);
     if (c.moved)
@@ -764,11 +773,11 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
+    ASSERT_TRUE(h.form->state.ModelLoaded);
     if (c.saveFirst) {
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
         h.form->ExportModel1->trigger();
-        ASSERT_TRUE(h.form->ModelSaved);
+        ASSERT_TRUE(h.form->state.ModelSaved);
     }
     const std::size_t dialogsBefore = h.dialogs.setups.size();
     const std::size_t messagesBefore = h.messages.entries.size();
@@ -802,14 +811,40 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->ModelLoaded);
+    ASSERT_TRUE(h.form->state.ModelLoaded);
     h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
     h.form->SaveModel1->trigger();
-    EXPECT_FALSE(h.form->ModelSaved);
+    EXPECT_FALSE(h.form->state.ModelSaved);
     h.messages.answers.push_back(MessageAnswer::Cancel);
     h.form->close();
     EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
     EXPECT_TRUE(h.form->isVisible());
+}
+
+TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
+{
+    BuilderHarness h;
+    h.Start();
+    BuilderWindows windows = h.Windows();
+    windows.progress = nullptr;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        h.form->state.ModelSaved = true;
+        h.messages.entries.clear();
+        h.form->ShowStatus(2, " ");
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
+        item->trigger();
+        EXPECT_FALSE(h.form->state.ModelSaved);
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), " The progress window is missing.");
+    }
 }
 
 TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)

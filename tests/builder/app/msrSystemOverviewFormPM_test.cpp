@@ -41,6 +41,7 @@ struct FakeMachine {
         p.screen = [this](int& w, int& h) {
             w = width;
             h = height;
+            return Status::Ok();
         };
         return p;
     }
@@ -116,6 +117,21 @@ TEST(TmsrSystemOverviewForm, ThrowingCheckShowsNaWithItsRequirement)
     TmsrSystemOverviewForm form(machine.Probes());
     EXPECT_EQ(form.Label14->text().toStdString(), "NA");
     EXPECT_EQ(form.Label23->toolTip().toStdString(), "Recommended CPU Speed > 800 MHz");
+}
+
+TEST(TmsrSystemOverviewForm, FailedProbeShowsNaWithItsReason)
+{
+    FakeMachine machine;
+    SystemProbes probes = machine.Probes();
+    probes.memoryBytes = [] {
+        return Result<uint64_t>{0, Status::Fail("Cannot read /proc/meminfo: No such file.")};
+    };
+    TmsrSystemOverviewForm form(probes);
+    EXPECT_FALSE(form.AllChecksOk);
+    EXPECT_EQ(form.Label15->text().toStdString(), "NA");
+    EXPECT_EQ(form.Label15->toolTip().toStdString(), "Cannot read /proc/meminfo: No such file.");
+    EXPECT_EQ(form.Label24->text().toStdString(), "NA");
+    EXPECT_EQ(form.Label24->toolTip().toStdString(), "Recommended Memory > 512 MB");
 }
 
 TEST(TmsrSystemOverviewForm, ScannerJudgesAvailableMemory)
