@@ -19,12 +19,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24 -maxclients 512")
 ctest=(ctest --test-dir "$build" --output-on-failure --timeout 600)
 
+# ctest writes the numbers of the failed tests here, and leaves the file alone when none fail.
+logs=$build/Testing/Temporary
+rm -f "$logs/LastTestsFailed.log"
 status=0
 "${xvfb[@]}" "${ctest[@]}" -j "$(nproc)" || status=$?
 [[ $status -eq 0 ]] && exit 0
 
-# ctest keeps the numbers of the failed tests and the output of every test it ran.
-logs=$build/Testing/Temporary
+# LastTest.log holds the output of every test ctest ran.
 [[ -s $logs/LastTestsFailed.log ]] || exit "$status"
 failed=$(cut -d: -f1 "$logs/LastTestsFailed.log" | sort -u)
 # The xcb platform ends a program it cannot connect with a qFatal that starts with this text.
