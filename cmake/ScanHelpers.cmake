@@ -60,7 +60,11 @@ function(scan_add_tests folder)
     else()
         set(properties LABELS ${folder} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
+    # Test names are GoogleTest's own: a parameterised case is named by its table's name
+    # generator (tests/support/CaseNames.h) or numbered, never by its printed value, which for a
+    # case without a printer is raw bytes (pointers among them) that change from build to build.
     gtest_discover_tests(${target}
         PROPERTIES ${properties} SKIP_RETURN_CODE 77
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/TestHttpsServer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ServerUrlTest, ::testing::Values(
     UrlCase{"https://host.example/?q=1", false},
     UrlCase{"https://host.example/#x", false},
     UrlCase{"https://host example", false},
-    UrlCase{"", false}));
+    UrlCase{"", false}),
+    CaseNameFrom<&UrlCase::url>());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -39,9 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtCase{"/x.y/model.Kmf", ".kmf"}, ExtCase{"noext", nullptr},
                       ExtCase{"x.stl.bak", nullptr}, ExtCase{"x.stlx", nullptr},
                       ExtCase{".stl", nullptr}),
-    [](const ::testing::TestParamInfo<ExtCase>& param) {
-        return "Case" + std::to_string(param.index);
-    });
+    CaseNameFrom<&ExtCase::path>());
 
 TEST(ExportFormats, TableHoldsTheTenRowsInDialogOrderWithTheirCaptions)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -945,7 +946,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"-1.1", -1.1}, ValueCase{"639.99999999999999", 639.99999999999999},
                       ValueCase{"0.30000000000000000000001", 0.30000000000000000000001},
                       ValueCase{"9007199254740993", 9007199254740993.0},
-                      ValueCase{"123456789012345678901234", 123456789012345678901234.0}));
+                      ValueCase{"123456789012345678901234", 123456789012345678901234.0}),
+    CaseNameFrom<&ValueCase::text>());
 
 TEST_F(LoadRawScanTest, MissingFileShowsTheOpenMessageAndKeepsTheStore)
 {
@@ -1000,7 +1002,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanTypeTest,
                                            TypeCase{"5", RawScanLoad::AcceptedWithoutGrid, 5},
                                            TypeCase{"0", RawScanLoad::Failed, 2},
                                            TypeCase{"6", RawScanLoad::Failed, 2},
-                                           TypeCase{"-2", RawScanLoad::Failed, 2}));
+                                           TypeCase{"-2", RawScanLoad::Failed, 2}),
+    CaseNameFrom<&TypeCase::text>());
 
 TEST_F(LoadRawScanTest, EmptyFileReadsTypeZeroAndIsNotSupported)
 {
@@ -1226,6 +1229,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLargeFaultTest, ::testing::Values(
     LargeFaultCase{0, "1.5 7 x", "Invalid integer"},
     LargeFaultCase{123, "12..5 7 123", "Invalid number"},
     LargeFaultCase{250, "1.5 7 400", "frame 400"},
-    LargeFaultCase{399, "1.5 900 399", "row 900"}));
+    LargeFaultCase{399, "1.5 900 399", "row 900"}),
+    CaseNameFrom<&LargeFaultCase::messagePart>());
 
 }  // namespace
