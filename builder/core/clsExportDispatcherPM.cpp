@@ -28,6 +28,11 @@ Status Textured(const std::filesystem::path& fileName, const ExportJob& job, Exp
     return Export(fileName, job.store, context, job.withTexture);
 }
 
+Status Dae(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
+{
+    return ExportDaeWithClock(fileName, job.store, context, job.withTexture, job.clock);
+}
+
 Status SaveKmf(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
 {
     Status saved = SaveModelFile(fileName, job.store, job.texture, job.withTexture, context);
@@ -55,7 +60,7 @@ const std::array<ExportFormat, 10> kExportFormats = {{
     {".wrl", "VRML", "Export Progress VRML", true, Textured<ExportVrml>},
     {".obj", "OBJ", "Export Progress OBJ", true, Textured<ExportObj>},
     {".ply", "PLY", "Export Progress PLY", false, Plain<ExportPly>},
-    {".dae", "COLLADA", "Export Progress COLLADA", true, Textured<ExportDae>},
+    {".dae", "COLLADA", "Export Progress COLLADA", true, Dae},
     {".rib", "RIB", "Export Progress RIB", false, Plain<ExportRib>},
     {".kmf", "KMF", "Save Progress KMF", true, SaveKmf},
 }};
@@ -84,6 +89,6 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
     }
     if (showCaption)
         showCaption(format->caption);
-    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture};
+    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture, job.clock};
     return format->write(fileName, rowJob, context);
 }

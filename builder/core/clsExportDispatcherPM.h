@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "builder/core/clsDAEExporterPM.h"
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/rmResourceManagerPM.h"
@@ -19,6 +20,7 @@ struct ExportJob {
     ModelTexturePixels texture;  // read by the model file writer only
     bool withTexture = false;    // the model's texture is shown; the caller has written the
                                  // picture beside OBJ, VRML and COLLADA targets
+    LocalClock clock = CurrentLocalDateTime;  // the time COLLADA stamps its document with
 };
 
 using ExportWriter = Status (*)(const std::filesystem::path& fileName, const ExportJob& job,

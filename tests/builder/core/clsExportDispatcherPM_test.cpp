@@ -80,19 +80,24 @@ ResourceStore BoxStore()
     return store;
 }
 
+// COLLADA stamps its document with the time; a fixed one makes its bytes repeatable.
+LocalDateTime FixedClock()
+{
+    return {2024, 3, 5, 14, 7, 9, 60};
+}
+
 class ExportFileEveryRow : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
 {
     const ExportFormat& format = kExportFormats[GetParam()];
-    if (format.extension == ".dae")
-        GTEST_SKIP() << "COLLADA stamps the current time; its dispatch is checked by the caption";
     const ResourceStore store = BoxStore();
+    const ExportJob job{store, {}, false, FixedClock};
     TempDir dir;
     const fs::path viaDispatcher = dir / ("model" + std::string(format.extension));
     ExportRun run;
     std::vector<std::string> captions;
-    const Status status = ExportFile(viaDispatcher, ExportJob{store, {}, false}, run.context,
+    const Status status = ExportFile(viaDispatcher, job, run.context,
                                      [&](std::string_view caption) { captions.emplace_back(caption); });
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(captions, std::vector<std::string>{std::string(format.caption)});
@@ -107,7 +112,7 @@ TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
     // after the file).
     const std::string dispatched = ReadFileBytes(viaDispatcher);
     ExportRun straight;
-    ASSERT_TRUE(format.write(viaDispatcher, ExportJob{store, {}, false}, straight.context).ok);
+    ASSERT_TRUE(format.write(viaDispatcher, job, straight.context).ok);
     EXPECT_TRUE(dispatched == ReadFileBytes(viaDispatcher));
     EXPECT_GT(dispatched.size(), 0u);
 }
@@ -117,6 +122,17 @@ INSTANTIATE_TEST_SUITE_P(AllRows, ExportFileEveryRow,
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
                              return std::string(kExportFormats[param.param].name);
                          });
+
+TEST(ExportFile, ColladaTakesItsTimeStampsFromTheJobsClock)
+{
+    TempDir dir;
+    ExportRun run;
+    const ResourceStore store = BoxStore();
+    ASSERT_TRUE(ExportFile(dir / "model.dae", ExportJob{store, {}, false, FixedClock}, run.context).ok);
+    const std::string document = ReadFileBytes(dir / "model.dae");
+    EXPECT_NE(document.find("<created>2024-03-05T14:07:09+01:00</created>"), std::string::npos);
+    EXPECT_NE(document.find("<modified>2024-03-05T14:07:09+01:00</modified>"), std::string::npos);
+}
 
 TEST(ExportFile, AnUpperCaseExtensionExportsItsFormat)
 {
