@@ -53,10 +53,10 @@ std::string LowerCase(std::string text)
 }  // namespace
 
 const std::array<ExportFormat, 10> kExportFormats = {{
-    {".raw", "RAW", "Export Progress RAW", false, Plain<ExportRaw>},
+    {".raw", "Raw Triangles", "Export Progress RAW", false, Plain<ExportRaw>},
     {".stl", "STL", "Export Progress STL", false, Plain<ExportStl>},
-    {".xyz", "XYZ", "Export Progress XYZ", false, Plain<ExportXyz>},
     {".dxf", "DXF", "Export Progress DXF", false, Plain<ExportDxf>},
+    {".xyz", "Points", "Export Progress XYZ", false, Plain<ExportXyz>},
     {".wrl", "VRML", "Export Progress VRML", true, Textured<ExportVrml>},
     {".obj", "OBJ", "Export Progress OBJ", true, Textured<ExportObj>},
     {".ply", "PLY", "Export Progress PLY", false, Plain<ExportPly>},
@@ -64,6 +64,24 @@ const std::array<ExportFormat, 10> kExportFormats = {{
     {".rib", "RIB", "Export Progress RIB", false, Plain<ExportRib>},
     {".kmf", "KMF", "Save Progress KMF", true, SaveKmf},
 }};
+
+std::span<const ExportFormat> ExportDialogFormats()
+{
+    return std::span<const ExportFormat>(kExportFormats).first(kExportFormats.size() - 1);
+}
+
+std::string ExportFilterLabel(const ExportFormat& format)
+{
+    return std::string(format.name) + " (*" + std::string(format.extension) + ")";
+}
+
+bool ExportWritesTexturePicture(std::string_view extension)
+{
+    for (const ExportFormat& format : ExportDialogFormats())
+        if (format.extension == extension)
+            return format.takesTexture;
+    return false;
+}
 
 const ExportFormat* FindExportFormat(const std::filesystem::path& fileName)
 {

@@ -52,10 +52,37 @@ TEST(ExportFormats, TableHoldsTheTenRowsInDialogOrderWithTheirCaptions)
     }
     EXPECT_EQ(rows, (std::vector<std::string>{
                         ".raw Export Progress RAW", ".stl Export Progress STL",
-                        ".xyz Export Progress XYZ", ".dxf Export Progress DXF",
+                        ".dxf Export Progress DXF", ".xyz Export Progress XYZ",
                         ".wrl Export Progress VRML +texture", ".obj Export Progress OBJ +texture",
                         ".ply Export Progress PLY", ".dae Export Progress COLLADA +texture",
                         ".rib Export Progress RIB", ".kmf Save Progress KMF +texture"}));
+}
+
+TEST(ExportFormats, TheDialogOffersTheNineExportRowsUnderTheirFilterLabels)
+{
+    std::vector<std::string> labels;
+    for (const ExportFormat& f : ExportDialogFormats())
+        labels.push_back(ExportFilterLabel(f));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "Raw Triangles (*.raw)", "STL (*.stl)", "DXF (*.dxf)", "Points (*.xyz)",
+                          "VRML (*.wrl)", "OBJ (*.obj)", "PLY (*.ply)", "COLLADA (*.dae)",
+                          "RIB (*.rib)"}));
+    ASSERT_EQ(ExportDialogFormats().size(), kExportFormats.size() - 1);
+    EXPECT_EQ(ExportDialogFormats().data(), kExportFormats.data());
+}
+
+TEST(ExportFormats, ThePictureGoesBesideTheTexturedRowsOnlyUnderTheirOwnExtension)
+{
+    struct Case {
+        const char* extension;
+        bool picture;
+    };
+    for (const Case c : {Case{".obj", true}, Case{".wrl", true}, Case{".dae", true},
+                         Case{".stl", false}, Case{".raw", false}, Case{".ply", false},
+                         Case{".kmf", false},  // the model file is not an export of the dialog
+                         Case{".OBJ", false}, Case{".Dae", false}, Case{"", false},
+                         Case{".objx", false}})
+        EXPECT_EQ(ExportWritesTexturePicture(c.extension), c.picture) << c.extension;
 }
 
 // A store with a closed box and a small grid, so every writer (the point writer and the model
@@ -120,7 +147,7 @@ TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
 INSTANTIATE_TEST_SUITE_P(AllRows, ExportFileEveryRow,
                          ::testing::Range<std::size_t>(0, kExportFormats.size()),
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
-                             return std::string(kExportFormats[param.param].name);
+                             return CaseName(kExportFormats[param.param].name);
                          });
 
 TEST(ExportFile, ColladaTakesItsTimeStampsFromTheJobsClock)
