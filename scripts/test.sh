@@ -16,7 +16,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24 -maxclients 512")
+# One virtual X server for the whole run; only the OpenGL window tests (label gl) connect to it,
+# the other window tests run on Qt's offscreen platform. -noreset: by default the server resets
+# itself whenever its last client leaves, and a test connecting during that reset has its
+# connection closed at once ("could not connect to display"). The tests come and go one process
+# each, so under load that happened now and then.
+xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24 -maxclients 512 -noreset")
 ctest=(ctest --test-dir "$build" --output-on-failure --timeout 600)
 
 # ctest writes the numbers of the failed tests here, and leaves the file alone when none fail.
