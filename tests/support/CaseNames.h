@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -50,5 +51,30 @@ struct CaseNameFromValue {
     std::string operator()(const ::testing::TestParamInfo<Text>& info) const
     {
         return CaseName(info.param);
+    }
+};
+
+// Names the two cases of a ::testing::Bool() table. In the macro's arguments it needs parentheses
+// round it, for the comma: (CaseNameOfBool{"WithTexture", "WithoutTexture"}).
+struct CaseNameOfBool {
+    const char* whenTrue;
+    const char* whenFalse;
+
+    std::string operator()(const ::testing::TestParamInfo<bool>& info) const
+    {
+        return info.param ? whenTrue : whenFalse;
+    }
+};
+
+// Names each case of a table of whole numbers by a prefix and the number: "Degrees180",
+// "DegreesMinus180".
+struct CaseNameOfNumber {
+    const char* prefix;
+
+    template <class Number>
+    std::string operator()(const ::testing::TestParamInfo<Number>& info) const
+    {
+        const long long value = info.param;
+        return std::string(prefix) + (value < 0 ? "Minus" : "") + std::to_string(std::llabs(value));
     }
 };

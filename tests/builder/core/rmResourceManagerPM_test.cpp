@@ -946,8 +946,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"-1.1", -1.1}, ValueCase{"639.99999999999999", 639.99999999999999},
                       ValueCase{"0.30000000000000000000001", 0.30000000000000000000001},
                       ValueCase{"9007199254740993", 9007199254740993.0},
-                      ValueCase{"123456789012345678901234", 123456789012345678901234.0}),
-    CaseNameFrom<&ValueCase::text>());
+                      ValueCase{"123456789012345678901234", 123456789012345678901234.0}));
 
 TEST_F(LoadRawScanTest, MissingFileShowsTheOpenMessageAndKeepsTheStore)
 {
@@ -1002,8 +1001,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanTypeTest,
                                            TypeCase{"5", RawScanLoad::AcceptedWithoutGrid, 5},
                                            TypeCase{"0", RawScanLoad::Failed, 2},
                                            TypeCase{"6", RawScanLoad::Failed, 2},
-                                           TypeCase{"-2", RawScanLoad::Failed, 2}),
-    CaseNameFrom<&TypeCase::text>());
+                                           TypeCase{"-2", RawScanLoad::Failed, 2}));
 
 TEST_F(LoadRawScanTest, EmptyFileReadsTypeZeroAndIsNotSupported)
 {
