@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (window tests under a virtual X server).
+# UndefinedBehaviorSanitizer, and runs every test (OpenGL window tests under a virtual X server).
 # Exits non-zero on any failure. No test is run twice, with one exception: a test that needs the
 # display and failed because the X server refused its connection is run once more, and named.
 set -euo pipefail
