@@ -32,16 +32,19 @@ function(scan_add_library name)
     endif()
 endfunction()
 
-# scan_add_tests(<folder> SOURCES ... DEPS ... [GL])
-# Builds <folder>_tests from GoogleTest sources. GL tests carry the label gl, need an X display
-# (xvfb-run) and skip with code 77 when there is none.
+# scan_add_tests(<folder> SOURCES ... DEPS ... [QT_APP | GL])
+# Builds <folder>_tests from GoogleTest sources. Without a keyword the sources get GoogleTest's
+# main(). QT_APP and GL programs bring their own main() that makes the application object:
+# QT_APP programs draw with no OpenGL and run on Qt's offscreen platform, so they need no X
+# server; GL programs carry the label gl, need an X display (xvfb-run) and skip with code 77
+# when there is none.
 function(scan_add_tests folder)
-    cmake_parse_arguments(ARG "GL" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APP;GL" "" "SOURCES;DEPS" ${ARGN})
     set(target ${folder}_tests)
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${SCAN_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-    if(NOT ARG_GL)
+    if(NOT ARG_GL AND NOT ARG_QT_APP)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
     target_compile_definitions(${target} PRIVATE
@@ -50,12 +53,18 @@ function(scan_add_tests folder)
         PROGRAM_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
     # One label per test: a list would not survive the way test discovery passes properties on.
     # Tests that need a display are labelled gl, the others by their folder.
+    # Every other test that makes the application object gets the offscreen platform, which
+    # opens no connection to an X server.
     if(ARG_GL)
-        set(labels gl)
+        set(properties LABELS gl)
     else()
-        set(labels ${folder})
+        set(properties LABELS ${folder} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
+    # Test names are GoogleTest's own: a parameterised case is named by its table's name
+    # generator (tests/support/CaseNames.h) or numbered, never by its printed value, which for a
+    # case without a printer is raw bytes (pointers among them) that change from build to build.
     gtest_discover_tests(${target}
-        PROPERTIES LABELS "${labels}" SKIP_RETURN_CODE 77
+        PROPERTIES ${properties} SKIP_RETURN_CODE 77
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -83,17 +83,6 @@ constexpr int kShortestTimerInterval = 16;
 constexpr int kDesignRepaintInterval = 25;  // ms
 constexpr double kTwoPi = 6.283185307179586;
 
-// The export dialog's types, in the order it offers them, with the extension each selects.
-struct ExportType {
-    const char* label;
-    const char* extension;
-};
-constexpr ExportType kExportTypes[] = {
-    {"Raw Triangles (*.raw)", ".raw"}, {"STL (*.stl)", ".stl"},   {"DXF (*.dxf)", ".dxf"},
-    {"Points (*.xyz)", ".xyz"},        {"VRML (*.wrl)", ".wrl"},  {"OBJ (*.obj)", ".obj"},
-    {"PLY (*.ply)", ".ply"},           {"COLLADA (*.dae)", ".dae"}, {"RIB (*.rib)", ".rib"},
-};
-
 // Gives the memory a rebuild freed back to the system and lets the events that waited during it
 // run.
 void TrimWorkingSet()
@@ -1713,8 +1702,8 @@ void TgtMainForm::ExportModel1Click()
     FileDialogSetup setup;
     setup.title = "Export Model";
     QStringList types;
-    for (const ExportType& type : kExportTypes)
-        types << type.label;
+    for (const ExportFormat& format : ExportDialogFormats())
+        types << ToQString(ExportFilterLabel(format));
     setup.filter = types.join(";;");
     setup.defaultSuffix = "raw";
     setup.initialFolder = ToQString(DataRoot + "models/");
@@ -1729,10 +1718,9 @@ void TgtMainForm::ExportModel1Click()
             return;
         }
         // OBJ, VRML and COLLADA name a picture of the texture, written first beside them.
-        const QString extension = ExtensionOf(*chosen);
         bool withTexture = false;
         if (ModelTextureLoaded && !NoTexture1->isChecked() &&
-            (extension == ".obj" || extension == ".wrl" || extension == ".dae")) {
+            ExportWritesTexturePicture(ExtensionOf(*chosen).toStdString())) {
             if (const Status written = ExportTextureJpeg(*chosen); !written.ok) {
                 ExportFailed(written.message);
                 return;
@@ -1752,9 +1740,10 @@ void TgtMainForm::ExportModel1Click()
 QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& currentName) const
 {
     // The dialog's types count from 0 here; the nine export types are 0 .. 8.
-    if (typeIndex < 0 || typeIndex >= static_cast<int>(std::size(kExportTypes)))
+    const auto formats = ExportDialogFormats();
+    if (typeIndex < 0 || typeIndex >= static_cast<int>(formats.size()))
         return currentName;
-    const QString extension = kExportTypes[typeIndex].extension;
+    const QString extension = ToQString(std::string(formats[typeIndex].extension));
     const auto dot = currentName.lastIndexOf('.');
     return (dot < 0 ? currentName : currentName.left(dot)) + extension;
 }

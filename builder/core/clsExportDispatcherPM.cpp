@@ -28,6 +28,11 @@ Status Textured(const std::filesystem::path& fileName, const ExportJob& job, Exp
     return Export(fileName, job.store, context, job.withTexture);
 }
 
+Status Dae(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
+{
+    return ExportDaeWithClock(fileName, job.store, context, job.withTexture, job.clock);
+}
+
 Status SaveKmf(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
 {
     Status saved = SaveModelFile(fileName, job.store, job.texture, job.withTexture, context);
@@ -48,17 +53,38 @@ std::string LowerCase(std::string text)
 }  // namespace
 
 const std::array<ExportFormat, 10> kExportFormats = {{
-    {".raw", "RAW", "Export Progress RAW", false, Plain<ExportRaw>},
+    {".raw", "Raw Triangles", "Export Progress RAW", false, Plain<ExportRaw>},
     {".stl", "STL", "Export Progress STL", false, Plain<ExportStl>},
-    {".xyz", "XYZ", "Export Progress XYZ", false, Plain<ExportXyz>},
     {".dxf", "DXF", "Export Progress DXF", false, Plain<ExportDxf>},
+    {".xyz", "Points", "Export Progress XYZ", false, Plain<ExportXyz>},
     {".wrl", "VRML", "Export Progress VRML", true, Textured<ExportVrml>},
     {".obj", "OBJ", "Export Progress OBJ", true, Textured<ExportObj>},
     {".ply", "PLY", "Export Progress PLY", false, Plain<ExportPly>},
-    {".dae", "COLLADA", "Export Progress COLLADA", true, Textured<ExportDae>},
+    {".dae", "COLLADA", "Export Progress COLLADA", true, Dae},
     {".rib", "RIB", "Export Progress RIB", false, Plain<ExportRib>},
     {".kmf", "KMF", "Save Progress KMF", true, SaveKmf},
 }};
+
+std::span<const ExportFormat> ExportDialogFormats()
+{
+    return std::span<const ExportFormat>(kExportFormats).first(kExportFormats.size() - 1);
+}
+
+std::string ExportFilterLabel(const ExportFormat& format)
+{
+    return std::string(format.name) + " (*" + std::string(format.extension) + ")";
+}
+
+bool ExportWritesTexturePicture(std::string_view extension)
+{
+    // Compared as the dispatcher chooses the writer: "cup.OBJ" is an OBJ export, so it takes its
+    // texture like "cup.obj".
+    const std::string lower = LowerCase(std::string(extension));
+    for (const ExportFormat& format : ExportDialogFormats())
+        if (format.extension == lower)
+            return format.takesTexture;
+    return false;
+}
 
 const ExportFormat* FindExportFormat(const std::filesystem::path& fileName)
 {
@@ -84,6 +110,6 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
     }
     if (showCaption)
         showCaption(format->caption);
-    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture};
+    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture, job.clock};
     return format->write(fileName, rowJob, context);
 }

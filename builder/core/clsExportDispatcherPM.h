@@ -3,9 +3,11 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "builder/core/clsDAEExporterPM.h"
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/rmResourceManagerPM.h"
@@ -19,6 +21,7 @@ struct ExportJob {
     ModelTexturePixels texture;  // read by the model file writer only
     bool withTexture = false;    // the model's texture is shown; the caller has written the
                                  // picture beside OBJ, VRML and COLLADA targets
+    LocalClock clock = CurrentLocalDateTime;  // the time COLLADA stamps its document with
 };
 
 using ExportWriter = Status (*)(const std::filesystem::path& fileName, const ExportJob& job,
@@ -27,15 +30,27 @@ using ExportWriter = Status (*)(const std::filesystem::path& fileName, const Exp
 // One row of the export table.
 struct ExportFormat {
     std::string_view extension;  // ".stl", lower case with its point
-    std::string_view name;       // "STL", as a file dialog's filter may show it
+    std::string_view name;       // "STL", as the export dialog's filter shows it
     std::string_view caption;    // the progress window's caption while it runs
     bool takesTexture = false;   // the writer sees ExportJob::withTexture (otherwise false)
     ExportWriter write = nullptr;
 };
 
-// The formats in the order the export dialog offers them, then the native model file. A save
-// dialog builds its filter from this table, so dialog and dispatch cannot drift apart.
+// The formats in the order the export dialog offers them, then the native model file. The
+// export dialog builds its types from this table, so dialog and dispatch cannot drift apart.
 extern const std::array<ExportFormat, 10> kExportFormats;
+
+// The rows the export dialog offers, in its order: every row but the native model file's, which
+// the save dialog writes.
+std::span<const ExportFormat> ExportDialogFormats();
+
+// A row as the export dialog's filter lists it: "STL (*.stl)".
+std::string ExportFilterLabel(const ExportFormat& format);
+
+// True when the export dialog writes the picture of the texture beside an export with this
+// extension (from the last '.', with the dot): in any case, that of a dialog row that takes a
+// texture (".obj", ".wrl", ".dae"), as the dispatcher compares it to choose the writer.
+bool ExportWritesTexturePicture(std::string_view extension);
 
 // The row whose extension equals the file name's (from its last '.'), compared without regard
 // to case ("cup.OBJ" is OBJ); null when there is none ("x.stl.bak", "noext").

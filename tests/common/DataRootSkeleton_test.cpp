@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TextReader.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DefaultSettingsTest, ::testing::Values(
     SettingsFileCase{"dp", 1, 1}, SettingsFileCase{"ar", 3, 1}, SettingsFileCase{"cs", 5, 6},
     SettingsFileCase{"dm", 2, 1},
     SettingsFileCase{"mc", 9, 1, 0b10100000},
-    SettingsFileCase{"ps", 8, 1, 0b00000111}));
+    SettingsFileCase{"ps", 8, 1, 0b00000111}),
+    CaseNameFrom<&SettingsFileCase::name>());
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ServerUrlTest, ::testing::Values(
     UrlCase{"https://host.example/?q=1", false},
     UrlCase{"https://host.example/#x", false},
     UrlCase{"https://host example", false},
-    UrlCase{"", false}));
+    UrlCase{"", false}),
+    CaseNameFrom<&UrlCase::url>());
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_P(StartProgramRefusal, FailsWithTheReason)
 INSTANTIATE_TEST_SUITE_P(Table, StartProgramRefusal, ::testing::Values(
     RefusalCase{"missing", "No such file or directory"},
     RefusalCase{"not executable", "Permission denied"},
-    RefusalCase{"relative", "not absolute"}));
+    RefusalCase{"relative", "not absolute"}),
+    CaseNameFrom<&RefusalCase::name>());
 
 }  // namespace

@@ -1,6 +1,7 @@
-// main() for test programs that need the application object and an X display. Test discovery
-// runs at build time without a display, so listing works without one; a run without a display
-// skips (ctest's SKIP_RETURN_CODE 77). The suite's test command runs everything under xvfb-run.
+// main() for test programs that need the application object. ctest runs them on Qt's offscreen
+// platform (QT_QPA_PLATFORM=offscreen), which needs no X server. Run by hand with neither that
+// nor a display, the program skips (ctest's SKIP_RETURN_CODE 77) instead of failing in Qt.
+// Test discovery only lists the tests and makes no application object.
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +13,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "no X display; run under xvfb-run\n");
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "no X display; run with QT_QPA_PLATFORM=offscreen\n");
         return 77;
     }
     QApplication app(argc, argv);

@@ -14,6 +14,7 @@
 
 #include "platform/system/PresenceLock.h"
 #include "tests/platform/TestHttpsServer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 #include "updater/rvInstallerLauncher.h"
@@ -419,7 +420,8 @@ TEST_P(RenovexPresence, RefusesWhileTheBuilderOrScannerRuns)
     EXPECT_EQ(launcher.started.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RenovexPresence, ::testing::Values("TgtMainForm", "TmsrMainForm"));
+INSTANTIATE_TEST_SUITE_P(Table, RenovexPresence, ::testing::Values("TgtMainForm", "TmsrMainForm"),
+    CaseNameFromValue());
 
 TEST_F(RenovexFormTest, RefusesWhenPresenceCannotBeKnown)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -107,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplaceExtensionTest, ::testing::Values(
     ExtensionCase{"*.jpg", ".bmp", "*.bmp"},
     ExtensionCase{"/home/u/shots.d/frame", ".bmp", "/home/u/shots.d/frame.bmp"},
     ExtensionCase{".hidden", ".jpg", ".hidden.jpg"},
-    ExtensionCase{"", ".jpg", ""}));
+    ExtensionCase{"", ".jpg", ""}),
+    CaseNameFrom<&ExtensionCase::name>());
 
 }  // namespace

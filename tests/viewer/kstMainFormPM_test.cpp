@@ -17,6 +17,7 @@
 
 #include "common/MakerInfo.h"
 #include "common/qt/QtConvert.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/ViewerFakes.h"
@@ -498,7 +499,8 @@ TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot, ::testing::Values(
-    SnapCase{0, "shot.jpg"}, SnapCase{1, "shot.bmp"}, SnapCase{2, "shot.gif"}));
+    SnapCase{0, "shot.jpg"}, SnapCase{1, "shot.bmp"}, SnapCase{2, "shot.gif"}),
+    CaseNameFrom<&SnapCase::name>());
 
 TEST_F(MainForm, ACancelledSnapshotSavesNothing)
 {
@@ -527,7 +529,8 @@ TEST_P(MainFormTypeChange, KeepsTheFileNameExtensionInStepWithTheType)
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFormTypeChange, ::testing::Values(
     TypeChangeCase{1, "frame.jpg", "frame.bmp"}, TypeChangeCase{2, "frame.bmp", "frame.gif"},
-    TypeChangeCase{0, "frame.gif", "frame.jpg"}, TypeChangeCase{1, "frame", "frame.bmp"}));
+    TypeChangeCase{0, "frame.gif", "frame.jpg"}, TypeChangeCase{1, "frame", "frame.bmp"}),
+    CaseNameFrom<&TypeChangeCase::before>());
 
 TEST_F(MainForm, ClosingAsksFirstAndNoKeepsTheProgramRunning)
 {

@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportTextureTest, ::testing::Values(
     ExportCase{"Obj", "cup.obj", false, true},
     ExportCase{"Vrml", "cup.wrl", false, true},
     ExportCase{"Collada", "cup.dae", false, true},
-    ExportCase{"UpperCaseObj", "model.OBJ", false, false},
+    ExportCase{"UpperCaseObj", "model.OBJ", false, true},
     ExportCase{"Stl", "cup.stl", false, false},
     ExportCase{"Hidden", "cup.obj", true, false}),
     [](const ::testing::TestParamInfo<ExportCase>& param) { return std::string(param.param.name); });

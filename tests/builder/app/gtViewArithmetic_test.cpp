@@ -1,4 +1,5 @@
 #include "builder/app/gtViewArithmetic.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,7 @@ TEST_P(ParseGLVersionTest, ReadsFirstAndThirdCharacter)
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseGLVersionTest, ::testing::Values(
     VersionCase{"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5}, VersionCase{"1.0", 1, 0},
-    VersionCase{"x", 0, 0}, VersionCase{"", 0, 0}));
+    VersionCase{"x", 0, 0}, VersionCase{"", 0, 0}),
+    CaseNameFrom<&VersionCase::text>());
 
 }  // namespace

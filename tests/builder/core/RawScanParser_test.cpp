@@ -10,6 +10,7 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -584,7 +585,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLargeFaultTest, ::testing::Values(
     LargeFaultCase{0, "1.5 7 x", "Invalid integer"},
     LargeFaultCase{123, "12..5 7 123", "Invalid number"},
     LargeFaultCase{250, "1.5 7 400", "frame 400"},
-    LargeFaultCase{399, "1.5 900 399", "row 900"}));
+    LargeFaultCase{399, "1.5 900 399", "row 900"}),
+    CaseNameFrom<&LargeFaultCase::messagePart>());
 
 }  // namespace
 

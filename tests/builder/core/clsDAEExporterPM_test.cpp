@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MakerInfo.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -275,7 +276,8 @@ TEST_P(DaeLayoutTest, WritesVisibleTrianglesByteForByte)
               ExpectedDocument(withTexture));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureOnOff, DaeLayoutTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TextureOnOff, DaeLayoutTest, ::testing::Bool(),
+                         (CaseNameOfBool{"WithTexture", "WithoutTexture"}));
 
 TEST(ExportDae, ModelWithoutVisibleTrianglesGivesZeroCountsAndEmptyDataLines)
 {
@@ -336,7 +338,8 @@ TEST_P(DaeCancelTest, LeavesTheOldFileAsItWas)
 }
 
 // Before the job, after the header, and in a later step.
-INSTANTIATE_TEST_SUITE_P(CancelPoints, DaeCancelTest, ::testing::Values(0, 1, 4));
+INSTANTIATE_TEST_SUITE_P(CancelPoints, DaeCancelTest, ::testing::Values(0, 1, 4),
+                         CaseNameOfNumber{"AfterProgressCall"});
 
 // The numbers of one data line, for checking counts against what follows them.
 std::size_t CountItems(const std::string& line, const std::string& closing)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MakerInfo.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "10\r\n1.5E-005\r\n20\r\n0.5\r\n30\r\n2E009\r\n"
                           "11\r\n0\r\n21\r\n0\r\n31\r\n0\r\n"
                           "12\r\n1\r\n22\r\n0\r\n32\r\n0\r\n"
-                          "13\r\n1\r\n23\r\n0\r\n33\r\n0\r\n"}));
+                          "13\r\n1\r\n23\r\n0\r\n33\r\n0\r\n"}),
+    CaseNameFrom<&DxfCase::what>());
 
 TEST(ExportDxf, EveryFaceHasFifteenCodeValuePairs)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -39,9 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtCase{"/x.y/model.Kmf", ".kmf"}, ExtCase{"noext", nullptr},
                       ExtCase{"x.stl.bak", nullptr}, ExtCase{"x.stlx", nullptr},
                       ExtCase{".stl", nullptr}),
-    [](const ::testing::TestParamInfo<ExtCase>& param) {
-        return "Case" + std::to_string(param.index);
-    });
+    CaseNameFrom<&ExtCase::path>());
 
 TEST(ExportFormats, TableHoldsTheTenRowsInDialogOrderWithTheirCaptions)
 {
@@ -53,10 +52,37 @@ TEST(ExportFormats, TableHoldsTheTenRowsInDialogOrderWithTheirCaptions)
     }
     EXPECT_EQ(rows, (std::vector<std::string>{
                         ".raw Export Progress RAW", ".stl Export Progress STL",
-                        ".xyz Export Progress XYZ", ".dxf Export Progress DXF",
+                        ".dxf Export Progress DXF", ".xyz Export Progress XYZ",
                         ".wrl Export Progress VRML +texture", ".obj Export Progress OBJ +texture",
                         ".ply Export Progress PLY", ".dae Export Progress COLLADA +texture",
                         ".rib Export Progress RIB", ".kmf Save Progress KMF +texture"}));
+}
+
+TEST(ExportFormats, TheDialogOffersTheNineExportRowsUnderTheirFilterLabels)
+{
+    std::vector<std::string> labels;
+    for (const ExportFormat& f : ExportDialogFormats())
+        labels.push_back(ExportFilterLabel(f));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "Raw Triangles (*.raw)", "STL (*.stl)", "DXF (*.dxf)", "Points (*.xyz)",
+                          "VRML (*.wrl)", "OBJ (*.obj)", "PLY (*.ply)", "COLLADA (*.dae)",
+                          "RIB (*.rib)"}));
+    ASSERT_EQ(ExportDialogFormats().size(), kExportFormats.size() - 1);
+    EXPECT_EQ(ExportDialogFormats().data(), kExportFormats.data());
+}
+
+TEST(ExportFormats, ThePictureGoesBesideTheTexturedRowsWhateverTheCaseOfTheirExtension)
+{
+    struct Case {
+        const char* extension;
+        bool picture;
+    };
+    for (const Case c : {Case{".obj", true}, Case{".wrl", true}, Case{".dae", true},
+                         Case{".stl", false}, Case{".raw", false}, Case{".ply", false},
+                         Case{".kmf", false},  // the model file is not an export of the dialog
+                         Case{".OBJ", true}, Case{".Dae", true}, Case{".Stl", false}, Case{"", false},
+                         Case{".objx", false}})
+        EXPECT_EQ(ExportWritesTexturePicture(c.extension), c.picture) << c.extension;
 }
 
 // A store with a closed box and a small grid, so every writer (the point writer and the model
@@ -81,19 +107,24 @@ ResourceStore BoxStore()
     return store;
 }
 
+// COLLADA stamps its document with the time; a fixed one makes its bytes repeatable.
+LocalDateTime FixedClock()
+{
+    return {2024, 3, 5, 14, 7, 9, 60};
+}
+
 class ExportFileEveryRow : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
 {
     const ExportFormat& format = kExportFormats[GetParam()];
-    if (format.extension == ".dae")
-        GTEST_SKIP() << "COLLADA stamps the current time; its dispatch is checked by the caption";
     const ResourceStore store = BoxStore();
+    const ExportJob job{store, {}, false, FixedClock};
     TempDir dir;
     const fs::path viaDispatcher = dir / ("model" + std::string(format.extension));
     ExportRun run;
     std::vector<std::string> captions;
-    const Status status = ExportFile(viaDispatcher, ExportJob{store, {}, false}, run.context,
+    const Status status = ExportFile(viaDispatcher, job, run.context,
                                      [&](std::string_view caption) { captions.emplace_back(caption); });
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(captions, std::vector<std::string>{std::string(format.caption)});
@@ -108,7 +139,7 @@ TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
     // after the file).
     const std::string dispatched = ReadFileBytes(viaDispatcher);
     ExportRun straight;
-    ASSERT_TRUE(format.write(viaDispatcher, ExportJob{store, {}, false}, straight.context).ok);
+    ASSERT_TRUE(format.write(viaDispatcher, job, straight.context).ok);
     EXPECT_TRUE(dispatched == ReadFileBytes(viaDispatcher));
     EXPECT_GT(dispatched.size(), 0u);
 }
@@ -116,8 +147,19 @@ TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
 INSTANTIATE_TEST_SUITE_P(AllRows, ExportFileEveryRow,
                          ::testing::Range<std::size_t>(0, kExportFormats.size()),
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
-                             return std::string(kExportFormats[param.param].name);
+                             return CaseName(kExportFormats[param.param].name);
                          });
+
+TEST(ExportFile, ColladaTakesItsTimeStampsFromTheJobsClock)
+{
+    TempDir dir;
+    ExportRun run;
+    const ResourceStore store = BoxStore();
+    ASSERT_TRUE(ExportFile(dir / "model.dae", ExportJob{store, {}, false, FixedClock}, run.context).ok);
+    const std::string document = ReadFileBytes(dir / "model.dae");
+    EXPECT_NE(document.find("<created>2024-03-05T14:07:09+01:00</created>"), std::string::npos);
+    EXPECT_NE(document.find("<modified>2024-03-05T14:07:09+01:00</modified>"), std::string::npos);
+}
 
 TEST(ExportFile, AnUpperCaseExtensionExportsItsFormat)
 {

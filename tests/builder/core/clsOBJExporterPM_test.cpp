@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MakerInfo.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -124,7 +125,8 @@ TEST_P(ObjLayoutTest, WritesVisibleTrianglesAndMaterialByteForByte)
     EXPECT_EQ(ReadFileBytes(dir / "cup.mtl"), expected.mtl);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureOnOff, ObjLayoutTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TextureOnOff, ObjLayoutTest, ::testing::Bool(),
+                         (CaseNameOfBool{"WithTexture", "WithoutTexture"}));
 
 TEST(ExportObj, ModelWithoutVisibleTrianglesGivesHeaderAndMaterialLineOnly)
 {
@@ -239,7 +241,8 @@ TEST_P(ObjCancelTest, LeavesObjAndMaterialFileAsTheyWere)
 }
 
 // Before the job, after the material file's step, after the header, and in a later step.
-INSTANTIATE_TEST_SUITE_P(CancelPoints, ObjCancelTest, ::testing::Values(0, 1, 2, 7));
+INSTANTIATE_TEST_SUITE_P(CancelPoints, ObjCancelTest, ::testing::Values(0, 1, 2, 7),
+                         CaseNameOfNumber{"AfterProgressCall"});
 
 TEST(ExportObj, SameBytesOnOneAndEightThreadsAcrossSeveralChunks)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MakerInfo.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                               Header(3, 1) + "0 0 0 255 0 2\r\n"
                                              "1 0 0 255 0 2\r\n"
                                              "0 1 0 255 0 2\r\n"
-                                             "3 0 1 2\r\n"}));
+                                             "3 0 1 2\r\n"}),
+    CaseNameFrom<&PlyCase::what>());
 
 // The counts in the header equal the lines that follow, with many triangles hidden; the bar
 // stays within 0..100 although most entries of the list are hidden.

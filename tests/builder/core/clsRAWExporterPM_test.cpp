@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                  MakeFixtureTriangle({-0.5, 0.25, 3.14159265358}, {1, 0, 0}, {0, 1, 0})},
                 "OBJECT1\r\n"
                 "1.5E-005 -0.0003 12.5 2E009 7 -1 0 0 1.2345679E008\r\n"
-                "-0.5 0.25 3.1415927 1 0 0 0 1 0\r\n"}));
+                "-0.5 0.25 3.1415927 1 0 0 0 1 0\r\n"}),
+    CaseNameFrom<&RawCase::what>());
 
 TEST(ExportRaw, StopsAtTheEndMark)
 {

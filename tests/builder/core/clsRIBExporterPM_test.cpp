@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -128,7 +129,8 @@ TEST_P(RibCancelTest, LeavesTheOldFileAsItWas)
 }
 
 // Before the job, after the header, and during the polygons.
-INSTANTIATE_TEST_SUITE_P(CancelPoints, RibCancelTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(CancelPoints, RibCancelTest, ::testing::Values(0, 1, 2),
+                         CaseNameOfNumber{"AfterProgressCall"});
 
 // What the syntax check found: the problem (empty when none) and the strings it decoded.
 struct RibCheck {

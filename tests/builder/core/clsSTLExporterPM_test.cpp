@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "vertex 0 1 0\r\n"
                               "endloop\r\n"
                               "endfacet\r\n"
-                              "endsolid OBJECT\r\n"}));
+                              "endsolid OBJECT\r\n"}),
+    CaseNameFrom<&StlCase::what>());
 
 TEST(ExportStl, StopsAtTheEndMarkAndAtTheShortestArray)
 {

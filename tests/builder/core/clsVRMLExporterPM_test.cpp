@@ -10,6 +10,7 @@
 
 #include "builder/core/clsTextEscaping.h"
 #include "common/MakerInfo.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -171,7 +172,8 @@ TEST_P(VrmlLayoutTest, WritesVisibleTrianglesByteForByte)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureOnOff, VrmlLayoutTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TextureOnOff, VrmlLayoutTest, ::testing::Bool(),
+                         (CaseNameOfBool{"WithTexture", "WithoutTexture"}));
 
 // Only items written for the entry right before the end mark lose their comma; when that entry
 // is hidden, the last written items keep theirs.
@@ -231,7 +233,8 @@ TEST_P(VrmlCancelTest, LeavesTheOldFileAsItWas)
 }
 
 // Before the job, after the header, and in a later step.
-INSTANTIATE_TEST_SUITE_P(CancelPoints, VrmlCancelTest, ::testing::Values(0, 1, 4));
+INSTANTIATE_TEST_SUITE_P(CancelPoints, VrmlCancelTest, ::testing::Values(0, 1, 4),
+                         CaseNameOfNumber{"AfterProgressCall"});
 
 TEST(ExportVrml, SameBytesOnOneAndEightThreadsAcrossSeveralChunks)
 {

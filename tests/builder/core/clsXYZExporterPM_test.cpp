@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"one frame", 1, 3, true, "1 0 2\r\n"},
                       GridCase{"no frames", 0, 3, true, ""},
                       GridCase{"negative counts", -4, -4, true, ""},
-                      GridCase{"no grid", 360, 1000, false, ""}));
+                      GridCase{"no grid", 360, 1000, false, ""}),
+    CaseNameFrom<&GridCase::what>());
 
 TEST(ExportXyz, EveryLineIsThreeNumbersOnePerPresentPointOnAnyThreadCount)
 {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 // ScanPoint and TriangleInfo are packed records: their fields may sit at odd addresses, and
@@ -227,7 +229,8 @@ TEST_P(Build3DUnusableAngleTest, RefusesAndChangesNothing)
     EXPECT_EQ(store.header.AngleStep, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Build3DUnusableAngleTest, ::testing::Values(0, 180, -180, 360));
+INSTANTIATE_TEST_SUITE_P(Table, Build3DUnusableAngleTest, ::testing::Values(0, 180, -180, 360),
+                         CaseNameOfNumber{"Degrees"});
 
 TEST(Build3DData, NegativeAngleMirrorsButStaysFinite)
 {

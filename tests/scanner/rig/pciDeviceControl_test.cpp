@@ -9,6 +9,7 @@
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "platform/parport/SimulatedParallelPort.h"
 #include "tests/scanner/rig/RigFakes.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 
 using namespace scanner;
@@ -559,7 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeLabelCase{2, 0x278, false, "LPT2:  0278   Port Found     "},
                       ProbeLabelCase{3, 0x3BC, false, "LPT3:  03BC   Port Found     "},
                       ProbeLabelCase{1, 0, true, "LPT1:  0000   Port Error or Not Supported     "},
-                      ProbeLabelCase{3, 0, false, "LPT3:  0000   Port Not Found     "}));
+                      ProbeLabelCase{3, 0, false, "LPT3:  0000   Port Not Found     "}),
+    CaseNameFrom<&ProbeLabelCase::expected>());
 
 TEST(CheckParallelPort, ProbesTheLptOfTheAddress)
 {
