@@ -4,6 +4,8 @@
 
 #include "common/Status.h"
 
+namespace updater {
+
 // Starts the downloaded installer. The update window asks through this interface, so tests can
 // record what would have been started instead of starting it.
 class InstallerLauncher {
@@ -21,3 +23,5 @@ class SpawnInstallerLauncher : public InstallerLauncher {
 public:
     Status Start(const std::filesystem::path& installer) override;
 };
+
+}  // namespace updater

@@ -15,6 +15,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+namespace updater {
+
 namespace {
 
 constexpr std::size_t kEd25519SignatureBytes = 64;
@@ -137,3 +139,5 @@ Status VerifyInstallerSignature(const std::filesystem::path& file,
         return Status::Fail(file.string() + " does not match its signature.");
     return Status::Ok();
 }
+
+}  // namespace updater

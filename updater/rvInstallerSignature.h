@@ -5,6 +5,8 @@
 
 #include "common/Status.h"
 
+namespace updater {
+
 // Checks that `publicKeyPem` is one Ed25519 public key in PEM form.
 Status CheckPublicKey(const std::string& publicKeyPem);
 
@@ -15,3 +17,5 @@ Status CheckPublicKey(const std::string& publicKeyPem);
 Status VerifyInstallerSignature(const std::filesystem::path& file,
                                 const std::filesystem::path& signatureFile,
                                 const std::string& publicKeyPem);
+
+}  // namespace updater

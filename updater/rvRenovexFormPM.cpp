@@ -25,6 +25,8 @@
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvVersionFile.h"
 
+namespace updater {
+
 namespace {
 
 constexpr int kClientWidth = 500;
@@ -420,3 +422,5 @@ std::filesystem::path TrvRenovexForm::UpdateFolder() const
 {
     return std::filesystem::path(m_setup.dataRoot) / "update";
 }
+
+}  // namespace updater

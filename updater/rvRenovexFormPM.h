@@ -13,6 +13,9 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace updater {
+
 class InstallerLauncher;
 
 // What the update window needs from outside. main() fills it from the machine and the settings
@@ -113,3 +116,5 @@ private:
     bool m_closed = false;
     bool m_installerVerified = false;  // the installer in "update/" arrived whole in this run and matched its signature
 };
+
+}  // namespace updater

@@ -10,6 +10,8 @@
 
 #include "common/Version.h"
 
+namespace updater {
+
 namespace {
 
 // The longest installer name accepted: real names are short, and a cap keeps labels and paths sane.
@@ -158,3 +160,5 @@ Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::in
         result.status = Status::Fail("Cannot read " + path.string() + ".");
     return result;
 }
+
+}  // namespace updater

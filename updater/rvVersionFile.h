@@ -7,6 +7,8 @@
 
 #include "common/Status.h"
 
+namespace updater {
+
 // Where the update checker finds its two downloads on the maker's server, and what they are
 // called in the data root's "update/" folder (the last segment of each path).
 inline constexpr const char* kVersionFilePath = "/PelmoraV2/download/applications/versioncheck/cvpb.txt";
@@ -61,3 +63,5 @@ bool IsPlainInstallerName(const std::string& name);
 // Reads a downloaded text file of at most `maxBytes` bytes whole. Fails, naming the file, when it
 // is missing, unreadable, not a plain file or larger than that.
 Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::int64_t maxBytes);
+
+}  // namespace updater

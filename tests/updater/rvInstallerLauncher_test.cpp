@@ -9,6 +9,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace updater;
+
 namespace {
 
 // How long the started script may take to leave its mark; generous for a loaded machine.

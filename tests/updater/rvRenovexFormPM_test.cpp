@@ -19,6 +19,8 @@
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvVersionFile.h"
 
+using namespace updater;
+
 namespace {
 
 using Texts = std::vector<std::string>;
