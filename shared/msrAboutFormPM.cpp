@@ -13,6 +13,8 @@
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
 
+namespace shared {
+
 namespace {
 
 const QColor kLabelBackground(0, 0, 168);
@@ -215,3 +217,5 @@ bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace shared

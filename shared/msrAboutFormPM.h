@@ -11,6 +11,8 @@ class QLabel;
 class QWidget;
 class MessageSink;
 
+namespace shared {
+
 // Shows the text the desktop gave back for a failed request (a web page or program that would
 // not open) in a plain box.
 void ShowSystemError(MessageSink& messages, const std::string& text);
@@ -64,3 +66,5 @@ private:
     MessageSink& m_messages;
     OpenWebPage m_openWebPage;
 };
+
+}  // namespace shared

@@ -35,7 +35,7 @@ class TgtColorSettingsForm;
 class TmsrSystemOverviewForm;
 class TgtAutoRotateSettingForm;
 class TgtGraphicsCaptureForm;
-class TmsrAboutForm;
+namespace shared { class TmsrAboutForm; }
 class TsmsSoftenModelSurfacesForm;
 class TstsSmoothTriangleSurfaceForm;
 class TafAdjustmentsForm;
@@ -92,7 +92,7 @@ struct BuilderWindows {
     TmsrSystemOverviewForm* systemOverview = nullptr;
     TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
     TgtGraphicsCaptureForm* graphicsCapture = nullptr;
-    TmsrAboutForm* about = nullptr;
+    shared::TmsrAboutForm* about = nullptr;
     TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
     TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
     TafAdjustmentsForm* adjustments = nullptr;
@@ -290,7 +290,7 @@ public:
 
     // The model, the view settings and the flags the tool windows share with this window.
     BuilderState state;
-    ArcballState ball;
+    shared::ArcballState ball;
 
     // Start-up.
     std::string ProgramFolder;

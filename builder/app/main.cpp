@@ -102,9 +102,9 @@ int main(int argc, char** argv)
         TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages, &gtMainForm);
         BuilderState& state = gtMainForm.state;
         TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
-        TmsrAboutForm msrAboutForm("Pelmora 3D Builder", true, programFolder, messages,
-                                   [&desktop](const std::string& url) { return desktop.OpenUrl(url); },
-                                   &gtMainForm);
+        shared::TmsrAboutForm msrAboutForm(
+            "Pelmora 3D Builder", true, programFolder, messages,
+            [&desktop](const std::string& url) { return desktop.OpenUrl(url); }, &gtMainForm);
         TsmsSoftenModelSurfacesForm smsSoftenModelSurfacesForm(state, gtMainForm, &gtMainForm);
         TstsSmoothTriangleSurfaceForm stsSmoothTriangleSurfaceForm(state, gtMainForm, &gtMainForm);
         TafAdjustmentsForm afAdjustmentsForm(state, gtMainForm, &gtMainForm);

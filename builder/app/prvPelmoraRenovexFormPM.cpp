@@ -233,5 +233,5 @@ void TprvPelmoraRenovexForm::Label2Click()
     if (!DownloadLink.empty() && m_setup.openUrl)
         opened = m_setup.openUrl(DownloadLink);
     if (!opened.ok)
-        ShowSystemError(*m_setup.messages, opened.message);
+        shared::ShowSystemError(*m_setup.messages, opened.message);
 }
