@@ -13,6 +13,8 @@
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
 
+using namespace common;
+
 namespace shared {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvRenovexFormPM.h"
 
+using namespace common;
+
 // Renovex, the update checker: one window that checks the maker's server for a newer release
 // and, on request, downloads, verifies and starts the installer.
 int main(int argc, char** argv)

@@ -7,6 +7,8 @@
 
 #include "platform/system/StartProgram.h"
 
+using namespace common;
+
 namespace updater {
 
 Status SpawnInstallerLauncher::Start(const std::filesystem::path& installer)

@@ -15,6 +15,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+using namespace common;
+
 namespace updater {
 
 namespace {

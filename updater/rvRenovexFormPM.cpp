@@ -25,6 +25,8 @@
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvVersionFile.h"
 
+using namespace common;
+
 namespace updater {
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "common/Version.h"
 
+using namespace common;
+
 namespace updater {
 
 namespace {

@@ -74,6 +74,8 @@
 #include "shared/gtLogoDataPM.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
 using shared::DrawBackgroundGradient;
 using shared::DrawLogoMark;
 using shared::DrawLogoPlateBack;

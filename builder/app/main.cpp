@@ -34,6 +34,8 @@
 #include "common/qt/QtMessageSink.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
 namespace {
 
 // The update notice fetches from the server the update checker's settings name.

@@ -14,6 +14,8 @@
 #include "common/qt/RunGuarded.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kClientWidth = 567;

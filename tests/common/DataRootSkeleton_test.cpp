@@ -3,6 +3,8 @@
 
 #include "common/TextReader.h"
 
+using namespace common;
+
 namespace {
 
 const std::filesystem::path kRoot = std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner";

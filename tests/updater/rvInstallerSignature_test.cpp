@@ -9,6 +9,8 @@
 #include "tests/platform/TestHttpsServer.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 using namespace updater;
 
 namespace {

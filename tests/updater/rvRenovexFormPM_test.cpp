@@ -19,6 +19,8 @@
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvVersionFile.h"
 
+using namespace common;
+
 using namespace updater;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // ScanPoint and TriangleInfo are packed records: their fields may sit at odd addresses, and

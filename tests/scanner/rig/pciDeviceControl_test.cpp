@@ -11,6 +11,8 @@
 #include "tests/scanner/rig/RigFakes.h"
 #include "tests/support/RecordingSinks.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {
