@@ -5,6 +5,8 @@
 
 #include "common/RawScanFormat.h"
 
+using namespace common;
+
 namespace {
 
 // Rows this close to the top or the bottom of the image see no object.

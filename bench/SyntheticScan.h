@@ -31,5 +31,5 @@ std::optional<double> SyntheticLaserColumn(const SyntheticScanSettings& settings
                                            int32_t row);
 
 // Writes the scan as a raw scan file.
-Status WriteSyntheticRawScan(const SyntheticScanSettings& settings,
-                             const std::filesystem::path& target);
+common::Status WriteSyntheticRawScan(const SyntheticScanSettings& settings,
+                                     const std::filesystem::path& target);

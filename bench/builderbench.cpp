@@ -24,6 +24,8 @@
 #include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
 
+using namespace common;
+
 namespace {
 
 class AnswerYes : public MessageSink {

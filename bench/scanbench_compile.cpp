@@ -10,6 +10,8 @@
 #include "scanner/acquisition/msrRawScanFile.h"
 #include "scanner/acquisition/msrScanCompile.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {

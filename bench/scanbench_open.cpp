@@ -21,6 +21,8 @@
 #include "common/MessageSink.h"
 #include "common/ProgressSink.h"
 
+using namespace common;
+
 namespace {
 
 // Boxes become lines on stderr, so a refused file says why.

@@ -1,6 +1,8 @@
 #include "bench/BenchArguments.h"
 #include "bench/SyntheticScan.h"
 
+using namespace common;
+
 int RunSynthRsd(const BenchArguments& args)
 {
     const std::string* frames = args.Option("frames");

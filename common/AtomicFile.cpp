@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace common {
+
 namespace {
 
 // Bytes written between two starts of write-back. Large files then go to the disk while the
@@ -149,3 +151,5 @@ void AtomicFile::Discard()
         m_temporary.clear();
     }
 }
+
+}  // namespace common

@@ -7,6 +7,8 @@
 
 #include "common/Status.h"
 
+namespace common {
+
 // Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
 // target's own folder (rename is atomic only within one file system), and Commit() renames it
 // over the target after a successful flush and close. Until then the old file stays as it was;
@@ -45,3 +47,5 @@ private:
     std::filesystem::path m_temporary;
     Status m_error;
 };
+
+}  // namespace common

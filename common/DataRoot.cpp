@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+namespace common {
+
 namespace {
 
 std::string WithTrailingSlash(std::string folder)
@@ -37,3 +39,5 @@ std::string GetProgramFolder()
         return WithTrailingSlash(std::filesystem::current_path(ec).generic_string());
     return WithTrailingSlash(exe.parent_path().generic_string());
 }
+
+}  // namespace common

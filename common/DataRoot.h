@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace common {
+
 // The name of the suite's data folder, under the user's documents folder or beside the programs.
 inline constexpr const char* kDataFolderName = "Pelmora3DScanner";
 
@@ -20,3 +22,5 @@ std::string ChooseDataRoot(const std::filesystem::path& documentsFolder,
 
 // The folder of the running program file (from /proc/self/exe), with a trailing '/'.
 std::string GetProgramFolder();
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace common {
+
 // The icon of a message box; None is the plain box.
 enum class MessageIcon { None, Information, Warning, Error };
 
@@ -21,3 +23,5 @@ public:
     // Yes, No or Cancel.
     virtual MessageAnswer AskYesNoCancel(const std::string& text) = 0;
 };
+
+}  // namespace common

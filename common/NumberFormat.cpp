@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace common {
+
 namespace {
 
 constexpr double kInt32Min = static_cast<double>(std::numeric_limits<int32_t>::min());
@@ -345,3 +347,5 @@ bool ParseReal(std::string_view text, double& value)
     value = negative ? -parsed : parsed;
     return true;
 }
+
+}  // namespace common

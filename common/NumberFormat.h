@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Rounding and the real-number text forms the programs write. Everything here ignores the
 // C locale: the decimal separator is always '.'.
 
@@ -69,3 +71,5 @@ std::size_t FormatIntTo(char* out, int64_t value);
 // "-3E2"). Any other text, an empty one or a lone "." included, gives false and leaves `value`
 // as it was. The decimal separator is always '.'.
 bool ParseReal(std::string_view text, double& value);
+
+}  // namespace common

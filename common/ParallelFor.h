@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace common {
+
 // Spreads a loop over worker threads and waits for them. The loop body decides what each index
 // writes; these helpers only split [0, count) into contiguous chunks, so a body that writes
 // nothing but its own indices gives the same result whatever the thread count. Tests force one
@@ -103,3 +105,5 @@ int64_t ParallelFindFirst(int64_t count, unsigned threads, Pred&& pred)
     }
     return count;
 }
+
+}  // namespace common

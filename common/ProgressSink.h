@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace common {
+
 // Where a long job reports how far it is: a status line, a bar from 0 to 100 and a flag the
 // user can raise to cancel. Jobs test Cancelled() between steps.
 class ProgressSink {
@@ -18,3 +20,5 @@ public:
 
     virtual bool Cancelled() const = 0;
 };
+
+}  // namespace common

@@ -1,5 +1,7 @@
 #include "common/RawScanFormat.h"
 
+namespace common {
+
 void WriteRawScanHeader(TextWriter& out, const RawScanHeaderFields& header)
 {
     // The fourth field is reserved and always 0; the first is the scan type, 2 for a full scan.
@@ -13,3 +15,5 @@ void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame
 {
     out.General8(value).Put(' ').Int(row).Put(' ').Int(frame).EndLine();
 }
+
+}  // namespace common

@@ -5,6 +5,8 @@
 
 #include "common/TextWriter.h"
 
+namespace common {
+
 // The text layout of a Raw Scan Data file (".rsd"), shared by every program that writes one.
 // Line 1: "2 height width 0 angle centre frames points name", each of the first eight fields
 // followed by exactly one blank (so an empty name leaves the line ending in a blank). Then one
@@ -23,3 +25,5 @@ struct RawScanHeaderFields {
 void WriteRawScanHeader(TextWriter& out, const RawScanHeaderFields& header);
 
 void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame);
+
+}  // namespace common

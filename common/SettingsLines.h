@@ -2,6 +2,8 @@
 
 #include "common/TextReader.h"
 
+namespace common {
+
 // Reading and writing the one-value-per-line settings files: booleans are the words "TRUE" and
 // "FALSE", integers plain decimal; each value ends its line.
 
@@ -25,3 +27,5 @@ inline const char* BooleanText(bool value)
 {
     return value ? "TRUE" : "FALSE";
 }
+
+}  // namespace common

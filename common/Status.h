@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace common {
+
 // The result of an operation that can fail for reasons outside the program's control
 // (missing file, malformed data, full disk, cancel). `message` is one sentence fit to show
 // the user as it is.
@@ -23,3 +25,5 @@ struct [[nodiscard]] Result {
 
 // Problems that do not stop a job; callers decide whether to show them.
 using Warnings = std::vector<std::string>;
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace common {
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
@@ -200,3 +202,5 @@ std::string TextReader::ReadRestOfLine()
         ++m_pos;
     return m_text.substr(start, m_pos - start);
 }
+
+}  // namespace common

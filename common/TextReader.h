@@ -8,6 +8,8 @@
 
 #include "common/Status.h"
 
+namespace common {
+
 // Raised by TextReader when a field that must be a number is not one. Readers catch it at
 // their own boundary and turn it into a Status; `what()` names the file, the line and the
 // offending text.
@@ -80,3 +82,5 @@ private:
     int m_line = 1;
     bool m_open = false;
 };
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include "common/NumberFormat.h"
 
+namespace common {
+
 namespace {
 // Large enough that write() calls cost little next to formatting, small enough to stay in cache.
 constexpr std::size_t kFlushSize = 256 * 1024;
@@ -79,3 +81,5 @@ void TextWriter::Discard()
     m_buffer.clear();
     m_file.Discard();
 }
+
+}  // namespace common

@@ -8,6 +8,8 @@
 #include "common/AtomicFile.h"
 #include "common/Status.h"
 
+namespace common {
+
 // Writes a text file: CR LF line ends, no byte-order mark, numbers in the suite's locale-free
 // forms. The text is buffered and goes to an AtomicFile, so the target is replaced only by
 // Commit() after every write, the flush and the close succeeded; the first failure is kept
@@ -38,3 +40,5 @@ private:
     AtomicFile m_file;
     std::string m_buffer;
 };
+
+}  // namespace common

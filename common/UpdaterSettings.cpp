@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+namespace common {
+
 namespace {
 
 // Settings files are a line or a short PEM block; anything larger is not one of them.
@@ -92,3 +94,5 @@ Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
     }
     return first;
 }
+
+}  // namespace common

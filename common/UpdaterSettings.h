@@ -4,6 +4,8 @@
 
 #include "common/Status.h"
 
+namespace common {
+
 // The update checker's two settings files under the data root. Neither is written by a program;
 // the maker's installation lays them and an administrator may edit them.
 //
@@ -42,3 +44,5 @@ Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
 // without blanks, user names, queries or fragments. A trailing '/' is dropped from `url`.
 // `url` is in/out.
 Status CheckServerUrl(std::string& url);
+
+}  // namespace common

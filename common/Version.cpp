@@ -2,6 +2,8 @@
 
 #include "common/VersionInfo.h"
 
+namespace common {
+
 void GetOwnVersion(uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build)
 {
     major = kVersionMajor;
@@ -17,3 +19,5 @@ void GetOwnVersionPart(int part, std::string& text)
     if (part >= 1 && part <= 4)
         text = std::to_string(parts[part - 1]);
 }
+
+}  // namespace common

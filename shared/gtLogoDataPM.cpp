@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace shared {
+
 namespace {
 
 struct P3 {
@@ -162,3 +164,5 @@ void DrawLogoPlateEdges()
     Strip({kW, kH, 0}, {kW, kH, -kD}, {-kW, kH, -kD}, {-kW, kH, 0});
     Strip({-kW, -kH, 0}, {-kW, -kH, -kD}, {kW, -kH, -kD}, {kW, -kH, 0});
 }
+
+}  // namespace shared

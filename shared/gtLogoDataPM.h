@@ -1,5 +1,7 @@
 #pragma once
 
+namespace shared {
+
 // The drawing routines of the logo scene: the three-sided mark that turns in the middle of the
 // view and the textured plate in front of it. Model units; the caller's OpenGL context must be
 // current. The builder and the scanner both link this unit.
@@ -25,3 +27,5 @@ void DrawLogoPlateEdges();
 inline constexpr double kLogoPlateHalfWidth = 202.5;
 inline constexpr double kLogoPlateHalfHeight = 71.25;
 inline constexpr double kLogoPlateDepth = 11.25;
+
+}  // namespace shared

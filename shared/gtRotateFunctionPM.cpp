@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace shared {
+
 namespace {
 
 void DrawGuideArrows()
@@ -255,3 +257,5 @@ void DrawAxes(const ArcballState& ball, int32_t size, double red, double green, 
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_BLEND);
 }
+
+}  // namespace shared

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace shared {
+
 // Turns left-button drags into a rotation of the view with an arcball, and draws what does not
 // depend on the model: the background gradient, the rotate guide and the axis cross. The
 // builder and the scanner both link this unit. The arithmetic is free of OpenGL and is tested
@@ -89,3 +91,5 @@ void DrawRotateGuide(const ArcballState& ball, double red, double green, double 
 // The axis cross in the current modelview matrix, only while dragging.
 void DrawAxes(const ArcballState& ball, int32_t size, double red, double green, double blue,
               double alpha);
+
+}  // namespace shared

@@ -13,6 +13,10 @@
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
 
+using namespace common;
+
+namespace shared {
+
 namespace {
 
 const QColor kLabelBackground(0, 0, 168);
@@ -215,3 +219,5 @@ bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace shared

@@ -9,14 +9,16 @@
 
 class QLabel;
 class QWidget;
-class MessageSink;
+namespace common { class MessageSink; }
+
+namespace shared {
 
 // Shows the text the desktop gave back for a failed request (a web page or program that would
 // not open) in a plain box.
-void ShowSystemError(MessageSink& messages, const std::string& text);
+void ShowSystemError(common::MessageSink& messages, const std::string& text);
 
 // Opens a web page in the user's browser; fails with a sentence fit to show.
-using OpenWebPage = std::function<Status(const std::string& url)>;
+using OpenWebPage = std::function<common::Status(const std::string& url)>;
 
 // The about window of the builder and the scanner: the product picture "AboutVireloPM.jpg" from
 // the program's folder with the product name, the version line, the edition and two links (the
@@ -28,14 +30,15 @@ public:
     // window opens centred on `parent` (the builder), else on the desktop (the scanner).
     // `programFolder` holds the picture (with a trailing separator).
     TmsrAboutForm(const QString& productName, bool centreOnParent, const std::string& programFolder,
-                  MessageSink& messages, OpenWebPage openWebPage, QWidget* parent = nullptr);
+                  common::MessageSink& messages, OpenWebPage openWebPage,
+                  QWidget* parent = nullptr);
 
     void FormCreate();
     void FormShow();
     void FormClose();
     // Lays out the picture and texts; fails (after placing the texts) when the picture cannot
     // be read.
-    Status PrepareAboutBox();
+    common::Status PrepareAboutBox();
     void Label5Click();
     void Label7Click();
     void Label5MouseMove();
@@ -61,6 +64,8 @@ private:
 
     bool m_centreOnParent;
     std::string m_programFolder;
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
     OpenWebPage m_openWebPage;
 };
+
+}  // namespace shared

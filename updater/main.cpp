@@ -8,6 +8,8 @@
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvRenovexFormPM.h"
 
+using namespace common;
+
 // Renovex, the update checker: one window that checks the maker's server for a newer release
 // and, on request, downloads, verifies and starts the installer.
 int main(int argc, char** argv)
@@ -17,10 +19,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Harbelt Update");
 
     QtMessageSink messages;
-    RenovexSetup setup;
+    updater::RenovexSetup setup;
     setup.dataRoot = ChooseDataRootForThisProgram();
     UpdaterSettings settings;
-    if (const Status loaded = LoadUpdaterSettings(setup.dataRoot, settings, CheckPublicKey); !loaded.ok)
+    if (const Status loaded =
+            LoadUpdaterSettings(setup.dataRoot, settings, updater::CheckPublicKey);
+        !loaded.ok)
         messages.ShowMessage(loaded.message, MessageIcon::Warning);
     setup.serverUrl = settings.serverUrl;
     setup.publicKeyPem = settings.publicKeyPem;
@@ -28,11 +32,11 @@ int main(int argc, char** argv)
     const Result<std::filesystem::path> presence = platform::PresenceLockFolder(false);
     if (presence.status.ok)
         setup.presenceFolder = presence.value;
-    SpawnInstallerLauncher launcher;
+    updater::SpawnInstallerLauncher launcher;
     setup.messages = &messages;
     setup.launcher = &launcher;
 
-    TrvRenovexForm rvRenovexForm(setup);
+    updater::TrvRenovexForm rvRenovexForm(setup);
     rvRenovexForm.show();
     return app.exec();
 }

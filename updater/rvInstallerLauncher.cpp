@@ -7,6 +7,10 @@
 
 #include "platform/system/StartProgram.h"
 
+using namespace common;
+
+namespace updater {
+
 Status SpawnInstallerLauncher::Start(const std::filesystem::path& installer)
 {
     // The download arrives without execute permission; only its owner gets it, nobody else needs it.
@@ -14,3 +18,5 @@ Status SpawnInstallerLauncher::Start(const std::filesystem::path& installer)
         return Status::Fail("Cannot start " + installer.string() + ": " + std::strerror(errno) + ".");
     return platform::StartProgram(installer).status;
 }
+
+}  // namespace updater

@@ -4,6 +4,8 @@
 
 #include "common/Status.h"
 
+namespace updater {
+
 // Starts the downloaded installer. The update window asks through this interface, so tests can
 // record what would have been started instead of starting it.
 class InstallerLauncher {
@@ -12,12 +14,14 @@ public:
 
     // Starts `installer` (an absolute path) and returns without waiting for it. Fails with the
     // system's reason.
-    virtual Status Start(const std::filesystem::path& installer) = 0;
+    virtual common::Status Start(const std::filesystem::path& installer) = 0;
 };
 
 // Makes the installer executable for its owner and starts it directly, without a shell and
 // without arguments; it keeps running after the update checker ends.
 class SpawnInstallerLauncher : public InstallerLauncher {
 public:
-    Status Start(const std::filesystem::path& installer) override;
+    common::Status Start(const std::filesystem::path& installer) override;
 };
+
+}  // namespace updater

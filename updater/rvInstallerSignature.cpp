@@ -15,6 +15,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+using namespace common;
+
+namespace updater {
+
 namespace {
 
 constexpr std::size_t kEd25519SignatureBytes = 64;
@@ -137,3 +141,5 @@ Status VerifyInstallerSignature(const std::filesystem::path& file,
         return Status::Fail(file.string() + " does not match its signature.");
     return Status::Ok();
 }
+
+}  // namespace updater

@@ -25,6 +25,10 @@
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvVersionFile.h"
 
+using namespace common;
+
+namespace updater {
+
 namespace {
 
 constexpr int kClientWidth = 500;
@@ -420,3 +424,5 @@ std::filesystem::path TrvRenovexForm::UpdateFolder() const
 {
     return std::filesystem::path(m_setup.dataRoot) / "update";
 }
+
+}  // namespace updater

@@ -13,6 +13,9 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace updater {
+
 class InstallerLauncher;
 
 // What the update window needs from outside. main() fills it from the machine and the settings
@@ -26,7 +29,7 @@ struct RenovexSetup {
     // Where the builder's and the scanner's windows hold their presence locks; empty when no
     // trustworthy folder exists, which refuses the update.
     std::filesystem::path presenceFolder;
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
     InstallerLauncher* launcher = nullptr;
     // Waits the given milliseconds between status texts; empty: wait while the window keeps
     // painting.
@@ -92,7 +95,7 @@ private:
     void WebCopy1ErrorInfo(long code, const std::string& text);
     void WebCopy1CopyDone();
 
-    void Box(const std::string& text, MessageIcon icon);
+    void Box(const std::string& text, common::MessageIcon icon);
     void SetStatusText(const char* text);
     void Pause(int milliseconds);
     void CloseWindow();
@@ -113,3 +116,5 @@ private:
     bool m_closed = false;
     bool m_installerVerified = false;  // the installer in "update/" arrived whole in this run and matched its signature
 };
+
+}  // namespace updater

@@ -10,6 +10,10 @@
 
 #include "common/Version.h"
 
+using namespace common;
+
+namespace updater {
+
 namespace {
 
 // The longest installer name accepted: real names are short, and a cap keeps labels and paths sane.
@@ -158,3 +162,5 @@ Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::in
         result.status = Status::Fail("Cannot read " + path.string() + ".");
     return result;
 }
+
+}  // namespace updater

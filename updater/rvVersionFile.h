@@ -7,6 +7,8 @@
 
 #include "common/Status.h"
 
+namespace updater {
+
 // Where the update checker finds its two downloads on the maker's server, and what they are
 // called in the data root's "update/" folder (the last segment of each path).
 inline constexpr const char* kVersionFilePath = "/PelmoraV2/download/applications/versioncheck/cvpb.txt";
@@ -33,7 +35,7 @@ struct VersionFile {
 // Parses the text of a version file. Lines end with LF or CR LF; an integer line holds one decimal
 // 32-bit integer, blanks around it allowed, and nothing else. Fails, naming `name` and the line,
 // when a line is missing or an integer line holds anything else; lines after the ninth are ignored.
-Result<VersionFile> ParseVersionFile(const std::string& text, const std::string& name);
+common::Result<VersionFile> ParseVersionFile(const std::string& text, const std::string& name);
 
 // True when the released build is newer than this program's own build (signed comparison).
 bool IsUpdateOffered(int32_t ownBuild, int32_t packageRelease);
@@ -60,4 +62,7 @@ bool IsPlainInstallerName(const std::string& name);
 
 // Reads a downloaded text file of at most `maxBytes` bytes whole. Fails, naming the file, when it
 // is missing, unreadable, not a plain file or larger than that.
-Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::int64_t maxBytes);
+common::Result<std::string> LoadSmallTextFile(const std::filesystem::path& path,
+                                              std::int64_t maxBytes);
+
+}  // namespace updater

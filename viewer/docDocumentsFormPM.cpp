@@ -11,6 +11,8 @@
 #include "common/qt/QtConvert.h"
 #include "viewer/kstWindowPlacement.h"
 
+using namespace common;
+
 namespace viewer {
 
 namespace {

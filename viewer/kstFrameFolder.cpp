@@ -10,6 +10,8 @@
 
 #include "common/AtomicFile.h"
 
+using namespace common;
+
 namespace viewer {
 
 namespace {

@@ -23,15 +23,15 @@ std::string FrameFileName(int index, const std::string& extension);
 int CountFrameFiles(const std::filesystem::path& folder);
 
 // Reads a whole file. Fails with the file's path and the system's reason.
-Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
+common::Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
 
 // Writes `bytes` as the file `path`, replacing it all at once (nothing half-written is left
 // behind on failure).
-Status WriteWholeFile(const std::filesystem::path& path, const FrameBytes& bytes);
+common::Status WriteWholeFile(const std::filesystem::path& path, const FrameBytes& bytes);
 
 // Creates the folder `folder` itself (its parent must exist). Fails when it exists already, so an
 // export never mixes its files with older ones.
-Status CreateNewFolder(const std::filesystem::path& folder);
+common::Status CreateNewFolder(const std::filesystem::path& folder);
 
 // The file name `name` with its extension replaced by `extension` (".bmp"), or appended when it
 // has none; a name that is empty stays empty. Only the last dot of the last path element counts.

@@ -6,6 +6,8 @@
 
 #include <gif_lib.h>
 
+using namespace common;
+
 namespace viewer {
 
 namespace {

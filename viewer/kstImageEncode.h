@@ -13,7 +13,7 @@
 namespace viewer {
 
 // The bytes of an uncompressed 24-bit bottom-up bitmap file of `rows`. Fails for an empty picture.
-Result<FrameBytes> EncodeBmp(const PixelRows& rows);
+common::Result<FrameBytes> EncodeBmp(const PixelRows& rows);
 
 // A palette of up to 256 colours and, for every pixel, its palette index (row by row, no padding).
 struct IndexedPicture {
@@ -31,6 +31,6 @@ IndexedPicture ReduceColours(const PixelRows& rows);
 
 // The bytes of a GIF file holding `rows` as one picture after ReduceColours. Fails for an empty
 // picture or one wider or taller than GIF's 65535 pixels.
-Result<FrameBytes> EncodeGif(const PixelRows& rows);
+common::Result<FrameBytes> EncodeGif(const PixelRows& rows);
 
 }  // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+using namespace common;
+
 namespace viewer {
 
 namespace {

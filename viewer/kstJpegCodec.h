@@ -18,12 +18,13 @@ using AllocateRows = std::function<PixelRows(int width, int height)>;
 // Fails, naming `name` (the frame's file), for data that is not a JPEG image, is cut short, or
 // declares a size beyond what a frame can sensibly be (more than 100 million pixels); nothing
 // is allocated then.
-Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, const AllocateRows& allocate);
+common::Status DecodeJpeg(const FrameBytes& bytes, const std::string& name,
+                          const AllocateRows& allocate);
 
 // Decodes into a fresh bitmap; `out` is replaced only on success.
-Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, Bitmap24& out);
+common::Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, Bitmap24& out);
 
 // The bytes of a baseline JPEG file of `rows` at `quality` (1 to 100). Fails for an empty picture.
-Result<FrameBytes> EncodeJpeg(const PixelRows& rows, int quality);
+common::Result<FrameBytes> EncodeJpeg(const PixelRows& rows, int quality);
 
 }  // namespace viewer

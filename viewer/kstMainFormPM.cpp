@@ -27,6 +27,8 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
+using namespace common;
+
 namespace viewer {
 
 namespace {

@@ -14,7 +14,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class MessageSink;
+namespace common { class MessageSink; }
 
 namespace viewer {
 
@@ -29,12 +29,12 @@ class ViewerDialogs;
 // One decoded frame: the picture (24-bit), or a null picture and the reason it failed.
 struct DecodedFrame {
     QImage picture;
-    Status status;
+    common::Status status;
 };
 
 // What the main window asks of the desktop; all are owned by the caller and outlive the window.
 struct ViewerServices {
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
     ViewerDialogs* dialogs = nullptr;
     Sleeper* sleeper = nullptr;
     UrlOpener* urls = nullptr;
@@ -132,9 +132,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Status LoadScanFrames();
-    Status ExportScanFrames();
-    Status SaveSnapShot();
+    common::Status LoadScanFrames();
+    common::Status ExportScanFrames();
+    common::Status SaveSnapShot();
     void ReleaseFrames();
     void SetPanel(int panel, const QString& text);
     void SetLongJob(bool running);
@@ -145,7 +145,7 @@ private:
     template <class Work>
     void Guarded(Work&& work);
 
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
     ViewerDialogs& m_dialogs;
     Sleeper& m_sleeper;
     UrlOpener& m_urls;

@@ -12,6 +12,8 @@
 
 #include "common/qt/QtConvert.h"
 
+using namespace common;
+
 namespace viewer {
 
 std::optional<QString> QtViewerDialogs::ChooseFolder(QWidget* parent, const QString& title,

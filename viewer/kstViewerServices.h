@@ -59,7 +59,7 @@ public:
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    virtual Status Open(const std::string& url) = 0;
+    virtual common::Status Open(const std::string& url) = 0;
 };
 
 // The desktop's real dialogs (Qt's own, the same on every desktop), pauses and browser.
@@ -77,7 +77,7 @@ public:
 
 class DesktopUrlOpener : public UrlOpener {
 public:
-    Status Open(const std::string& url) override;
+    common::Status Open(const std::string& url) override;
 };
 
 }  // namespace viewer

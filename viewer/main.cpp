@@ -9,6 +9,8 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
+using namespace common;
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

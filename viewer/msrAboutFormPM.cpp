@@ -12,6 +12,8 @@
 #include "viewer/kstViewerServices.h"
 #include "viewer/kstWindowPlacement.h"
 
+using namespace common;
+
 // The picture is compiled into the viewer's static library; a static library's resources are
 // only registered when something asks for them. Outside any namespace, as the macro declares the
 // registration function where it stands.

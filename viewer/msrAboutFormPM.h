@@ -6,7 +6,7 @@
 
 class QLabel;
 class QWidget;
-class MessageSink;
+namespace common { class MessageSink; }
 
 namespace viewer {
 
@@ -14,14 +14,14 @@ class UrlOpener;
 
 // Shows a text the desktop gave back for a failed request (a web page that would not open) in a
 // plain box.
-void ShowSystemError(MessageSink& messages, const std::string& text);
+void ShowSystemError(common::MessageSink& messages, const std::string& text);
 
 // The viewer's about window: the product picture with the product name, the version line and two
 // links (the distributor's and the maker's web pages). A click anywhere else closes it.
 class TmsrAboutForm : public QDialog {
     Q_OBJECT
 public:
-    TmsrAboutForm(MessageSink& messages, UrlOpener& urls, QWidget* parent = nullptr);
+    TmsrAboutForm(common::MessageSink& messages, UrlOpener& urls, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormShow();
@@ -48,7 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
     UrlOpener& m_urls;
 };
 

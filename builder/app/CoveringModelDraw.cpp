@@ -16,6 +16,8 @@
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/ParallelFor.h"
 
+using namespace common;
+
 namespace {
 
 // Small enough that the first batch is ready soon after a frame starts, large enough that a

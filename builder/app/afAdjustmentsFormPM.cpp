@@ -18,6 +18,8 @@
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kMinCameraAngle = 1;

@@ -23,6 +23,8 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 constexpr QChar kDecimalSeparator = u'.';

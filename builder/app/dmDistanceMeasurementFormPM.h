@@ -5,7 +5,7 @@
 #include "builder/app/gtToolWindowParts.h"
 #include <QString>
 
-class MessageSink;
+namespace common { class MessageSink; }
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +28,8 @@ QString UnitTextOf(int32_t unit);
 // the window.
 class TdmDistanceMeasurementForm : public TgtToolWindow {
 public:
-    TdmDistanceMeasurementForm(BuilderState& state, BuilderHost& host, MessageSink& messages,
-                               QWidget* parent);
+    TdmDistanceMeasurementForm(BuilderState& state, BuilderHost& host,
+                               common::MessageSink& messages, QWidget* parent);
 
     void FormCreate();
     void FormShow() override;
@@ -66,5 +66,5 @@ private:
     void ShowDistanceSettings();
     template <class Work> void Guarded(Work&& work);
 
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
 };

@@ -19,6 +19,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kSmallestBrush = 2;  // pixels a side

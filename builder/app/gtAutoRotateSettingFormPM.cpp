@@ -16,6 +16,8 @@
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kMaxIntervalMs = 1000;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class MessageSink;
+namespace common { class MessageSink; }
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -16,7 +16,7 @@ struct ResourceStore;
 // window.
 class TgtAutoRotateSettingForm : public QDialog {
 public:
-    TgtAutoRotateSettingForm(ResourceStore& store, MessageSink& messages,
+    TgtAutoRotateSettingForm(ResourceStore& store, common::MessageSink& messages,
                              QWidget* parent = nullptr);
 
     void FormCreate();
@@ -38,5 +38,5 @@ protected:
 
 private:
     ResourceStore& m_store;
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
 };

@@ -13,6 +13,8 @@
 #include "common/qt/QtConvert.h"
 #include "platform/system/StartProgram.h"
 
+using namespace common;
+
 namespace {
 
 std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, bool save)

@@ -10,7 +10,7 @@
 #include "common/Status.h"
 
 class QWidget;
-class MessageSink;
+namespace common { class MessageSink; }
 
 // What the builder's windows ask of the desktop: file dialogs, pauses, the browser, documents,
 // other programs and the process priority. Each is an interface so that tests answer in place
@@ -50,18 +50,18 @@ enum class ProcessPriority { Normal, High, RealTime };
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
-    virtual Status OpenUrl(const std::string& url) = 0;
+    virtual common::Status OpenUrl(const std::string& url) = 0;
     // Opens a document with the desktop's viewer for its type; fails when the file is missing.
-    virtual Status OpenDocument(const std::filesystem::path& file) = 0;
+    virtual common::Status OpenDocument(const std::filesystem::path& file) = 0;
     // Starts a program without arguments and without waiting for it.
-    virtual Status StartProgram(const std::filesystem::path& program) = 0;
-    virtual Status SetPriority(ProcessPriority priority) = 0;
+    virtual common::Status StartProgram(const std::filesystem::path& program) = 0;
+    virtual common::Status SetPriority(ProcessPriority priority) = 0;
 };
 
 // Everything the main window needs from outside; the pointers are owned by the caller and
 // outlive the window. Empty paths are chosen as a running program chooses them.
 struct BuilderServices {
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
     BuilderDialogs* dialogs = nullptr;
     Sleeper* sleeper = nullptr;
     DesktopServices* desktop = nullptr;
@@ -85,13 +85,13 @@ public:
 
 class LinuxDesktopServices : public DesktopServices {
 public:
-    Status OpenUrl(const std::string& url) override;
-    Status OpenDocument(const std::filesystem::path& file) override;
-    Status StartProgram(const std::filesystem::path& program) override;
-    Status SetPriority(ProcessPriority priority) override;
+    common::Status OpenUrl(const std::string& url) override;
+    common::Status OpenDocument(const std::filesystem::path& file) override;
+    common::Status StartProgram(const std::filesystem::path& program) override;
+    common::Status SetPriority(ProcessPriority priority) override;
 };
 
 // The nice value and scheduling of each priority: Normal is nice 0, High nice -10, Real Time
 // the round-robin real-time class. Linux lets ordinary users only lower their priority, so
 // High and Real Time fail with the system's reason for them.
-Status SetProcessPriority(ProcessPriority priority);
+common::Status SetProcessPriority(ProcessPriority priority);

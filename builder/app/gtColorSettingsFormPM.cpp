@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+using namespace common;
+
 namespace {
 
 constexpr int kColourSteps = 255; // the first four sliders: 0 .. 255, one step = 1/255

@@ -26,7 +26,7 @@ struct ColorWindowSetup {
 };
 
 // The builder's setup: the colours of `store`, its "cs" file through `messages`.
-ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& messages,
+ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, common::MessageSink& messages,
                                          std::function<void()> applySpecular);
 
 // The "Color Settings" window: one entity at a time on five sliders (red, green, blue, alpha,

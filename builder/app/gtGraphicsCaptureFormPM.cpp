@@ -29,6 +29,8 @@
 #include "common/qt/RunGuarded.h"
 #include "platform/video/MjpegAvi.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kMinQuality = 25;

@@ -33,7 +33,7 @@ public:
 
     // Process priority: 1 normal, 2 high, 3 real time; other levels do nothing. Fails with the
     // system's reason when the system refuses.
-    Status SetPriority(int level);
+    common::Status SetPriority(int level);
     // Whether the video layer can make clips (AVI muxer and Motion-JPEG encoder present).
     static bool HasDirectShow();
 
@@ -102,9 +102,10 @@ private:
     void RepaintTimer(bool on);
     // Runs `work`; an exception shows its text in the main window's status panel 2 and
     // `failureText` in a box.
-    template <class Work> void Guarded(MessageIcon icon, const char* failureText, Work&& work);
+    template <class Work>
+    void Guarded(common::MessageIcon icon, const char* failureText, Work&& work);
     // `reason` in the main window's status panel 2, then `failureText` in a box.
-    void Failed(MessageIcon icon, const char* failureText, const std::string& reason);
+    void Failed(common::MessageIcon icon, const char* failureText, const std::string& reason);
 
     BuilderState& m_state;
     BuilderHost& m_host;

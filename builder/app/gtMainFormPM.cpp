@@ -74,6 +74,17 @@
 #include "shared/gtLogoDataPM.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
+using shared::DrawBackgroundGradient;
+using shared::DrawLogoMark;
+using shared::DrawLogoPlateBack;
+using shared::DrawLogoPlateEdges;
+using shared::DrawLogoPlateFront;
+using shared::DrawLogoPlateOutline;
+using shared::kArcballRadius;
+using shared::ShowSystemError;
+
 namespace {
 
 // Timers below this interval run at it: the window system does not deliver ticks faster than

@@ -35,7 +35,7 @@ class TgtColorSettingsForm;
 class TmsrSystemOverviewForm;
 class TgtAutoRotateSettingForm;
 class TgtGraphicsCaptureForm;
-class TmsrAboutForm;
+namespace shared { class TmsrAboutForm; }
 class TsmsSoftenModelSurfacesForm;
 class TstsSmoothTriangleSurfaceForm;
 class TafAdjustmentsForm;
@@ -92,7 +92,7 @@ struct BuilderWindows {
     TmsrSystemOverviewForm* systemOverview = nullptr;
     TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
     TgtGraphicsCaptureForm* graphicsCapture = nullptr;
-    TmsrAboutForm* about = nullptr;
+    shared::TmsrAboutForm* about = nullptr;
     TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
     TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
     TafAdjustmentsForm* adjustments = nullptr;
@@ -189,7 +189,7 @@ public:
     // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
     // and is not taken over (value false, status ok). Fails when "data/tp" cannot be written;
     // the model file is then not shown.
-    Result<bool> ApplyModelTexture();
+    common::Result<bool> ApplyModelTexture();
     // Builds the model texture again from "data/tp" with the flips and the radial angle in the
     // state (the Adjust Texture window's settings), uploads it and computes the texture
     // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
@@ -198,7 +198,7 @@ public:
     // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
     // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
     // picture cannot be written.
-    Status ExportTextureJpeg(const QString& exportFileName);
+    common::Status ExportTextureJpeg(const QString& exportFileName);
     // The model texture as the model file writer reads it.
     ModelTexturePixels ModelTexture() const;
     // Sends the material of `gl` to the view (with its context current).
@@ -249,7 +249,7 @@ public:
     // with grid row 0 at the bottom: each component n of the current normal becomes
     // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
     // Fails (nothing written) without a normal grid or when the file cannot be written.
-    Status SaveNormalMap(const QString& fileName);
+    common::Status SaveNormalMap(const QString& fileName);
 
     QString PanelText(int panel) const;
     // The buffer-object model is drawn without the triangles that cover no pixel centre (see
@@ -290,7 +290,7 @@ public:
 
     // The model, the view settings and the flags the tool windows share with this window.
     BuilderState state;
-    ArcballState ball;
+    shared::ArcballState ball;
 
     // Start-up.
     std::string ProgramFolder;
@@ -379,9 +379,9 @@ private:
     void ShowFailure(const char* boxText, const std::string& reason);
     void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
     void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
-    Status RebuildSmoothedModel();
-    Status RebuildAdjustedModel();
-    Status AdjustModelTexture();
+    common::Status RebuildSmoothedModel();
+    common::Status RebuildAdjustedModel();
+    common::Status AdjustModelTexture();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
     void ReleaseDrawData();

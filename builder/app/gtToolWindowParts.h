@@ -49,7 +49,7 @@ protected:
 // Distance Measurement) share.
 
 // Moves a window's bar as a job reports its percent; a tool job cannot be cancelled.
-class BarProgress : public ProgressSink {
+class BarProgress : public common::ProgressSink {
 public:
     explicit BarProgress(QProgressBar& bar) : m_bar(bar) {}
     void SetJob(const std::string&) override {}

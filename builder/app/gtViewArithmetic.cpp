@@ -7,6 +7,8 @@
 #include "common/NumberFormat.h"
 #include "common/ParallelFor.h"
 
+using namespace common;
+
 namespace {
 
 // The array paths draw a triangle only when it is shown and inside the isolation box.

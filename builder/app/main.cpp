@@ -34,6 +34,8 @@
 #include "common/qt/QtMessageSink.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
 namespace {
 
 // The update notice fetches from the server the update checker's settings name.
@@ -102,9 +104,9 @@ int main(int argc, char** argv)
         TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages, &gtMainForm);
         BuilderState& state = gtMainForm.state;
         TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
-        TmsrAboutForm msrAboutForm("Pelmora 3D Builder", true, programFolder, messages,
-                                   [&desktop](const std::string& url) { return desktop.OpenUrl(url); },
-                                   &gtMainForm);
+        shared::TmsrAboutForm msrAboutForm(
+            "Pelmora 3D Builder", true, programFolder, messages,
+            [&desktop](const std::string& url) { return desktop.OpenUrl(url); }, &gtMainForm);
         TsmsSoftenModelSurfacesForm smsSoftenModelSurfacesForm(state, gtMainForm, &gtMainForm);
         TstsSmoothTriangleSurfaceForm stsSmoothTriangleSurfaceForm(state, gtMainForm, &gtMainForm);
         TafAdjustmentsForm afAdjustmentsForm(state, gtMainForm, &gtMainForm);

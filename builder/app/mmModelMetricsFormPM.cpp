@@ -20,6 +20,8 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 // A group of caption and value rows; each value label is made, showing "NA", into its pointer.

@@ -22,6 +22,8 @@
 #include "platform/system/SystemProbes.h"
 #include "platform/video/MjpegAvi.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kCpuPauseMs = 500; // long enough that the pause's own cost is below 0.1 %

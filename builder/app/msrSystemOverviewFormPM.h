@@ -17,12 +17,12 @@ struct SystemProbes {
     std::function<std::string()> kernelName;
     std::function<std::string()> distribution;
     std::function<double()> cpuGhz;                // measured at normal priority
-    std::function<Result<uint64_t>()> memoryBytes; // total, or available (see options)
-    std::function<Result<uint64_t>()> freeDiskBytes;
+    std::function<common::Result<uint64_t>()> memoryBytes; // total, or available (see options)
+    std::function<common::Result<uint64_t>()> freeDiskBytes;
     std::function<bool()> videoLayerWorks;
     // Vendor, renderer and version of the OpenGL the program draws with.
     std::function<void(std::string& vendor, std::string& renderer, std::string& version)> openGL;
-    std::function<Status(int& width, int& height)> screen; // pixels of the primary screen
+    std::function<common::Status(int& width, int& height)> screen; // pixels of the primary screen
 };
 
 // Where the builder's and the scanner's windows differ.

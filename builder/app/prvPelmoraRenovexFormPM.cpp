@@ -14,6 +14,8 @@
 #include "common/qt/RunGuarded.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kClientWidth = 567;
@@ -233,5 +235,5 @@ void TprvPelmoraRenovexForm::Label2Click()
     if (!DownloadLink.empty() && m_setup.openUrl)
         opened = m_setup.openUrl(DownloadLink);
     if (!opened.ok)
-        ShowSystemError(*m_setup.messages, opened.message);
+        shared::ShowSystemError(*m_setup.messages, opened.message);
 }

@@ -8,7 +8,7 @@
 #include "common/Status.h"
 #include "platform/http/HttpDownloader.h"
 
-class MessageSink;
+namespace common { class MessageSink; }
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -23,8 +23,8 @@ struct UpdateNoticeSetup {
     std::string dataRoot;   // ends with '/'
     std::string serverUrl;  // https base address without a trailing '/'
     platform::HttpDownloadOptions download;
-    MessageSink* messages = nullptr;
-    std::function<Status(const std::string& url)> openUrl;  // the desktop's web browser
+    common::MessageSink* messages = nullptr;
+    std::function<common::Status(const std::string& url)> openUrl;  // the desktop's web browser
     std::function<void()> closeProgram;                     // asks the main window to close
 };
 

@@ -20,6 +20,8 @@
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kMaxShininess = 127;

@@ -13,6 +13,7 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
 
 TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
                                              QWidget* parent)

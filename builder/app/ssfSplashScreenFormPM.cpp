@@ -9,6 +9,8 @@
 #include "builder/app/gtBuilderServicesPM.h"
 #include "common/qt/QtConvert.h"
 
+using namespace common;
+
 namespace {
 
 const QColor kStatusBackground(0, 0, 168);

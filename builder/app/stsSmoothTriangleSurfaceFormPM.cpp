@@ -17,6 +17,8 @@
 #include "builder/app/gtToolWindowParts.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host,
                                                              QWidget* parent)
     : TgtToolWindow(state, host, parent)

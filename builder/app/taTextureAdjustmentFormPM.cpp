@@ -16,6 +16,8 @@
 #include "builder/app/BuilderState.h"
 #include "common/qt/RunGuarded.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kClientWidth = 242;

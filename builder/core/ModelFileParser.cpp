@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // The next number of a section that must go on: the end of the text there means the file was

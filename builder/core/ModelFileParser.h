@@ -30,5 +30,6 @@ struct ModelFileContents {
 // of one reader. `name` stands for the file in messages. Fails with the reason (a sentence fit
 // to follow "Opening of KMF file Failed. ") when the text is damaged. Throws std::bad_alloc when
 // memory runs out.
-Result<ModelFileContents> ParseModelText(std::string_view text, const std::string& name,
-                                         const ScanHeader& header, const TextureHeader& texture);
+common::Result<ModelFileContents> ParseModelText(std::string_view text, const std::string& name,
+                                                 const ScanHeader& header,
+                                                 const TextureHeader& texture);

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+using namespace common;
+
 namespace {
 
 // The text is unpacked into memory and read from there; the scratch file "data/tf" of older

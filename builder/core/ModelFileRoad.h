@@ -43,6 +43,6 @@ inline constexpr const char* kModelFileUnpackFailedText = "Opening of KMF file F
 // each step starts, with its index into kModelFileSteps. Steps spread their work over `threads`
 // threads with the same result as one thread. Throws std::bad_alloc when memory runs out.
 ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
-                                      MessageSink& messages, ModelMeasures& measures,
+                                      common::MessageSink& messages, ModelMeasures& measures,
                                       const BuildStepObserver& observer = {},
-                                      unsigned threads = kAllCores);
+                                      unsigned threads = common::kAllCores);

@@ -7,6 +7,8 @@
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int32_t kLogoTextureSide = 1024;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // Reads the data lines of a short header, whose counts come from the lines themselves, and

@@ -25,8 +25,8 @@ struct RawScanContents {
 // `name` stands for the file in messages. Fails, with a message fit to show as it is, when a
 // field is not a number, a header value is out of range or a data line names a frame or row
 // outside the scan (see LoadRawScan). Throws std::bad_alloc when memory runs out.
-Result<RawScanContents> ParseRawScanText(std::string_view text, const std::string& name,
-                                         const ScanHeader& header);
+common::Result<RawScanContents> ParseRawScanText(std::string_view text, const std::string& name,
+                                                 const ScanHeader& header);
 
 // The data lines of a raw scan text, as ReadRawScanInfo counts them.
 struct RawScanLineCount {
@@ -36,4 +36,5 @@ struct RawScanLineCount {
 
 // Counts the data lines after the header line of `text`. Fails, with the reason, when a field
 // of a data line is not a number.
-Result<RawScanLineCount> CountRawScanDataLines(std::string_view text, const std::string& name);
+common::Result<RawScanLineCount> CountRawScanDataLines(std::string_view text,
+                                                       const std::string& name);

@@ -12,6 +12,8 @@
 #include "common/MakerInfo.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 void AppendTwoDigits(std::string& text, int value)

@@ -38,9 +38,9 @@ std::string FormatIsoDateTime(const LocalDateTime& time);
 // file is replaced only when complete; a cancelled or failed export leaves it as it was. A file
 // that cannot be created shows "COLLADA File Saving Failed" (error icon). Formats on
 // context.threads threads; the bytes do not depend on the thread count.
-Status ExportDae(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context, bool withTexture);
+common::Status ExportDae(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context, bool withTexture);
 
 // ExportDae with the time stamps read from `clock`, called once for each stamp.
-Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceStore& store,
-                          ExportContext& context, bool withTexture, LocalClock clock);
+common::Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceStore& store,
+                                  ExportContext& context, bool withTexture, LocalClock clock);

@@ -6,6 +6,8 @@
 
 #include "common/MakerInfo.h"
 
+using namespace common;
+
 namespace {
 
 // One corner as three code/value pairs; `codes` holds the x, y and z codes of that corner.

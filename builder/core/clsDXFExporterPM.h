@@ -17,5 +17,5 @@
 // cannot be created shows "DXF File Export Failed" (error icon) and returns the failure; a
 // cancel or a failed write returns a failure too. In every failed case the previous file (or
 // its absence) is left as it was.
-Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace common;
+
 namespace {
 
 // Adapters from the table's one signature to each writer's own.

@@ -24,8 +24,8 @@ struct ExportJob {
     LocalClock clock = CurrentLocalDateTime;  // the time COLLADA stamps its document with
 };
 
-using ExportWriter = Status (*)(const std::filesystem::path& fileName, const ExportJob& job,
-                                ExportContext& context);
+using ExportWriter = common::Status (*)(const std::filesystem::path& fileName, const ExportJob& job,
+                                        ExportContext& context);
 
 // One row of the export table.
 struct ExportFormat {
@@ -69,5 +69,5 @@ using ShowExportCaption = std::function<void(std::string_view caption)>;
 // complete on disk, so the caller marks the model saved on ok alone. A failed or cancelled job
 // leaves the previous file as it was. The model file row adds the completion text
 // kKmfSavedText at 100 after a successful save.
-Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
-                  ExportContext& context, const ShowExportCaption& showCaption = {});
+common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
+                          ExportContext& context, const ShowExportCaption& showCaption = {});

@@ -4,6 +4,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
+using namespace common;
+
 void SetExportPercent(ExportContext& context, int percent)
 {
     context.ProgressPercent = std::clamp(percent, 0, 100);

@@ -22,9 +22,9 @@ struct ResourceStore;
 // boxes go, and how many threads may format text. Writers set ProgressPercent and report steps
 // through SetProgress, as the progress window expects.
 struct ExportContext {
-    ProgressSink& progress;
-    MessageSink& messages;
-    unsigned threads = kAllCores;
+    common::ProgressSink& progress;
+    common::MessageSink& messages;
+    unsigned threads = common::kAllCores;
     int ProgressPercent = 0;  // 0..100, the bar position the next SetProgress shows
 };
 
@@ -37,17 +37,19 @@ void SetExportPercent(ExportContext& context, int percent);
 bool SetProgress(ExportContext& context, const std::string& text);
 
 // The result of a cancelled job. The target is left as it was, so the model is not saved.
-Status CancelledExport(const std::filesystem::path& target);
+common::Status CancelledExport(const std::filesystem::path& target);
 
 // Opens the target through an atomic writer; on failure shows `failureBox` with `icon` and
 // returns the failure (the caller returns it at once).
-Status OpenExportFile(ExportContext& context, TextWriter& out, const std::filesystem::path& target,
-                      const std::string& failureBox, MessageIcon icon);
+common::Status OpenExportFile(ExportContext& context, common::TextWriter& out,
+                              const std::filesystem::path& target, const std::string& failureBox,
+                              common::MessageIcon icon);
 
 // Ends a job: cancelled -> the temporary file is dropped and CancelledExport is returned;
 // otherwise the file is committed, and on success ProgressPercent := 100 and SetProgress
 // shows `completionText`. A failed commit (full disk) is returned as it is; the old file stays.
-Status FinishExport(ExportContext& context, TextWriter& out, const std::string& completionText);
+common::Status FinishExport(ExportContext& context, common::TextWriter& out,
+                            const std::string& completionText);
 
 // Entries of the triangle list that an export may walk: those before the end mark that every
 // array it reads holds (the texture coordinates only when `withTexture`), so a short array never
@@ -58,7 +60,7 @@ int64_t ExportEntriesToWalk(const ResourceStore& store, bool withTexture);
 std::vector<int32_t> VisibleTriangleEntries(const ResourceStore& store, int64_t entries);
 
 // Writes each text as one line.
-void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines);
+void PutLines(common::TextWriter& out, std::initializer_list<std::string_view> lines);
 
 // Formats `count` items in contiguous chunks on the context's threads and writes the chunks
 // in order, so the bytes equal a one-thread run. `format(begin, end, text)` appends the text of
@@ -66,28 +68,28 @@ void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines);
 // to `out`, so it must touch nothing but its own `text` and what it only reads. After each chunk is written, the bar moves to
 // base + span * (items written) / count.
 template <class Format>
-void WriteItemsInParallel(ExportContext& context, TextWriter& out, int64_t count, int base,
+void WriteItemsInParallel(ExportContext& context, common::TextWriter& out, int64_t count, int base,
                           int span, Format&& format);
 
 // As WriteItemsInParallel, but looks at the cancel flag each time the bar has moved and stops
 // there. Returns false when it stopped early; the caller then ends the job with FinishExport,
 // which drops the partial file.
 template <class Format>
-bool WriteItemsInParallelUntilCancelled(ExportContext& context, TextWriter& out, int64_t count,
-                                        int base, int span, Format&& format);
+bool WriteItemsInParallelUntilCancelled(ExportContext& context, common::TextWriter& out,
+                                        int64_t count, int base, int span, Format&& format);
 
 // Appends a number to a chunk's text through a stack buffer: the formatting loops handle
 // millions of numbers, and a std::string per number would cost more than the formatting.
 inline void AppendGeneral8Text(std::string& text, double value)
 {
-    char buffer[kMaxNumberText];
-    text.append(buffer, FormatGeneral8To(buffer, value));
+    char buffer[common::kMaxNumberText];
+    text.append(buffer, common::FormatGeneral8To(buffer, value));
 }
 
 inline void AppendIntText(std::string& text, int64_t value)
 {
-    char buffer[kMaxNumberText];
-    text.append(buffer, FormatIntTo(buffer, value));
+    char buffer[common::kMaxNumberText];
+    text.append(buffer, common::FormatIntTo(buffer, value));
 }
 
 // Items per chunk of WriteItemsInParallel: big enough that starting threads costs little,
@@ -100,10 +102,10 @@ namespace export_detail {
 // The loop behind both WriteItemsInParallel variants; with `stopWhenCancelled` it returns false
 // as soon as the cancel flag is seen after a batch.
 template <class Format>
-bool WriteBatches(ExportContext& context, TextWriter& out, int64_t count, int base, int span,
-                  bool stopWhenCancelled, Format& format)
+bool WriteBatches(ExportContext& context, common::TextWriter& out, int64_t count, int base,
+                  int span, bool stopWhenCancelled, Format& format)
 {
-    const unsigned threads = ResolveThreadCount(context.threads);
+    const unsigned threads = common::ResolveThreadCount(context.threads);
     const int64_t batchItems = kExportChunkItems * static_cast<int64_t>(threads);
     // Two sets of chunk texts: while one batch goes to the file, the next one is formatted, so
     // the cores do not wait for the disk.
@@ -111,7 +113,7 @@ bool WriteBatches(ExportContext& context, TextWriter& out, int64_t count, int ba
                                          std::vector<std::string>(threads)};
     auto formatBatch = [&](int64_t batchStart, std::vector<std::string>& into) {
         const int64_t batchCount = std::min(batchItems, count - batchStart);
-        ParallelForChunks(batchCount, threads, [&](int chunk, int64_t begin, int64_t end) {
+        common::ParallelForChunks(batchCount, threads, [&](int chunk, int64_t begin, int64_t end) {
             std::string& text = into[static_cast<std::size_t>(chunk)];
             text.clear();
             format(batchStart + begin, batchStart + end, text);
@@ -122,7 +124,8 @@ bool WriteBatches(ExportContext& context, TextWriter& out, int64_t count, int ba
     int parity = 0;
     for (int64_t batchStart = 0; batchStart < count; batchStart += batchItems, parity ^= 1) {
         const int64_t nextStart = batchStart + batchItems;
-        const int chunks = ParallelChunkCount(std::min(batchItems, count - batchStart), threads);
+        const int chunks =
+            common::ParallelChunkCount(std::min(batchItems, count - batchStart), threads);
         std::exception_ptr writeFailure;
         {
             // Only this thread touches `out` until it is joined at the end of the block.
@@ -150,15 +153,15 @@ bool WriteBatches(ExportContext& context, TextWriter& out, int64_t count, int ba
 }  // namespace export_detail
 
 template <class Format>
-void WriteItemsInParallel(ExportContext& context, TextWriter& out, int64_t count, int base,
+void WriteItemsInParallel(ExportContext& context, common::TextWriter& out, int64_t count, int base,
                           int span, Format&& format)
 {
     export_detail::WriteBatches(context, out, count, base, span, false, format);
 }
 
 template <class Format>
-bool WriteItemsInParallelUntilCancelled(ExportContext& context, TextWriter& out, int64_t count,
-                                        int base, int span, Format&& format)
+bool WriteItemsInParallelUntilCancelled(ExportContext& context, common::TextWriter& out,
+                                        int64_t count, int base, int span, Format&& format)
 {
     return export_detail::WriteBatches(context, out, count, base, span, true, format);
 }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 constexpr int kPointsSpan = 30;   // the bar's share of the point lines

@@ -52,8 +52,9 @@ inline constexpr int32_t kModelTextureBufferSize = 2048;
 // Failed", error icon); with `withTexture`, the texture size lies outside 1..2048 or beyond
 // `texture` (the same box); the job is cancelled; packing or writing fails. The caller shows the
 // completion text.
-Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore& store,
-                     const ModelTexturePixels& texture, bool withTexture, ExportContext& context);
+common::Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore& store,
+                             const ModelTexturePixels& texture, bool withTexture,
+                             ExportContext& context);
 
 // The steps of SaveModelFile, each appending its lines to `text`.
 

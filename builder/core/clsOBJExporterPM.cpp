@@ -9,6 +9,8 @@
 #include "common/MakerInfo.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 void WriteMtl(TextWriter& mtl, const ColorEntity& surface, const std::string& materialName,

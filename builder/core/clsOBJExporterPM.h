@@ -18,5 +18,5 @@
 // Saving Failed" (error icon). Without the material file the OBJ file is still written, and
 // the result is the failure of the material file. Formats on context.threads threads; the bytes
 // do not depend on the thread count.
-Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context, bool withTexture);
+common::Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context, bool withTexture);

@@ -7,6 +7,8 @@
 #include "common/MakerInfo.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 // A colour component as PLY's uchar: a settings file may hold values outside 0..1, and a

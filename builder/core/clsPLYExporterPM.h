@@ -18,5 +18,5 @@
 // Completion text "PLY File Export Completed". A target that cannot be created shows "PLY File
 // Saving Failed" (error icon) and returns the failure; a cancel or a failed write returns a
 // failure too. In every failed case the previous file (or its absence) is left as it was.
-Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

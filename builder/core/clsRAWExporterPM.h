@@ -14,5 +14,5 @@
 // A target that cannot be created shows "RAW File Export Failed" (warning icon) and returns the
 // failure; a cancel or a failed write returns a failure too. In every failed case the previous
 // file (or its absence) is left as it was.
-Status ExportRaw(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportRaw(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

@@ -10,6 +10,8 @@
 #include "builder/core/clsTextEscaping.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 void PutColor(TextWriter& out, const ColorEntity& color)

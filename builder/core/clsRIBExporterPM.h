@@ -14,5 +14,5 @@
 // file is replaced only when complete; a cancelled or failed export leaves it as it was. A file
 // that cannot be created shows "RIB File Export Failed" (error icon). Formats on
 // context.threads threads; the bytes do not depend on the thread count.
-Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace common;
+
 namespace {
 
 void AppendPoint(std::string& text, const char* keyword, double x, double y, double z)

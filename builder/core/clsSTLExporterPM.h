@@ -14,5 +14,5 @@
 // cannot be created shows "STL File Export Failed" (warning icon) and returns the failure; a
 // cancel or a failed write returns a failure too. In every failed case the previous file (or
 // its absence) is left as it was.
-Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

@@ -11,6 +11,8 @@
 #include "common/MakerInfo.h"
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace {
 
 } // namespace

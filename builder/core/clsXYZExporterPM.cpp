@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace common;
+
 Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {

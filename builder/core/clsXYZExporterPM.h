@@ -16,5 +16,5 @@
 // shows "XYZ File Export Failed" (warning icon) and returns the failure; a cancel or a failed
 // write returns a failure too. In every failed case the previous file (or its absence) is left
 // as it was.
-Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
-                 ExportContext& context);
+common::Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
+                         ExportContext& context);

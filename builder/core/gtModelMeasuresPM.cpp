@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 struct Extent {

@@ -45,7 +45,8 @@ struct OrthoBox {
 // A model without triangles (end mark at index 0) gets all measures 0 and is left as it is.
 // Runs on `threads` threads (kAllCores: every core) with the same result as one thread.
 // `store.model` is in/out; `measures` is the output.
-void CenterModel(ResourceStore& store, ModelMeasures& measures, unsigned threads = kAllCores);
+void CenterModel(ResourceStore& store, ModelMeasures& measures,
+                 unsigned threads = common::kAllCores);
 
 // Scales the view box so the larger of ModelSizeX and ModelSizeY fits with a margin: with S that
 // size and f = OrthoLeft / (S * -0.5) * 1.3, all four sides are divided by f. OrthoLeft thus
@@ -68,10 +69,10 @@ bool FitView(const ModelMeasures& measures, OrthoBox& box);
 // come from store.texture, the offset from `measures` (as CenterModel left them).
 // Runs on `threads` threads with the same result as one thread.
 void ComputeCylindricalTexCoords(ResourceStore& store, const ModelMeasures& measures,
-                                 unsigned threads = kAllCores);
+                                 unsigned threads = common::kAllCores);
 
 // Keeps triangles that straddle the texture's seam from stretching across the whole picture:
 // with W = TextureWidth / 2048 x 0.999, every triangle before the end mark whose U0 < U2 gets
 // U0 := W, and U1 := W as well when its corner codes Corner1 and Corner2 differ. Triangles with
 // U0 >= U2 keep their coordinates.
-void FixTextureSeam(ResourceStore& store, unsigned threads = kAllCores);
+void FixTextureSeam(ResourceStore& store, unsigned threads = common::kAllCores);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace common;
+
 void ComputeFaceNormals(ResourceStore& store, unsigned threads)
 {
     TriangleModel& model = store.model;

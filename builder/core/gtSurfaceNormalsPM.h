@@ -15,7 +15,7 @@
 // this runs after the model has been centred. Entries from the end on are not touched. Runs on
 // `threads` threads (kAllCores: every core) with results identical to one thread's.
 // `store.model` is in/out.
-void ComputeFaceNormals(ResourceStore& store, unsigned threads = kAllCores);
+void ComputeFaceNormals(ResourceStore& store, unsigned threads = common::kAllCores);
 
 // The unit normal of the triangle with corners (x0, y0, z0), (x1, y1, z1), (x2, y2, z2), for
 // callers that hold loose numbers (the logo scene). Outputs nx, ny, nz.

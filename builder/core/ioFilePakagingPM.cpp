@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+using namespace common;
+
 // One deflated block (declared with ParallelDeflater) and its Adler-32.
 struct PackedBlock {
     std::string bytes;

@@ -43,7 +43,8 @@ using PackedPieceSink =
 // inflate reads the result as one stream, and the bytes are the same for every thread count.
 // Fails when zlib reports an error or memory runs out (nothing more reaches `sink`), or when
 // `sink` returned false (the message then says the packing was cancelled).
-Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPieceSink& sink);
+common::Status DeflateZlibStream(std::string_view text, unsigned threads,
+                                 const PackedPieceSink& sink);
 
 struct PackedBlock;
 
@@ -64,7 +65,7 @@ public:
 
     // The text holds `total` bytes in all; hands the whole stream to `sink` on the calling thread,
     // as DeflateZlibStream does, and stops the workers.
-    Status Finish(std::size_t total, const PackedPieceSink& sink);
+    common::Status Finish(std::size_t total, const PackedPieceSink& sink);
 
 private:
     void Work();
@@ -85,27 +86,27 @@ private:
 };
 
 // DeflateZlibStream collected into one string.
-Result<std::string> PackText(std::string_view text, unsigned threads = kAllCores);
+common::Result<std::string> PackText(std::string_view text, unsigned threads = common::kAllCores);
 
 // Decompresses one zlib stream into `text` (replaced). Fails, with `text` emptied, when the
 // stream is damaged or truncated, when its Adler-32 sum does not match, when bytes follow the
 // end of the stream, or as soon as the output would pass `maxBytes` (checked while inflating,
 // so a small hostile file never expands in memory). `name` names the source in messages.
-Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const std::string& name,
-                         std::string& text);
+common::Status InflateZlibStream(std::string_view packed, std::size_t maxBytes,
+                                 const std::string& name, std::string& text);
 
 // Reads `source` whole, packs it as DeflateZlibStream does and writes the stream to `target`
 // (replacing it through a temporary file; source and target may be the same file). On any
 // failure the target is left as it was.
-Status PackFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                unsigned threads = kAllCores);
+common::Status PackFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                        unsigned threads = common::kAllCores);
 
 // Deletes `target`, then reads `source` whole, unpacks it (at most kMaxModelTextBytes) and
 // writes the text to `target` through a temporary file renamed into place. The target is a
 // scratch copy for the reader, so it is not flushed to disk. On failure `target` does not
 // exist, so a reader never takes an older unpacked text for this file's.
-Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target);
+common::Status UnpackFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads `source` whole and unpacks it into `text` (at most kMaxModelTextBytes), without a
 // scratch file: the model-file open reads the text from memory.
-Status UnpackModelText(const std::filesystem::path& source, std::string& text);
+common::Status UnpackModelText(const std::filesystem::path& source, std::string& text);

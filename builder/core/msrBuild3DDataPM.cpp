@@ -4,6 +4,8 @@
 #include <cassert>
 #include <string>
 
+using namespace common;
+
 namespace {
 
 // Frames and rows of the header that the allocated grid really holds.

@@ -35,12 +35,12 @@
 // with FrameCount 0 has nothing to build; the call succeeds without touching the grid or AngleStep.
 // Frames and rows beyond the allocated grid are left out (the angle step then follows the frames
 // the grid holds). `store` is in/out.
-Status Build3DData(ResourceStore& store, unsigned threads = kAllCores);
+common::Status Build3DData(ResourceStore& store, unsigned threads = common::kAllCores);
 
 // Keeps the values every rebuild starts from: for every point of frames 0..FrameCount-1 and rows
 // 0..RowCount-1, present or not, Initial and Raw := X, each with its own copy of the two fill
 // flags. Frames and rows beyond the allocated grid are left out. `store` is in/out.
-void BackupRawGrid(ResourceStore& store, unsigned threads = kAllCores);
+void BackupRawGrid(ResourceStore& store, unsigned threads = common::kAllCores);
 
 // True when the sine of `cameraAngle` degrees is not zero, that is, the angle is no multiple of
 // 180; only then can DivideByCameraSine run.
@@ -59,21 +59,22 @@ std::vector<double> AccumulatedFrameAngles(int32_t frameCount, double angleStep)
 // X := X - centerMark for every present point (exactly 0 when they are equal). `grid` is in/out.
 template <class Grid>
 void SubtractCenterMark(Grid& grid, int32_t frameCount, int32_t rowCount, int32_t centerMark,
-                        unsigned threads = kAllCores);
+                        unsigned threads = common::kAllCores);
 
 // X := X / CameraSine(cameraAngle) for every present point; the quotient is taken in extended
 // precision and rounded once to double. Precondition: CameraAngleUsable(cameraAngle).
 // `grid` is in/out.
 template <class Grid>
 void DivideByCameraSine(Grid& grid, int32_t frameCount, int32_t rowCount, int32_t cameraAngle,
-                        unsigned threads = kAllCores);
+                        unsigned threads = common::kAllCores);
 
 // Turns each frame's radii round the turntable axis and returns AngleStep = 360 / frameCount.
 // Frame i has the angle a = AccumulatedFrameAngles(...)[i]. Where a is 0, Z := 0 and X stays;
 // otherwise, with t = pi / (180 / a) radians, Z := X sin t and then X := X cos t, both from the
 // value before the turn. Precondition: frameCount > 0. `grid` is in/out.
 template <class Grid>
-double RotateFrames(Grid& grid, int32_t frameCount, int32_t rowCount, unsigned threads = kAllCores);
+double RotateFrames(Grid& grid, int32_t frameCount, int32_t rowCount,
+                    unsigned threads = common::kAllCores);
 
 // ---------------------------------------------------------------------------------------------
 // Template definitions (the scanner instantiates them for its own grid).
@@ -90,7 +91,7 @@ template <class Grid, class Fn>
 void ForEachPresentPoint(Grid& grid, int32_t frameCount, int32_t rowCount, unsigned threads,
                          Fn&& fn)
 {
-    ParallelFor(frameCount, threads, [&](int64_t firstFrame, int64_t endFrame) {
+    common::ParallelFor(frameCount, threads, [&](int64_t firstFrame, int64_t endFrame) {
         for (auto frame = static_cast<int32_t>(firstFrame); frame < endFrame; ++frame) {
             for (int32_t row = 0; row < rowCount; ++row) {
                 auto& point = grid.At(frame, row);
@@ -131,7 +132,7 @@ double RotateFrames(Grid& grid, int32_t frameCount, int32_t rowCount, unsigned t
     // The angles are a running sum, so they are fixed one after another before the frames,
     // which no longer depend on each other, are turned in parallel.
     const std::vector<double> angles = AccumulatedFrameAngles(frameCount, angleStep);
-    ParallelFor(frameCount, threads, [&](int64_t firstFrame, int64_t endFrame) {
+    common::ParallelFor(frameCount, threads, [&](int64_t firstFrame, int64_t endFrame) {
         for (auto frame = static_cast<int32_t>(firstFrame); frame < endFrame; ++frame) {
             const double a = angles[static_cast<std::size_t>(frame)];
             const double t = a == 0.0 ? 0.0 : build3d_detail::kPi / (180.0 / a);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <utility>
 
+using namespace common;
+
 static_assert(gridkernels::kMissingValue == kNothingValue, "the kernels must see the store's gaps");
 
 namespace {

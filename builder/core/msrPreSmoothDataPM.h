@@ -2,7 +2,7 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
-class ProgressSink;
+namespace common { class ProgressSink; }
 
 // Smoothing of the raw laser values (X) of the store's point grid, before the 3D build: 3-point
 // and 5-point means along the rows of a frame (vertical) and across frames (horizontal, wrapping
@@ -35,7 +35,7 @@ void PreSmooth(ResourceStore& store, bool low, bool high);
 // rebuild takes the bar to 100. Returns false, changing nothing but reporting 0, when no pass is
 // selected. The sink's cancel flag is not polled: the passes are short and an apply must finish
 // to keep Raw and Undo in step.
-bool ApplySmooth(ResourceStore& store, const SmoothPasses& passes, ProgressSink& progress);
+bool ApplySmooth(ResourceStore& store, const SmoothPasses& passes, common::ProgressSink& progress);
 
 // Undo of the last apply: X and Raw := Undo, each with Undo's fill flags, so the next rebuild
 // (after an adjustment or another apply) does not bring the undone smoothing back.

@@ -7,6 +7,8 @@
 #include "builder/core/msrTriangulationPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 
+using namespace common;
+
 Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
                               MessageSink& messages, ModelMeasures& measures,
                               const BuildStepObserver& observer, unsigned threads)

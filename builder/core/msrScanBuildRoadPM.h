@@ -42,10 +42,10 @@ inline constexpr const char* kScanBuildFailedText = "3D Model Building of RSD Fi
 // through `messages`. Fails when the file was refused or holds a scan kind that is not built
 // (only full scans are); the store then holds no model. `measures` receives the centring
 // measures. Steps spread their work over `threads` threads with the same result as one thread.
-Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
-                              MessageSink& messages, ModelMeasures& measures,
-                              const BuildStepObserver& observer = {},
-                              unsigned threads = kAllCores);
+common::Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
+                                      common::MessageSink& messages, ModelMeasures& measures,
+                                      const BuildStepObserver& observer = {},
+                                      unsigned threads = common::kAllCores);
 
 // The rebuilds after an edit of the grid, for the Smooth Surfaces and Adjustments windows. Each
 // step is announced with its status text; the step's index counts from 0.
@@ -58,14 +58,15 @@ inline constexpr const char* kRemovePatchStatusText = " Removing Patched  Areas 
 // 3D points, triangles, centring and face normals. The normals are not averaged, so the smoothed
 // shape shows as it is. `store` is in/out; `measures` receives the centring measures. Fails as
 // Build3DData fails, leaving the model as it was.
-Status RebuildModelAfterSmoothing(ResourceStore& store, ModelMeasures& measures,
-                                  const RebuildStepObserver& observer = {},
-                                  unsigned threads = kAllCores);
+common::Status RebuildModelAfterSmoothing(ResourceStore& store, ModelMeasures& measures,
+                                          const RebuildStepObserver& observer = {},
+                                          unsigned threads = common::kAllCores);
 
 // Rebuilds the model from the grid the Adjustments window has just restored from the raw values:
 // first patches the open areas (`patchData`) or takes the patch out, then 3D points, triangles,
 // centring, face normals and their averaging. Neither rebuild pre-smooths. `store` is in/out;
 // `measures` receives the centring measures. Fails as Build3DData fails.
-Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData, ModelMeasures& measures,
-                                    const RebuildStepObserver& observer = {},
-                                    unsigned threads = kAllCores);
+common::Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData,
+                                            ModelMeasures& measures,
+                                            const RebuildStepObserver& observer = {},
+                                            unsigned threads = common::kAllCores);

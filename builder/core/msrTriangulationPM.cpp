@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 enum class Shape { A, B, ClosingA, ClosingB };

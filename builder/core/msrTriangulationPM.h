@@ -20,7 +20,7 @@
 // Returns the number of triangles. Reads the grid's X, Z and Keep and the header's FrameCount
 // and RowCount; replaces store.model. Runs on `threads` threads (kAllCores: every core) with
 // the same model as one thread builds.
-int32_t Triangulate(ResourceStore& store, unsigned threads = kAllCores);
+int32_t Triangulate(ResourceStore& store, unsigned threads = common::kAllCores);
 
 // The cell sweep over frames 0..FrameCount-1 and rows 0..RowCount-1 into the model, from index
 // 0 on, ending the list behind the last triangle. For frame i and row j, when P(i, j) is present
@@ -33,7 +33,7 @@ int32_t Triangulate(ResourceStore& store, unsigned threads = kAllCores);
 // the arrays are too short for every triangle and the end mark, which only happens to a model
 // sized for fewer points than the grid holds, they are lengthened with empty entries.
 // Frames and rows beyond the allocated grid are left out. `store.model` is in/out.
-int32_t SweepGrid(ResourceStore& store, unsigned threads = kAllCores);
+int32_t SweepGrid(ResourceStore& store, unsigned threads = common::kAllCores);
 
 // The number of triangles SweepGrid makes from frame `frame` (0..FrameCount-1) of the store's
 // grid.

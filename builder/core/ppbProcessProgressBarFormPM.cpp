@@ -9,6 +9,8 @@
 
 #include <thread>
 
+using namespace common;
+
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent, Pause pause)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),

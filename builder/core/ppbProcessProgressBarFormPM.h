@@ -20,7 +20,7 @@ class QPushButton;
 // thread without the event loop, so every change is painted at once (repaint) and the window
 // takes no input while a writer runs. Closing the window raises the cancel flag and keeps the
 // window on screen for a short pause, so the last status stays readable.
-class TppbProcessProgressBarForm : public QDialog, public ProgressSink {
+class TppbProcessProgressBarForm : public QDialog, public common::ProgressSink {
     Q_OBJECT
 public:
     // How the window waits on close; tests pass one that does not sleep.
@@ -37,9 +37,9 @@ public:
     // window shown, its caption set to the format's, the writer run, and the window closed again
     // (also when the writer throws). An extension the dispatcher does not know gets its box
     // without the window being shown. Returns the writer's result; `messages` shows the boxes.
-    Status ExportFile(const std::filesystem::path& FileName, bool WithTexture,
-                      const ResourceStore& store, const ModelTexturePixels& texture,
-                      MessageSink& messages, unsigned threads = kAllCores);
+    common::Status ExportFile(const std::filesystem::path& FileName, bool WithTexture,
+                              const ResourceStore& store, const ModelTexturePixels& texture,
+                              common::MessageSink& messages, unsigned threads = common::kAllCores);
 
     // ProgressSink: the job line, the status line and the bar, each painted at once.
     void SetJob(const std::string& text) override;

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <utility>
 
+using namespace common;
+
 namespace {
 
 // Frames and rows of the allocated grid that the scan's header says are in use.

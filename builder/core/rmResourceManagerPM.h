@@ -14,7 +14,7 @@
 
 #include "common/ParallelFor.h"
 
-class MessageSink;
+namespace common { class MessageSink; }
 
 // The builder's data store: everything known about the loaded scan or model. Computation
 // receives the store it works on, so tests build their own small stores.
@@ -105,9 +105,10 @@ template <class T>
 void FillOnAllCores(UninitializedArray<T>& array, std::size_t count, const T& value)
 {
     array.resize(count);
-    ParallelFor(static_cast<int64_t>(count), kAllCores, [&array, &value](int64_t begin, int64_t end) {
-        std::fill(array.begin() + begin, array.begin() + end, value);
-    });
+    common::ParallelFor(static_cast<int64_t>(count), common::kAllCores,
+                        [&array, &value](int64_t begin, int64_t end) {
+                            std::fill(array.begin() + begin, array.begin() + end, value);
+                        });
 }
 
 
@@ -419,14 +420,14 @@ bool ShowListedTriangles(ResourceStore& store);
 // any failure, a missing "settings/" folder included, shows the "Could Not Save ..." box (error
 // icon), leaves the old file as it was and returns false. The folder is never created.
 
-bool LoadDisplayPreferences(ResourceStore& store, MessageSink& messages);
-bool SaveDisplayPreferences(const ResourceStore& store, MessageSink& messages);
-bool LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages);
-bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages);
-bool LoadColorSettings(ResourceStore& store, MessageSink& messages);
-bool SaveColorSettings(const ResourceStore& store, MessageSink& messages);
-bool LoadDistanceSettings(ResourceStore& store, MessageSink& messages);
-bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages);
+bool LoadDisplayPreferences(ResourceStore& store, common::MessageSink& messages);
+bool SaveDisplayPreferences(const ResourceStore& store, common::MessageSink& messages);
+bool LoadAutoRotateSettings(ResourceStore& store, common::MessageSink& messages);
+bool SaveAutoRotateSettings(const ResourceStore& store, common::MessageSink& messages);
+bool LoadColorSettings(ResourceStore& store, common::MessageSink& messages);
+bool SaveColorSettings(const ResourceStore& store, common::MessageSink& messages);
+bool LoadDistanceSettings(ResourceStore& store, common::MessageSink& messages);
+bool SaveDistanceSettings(const ResourceStore& store, common::MessageSink& messages);
 
 // ---------------------------------------------------------------------------------------------
 // Raw scan reader
@@ -461,14 +462,14 @@ inline constexpr int32_t kMaxCameraAngle = 90;  // degrees; the scanner offers 1
 // 0..FrameCount-1 or a row outside 0..RowCount-1. Any other type shows "RSD File Version Not
 // Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
 RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                        MessageSink& messages);
+                        common::MessageSink& messages);
 
 // Counts the data lines of a raw scan file: PointCount := the number of lines after the header
 // line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does
 // not open shows "RSD File Info Retrieval Failed" (error icon); a field that is not a number
 // shows the reason; both return false and leave the counts as they were.
 bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
-                     MessageSink& messages);
+                     common::MessageSink& messages);
 
 // ---------------------------------------------------------------------------------------------
 // Model file reader
@@ -504,9 +505,9 @@ enum class [[nodiscard]] ModelFileLoad {
 // the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
 // std::bad_alloc when memory runs out.
 ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
-                            MessageSink& messages);
+                            common::MessageSink& messages);
 
 // LoadModelFile for a model text already in memory (unpacked straight from the packed file);
 // `name` stands for the file in messages.
 ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
-                            MessageSink& messages);
+                            common::MessageSink& messages);

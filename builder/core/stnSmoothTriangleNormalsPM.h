@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class ProgressSink;
+namespace common { class ProgressSink; }
 
 // Normal softening: flat face normals make a scanned surface look faceted, so the normals are
 // averaged without moving any vertex. Each triangle's face normal is copied into the normal
@@ -49,7 +49,8 @@ void AverageNormalsWithHistory(ResourceStore& store);
 // history row written). With all 128 rows in use: false and a failed status with
 // kSoftenHistoryFullText, nothing changed; but when the last apply at the limit was undone, its
 // emptied row 127 is written again.
-Result<bool> ApplySoften(ResourceStore& store, const SoftenPasses& passes, ProgressSink& progress);
+common::Result<bool> ApplySoften(ResourceStore& store, const SoftenPasses& passes,
+                                 common::ProgressSink& progress);
 
 // Undo of the last apply: Current := Backup in every cell, GridToNormals, and the history row the
 // last apply wrote (SoftenHistoryLength - 1) emptied. SoftenHistoryLength keeps its value, so the

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace common {
+
 // The one place where Qt strings meet the standard ones. Paths are UTF-8 on Linux.
 inline QString ToQString(const std::string& text)
 {
@@ -24,3 +26,5 @@ inline QString PathToQString(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.generic_string());
 }
+
+}  // namespace common

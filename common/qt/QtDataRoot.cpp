@@ -5,8 +5,12 @@
 #include "common/DataRoot.h"
 #include "common/qt/QtConvert.h"
 
+namespace common {
+
 std::string ChooseDataRootForThisProgram()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return ChooseDataRoot(ToPath(documents), GetProgramFolder());
 }
+
+}  // namespace common

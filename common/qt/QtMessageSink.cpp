@@ -5,6 +5,8 @@
 
 #include "common/qt/QtConvert.h"
 
+namespace common {
+
 namespace {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon)
@@ -59,3 +61,5 @@ MessageAnswer QtMessageSink::AskYesNoCancel(const std::string& text)
 {
     return Ask(m_parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
+
+}  // namespace common

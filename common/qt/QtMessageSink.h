@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace common {
+
 // Shows messages and questions as modal Qt message boxes over `parent` (may be null), titled
 // with the application's name.
 class QtMessageSink : public MessageSink {
@@ -17,3 +19,5 @@ public:
 private:
     QWidget* m_parent;
 };
+
+}  // namespace common

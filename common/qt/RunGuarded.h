@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace common {
+
 // An exception that leaves a Qt slot or event handler is undefined behaviour, so every handler
 // that reaches into computation runs its work through this helper. An exception becomes one call
 // of `onError` with a text fit to show (the program's exception handler); nothing escapes.
@@ -25,3 +27,5 @@ void RunGuarded(Work&& work, OnError&& onError) noexcept
         // The error handler itself failed (no memory for a box); there is nothing left to tell.
     }
 }
+
+}  // namespace common

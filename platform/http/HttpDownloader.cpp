@@ -12,6 +12,8 @@
 
 #include "common/AtomicFile.h"
 
+using namespace common;
+
 namespace platform {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+using namespace common;
+
 namespace platform {
 
 namespace {

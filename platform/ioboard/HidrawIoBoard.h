@@ -40,10 +40,10 @@ public:
 
     void FindDevices() override;
     int NumberOfDevices() override;
-    Status InitPorts(int device) override;
-    Status DirectionA(int device, uint8_t directionA, uint8_t directionB) override;
-    Status WriteDevice(int device, const BoardReport& command) override;
-    Status ReadDevice(int device, BoardReport& reply) override;
+    common::Status InitPorts(int device) override;
+    common::Status DirectionA(int device, uint8_t directionA, uint8_t directionB) override;
+    common::Status WriteDevice(int device, const BoardReport& command) override;
+    common::Status ReadDevice(int device, BoardReport& reply) override;
     std::string RecentError() override;
     void ClearRecentError() override;
     int Version(std::string& issueDate) override;
@@ -72,8 +72,8 @@ private:
     };
 
     Board* Find(int device);
-    Status Fail(std::string message);
-    Status OpenedBoard(int device, Board*& board);
+    common::Status Fail(std::string message);
+    common::Status OpenedBoard(int device, Board*& board);
     void CloseAll();
 
     HidrawIoBoardOptions m_options;

@@ -29,16 +29,16 @@ public:
 
     // Opens board `device` for commands. Fails when there is no such board or it cannot be
     // opened (no permission, unplugged); the reason names the device.
-    virtual Status InitPorts(int device) = 0;
+    virtual common::Status InitPorts(int device) = 0;
 
     // Sets the direction bits of port A (0xFF: every line an output).
-    virtual Status DirectionA(int device, uint8_t directionA, uint8_t directionB) = 0;
+    virtual common::Status DirectionA(int device, uint8_t directionA, uint8_t directionB) = 0;
 
     // Sends one command to board `device`.
-    virtual Status WriteDevice(int device, const BoardReport& command) = 0;
+    virtual common::Status WriteDevice(int device, const BoardReport& command) = 0;
 
     // Reads one reply from board `device` into `reply` (out). Fails when none arrives in time.
-    virtual Status ReadDevice(int device, BoardReport& reply) = 0;
+    virtual common::Status ReadDevice(int device, BoardReport& reply) = 0;
 
     // The last failure's text, or kNoBoardError when none is pending.
     virtual std::string RecentError() = 0;

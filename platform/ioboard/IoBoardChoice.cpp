@@ -6,6 +6,8 @@
 #include "platform/ioboard/HidrawIoBoard.h"
 #include "platform/ioboard/SimulatedIoBoard.h"
 
+using namespace common;
+
 namespace platform {
 
 namespace {

@@ -27,12 +27,12 @@ bool SimulatedRigRequested(const std::vector<std::string>& arguments, const char
 
 // Reads "VVVV:PPPP" (hexadecimal, 1 to 4 digits each) into `vendor` and `product` (out).
 // Fails with a sentence naming the variable for any other text; the outputs are then unchanged.
-Status ParseBoardId(std::string_view text, uint16_t& vendor, uint16_t& product);
+common::Status ParseBoardId(std::string_view text, uint16_t& vendor, uint16_t& product);
 
 // The board the scanner talks to: the simulated board when `simulated`, else the hidraw board
 // with the ids from `boardIdValue` (the value of kBoardIdVariable, null when unset). A malformed
 // id keeps the default ids and adds a sentence to `warnings` (may be null).
 std::unique_ptr<IoBoard> CreateIoBoard(bool simulated, const char* boardIdValue,
-                                       Warnings* warnings = nullptr);
+                                       common::Warnings* warnings = nullptr);
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace common;
+
 namespace platform {
 
 namespace {

@@ -55,10 +55,10 @@ public:
 
     void FindDevices() override;
     int NumberOfDevices() override;
-    Status InitPorts(int device) override;
-    Status DirectionA(int device, uint8_t directionA, uint8_t directionB) override;
-    Status WriteDevice(int device, const BoardReport& command) override;
-    Status ReadDevice(int device, BoardReport& reply) override;
+    common::Status InitPorts(int device) override;
+    common::Status DirectionA(int device, uint8_t directionA, uint8_t directionB) override;
+    common::Status WriteDevice(int device, const BoardReport& command) override;
+    common::Status ReadDevice(int device, BoardReport& reply) override;
     std::string RecentError() override;
     void ClearRecentError() override;
     int Version(std::string& issueDate) override;
@@ -88,7 +88,7 @@ public:
     int ReadCount() const { return m_readCount; }
 
 private:
-    Status CheckDevice(int device, const char* action);
+    common::Status CheckDevice(int device, const char* action);
     void Play(const BoardReport& command);
 
     SimulatedIoBoardSetup m_setup;

@@ -32,10 +32,10 @@ public:
 
     // Claims the port whose data register is at `address` for writing. Fails, naming the
     // device and the system's reason, when it cannot be opened or claimed.
-    virtual Status Open(int address) = 0;
+    virtual common::Status Open(int address) = 0;
 
     // Sets the eight data lines of the claimed port.
-    virtual Status WriteData(uint8_t value) = 0;
+    virtual common::Status WriteData(uint8_t value) = 0;
 
     // Releases the port; does nothing when none is claimed.
     virtual void Close() = 0;

@@ -27,8 +27,8 @@ public:
     PpdevParallelPort& operator=(const PpdevParallelPort&) = delete;
 
     LptLookup GetLptPortAddress(int lpt) override;
-    Status Open(int address) override;
-    Status WriteData(uint8_t value) override;
+    common::Status Open(int address) override;
+    common::Status WriteData(uint8_t value) override;
     void Close() override;
 
     // The ppdev node of the port at `address`, empty when the system lists none there.

@@ -1,5 +1,7 @@
 #include "platform/parport/SimulatedParallelPort.h"
 
+using namespace common;
+
 namespace platform {
 
 LptLookup SimulatedParallelPort::GetLptPortAddress(int lpt)

@@ -29,8 +29,8 @@ public:
     }
 
     LptLookup GetLptPortAddress(int lpt) override;
-    Status Open(int address) override;
-    Status WriteData(uint8_t value) override;
+    common::Status Open(int address) override;
+    common::Status WriteData(uint8_t value) override;
     void Close() override;
 
     SimulatedParallelPortSetup& Setup() { return m_setup; }

@@ -12,12 +12,12 @@ namespace platform {
 // made (mode 0700) when missing; without it a missing folder is returned as it is, since a folder
 // nobody made holds no locks. Fails when the fallback folder exists but is not a real folder owned
 // by this user and closed to others, because another user could then fake or hide a presence.
-Result<std::filesystem::path> PresenceLockFolder(bool create);
+common::Result<std::filesystem::path> PresenceLockFolder(bool create);
 
 // Checks that `folder` is a real folder (not a link) owned by this user and closed to everyone
 // else; with `create` it is made with mode 0700 first when missing. Without `create` a missing
 // folder passes, since nobody can have put anything in it.
-Status CheckPrivateFolder(const std::filesystem::path& folder, bool create);
+common::Status CheckPrivateFolder(const std::filesystem::path& folder, bool create);
 
 // Tells other programs that a main window exists. While held, the file "<className>.lock" in the
 // lock folder carries an exclusive flock; the kernel drops it when the holder closes it or dies,
@@ -32,7 +32,7 @@ public:
     // Takes the lock without waiting. Fails when the folder or file cannot be opened, or when
     // another holder (another instance of the same window) has it already. The descriptor is
     // closed on exec, so programs started by the holder do not inherit the presence.
-    Status Acquire(const std::filesystem::path& folder, const std::string& className);
+    common::Status Acquire(const std::filesystem::path& folder, const std::string& className);
 
     void Release();
 
@@ -45,6 +45,6 @@ private:
 // True when some process holds the presence lock of `className` in `folder`: a non-blocking
 // shared lock on its file is refused. A missing folder or file means nobody is there. Fails only
 // when the file exists but cannot be opened or locked for another reason.
-Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& className);
+common::Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& className);
 
 }  // namespace platform

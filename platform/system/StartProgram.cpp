@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 
+using namespace common;
+
 extern char** environ;
 
 namespace platform {

@@ -15,7 +15,7 @@ namespace platform {
 // it outlives the caller and its terminal, with the default signal mask. The caller may wait for
 // the returned process id or leave it. Fails with the system's reason when the program cannot be
 // started (missing, not executable, wrong format).
-Result<pid_t> StartProgram(const std::filesystem::path& program,
-                           const std::vector<std::string>& arguments = {});
+common::Result<pid_t> StartProgram(const std::filesystem::path& program,
+                                   const std::vector<std::string>& arguments = {});
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 #include <x86intrin.h>
 #endif
 
+using namespace common;
+
 namespace platform {
 namespace {
 

@@ -22,11 +22,11 @@ std::string ReadOsRelease();
 
 // Physical memory in bytes: all of it, or what is available to new programs without swapping
 // (the kernel's MemAvailable). Fails with the system's reason.
-Result<uint64_t> TotalMemoryBytes();
-Result<uint64_t> AvailableMemoryBytes();
+common::Result<uint64_t> TotalMemoryBytes();
+common::Result<uint64_t> AvailableMemoryBytes();
 
 // Bytes free for an unprivileged user on the filesystem holding `folder`.
-Result<uint64_t> FreeDiskBytes(const std::filesystem::path& folder);
+common::Result<uint64_t> FreeDiskBytes(const std::filesystem::path& folder);
 
 // The processor's clock in GHz: the cycle counter's advance over a pause of about
 // `pauseMilliseconds`, divided by the nanoseconds that really passed (a pause may run long).

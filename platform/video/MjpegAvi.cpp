@@ -19,6 +19,8 @@ extern "C" {
 
 #include <unistd.h>
 
+using namespace common;
+
 namespace platform {
 namespace {
 

@@ -29,9 +29,10 @@ std::filesystem::path SeriesFramePath(const std::filesystem::path& folder, int n
 // reads works). Returns the number of frames written; fails, naming the file, when there is
 // no frame 0, a frame cannot be read, or the target cannot be written (the target is then
 // removed, so no half clip stays behind). Nothing is shown or logged here.
-Result<int> WriteMjpegAvi(const std::filesystem::path& folder, const std::string& extension,
-                          const std::filesystem::path& target, const MjpegAviSettings& settings,
-                          const FrameWritten& onFrame = {});
+common::Result<int> WriteMjpegAvi(const std::filesystem::path& folder, const std::string& extension,
+                                  const std::filesystem::path& target,
+                                  const MjpegAviSettings& settings,
+                                  const FrameWritten& onFrame = {});
 
 // What a clip holds.
 struct AviInfo {
@@ -43,11 +44,12 @@ struct AviInfo {
 };
 
 // Reads the clip's video stream and counts its frames by reading every packet.
-Result<AviInfo> ReadAviInfo(const std::filesystem::path& file);
+common::Result<AviInfo> ReadAviInfo(const std::filesystem::path& file);
 
 // The compressed frames of a Motion-JPEG clip, in order: each one is a complete JPEG image.
 // Fails when the clip's video is not Motion-JPEG.
-Result<std::vector<std::vector<uint8_t>>> ReadMjpegFrames(const std::filesystem::path& file);
+common::Result<std::vector<std::vector<uint8_t>>>
+ReadMjpegFrames(const std::filesystem::path& file);
 
 // True when this FFmpeg build can write clips: it has the AVI muxer and the Motion-JPEG encoder.
 bool VideoLayerAvailable();

@@ -33,9 +33,10 @@ bool ProcessSettingsUsable(const ProcessSettings& settings);
 // shorter than eight lines gives 0 or false for the rest. Fails, leaving `out` unchanged, when
 // the file cannot be opened or a number line holds anything but an integer (the message names
 // the file and the line).
-Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSettings& out);
+common::Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSettings& out);
 
 // Replaces the file with the eight lines of `settings`; the old file stays as it was on failure.
-Status WriteProcessSettingsFile(const std::filesystem::path& path, const ProcessSettings& settings);
+common::Status WriteProcessSettingsFile(const std::filesystem::path& path,
+                                        const ProcessSettings& settings);
 
 } // namespace scanner

@@ -23,6 +23,8 @@
 #include "scanner/acquisition/pciDeviceControl.h"
 #include "scanner/acquisition/pciPCControlSettingsFormPM.h"
 
+using namespace common;
+
 namespace scanner {
 
 namespace {

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class MessageSink;
+namespace common { class MessageSink; }
 
 namespace scanner {
 
@@ -22,7 +22,7 @@ class TpciPCControlSettingsForm;
 
 // What the Process Settings window works with; owned by the caller and outliving the window.
 struct ProcessSettingsServices {
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
     // Physical memory available now, in bytes; empty: the system's own count.
     std::function<int64_t()> availableMemoryBytes;
     // The data root with a trailing '/'; empty: chosen at creation the way every program
@@ -105,7 +105,7 @@ private:
     int64_t AvailableMemoryMB() const;
     std::function<void()> Guard(void (TclsProcessSettingsForm::*handler)());
 
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
     std::function<int64_t()> m_availableMemoryBytes;
     TpciPCControlSettingsForm* m_deviceForm;
 };

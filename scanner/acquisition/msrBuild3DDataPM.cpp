@@ -5,6 +5,8 @@
 
 #include "builder/core/msrBuild3DDataPM.h"
 
+using namespace common;
+
 namespace scanner {
 
 Status Build3DData(ScannerStore& store, unsigned threads)

@@ -17,6 +17,6 @@ namespace scanner {
 // 0..RowCount-1 of the allocated grid. Fails, changing nothing, when CameraAngle is a multiple of
 // 180 degrees (its sine is 0, so there is no depth); a FrameCount of 0 builds nothing. Runs on
 // `threads` threads with the result of one. `store` is in/out.
-Status Build3DData(ScannerStore& store, unsigned threads = kAllCores);
+common::Status Build3DData(ScannerStore& store, unsigned threads = common::kAllCores);
 
 } // namespace scanner

@@ -14,6 +14,8 @@
 
 #include "common/AtomicFile.h"
 
+using namespace common;
+
 namespace scanner {
 
 namespace {

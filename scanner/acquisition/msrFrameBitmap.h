@@ -58,7 +58,7 @@ inline void SetPixel(uint8_t* bgr, uint8_t red, uint8_t green, uint8_t blue)
 // Decoding uses the library's accurate integer transform, so a frame decodes to the same pixels
 // on every run and every thread. Fails with a message naming `name` when the bytes are no JPEG
 // or declare a side beyond kMaxFrameSide.
-Result<FrameBitmap> DecodeJpeg(std::string_view bytes, const std::string& name);
+common::Result<FrameBitmap> DecodeJpeg(std::string_view bytes, const std::string& name);
 
 // Encodes the frame as a baseline JPEG with 4:2:0 chroma, `quality` 1 to 100.
 // Throws std::bad_alloc when memory runs out.
@@ -72,16 +72,17 @@ std::string EncodeBmp(const FrameBitmap& frame);
 
 // Decodes an uncompressed 24-bit Windows bitmap, bottom-up or top-down rows. Other pixel formats
 // and damaged headers fail with a message naming `name`.
-Result<FrameBitmap> DecodeBmp(std::string_view bytes, const std::string& name);
+common::Result<FrameBitmap> DecodeBmp(std::string_view bytes, const std::string& name);
 
 // Reads a frame file of either kind, told apart by its first bytes (the frame store holds JPEG or
 // bitmap files without extension). Fails naming the file when it is missing, unreadable or
 // neither kind.
-Result<FrameBitmap> LoadFrameFile(const std::filesystem::path& path);
+common::Result<FrameBitmap> LoadFrameFile(const std::filesystem::path& path);
 
 // Writes the frame as a JPEG or bitmap file, replacing the target only when every byte was
 // written. Fails naming the file and the system's reason.
-Status SaveJpegFile(const FrameBitmap& frame, const std::filesystem::path& target, int quality);
-Status SaveBmpFile(const FrameBitmap& frame, const std::filesystem::path& target);
+common::Status SaveJpegFile(const FrameBitmap& frame, const std::filesystem::path& target,
+                            int quality);
+common::Status SaveBmpFile(const FrameBitmap& frame, const std::filesystem::path& target);
 
 } // namespace scanner

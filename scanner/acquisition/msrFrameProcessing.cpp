@@ -11,6 +11,8 @@
 
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace scanner {
 
 namespace {

@@ -7,7 +7,7 @@
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
-class MessageSink;
+namespace common { class MessageSink; }
 
 namespace scanner {
 
@@ -40,8 +40,8 @@ struct RsdWriteSettings {
 // before touching the disk. On failure shows kRsdWriteFailedText (warning) through `messages`
 // and returns the reason, naming the file; the old file stays as it was. `store.header` is
 // in/out.
-Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
-                    const std::filesystem::path& target, MessageSink& messages);
+common::Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
+                            const std::filesystem::path& target, common::MessageSink& messages);
 
 // Limits a header must keep; anything beyond them is a damaged file.
 inline constexpr int32_t kMaxRsdImageSide = 8192; // pixels, either side of a video frame
@@ -61,14 +61,14 @@ inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window
 // line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a short header) or a
 // row outside 0..RowCount-1. Every box has the warning icon. After a refusal the store is as it
 // was; the returned Status carries the box's text. Throws std::bad_alloc when memory runs out.
-Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
-                   MessageSink& messages);
+common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
+                           common::MessageSink& messages);
 
 // Counts the data lines of a raw scan file: PointCount := their number and FrameCount := the
 // frame of the last line + 1, or 1 without data lines. A file that does not open shows "RSD File
 // Info Retrieval Failed" (warning); a field that is not a number shows the reason; both leave the
 // counts as they were and return the failure.
-Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
-                       MessageSink& messages);
+common::Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
+                               common::MessageSink& messages);
 
 } // namespace scanner

@@ -4,6 +4,8 @@
 
 #include "common/NumberFormat.h"
 
+using namespace common;
+
 namespace scanner {
 
 void AllocPointGrid(ScannerStore& store, int32_t n)

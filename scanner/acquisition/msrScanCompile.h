@@ -53,8 +53,9 @@ std::filesystem::path FramePath(const CompileJob& job, int32_t number);
 // Every frame is processed even after one failed, so the failure reported is the first in frame
 // order whatever the thread count. Throws std::bad_alloc when memory runs out.
 // `store` and `textureBitmap` are outputs; `result` receives the frame size.
-Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap& textureBitmap,
-                         CompileResult& result, unsigned threads = kAllCores,
-                         const CompileProgress& progress = {});
+common::Status CompileFrameStore(const CompileJob& job, ScannerStore& store,
+                                 FrameBitmap& textureBitmap, CompileResult& result,
+                                 unsigned threads = common::kAllCores,
+                                 const CompileProgress& progress = {});
 
 } // namespace scanner

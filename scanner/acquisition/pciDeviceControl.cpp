@@ -6,6 +6,8 @@
 #include "common/MessageSink.h"
 #include "platform/parport/ParallelPort.h"
 
+using namespace common;
+
 namespace scanner {
 
 namespace {

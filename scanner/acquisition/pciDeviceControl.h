@@ -8,7 +8,7 @@
 #include "common/Status.h"
 #include "platform/ioboard/IoBoard.h"
 
-class MessageSink;
+namespace common { class MessageSink; }
 namespace platform {
 class ParallelPort;
 }
@@ -73,7 +73,7 @@ struct RigServices {
     platform::ParallelPort* port = nullptr;
     RigClock* clock = nullptr;
     RigDisplay* display = nullptr;
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
 };
 
 using UsbCommand = platform::BoardReport;
@@ -174,24 +174,25 @@ bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
 // (the direction re-read each round), each followed by the delay and the label "Steps " + i
 // (i = 0..12), then the event queue is pumped. A failed write stops the test.
 // Step commands go out only while UsbDeviceFound; otherwise the delays and labels still run.
-Status StepUsb(RigState& rig, bool test, int count, const RigServices& services);
+common::Status StepUsb(RigState& rig, bool test, int count, const RigServices& services);
 
 // Sends `count` motor pulses through the parallel port at PortAddress: each pulse writes
 // kParallelStepLow, then kParallelStepHigh, each write followed by a busy wait of
 // ParallelStepDelay ms, with the event queue pumped before each write. The port is claimed
 // around the pulses. Fails when the port cannot be claimed or written.
-Status StepParallel(RigState& rig, int count, const RigServices& services);
+common::Status StepParallel(RigState& rig, int count, const RigServices& services);
 
 // Sends one command to board 0, only while UsbDeviceFound; otherwise drops it and succeeds.
-Status SendUsbCommand(const RigState& rig, const UsbCommand& command, platform::IoBoard& board);
+common::Status SendUsbCommand(const RigState& rig, const UsbCommand& command,
+                              platform::IoBoard& board);
 
 // Sends the laser (port A) or lamp (port B) command for LaserOn or LampOn when OutputsPresent;
 // otherwise nothing.
-Status SetLaserOutput(const RigState& rig, platform::IoBoard& board);
-Status SetLampOutput(const RigState& rig, platform::IoBoard& board);
+common::Status SetLaserOutput(const RigState& rig, platform::IoBoard& board);
+common::Status SetLampOutput(const RigState& rig, platform::IoBoard& board);
 
 // Sends the shutdown command 00 04 00 00 00 00 00 00, whether or not a board was detected.
-Status SendUsbStop(platform::IoBoard& board);
+common::Status SendUsbStop(platform::IoBoard& board);
 
 // Finds the board, fills the board information, checks the board's recent error, sets the port
 // direction, sends the four initialisation commands and probes the outputs (up to 5 times, until
@@ -211,7 +212,7 @@ bool CheckParallelPort(RigState& rig, const RigServices& services);
 bool ProbeParallelPort(RigState& rig, int lpt, bool probe, const RigServices& services);
 
 // Claims and releases the parallel port at `address` around a burst of writes.
-Status OpenPortAccess(platform::ParallelPort& port, int address);
+common::Status OpenPortAccess(platform::ParallelPort& port, int address);
 void ClosePortAccess(platform::ParallelPort& port, int address);
 
 // Busy-waits until the clock has moved on by `milliseconds` from the moment of the call; gives

@@ -4,6 +4,8 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
+using namespace common;
+
 namespace scanner {
 
 MotorSettings DefaultMotorSettingsValues()

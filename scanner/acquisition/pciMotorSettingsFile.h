@@ -29,9 +29,10 @@ MotorSettings DefaultMotorSettingsValues();
 // shorter than nine lines gives 0 or false for the rest. Fails, leaving `out` unchanged, when
 // the file cannot be opened or a number line holds anything but a number (the message names the
 // file and the line).
-Status ReadMotorSettingsFile(const std::filesystem::path& path, MotorSettings& out);
+common::Status ReadMotorSettingsFile(const std::filesystem::path& path, MotorSettings& out);
 
 // Replaces the file with the nine lines of `settings`; the old file stays as it was on failure.
-Status WriteMotorSettingsFile(const std::filesystem::path& path, const MotorSettings& settings);
+common::Status WriteMotorSettingsFile(const std::filesystem::path& path,
+                                      const MotorSettings& settings);
 
 } // namespace scanner

@@ -22,6 +22,8 @@
 #include "scanner/acquisition/clsSettingsWidgets.h"
 #include "scanner/acquisition/pciMotorSettingsFile.h"
 
+using namespace common;
+
 namespace scanner {
 
 namespace {

@@ -19,14 +19,14 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
-class MessageSink;
+namespace common { class MessageSink; }
 
 namespace scanner {
 
 // What the Device Interface Settings window works with; all owned by the caller and outliving
 // the window.
 struct DeviceInterfaceServices {
-    MessageSink* messages = nullptr;
+    common::MessageSink* messages = nullptr;
     platform::IoBoard* board = nullptr;
     platform::ParallelPort* port = nullptr;
     RigClock* clock = nullptr;
@@ -83,15 +83,15 @@ public:
     // Takes the values of the combo boxes with a selected item, the drive ratio box, the
     // direction buttons and the settle slider into the rig, as Start does before a scan. Fails,
     // keeping the accepted drive ratio, when the box holds no number above 0.
-    Status ApplyMotorSettings();
+    common::Status ApplyMotorSettings();
 
     // The rig operations the scan session and the Process Settings window call.
     bool StepTurntableFrame(int ScanResolution, bool UseParallelPort);
     bool DetectUsbDevice();
     bool CheckParallelPort();
-    Status SetLaserOutput();
-    Status SetLampOutput();
-    Status SendUsbStop();
+    common::Status SetLaserOutput();
+    common::Status SetLampOutput();
+    common::Status SendUsbStop();
 
     RigServices Services();
 
@@ -148,7 +148,7 @@ private:
     // `handler` wrapped so that nothing it throws leaves a Qt slot: the failure becomes a box.
     std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
 
-    MessageSink& m_messages;
+    common::MessageSink& m_messages;
     platform::IoBoard& m_board;
     platform::ParallelPort& m_port;
     RigClock& m_clock;

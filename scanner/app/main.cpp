@@ -4,6 +4,8 @@
 
 #include "common/Version.h"
 
+using namespace common;
+
 // Quillane, the scanner. Its windows come in a later build; for now it reports its version.
 int main(int argc, char** argv)
 {

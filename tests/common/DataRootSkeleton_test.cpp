@@ -4,6 +4,8 @@
 #include "common/TextReader.h"
 #include "tests/support/CaseNames.h"
 
+using namespace common;
+
 namespace {
 
 const std::filesystem::path kRoot = std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner";

@@ -4,6 +4,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 enum class Documents { None, Empty, BareDataFolder, SetUp };

@@ -4,6 +4,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 TextReader ReaderOf(const std::string& text, TextReaderOptions options = {})

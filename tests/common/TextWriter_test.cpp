@@ -8,6 +8,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 TEST(TextWriter, WritesCrLfLinesWithoutByteOrderMark)

@@ -5,6 +5,8 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 // Real key checks need a cryptography library that common does not link; the updater's tests

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // Runs `inspect` on the modal box as soon as it is up (the box's exec() blocks the test).

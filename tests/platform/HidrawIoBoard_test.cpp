@@ -11,6 +11,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 using platform::BoardReport;

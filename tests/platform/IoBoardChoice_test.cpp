@@ -5,6 +5,8 @@
 #include "platform/ioboard/HidrawIoBoard.h"
 #include "platform/ioboard/SimulatedIoBoard.h"
 
+using namespace common;
+
 namespace {
 
 struct SimulationCase {

@@ -9,6 +9,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

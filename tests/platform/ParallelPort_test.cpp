@@ -6,6 +6,8 @@
 #include "platform/parport/SimulatedParallelPort.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 using platform::LptLookup;

@@ -18,6 +18,8 @@
 #include "platform/system/StartProgram.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 extern char** environ;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 // How long a started shell script may take to finish; generous for a loaded machine.

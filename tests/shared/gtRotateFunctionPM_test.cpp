@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shared;
+
 namespace {
 
 // Single-precision arithmetic over a handful of operations.

@@ -14,6 +14,10 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
+using namespace shared;
+
 namespace {
 
 std::string VersionLine()

@@ -20,7 +20,8 @@ inline std::string UnpackedText(const std::filesystem::path& file)
 {
     const std::string packed = ReadFileBytes(file);
     std::string text;
-    const Status status = InflateZlibStream(packed, kMaxModelTextBytes, file.string(), text);
+    const common::Status status =
+        InflateZlibStream(packed, kMaxModelTextBytes, file.string(), text);
     EXPECT_TRUE(status.ok) << status.message;
     return text;
 }

@@ -156,8 +156,8 @@ struct ExportRun {
     ExportContext context;
 };
 
-using ModelExporter = Status (*)(const std::filesystem::path&, const ResourceStore&,
-                                 ExportContext&);
+using ModelExporter = common::Status (*)(const std::filesystem::path&, const ResourceStore&,
+                                         ExportContext&);
 
 // What a writer shows the user: its box when the file cannot be created, and the status texts
 // of a complete job (the step texts, then the completion text).
@@ -165,7 +165,7 @@ struct ModelWriter {
     ModelExporter run = nullptr;
     std::string extension; // ".stl"
     std::string failureBox;
-    MessageIcon failureIcon = MessageIcon::None;
+    common::MessageIcon failureIcon = common::MessageIcon::None;
     std::vector<std::string> statuses;
 };
 
@@ -176,7 +176,7 @@ inline std::string ExportAndCheckJob(const ModelWriter& writer, const ResourceSt
                                      const std::filesystem::path& target, unsigned threads = 1)
 {
     ExportRun run(threads);
-    const Status status = writer.run(target, store, run.context);
+    const common::Status status = writer.run(target, store, run.context);
     EXPECT_TRUE(status.ok) << status.message;
     EXPECT_EQ(run.progress.statuses, writer.statuses);
     EXPECT_TRUE(run.messages.entries.empty());
@@ -219,7 +219,7 @@ inline void ExpectCreateFailuresLeaveNoTrace(const ModelWriter& writer, const Re
             WriteFileBytes(target / "inside.txt", "old");
         }
         ExportRun run;
-        const Status status = writer.run(target, store, run.context);
+        const common::Status status = writer.run(target, store, run.context);
         EXPECT_FALSE(status.ok);
         EXPECT_NE(status.message.find(target.string()), std::string::npos) << status.message;
         ASSERT_EQ(run.messages.entries.size(), 1u);
@@ -258,7 +258,7 @@ inline void ExpectCancelKeepsTarget(const ModelWriter& writer, const ResourceSto
             run.progress.cancelled = true;
         else
             run.progress.cancelAfterPercentCalls = cancelAfterPercentCalls;
-        const Status status = writer.run(target, store, run.context);
+        const common::Status status = writer.run(target, store, run.context);
         EXPECT_FALSE(status.ok);
         EXPECT_TRUE(run.progress.cancelled) << "the job ended before the cancel came";
         EXPECT_EQ(std::count(run.progress.statuses.begin(), run.progress.statuses.end(),

@@ -9,20 +9,20 @@
 
 // Records every message and question; questions take their answers from `answers` in order
 // (No when it runs dry, so a test never hangs on an unexpected question).
-class RecordingMessageSink : public MessageSink {
+class RecordingMessageSink : public common::MessageSink {
 public:
     struct Entry {
         std::string text;
-        MessageIcon icon = MessageIcon::None;
+        common::MessageIcon icon = common::MessageIcon::None;
         bool question = false;
     };
 
-    void ShowMessage(const std::string& text, MessageIcon icon) override
+    void ShowMessage(const std::string& text, common::MessageIcon icon) override
     {
         entries.push_back({text, icon, false});
     }
-    MessageAnswer AskYesNo(const std::string& text) override { return Answer(text); }
-    MessageAnswer AskYesNoCancel(const std::string& text) override { return Answer(text); }
+    common::MessageAnswer AskYesNo(const std::string& text) override { return Answer(text); }
+    common::MessageAnswer AskYesNoCancel(const std::string& text) override { return Answer(text); }
 
     std::vector<std::string> Texts() const
     {
@@ -33,15 +33,15 @@ public:
     }
 
     std::vector<Entry> entries;
-    std::deque<MessageAnswer> answers;
+    std::deque<common::MessageAnswer> answers;
 
 private:
-    MessageAnswer Answer(const std::string& text)
+    common::MessageAnswer Answer(const std::string& text)
     {
-        entries.push_back({text, MessageIcon::None, true});
+        entries.push_back({text, common::MessageIcon::None, true});
         if (answers.empty())
-            return MessageAnswer::No;
-        const MessageAnswer a = answers.front();
+            return common::MessageAnswer::No;
+        const common::MessageAnswer a = answers.front();
         answers.pop_front();
         return a;
     }
@@ -49,7 +49,7 @@ private:
 
 // Records status texts and percentages; `cancelAfterPercentCalls` raises the cancel flag once
 // that many percentages were reported (negative: never).
-class RecordingProgressSink : public ProgressSink {
+class RecordingProgressSink : public common::ProgressSink {
 public:
     void SetJob(const std::string& text) override { jobs.push_back(text); }
     void SetStatus(const std::string& text) override { statuses.push_back(text); }

@@ -9,6 +9,10 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
+using namespace updater;
+
 namespace {
 
 // How long the started script may take to leave its mark; generous for a loaded machine.

@@ -9,6 +9,10 @@
 #include "tests/platform/TestHttpsServer.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
+using namespace updater;
+
 namespace {
 
 // A public key of another kind (P-256), which must not pass for an update key.

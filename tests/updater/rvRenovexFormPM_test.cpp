@@ -20,6 +20,10 @@
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvVersionFile.h"
 
+using namespace common;
+
+using namespace updater;
+
 namespace {
 
 using Texts = std::vector<std::string>;

@@ -4,6 +4,10 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
+using namespace updater;
+
 namespace {
 
 struct ParseCase {

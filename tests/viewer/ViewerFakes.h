@@ -55,10 +55,11 @@ public:
 
 class FakeUrlOpener : public UrlOpener {
 public:
-    Status Open(const std::string& url) override
+    common::Status Open(const std::string& url) override
     {
         opened.push_back(url);
-        return fail ? Status::Fail("Cannot open " + url + ": no browser.") : Status::Ok();
+        return fail ? common::Status::Fail("Cannot open " + url + ": no browser.")
+                    : common::Status::Ok();
     }
     std::vector<std::string> opened;
     bool fail = false;

@@ -29,7 +29,7 @@ inline viewer::Bitmap24 MakeTestPicture(int width, int height, int seed)
 inline viewer::FrameBytes MakeTestJpeg(int width, int height, int seed, int quality = 90)
 {
     viewer::Bitmap24 picture = MakeTestPicture(width, height, seed);
-    Result<viewer::FrameBytes> jpeg = viewer::EncodeJpeg(viewer::RowsOf(picture), quality);
+    common::Result<viewer::FrameBytes> jpeg = viewer::EncodeJpeg(viewer::RowsOf(picture), quality);
     EXPECT_TRUE(jpeg.status.ok) << jpeg.status.message;
     return jpeg.value;
 }

@@ -8,6 +8,8 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 void Touch(const TempDir& dir, const std::string& name, const std::string& bytes = "x")

@@ -9,6 +9,8 @@
 
 #include "tests/viewer/ViewerTestPictures.h"
 
+using namespace common;
+
 namespace {
 
 TEST(EncodeBmp, WritesABottomUpBlueGreenRedFileWithPaddedRows)

@@ -6,6 +6,8 @@
 
 #include "tests/viewer/ViewerTestPictures.h"
 
+using namespace common;
+
 namespace {
 
 // Mean absolute difference per channel that a quality-95 JPEG of a smooth picture stays under;

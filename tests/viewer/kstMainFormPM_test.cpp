@@ -29,6 +29,8 @@
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 
+using namespace common;
+
 using namespace viewer;
 
 namespace {

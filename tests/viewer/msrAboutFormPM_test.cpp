@@ -12,6 +12,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/viewer/ViewerFakes.h"
 
+using namespace common;
+
 using namespace viewer;
 
 namespace {

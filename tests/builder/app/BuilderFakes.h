@@ -51,27 +51,27 @@ public:
 
 class FakeDesktop : public DesktopServices {
 public:
-    Status OpenUrl(const std::string& url) override
+    common::Status OpenUrl(const std::string& url) override
     {
         urls.push_back(url);
         return Answer(url);
     }
-    Status OpenDocument(const std::filesystem::path& file) override
+    common::Status OpenDocument(const std::filesystem::path& file) override
     {
         documents.push_back(file);
         return Answer(file.filename().string());
     }
-    Status StartProgram(const std::filesystem::path& program) override
+    common::Status StartProgram(const std::filesystem::path& program) override
     {
         programs.push_back(program);
         return Answer(program.filename().string());
     }
-    Status SetPriority(ProcessPriority priority) override
+    common::Status SetPriority(ProcessPriority priority) override
     {
         priorities.push_back(priority);
         if (refusePriorityAboveNormal && priority != ProcessPriority::Normal)
-            return Status::Fail("Cannot set the high priority: Permission denied.");
-        return Status::Ok();
+            return common::Status::Fail("Cannot set the high priority: Permission denied.");
+        return common::Status::Ok();
     }
     std::vector<std::string> urls;
     std::vector<std::filesystem::path> documents;
@@ -87,13 +87,13 @@ public:
     static std::string Refusal(const std::string& target) { return "Cannot open " + target + ": No such file or directory."; }
 
 private:
-    Status Answer(const std::string& target) const
+    common::Status Answer(const std::string& target) const
     {
         if (throws)
             throw std::runtime_error("desktop layer broken");
         for (const std::string& r : refused)
             if (r == target)
-                return Status::Fail(Refusal(target));
-        return Status::Ok();
+                return common::Status::Fail(Refusal(target));
+        return common::Status::Ok();
     }
 };

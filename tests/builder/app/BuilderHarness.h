@@ -69,8 +69,9 @@ public:
         services.presenceFolder = temp.Path() / "locks";
         dp = std::make_unique<TdpDisplayPreferencesForm>();
         progress = std::make_unique<TppbProcessProgressBarForm>(nullptr, [](std::chrono::milliseconds) {});
-        about = std::make_unique<TmsrAboutForm>("Pelmora 3D Builder", true, services.programFolder, messages,
-                                                OpenWebPage{});
+        about = std::make_unique<shared::TmsrAboutForm>("Pelmora 3D Builder", true,
+                                                        services.programFolder, messages,
+                                                        shared::OpenWebPage{});
     }
 
     // Creates the main window with `commandLine` as the program's argument; with `withSplash`
@@ -170,7 +171,7 @@ public:
     std::unique_ptr<TgtMainForm> form;
     std::unique_ptr<TdpDisplayPreferencesForm> dp;
     std::unique_ptr<TppbProcessProgressBarForm> progress;
-    std::unique_ptr<TmsrAboutForm> about;
+    std::unique_ptr<shared::TmsrAboutForm> about;
     TtaTextureAdjustmentForm* texture = nullptr;  // freed by the main window
     TssShaderSettingsForm* shader = nullptr;      // freed by the main window
     std::vector<std::string> panel1Texts;

@@ -23,6 +23,8 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace common;
+
 namespace {
 
 // The height of the sample scan's frames: a texture this high covers the whole model.

@@ -17,6 +17,8 @@
 #include "tests/builder/app/ViewToolWindows.h"
 #include "tests/support/ModelFixtures.h"
 
+using namespace common;
+
 namespace {
 
 // The "dm" file as the data root's skeleton would not write it: a plain decimal, so a rewrite

@@ -19,6 +19,8 @@
 #include "common/NumberFormat.h"
 #include "tests/builder/app/ViewToolWindows.h"
 
+using namespace common;
+
 namespace {
 
 std::vector<int32_t> HiddenTriangles(const ResourceStore& store)

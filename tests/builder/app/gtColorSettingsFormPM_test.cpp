@@ -13,6 +13,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 std::string CsLine(double r, double g, double b, double a, double level, double option)

@@ -25,6 +25,8 @@
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace common;
+
 namespace {
 
 // Unlit flat colours may differ by rounding in the rasteriser.

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // A machine that passes every check; tests change one value at a time.

@@ -16,6 +16,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 
 #include "tests/support/CaseNames.h"
 
+using namespace common;
+
 namespace {
 
 // ScanPoint and TriangleInfo are packed records: their fields may sit at odd addresses, and

@@ -14,6 +14,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 // The cylinder's laser columns are exact in the file (8 significant digits suffice), gap filling

@@ -16,6 +16,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -8,6 +8,8 @@
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {

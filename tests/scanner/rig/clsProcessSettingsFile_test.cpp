@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {

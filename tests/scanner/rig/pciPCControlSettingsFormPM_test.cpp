@@ -25,6 +25,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace common;
+
 using namespace scanner;
 
 namespace {
