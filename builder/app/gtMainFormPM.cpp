@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -19,7 +18,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
@@ -45,6 +43,7 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
+#include "builder/app/PictureFiles.h"
 #include "builder/app/mmModelMetricsFormPM.h"
 #include "builder/app/mrsModelRenderSettingsFormPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
@@ -125,53 +124,6 @@ std::string GLErrorText(GLenum code)
 {
     const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
     return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
-
-// Writes `image` atomically as BMP or JPEG (`quality` 0..100).
-Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
-    QImageWriter writer(&file, asBitmap ? "BMP" : "JPEG");
-    if (!asBitmap)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(writer.errorString()) + ".");
-    }
-    if (!file.commit())
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
-    return Status::Ok();
-}
-
-// Reads a BMP or JPEG picture as red, green and blue bytes.
-Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
-{
-    QImage image(fileName, isBitmap ? "BMP" : "JPEG");
-    if (image.isNull())
-        return {{}, Status::Fail("Cannot read the picture " + ToStdString(fileName) + ".")};
-    image = image.convertToFormat(QImage::Format_RGB888);
-    RgbPicture picture = RgbPicture::Filled(image.width(), image.height(), 0);
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
-    for (int y = 0; y < image.height(); ++y)
-        std::copy_n(image.constScanLine(y), rowBytes, picture.Pixel(0, y));
-    return {std::move(picture), Status::Ok()};
-}
-
-QImage ToImage(const RgbPicture& picture)
-{
-    QImage image(picture.width, picture.height, QImage::Format_RGB888);
-    const auto rowBytes = static_cast<std::size_t>(picture.width) * 3;
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.Pixel(0, y), rowBytes, image.scanLine(y));
-    return image;
-}
-
-// Writes `picture` as a 24-bit BMP or a JPEG of `quality`.
-Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
-{
-    return SaveImage(ToImage(picture), fileName, asBitmap, quality);
 }
 
 // Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
