@@ -120,12 +120,6 @@ QString FileNameOnly(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-std::string GLErrorText(GLenum code)
-{
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
-    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
-
 // Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
 // Qt or standard container failing) becomes a failed Status with the exception's text, so the
 // caller has one way to learn of a failure.
@@ -139,18 +133,6 @@ Status StatusOf(Work&& work)
     } catch (const std::exception& e) {
         return Status::Fail(e.what());
     }
-}
-
-// Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
-// Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
-// than the processor can find the ones to leave out. VANTOREL_COVERING_DRAW=0 or 1 in the
-// environment decides instead (to compare pictures or speed).
-bool CoveringDrawWanted(bool softwareRenderer)
-{
-    const char* choice = std::getenv("VANTOREL_COVERING_DRAW");
-    if (choice != nullptr && (std::string_view(choice) == "0" || std::string_view(choice) == "1"))
-        return std::string_view(choice) == "1";
-    return softwareRenderer;
 }
 
 }  // namespace
@@ -167,59 +149,6 @@ void SetDefaultSurfaceFormat()
     format.setDepthBufferSize(16);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     QSurfaceFormat::setDefaultFormat(format);
-}
-
-// ---------------------------------------------------------------------------------------------
-// View panel
-
-TgtViewPanel::TgtViewPanel(TgtMainForm& form, QWidget* parent) : QOpenGLWidget(parent), m_form(form)
-{
-    setObjectName("Panel1");
-    setMouseTracking(true);
-}
-
-void TgtViewPanel::initializeGL()
-{
-    m_ready = true;
-    m_form.InitializeView();
-}
-
-void TgtViewPanel::resizeGL(int, int)
-{
-    m_form.FormResize();
-}
-
-void TgtViewPanel::paintGL()
-{
-    m_form.FormPaint();
-}
-
-void TgtViewPanel::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseDown(event->button(), p.x(), p.y());
-}
-
-void TgtViewPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseMove(p.x(), p.y());
-}
-
-void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseUp(event->button(), p.x(), p.y());
-}
-
-void TgtViewPanel::wheelEvent(QWheelEvent* event)
-{
-    if (!m_form.ShiftUp) {
-        event->ignore();
-        return;
-    }
-    m_form.FormMouseWheel(event->angleDelta().y());
-    event->accept();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,7 +173,9 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
-    Panel1 = new TgtViewPanel(*this, canvas);
+    ModelViewHost& viewHost = *this;
+    m_view = std::make_unique<TgtModelView>(state, viewHost, *m_services.messages, canvas);
+    Panel1 = m_view->Panel();
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -373,89 +304,14 @@ void TgtMainForm::FormCreate()
         }
     }
     SplashStatus("Initializing");
-    ViewWidth = 800;
-    ViewHeight = 600;
+    m_view->StartUp();
     SplashStatus("Setting Up Form");
     // The settings the view reads each frame: colours and auto-rotation. A missing file shows
     // its box and leaves the defaults.
     LoadColorSettings(store, *m_services.messages);
     LoadAutoRotateSettings(store, *m_services.messages);
     SplashStatus("Starting OpenGL Context Creation");
-    gl.ArcballRadius = kArcballRadius;
-    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
-    gl.PanLastX = gl.PanLastY = 0;
-    ShiftUp = true;
     gl.GlossEnabled = false;
-}
-
-void TgtMainForm::InitializeView()
-{
-    Guarded([this] {
-        // The context exists now: the start-up steps that need it.
-        SplashStatus("Initializing OpenGL States");
-        CreateDisplayLists(gl);
-        gl.devicePixelRatio = Panel1->devicePixelRatioF();
-        gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-        SetupLighting();
-        SetupMaterial(gl);
-        SetupBlending();
-        glDisable(GL_POINT_SMOOTH);
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_POLYGON_SMOOTH);
-        glDisable(GL_BLEND);
-        SetPanel(1, " OpenGL Context Created");
-        LoadLogoTextures();
-        if (m_modelTextureUploadPending) {
-            // A model file opened before the view had its context brought a texture.
-            m_modelTextureUploadPending = false;
-            glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
-            (void)UploadTexture(kModelTextureSlot, TextureBuffer4);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        std::string warning;
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        const bool buffers = InitVboEntryPoints(
-            gl,
-            [context](const char* name) -> void* {
-                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-            },
-            warning);
-        if (!warning.empty())
-            m_services.messages->ShowMessage(warning, MessageIcon::Warning);
-        gl.VboSupported = buffers;
-        gl.VertexArraysSupported = buffers;
-        // Without the program the fixed-function pipeline draws the same picture, only slower.
-        std::string programLog;
-        (void)CreateModelProgram(gl, programLog);
-        const auto glText = [](GLenum name) {
-            const auto* text = reinterpret_cast<const char*>(glGetString(name));
-            return std::string(text != nullptr ? text : "");
-        };
-        const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
-        gl.KeepVertexCopy = CoveringDrawWanted(software);
-        if (m_pendingRenderItem >= 0) {
-            m_pendingRenderItem = -1;
-            ApplyRenderMode();
-        }
-    });
-}
-
-void TgtMainForm::LoadLogoTextures()
-{
-    // Runs inside the view's context set-up, so no box is shown: a logo picture that is missing,
-    // unreadable or larger than its buffer leaves its slot grey.
-    glGenTextures(4, gl.TextureNames.data());
-    gl.TextureNamesCreated = true;
-    const char* names[3] = {"ltxbw", "ltxc", "lbs"};
-    for (int slot = 1; slot <= 3; ++slot) {
-        std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
-        const Result<RgbPicture> picture = ReadPicture(ToQString(DataRoot + "data/" + names[slot - 1]), false);
-        if (picture.status.ok)
-            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot), buffer);
-        glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
-        (void)UploadTexture(slot, buffer);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void TgtMainForm::showEvent(QShowEvent* event)
@@ -473,8 +329,7 @@ void TgtMainForm::FormShow()
     LayOutView();
     // The view box follows the panel as laid out now; later resizes change only the viewport.
     gl.box = PanelViewBox(Panel1->width(), Panel1->height());
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+    m_view->TakePanelViewport();
     gtForceRepaint->start();
     RepaintEnabled = true;
     // The video layer stands where DirectX stood: without it no clip can be made, and the
@@ -503,8 +358,8 @@ void TgtMainForm::FormShow()
     AutoRotate1->setChecked(true);
     Surface2->setChecked(true);
     LogoMode = true;
-    FrameRateCounter = 0;
-    FrameRateValue = 0;
+    m_view->FrameRateCounter = 0;
+    m_view->FrameRateValue = 0;
     if (CommandLineScan || CommandLineModel)
         OpenCommandLineFile();
     SplashActive = false;
@@ -567,15 +422,8 @@ void TgtMainForm::HandleAppException(const std::string& text)
     const bool repainting = gtForceRepaint->isActive();
     gtForceRepaint->stop();
     m_services.messages->ShowMessage(text, MessageIcon::None);
-    if (GLReady()) {
-        Panel1->makeCurrent();
-        std::vector<std::string> pending;
-        for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-            pending.push_back(GLErrorText(code));
-        Panel1->doneCurrent();
-        for (const std::string& error : pending)
-            m_services.messages->ShowMessage(error, MessageIcon::None);
-    }
+    for (const std::string& error : m_view->PendingGLErrors())
+        m_services.messages->ShowMessage(error, MessageIcon::None);
     if (repainting && !m_shutDown)
         gtForceRepaint->start();
     m_handlingException = false;
@@ -625,18 +473,7 @@ void TgtMainForm::FormClose()
     gtForceRepaint->stop();
     RepaintEnabled = false;
     FreeModelData();
-    if (GLReady()) {
-        Panel1->makeCurrent();
-        DeleteVbos(gl);
-        ReleaseVertexArrays(gl);
-        DeleteDisplayLists(gl);
-        m_coveringDraw.Release();
-        DeleteModelProgram(gl);
-        if (gl.TextureNamesCreated)
-            glDeleteTextures(4, gl.TextureNames.data());
-        gl.TextureNamesCreated = false;
-        Panel1->doneCurrent();
-    }
+    m_view->ReleaseGL();
     m_presence.Release();
     if (m_services.terminate)
         m_services.terminate();
@@ -861,28 +698,23 @@ void TgtMainForm::ToggleGloss()
     gl.GlossEnabled = !gl.GlossEnabled;
     Gloss1->setChecked(gl.GlossEnabled);
     AddGloss1->setChecked(gl.GlossEnabled);
-    if (!GLReady()) {
-        store.settings.ColorSettings.Surface.Level = gl.GlossEnabled ? 0.7 : 0.2;
-        return;
-    }
-    Panel1->makeCurrent();
-    if (gl.GlossEnabled)
-        GlossOn(gl, store.settings.ColorSettings);
-    else
-        GlossOff(gl, store.settings.ColorSettings);
-    Panel1->doneCurrent();
+    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
+    const bool sent = m_view->WithContext([this, &colors] {
+        if (state.gl.GlossEnabled)
+            GlossOn(state.gl, colors);
+        else
+            GlossOff(state.gl, colors);
+    });
+    // Without a context only the level is kept; the view sends it when it gets one.
+    if (!sent)
+        colors.Surface.Level = state.gl.GlossEnabled ? 0.7 : 0.2;
 }
 
 void TgtMainForm::ApplyGlossOff()
 {
     ColorSettingsRecord& colors = store.settings.ColorSettings;
-    if (!GLReady()) {
+    if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
         colors.Surface.Level = 0.2;
-        return;
-    }
-    Panel1->makeCurrent();
-    GlossOff(gl, colors);
-    Panel1->doneCurrent();
 }
 
 void TgtMainForm::SetRepaintTimer(bool on)
@@ -1116,11 +948,9 @@ void TgtMainForm::OpenModelFile()
             store, ToPath(ModelFileName), *m_services.messages, measures,
             [this](int step, const BuildStepTexts& texts) {
                 // The surface settings come with the model, so they are known once it is read.
-                if (step == kModelFileFirstBuildStep && GLReady()) {
-                    Panel1->makeCurrent();
-                    ApplySpecular(gl, store.settings.ColorSettings);
-                    Panel1->doneCurrent();
-                }
+                if (step == kModelFileFirstBuildStep)
+                    m_view->WithContext(
+                        [this] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
                 if (texts.splashText == nullptr)
                     SetPanel(1, texts.statusText);
                 else
@@ -1168,19 +998,6 @@ void TgtMainForm::ModelFileBuildFailed(const std::string& reason)
     ModelLoaded = false;
 }
 
-void TgtMainForm::ReleaseDrawData()
-{
-    // The old draw data of a model about to be rebuilt: its memory is given back before the
-    // rebuild needs its own.
-    if (!GLReady())
-        return;
-    Panel1->makeCurrent();
-    ReleaseVboArrays(gl);
-    DeleteVbos(gl);
-    ReleaseVertexArrays(gl);
-    Panel1->doneCurrent();
-}
-
 void TgtMainForm::RebuildAfterSmoothing()
 {
     if (const Status rebuilt = StatusOf([this] { return RebuildSmoothedModel(); }); !rebuilt.ok)
@@ -1189,7 +1006,7 @@ void TgtMainForm::RebuildAfterSmoothing()
 
 Status TgtMainForm::RebuildSmoothedModel()
 {
-    ReleaseDrawData();
+    m_view->ReleaseDrawData();
     const Status rebuilt = RebuildModelAfterSmoothing(
         store, measures, [this](int, const char* text) { SetPanel(1, text); });
     if (!rebuilt.ok)
@@ -1213,7 +1030,7 @@ void TgtMainForm::RebuildAfterAdjustments()
 
 Status TgtMainForm::RebuildAdjustedModel()
 {
-    ReleaseDrawData();
+    m_view->ReleaseDrawData();
     emit RebuildProgress(0);
     // Each step's start means the one before it is done: ten percent a step.
     const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
@@ -1263,8 +1080,7 @@ void TgtMainForm::ShowStatus(int panel, const QString& text)
 
 void TgtMainForm::RefreshDrawData()
 {
-    m_drawDataPending = true;
-    Panel1->update();
+    m_view->RefreshDrawData();
 }
 
 void TgtMainForm::CloseModel()
@@ -1368,64 +1184,8 @@ void TgtMainForm::ApplyRenderMode()
     RefreshDrawData();
 }
 
-void TgtMainForm::PerformPendingGLWork()
-{
-    if (m_drawDataPending) {
-        m_drawDataPending = false;
-        RebuildActivePath();
-    }
-}
-
-void TgtMainForm::RebuildActivePath()
-{
-    // Every path that is not the active one is released, so a mode change never leaves client
-    // arrays pointing at data the active path does not use.
-    const bool modelShown = ModelLoaded || (!LogoMode && store.model.ModelAllocated);
-    if (!gl.mode.VertexArrayMode || !modelShown)
-        ReleaseVertexArrays(gl);
-    if (!gl.mode.VboMode || !modelShown)
-        DeleteVbos(gl);
-    if (gl.mode.ImmediateMode || gl.mode.VertexArrayMode || gl.mode.VboMode || !modelShown)
-        DeleteDisplayLists(gl);
-    if (!modelShown)
-        return;
-    if (gl.mode.VboMode)
-        BuildVbos(gl, store, isolation);
-    else if (gl.mode.VertexArrayMode)
-        BuildVertexArrays(gl, store, isolation);
-    else if (!gl.mode.ImmediateMode) {
-        const bool tool = gl.ToolActive;
-        gl.ToolActive = false;
-        DrawOrCompileModel(gl, store, isolation);
-        gl.ToolActive = tool;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Textures
-
-uint32_t TgtMainForm::TextureNameOfSlot(int slot) const
-{
-    // The environment map has no name of its own: it goes into the default texture object.
-    if (slot >= 1 && slot <= 4)
-        return gl.TextureNames[static_cast<std::size_t>(slot - 1)];
-    return 0;
-}
-
-bool TgtMainForm::UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer)
-{
-    if (!GLReady()) {
-        if (slot != kModelTextureSlot)
-            return false;
-        m_modelTextureUploadPending = true;
-        return true;
-    }
-    Panel1->makeCurrent();
-    glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
-    const bool uploaded = UploadTexture(slot, buffer);
-    Panel1->doneCurrent();
-    return uploaded;
-}
 
 ModelTexturePixels TgtMainForm::ModelTexture() const
 {
@@ -1461,7 +1221,7 @@ bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitm
         std::vector<uint8_t> buffer;
         if (!CopyPictureIntoBuffer(picture, side, buffer))
             return loadFailed("The picture does not fit its texture buffer.");
-        if (!UploadSlotBuffer(slot, buffer)) {
+        if (!m_view->UploadSlotBuffer(slot, buffer)) {
             m_services.messages->ShowMessage("Texture Initialization Failed", MessageIcon::Error);
             return false;
         }
@@ -1534,7 +1294,7 @@ Result<bool> TgtMainForm::ApplyModelTexture()
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
         return {false, Status::Ok()};
     }
-    if (!UploadSlotBuffer(kModelTextureSlot, buffer)) {
+    if (!m_view->UploadSlotBuffer(kModelTextureSlot, buffer)) {
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
         return {false, Status::Ok()};
     }
@@ -1587,7 +1347,7 @@ Status TgtMainForm::AdjustModelTexture()
     if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
         return Status::Fail("The texture does not fit its texture buffer.");
     // The view would show the old texture over coordinates computed for the new one.
-    if (!UploadSlotBuffer(kModelTextureSlot, buffer))
+    if (!m_view->UploadSlotBuffer(kModelTextureSlot, buffer))
         return Status::Fail("The view did not take the adjusted texture.");
     TextureBuffer4 = std::move(buffer);
     ComputeCylindricalTexCoords(store, measures);
@@ -1611,11 +1371,8 @@ Status TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
 
 void TgtMainForm::ApplyMaterial()
 {
-    if (!GLReady())
-        return;  // the view sends the material when it gets its context
-    Panel1->makeCurrent();
-    SetupMaterial(gl);
-    Panel1->doneCurrent();
+    // Without a context the view sends the material when it gets one.
+    m_view->WithContext([this] { SetupMaterial(state.gl); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1720,7 +1477,7 @@ void TgtMainForm::LayOutView()
     const QSize area = ScrollBox1->viewport()->size();
     const int boxHeight = area.height();
     const int boxWidth = area.width();
-    const double r = static_cast<double>(ViewWidth) / ViewHeight;
+    const double r = static_cast<double>(m_view->ViewWidth) / m_view->ViewHeight;
     const int panelHeight = std::max(boxHeight - 24, 1);
     const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
     const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
@@ -1733,125 +1490,6 @@ void TgtMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { LayOutView(); });
-}
-
-void TgtMainForm::FormResize()
-{
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
-}
-
-void TgtMainForm::ResetView()
-{
-    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
-    gl.PanLastX = gl.PanLastY = 0;
-    if (!LogoMode && !store.header.RawBackupPending && isMaximized())
-        FitViewBox(measures, gl.box);
-}
-
-void TgtMainForm::ZoomIn()
-{
-    ZoomInBox(gl.box);
-}
-
-void TgtMainForm::ZoomOut()
-{
-    ZoomOutBox(gl.box);
-}
-
-void TgtMainForm::PanBy(int32_t dx, int32_t dy)
-{
-    PanBox(gl.box, gl.PanLastX, gl.PanLastY, dx, dy);
-}
-
-bool TgtMainForm::GLReady() const
-{
-    return Panel1->Ready() && Panel1->context() != nullptr && Panel1->context()->isValid();
-}
-
-void TgtMainForm::gtForceRepaintTimer()
-{
-    if (PickPending) {
-        PickPending = false;
-        PickAt(PickX, PickY);
-    }
-    Panel1->update();
-}
-
-void TgtMainForm::gtAutoRotateSparkerTimer()
-{
-    if (AutoRotateAngle >= 360)
-        AutoRotateAngle = 0;
-    if (LogoMode) {
-        gtAutoRotateSparker->setInterval(TimerInterval(1));
-        AutoRotateAngle += 0.25;
-        RotationAxis = 2;
-        return;
-    }
-    gtAutoRotateSparker->setInterval(TimerInterval(store.settings.AutoRotateInterval));
-    AutoRotateAngle += store.settings.AutoRotateStep;
-    RotationAxis = store.settings.AutoRotateAxis == 1 ? 1 : store.settings.AutoRotateAxis == 2 ? 2 : 3;
-}
-
-void TgtMainForm::FormPaint()
-{
-    std::vector<std::string> errors;
-    RunGuarded(
-        [this, &errors] {
-            QElapsedTimer clock;
-            clock.start();
-            if (RepaintEnabled) {
-                PerformPendingGLWork();
-                ApplyViewport(gl.viewport);
-                ApplyViewBox(gl.box);
-                glLineWidth(0.5f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                const ColorEntity& line = store.settings.ColorSettings.Line;
-                glClearColor(static_cast<GLfloat>(line.Red), static_cast<GLfloat>(line.Green),
-                             static_cast<GLfloat>(line.Blue), static_cast<GLfloat>(line.Alpha));
-                // Start-up leaves lighting on; the background is drawn in plain colours.
-                glDisable(GL_LIGHTING);
-                glDisable(GL_DEPTH_TEST);
-                glDisable(GL_BLEND);
-                glDisable(GL_TEXTURE_2D);
-                const ColorEntity& background = store.settings.ColorSettings.Background;
-                // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green, background.Blue);
-                if (LogoMode)
-                    RenderLogoScene();
-                else
-                    RenderModelScene();
-                if (CaptureRequested) {
-                    SaveFrameImage();
-                    if (BatchCaptureOn)
-                        ++CaptureFrameCounter;
-                    else
-                        CaptureRequested = false;
-                }
-            }
-            for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code) : GLErrorText(code));
-            const double ms = std::max<double>(static_cast<double>(clock.elapsed()), 1.0);
-            FrameRateValue = 1.0 / ((ms + FrameRateValue) / 2000.0);
-            if (FrameRateCounter < 5) {
-                ++FrameRateCounter;
-            } else {
-                FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
-                emit FrameRateChanged(FrameRateText);
-                FrameRateValue = 0;
-                FrameRateCounter = 0;
-            }
-        },
-        [&errors](const std::string& text) { errors.push_back(text); });
-    if (!errors.empty())
-        ReportPaintError(errors);
-    else
-        m_paintErrorShown = false;
-    emit Painted();
 }
 
 void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
@@ -1875,445 +1513,140 @@ void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
     });
 }
 
-void TgtMainForm::RenderLogoScene()
+void TgtMainForm::ResetView()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    glPushMatrix();
-    glTranslated(0, -175, 7.5);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    DrawLogoPlateOutline();
-    glEnable(GL_LIGHTING);
-    DrawLogoPlateEdges();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[1]);
-    DrawLogoPlateFront();
-    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[2]);
-    DrawLogoPlateBack();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPopMatrix();
-    RotationAxis = 2;
-    glRotated(AutoRotateAngle, 0, 1, 0);
-    glTranslated(0, -50, 0);
-    glPushMatrix();
-    if (WireTextured) {
-        glLineWidth(0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
-    const ColorEntity& surface = store.settings.ColorSettings.Surface;
-    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPopMatrix();
+    m_view->ResetView();
+    // A maximised window has room to show the whole model at once.
+    if (!state.LogoMode && !state.store.header.RawBackupPending && isMaximized())
+        FitViewBox(state.measures, state.gl.box);
 }
 
-namespace {
-
-// The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
-void RotateAboutAxis(double angle, int32_t axis)
+void TgtMainForm::gtForceRepaintTimer()
 {
-    glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+    m_view->RepaintTick();
 }
 
-}  // namespace
-
-void TgtMainForm::DrawModelByMode()
+void TgtMainForm::gtAutoRotateSparkerTimer()
 {
-    if (gl.mode.ImmediateMode)
-        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
-    else if (gl.mode.VboMode) {
-        // The wire view draws the surface as lines, which may colour pixels a triangle does not.
-        const bool covering = gl.KeepVertexCopy && !WireTextured && gl.VboTriangleCount >= CoveringDrawMinTriangles;
-        if (!covering || !m_coveringDraw.Draw(gl))
-            DrawVbos(gl);
-    } else if (gl.mode.VertexArrayMode) {
-        DrawVertexArrays(gl);
-    } else {
-        CallModelList(gl);
-    }
+    gtAutoRotateSparker->setInterval(TimerInterval(m_view->AutoRotateTick()));
 }
 
-int64_t TgtMainForm::CoveringDrawnTriangles() const
+bool TgtMainForm::GLReady() const
 {
-    return m_coveringDraw.TrianglesDrawn();
-}
-
-void TgtMainForm::SetCoveringDraw(bool on)
-{
-    gl.KeepVertexCopy = on;
-    RefreshDrawData();  // the buffers are built again with or without the vertex copy
-}
-
-void TgtMainForm::RenderModelScene()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    RotateAboutAxis(AutoRotateAngle, RotationAxis);
-    glDisable(GL_CULL_FACE);
-    glPushMatrix();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glPointSize(static_cast<GLfloat>(renderSettings.PointSize));
-    glLineWidth(static_cast<GLfloat>(renderSettings.WireWidth));
-    WireTextured = Wire1->isChecked() && renderSettings.TexturableWire;
-    if (WireTextured)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glPushMatrix();
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    if (ModelTextureLoaded && !NoTexture1->isChecked()) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, Decal1->isChecked() ? GL_DECAL : GL_MODULATE);
-    }
-    const ColorEntity& surface = store.settings.ColorSettings.Surface;
-    const bool modelThere = store.model.ModelAllocated;
-    if (gl.ToolActive) {
-        const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-        if (modelThere) {
-            if ((gl.mode.VboMode || gl.mode.VertexArrayMode) && !ctrl) {
-                glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
-                if (gl.mode.VboMode)
-                    DrawVbos(gl);
-                else
-                    DrawVertexArrays(gl);
-            } else {
-                DrawModelImmediate(store, isolation, surface);
-            }
-        }
-        if (FirstPointPicked && SecondPointPicked && modelThere) {
-            glDisable(GL_LIGHTING);
-            glEnable(GL_BLEND);
-            glDisable(GL_DEPTH_TEST);
-            glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
-            const double length = DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
-            emit DistanceMeasured(length * store.settings.DistanceScale);
-            glEnable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glEnable(GL_LIGHTING);
-        }
-    } else if (modelThere) {
-        glDisable(GL_BLEND);
-        glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
-        if (WireTextured) {
-            DrawModelByMode();
-        } else {
-            if (Surface1->isChecked())
-                DrawModelByMode();
-            const bool single = renderSettings.SingleShade;
-            if (single) {
-                glDisable(GL_LIGHTING);
-                glColor4d(1, 1, 1, 1);
-            } else {
-                const ColorEntity& points = store.settings.ColorSettings.Points;
-                glColor4d(points.Red, points.Green, points.Blue, points.Alpha);
-            }
-            if (Wire1->isChecked())
-                DrawWireOverlay(store);
-            if (Quads1->isChecked())
-                DrawLineOverlay(store);
-            if (Points1->isChecked())
-                DrawPointOverlay(store);
-            glEnable(GL_LIGHTING);
-        }
-    }
-    glDisable(GL_TEXTURE_2D);
-    if (ModelMetricsBoundingBox || deleteBrush.DisplayBoundingBox) {
-        glDisable(GL_LIGHTING);
-        glEnable(GL_BLEND);
-        glColor4d(1, 1, 1, 0.8);
-        DrawBoundingBox(measures);
-        glDisable(GL_BLEND);
-        glEnable(GL_LIGHTING);
-    }
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPopMatrix();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    if (!DeleteToolOpen && RotateGuideShown) {
-        const ColorEntity& guides = store.settings.ColorSettings.Guides;
-        DrawAxes(ball, ViewHeight, guides.Red, guides.Green, guides.Blue, guides.Alpha);
-        DrawRotateGuide(ball, guides.Red, guides.Green, guides.Blue, guides.Alpha, guides.Option);
-    }
-    glDisable(GL_BLEND);
-    glPopMatrix();
+    return m_view->GLReady();
 }
 
 void TgtMainForm::PickAt(int32_t x, int32_t y)
 {
-    if (!GLReady() || !store.model.ModelAllocated)
-        return;
-    SelectX = x;
-    SelectY = y;
-    PickRequested = true;
-    Panel1->makeCurrent();
-    const PickRegion region = PickRegionAt(x, y, deleteBrush.BrushSize, gl.viewport, gl.devicePixelRatio);
-    const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(store));
-    int32_t hits = -1;
-    for (;;) {
-        std::fill(gl.SelectBuffer.begin(), gl.SelectBuffer.end(), 0u);
-        glSelectBuffer(static_cast<GLsizei>(gl.SelectBuffer.size()), gl.SelectBuffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(0);
-        ApplyViewport(gl.viewport);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        GLint viewport[4] = {gl.viewport.x, gl.viewport.y, gl.viewport.width, gl.viewport.height};
-        gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
-        glOrtho(gl.box.OrthoLeft, gl.box.OrthoRight, gl.box.OrthoBottom, gl.box.OrthoTop, gl.box.OrthoNear,
-                gl.box.OrthoFar);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
-        glEnable(GL_DEPTH_TEST);
-        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
-        glDisable(GL_DEPTH_TEST);
-        glFlush();
-        hits = glRenderMode(GL_RENDER);
-        if (hits >= 0 || gl.SelectBuffer.size() >= roomForAll)
-            break;
-        gl.SelectBuffer.assign(roomForAll, 0u);
-    }
-    gl.SelectHits = hits;
-    Panel1->doneCurrent();
-    ProcessPickHits(hits);
-    emit BrushProgress(100);
-    PickRequested = false;
-    emit Painted();
+    m_view->PickAt(x, y);
 }
 
-void TgtMainForm::ProcessPickHits(int32_t hits)
+void TgtMainForm::Panel1MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (hits <= 0)
-        return;
-    const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
-    // The bar moves by record; it is painted once, when the pass is done.
-    const int32_t step = 100 / hits;
-    std::size_t at = 0;
-    for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
-        emit BrushRecordProgress(std::min(k * step, 100));
-        const uint32_t names = gl.SelectBuffer[at];
-        const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
-        const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);
-        // As signed numbers, only depths in the nearer half of the depth range are positive.
-        const bool inFront = minDepth > 0 && maxDepth > 0;
-        at += 3;
-        for (uint32_t n = 0; n < names && at < gl.SelectBuffer.size(); ++n, ++at) {
-            const uint32_t name = gl.SelectBuffer[at];
-            if (name >= triangles)
-                continue;
-            if (DistanceMode) {
-                if (!inFront)
-                    continue;
-                if (FirstPointPicked) {
-                    SecondPickedTriangle = static_cast<int32_t>(name);
-                    SecondPointPicked = true;
-                    SetPanel(1, " Press Right Mouse Button to Deselect ");
-                } else {
-                    FirstPickedTriangle = static_cast<int32_t>(name);
-                    FirstPointPicked = true;
-                    SetPanel(1, " Drag to Second Point  ");
-                }
-                continue;
-            }
-            if (!deleteBrush.DeleteAllThrough && !inFront)
-                continue;
-            TriangleInfo& info = store.model.TriangleInfos[name];
-            if (deleteBrush.RebuildBrush) {
-                info.Visible = 1;
-            } else if (info.Visible != 0) {
-                // Only what this stroke hid goes on the list, so undo restores exactly that.
-                info.Visible = 0;
-                store.DeletedIndexList.push_back(static_cast<int32_t>(name));
-                store.DeletedListAllocated = true;
-                ++store.DeletedIndexCount;
-            }
-        }
-    }
+    m_view->Panel1MouseDown(button, x, y);
 }
 
-void TgtMainForm::SaveFrameImage()
+void TgtMainForm::Panel1MouseMove(int x, int y)
 {
-    const int width = RoundHalfUp(Panel1->width() * gl.devicePixelRatio);
-    const int height = RoundHalfUp(Panel1->height() * gl.devicePixelRatio);
-    const QString target = BatchCaptureOn
-                               ? ToQString(DataRoot + "frames/") + QString::number(CaptureFrameCounter) +
-                                     (CaptureAsBitmap ? ".bmp" : ".jpg")
-                               : SnapshotFileName;
-    if (!BatchCaptureOn)
-        SetPanel(2, " Saving Graphics Image: " + SnapshotFileName);
-    QImage picture(width, height, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
-    // OpenGL's rows run bottom-up.
-    LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
-    const Status saved = SaveImage(LastCapture, target, CaptureAsBitmap, CaptureQuality);
-    if (!saved.ok) {
-        SetPanel(2, " Saving Graphics Image Failed ");
-        return;
-    }
-    if (!BatchCaptureOn)
-        SetPanel(2, " Saving Graphics Image Completed: " + SnapshotFileName);
+    m_view->Panel1MouseMove(x, y);
+}
+
+void TgtMainForm::Panel1MouseUp(Qt::MouseButton button, int x, int y)
+{
+    m_view->Panel1MouseUp(button, x, y);
 }
 
 Status TgtMainForm::SaveNormalMap(const QString& fileName)
 {
-    if (!store.NormalGridAllocated)
-        return Status::Fail("The model has no normal grid to write.");
-    const NormalGrid& grid = store.normalGrid;
-    const int32_t frames = std::min(store.header.FrameCount, grid.frames);
-    const int32_t rows = std::min(store.header.RowCount, grid.rows);
-    QImage picture(std::max(frames, 1), std::max(rows, 1), QImage::Format_RGB888);
-    picture.fill(Qt::black);
-    auto level = [](double component) { return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255)); };
-    for (int32_t r = 0; r < rows; ++r) {
-        // Picture rows run top-down, grid rows bottom-up.
-        uchar* line = picture.scanLine(rows - 1 - r);
-        for (int32_t f = 0; f < frames; ++f) {
-            const NormalVector& n = grid.At(f, r).Current;
-            if (n.X == kNothingValue)
-                continue;
-            line[3 * f] = level(n.X);
-            line[3 * f + 1] = level(n.Y);
-            line[3 * f + 2] = level(n.Z);
-        }
+    return m_view->SaveNormalMap(fileName);
+}
+
+void TgtMainForm::SetCoveringDraw(bool on)
+{
+    m_view->SetCoveringDraw(on);
+}
+
+int64_t TgtMainForm::CoveringDrawnTriangles() const
+{
+    return m_view->CoveringDrawnTriangles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the view asks of this window
+
+ViewMenuChoices TgtMainForm::MenuChoices() const
+{
+    ViewMenuChoices choices;
+    choices.surface = Surface1->isChecked();
+    choices.wire = Wire1->isChecked();
+    choices.quads = Quads1->isChecked();
+    choices.points = Points1->isChecked();
+    choices.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
+    choices.decal = Decal1->isChecked();
+    choices.rotateGuideShown = RotateGuideShown;
+    return choices;
+}
+
+const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
+{
+    return TextureBuffer4;
+}
+
+void TgtMainForm::ViewContextReady()
+{
+    // A render mode chosen before the context existed waits for it: whether the driver offers
+    // buffer objects is known only now.
+    if (m_pendingRenderItem >= 0) {
+        m_pendingRenderItem = -1;
+        ApplyRenderMode();
     }
-    return SaveImage(picture, fileName, true, 0);
+}
+
+void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
+{
+    if (!errors.empty())
+        ReportPaintError(errors);
+    else
+        m_paintErrorShown = false;
+    emit Painted();
+}
+
+void TgtMainForm::PickProgress(int percent)
+{
+    emit BrushRecordProgress(percent);
+}
+
+void TgtMainForm::PickDone()
+{
+    emit BrushProgress(100);
+    emit Painted();
+}
+
+void TgtMainForm::ShowDistance(double distance)
+{
+    emit DistanceMeasured(distance);
+}
+
+void TgtMainForm::ShowFrameRate(const QString& text)
+{
+    emit FrameRateChanged(text);
+}
+
+void TgtMainForm::ShowViewPopup()
+{
+    PopupMenu1->popup(QCursor::pos());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void TgtMainForm::Panel1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = !LogoMode && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
-                       button == Qt::RightButton;
-        LeftDragging = false;
-        if (button == Qt::RightButton) {
-            if (ShiftUp) {
-                SetPanel(2, " Drag to Pan Model ");
-                Panel1->setCursor(Qt::PointingHandCursor);
-            } else {
-                SetPanel(2, " Drag Left or Right to Zoom Out or In ");
-            }
-            RightDragging = true;
-            PanZoomStartX = x;
-            PanZoomStartY = y;
-            gl.PanLastX = gl.PanLastY = 0;
-        } else if (button == Qt::LeftButton) {
-            if (EditMode && (DeleteToolOpen || DistanceMode)) {
-                FirstPointPicked = false;
-                SecondPointPicked = false;
-                FreeIndexList(store);
-                EditDragging = true;
-            } else {
-                SetPanel(2, " Drag to Rotate Model ");
-                LeftDragging = true;
-                BeginArcballDrag(ball);
-                Panel1->setCursor(Qt::SizeAllCursor);
-            }
-        }
-    });
-}
-
-void TgtMainForm::Panel1MouseMove(int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = false;
-        SetPanel(2, " ");
-        if (RightDragging && ShiftUp) {
-            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
-        } else if (RightDragging) {
-            SetPanel(2, " Drag Left or Right to Zoom Out or In ");
-            if (x > PanZoomStartX) {
-                ZoomIn();
-                PanZoomStartX = x;
-            } else if (x < PanZoomStartX) {
-                ZoomOut();
-                PanZoomStartX = x;
-            }
-        } else if (EditMode && (DeleteToolOpen || DistanceMode) && EditDragging) {
-            SetPanel(1, deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces" : " Deleting Surfaces");
-            if (x % 2 != 0 || y % 2 != 0) {
-                PickX = x;
-                PickY = y;
-                PickPending = true;
-            }
-            SetPanel(1, " ");
-        } else {
-            MoveArcball(ball, x + gl.ArcballRadius - RoundHalfUp(Panel1->width() * 0.5),
-                        y + gl.ArcballRadius - RoundHalfUp(Panel1->height() * 0.5));
-        }
-    });
-}
-
-void TgtMainForm::Panel1MouseUp(Qt::MouseButton button, int, int)
-{
-    Guarded([&] {
-        if (button == Qt::RightButton) {
-            if (EditMode && DistanceMode) {
-                FirstPointPicked = false;
-                SecondPointPicked = false;
-            }
-            SetPanel(2, " ");
-            Panel1->unsetCursor();
-            RightDragging = false;
-            gl.PanLastX = gl.PanLastY = 0;
-            if (m_popupArmed) {
-                m_popupArmed = false;
-                PopupMenu1->popup(QCursor::pos());
-            }
-        } else if (button == Qt::LeftButton) {
-            SetPanel(2, " ");
-            EditDragging = false;
-            LeftDragging = false;
-            Panel1->unsetCursor();
-            EndArcballDrag(ball);
-        }
-    });
-}
-
-void TgtMainForm::FormMouseWheel(int delta)
-{
-    Guarded([&] {
-        if (!ShiftUp)
-            return;
-        if (delta > 0)
-            ZoomIn();
-        else
-            ZoomOut();
-    });
-}
-
 void TgtMainForm::wheelEvent(QWheelEvent* event)
 {
-    if (!ShiftUp) {
+    if (!m_view->ShiftUp) {
         QMainWindow::wheelEvent(event);
         return;
     }
-    FormMouseWheel(event->angleDelta().y());
+    m_view->FormMouseWheel(event->angleDelta().y());
     event->accept();
 }
 
@@ -2322,47 +1655,20 @@ void TgtMainForm::mouseMoveEvent(QMouseEvent* event)
     QMainWindow::mouseMoveEvent(event);
     Guarded([this] {
         SetPanel(2, " ");
-        RightDragging = false;
-        gl.PanLastX = gl.PanLastY = 0;
-        Panel1->unsetCursor();
+        m_view->EndRightDrag();
     });
 }
 
 void TgtMainForm::mouseReleaseEvent(QMouseEvent* event)
 {
     QMainWindow::mouseReleaseEvent(event);
-    RightDragging = false;
-    gl.PanLastX = gl.PanLastY = 0;
-    Panel1->unsetCursor();
-}
-
-void TgtMainForm::FormKeyDown(int key)
-{
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
-        ShiftUp = false;
-    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !LogoMode &&
-        (DeleteToolOpen || DistanceMode)) {
-        SetPanel(1, " Edit Mode ");
-        EditMode = true;
-    }
-}
-
-void TgtMainForm::FormKeyUp()
-{
-    ShiftUp = true;
-    if (!LogoMode && !SmoothToolOpen && !SoftenToolOpen && !AdjustToolOpen) {
-        EditMode = false;
-        RefreshDrawData();
-    }
-    update();
-    SetPanel(1, " ");
+    Guarded([this] { m_view->EndRightDrag(); });
 }
 
 void TgtMainForm::keyPressEvent(QKeyEvent* event)
 {
     QMainWindow::keyPressEvent(event);
-    Guarded([&] { FormKeyDown(event->key()); });
+    Guarded([&] { m_view->FormKeyDown(event->key()); });
 }
 
 void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
@@ -2370,5 +1676,8 @@ void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
     QMainWindow::keyReleaseEvent(event);
     if (event->isAutoRepeat())
         return;
-    Guarded([this] { FormKeyUp(); });
+    Guarded([this] {
+        m_view->FormKeyUp();
+        update();
+    });
 }

@@ -9,13 +9,12 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QOpenGLWidget>
 #include <QString>
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "builder/app/CoveringModelDraw.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtModelView.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "builder/core/clsNativeSaveModelPM.h"
@@ -63,28 +62,6 @@ class TssShaderSettingsForm;
 // beside the view (CoveringModelDraw) therefore uses no OpenGL at all.
 void SetDefaultSurfaceFormat();
 
-// The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
-// main window.
-class TgtViewPanel : public QOpenGLWidget {
-public:
-    TgtViewPanel(TgtMainForm& form, QWidget* parent);
-
-    bool Ready() const { return m_ready; }
-
-protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    TgtMainForm& m_form;
-    bool m_ready = false;
-};
-
 // The windows created after the main window; all outlive it.
 struct BuilderWindows {
     TssfSplashScreenForm* splash = nullptr;  // freed by the main window when start-up ends
@@ -112,7 +89,7 @@ struct BuilderWindows {
 // Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
 // build a model from a raw scan or open a model file, and the commands. It holds the presence
 // lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
-class TgtMainForm : public QMainWindow, public BuilderHost {
+class TgtMainForm : public QMainWindow, public BuilderHost, private ModelViewHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -132,7 +109,7 @@ public:
     // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
     // the window may close.
     bool WMSysCommandClose();
-    void SplashStatus(const QString& text);
+    void SplashStatus(const QString& text) override;
 
     // Roads.
     void OpenScanDialog();
@@ -223,48 +200,27 @@ public:
     void ToggleRenderItem(QAction* item);
     void ResetView();
 
-    // View: timers, paint and input. Positions are logical pixels of the view panel.
-    void FormResize();
+    // The view's timers.
     void gtForceRepaintTimer();
     void gtAutoRotateSparkerTimer();
-    void FormPaint();
+
+    // The view, and what of it the tool windows and tests use.
+    TgtModelView& View() { return *m_view; }
+    bool GLReady() const;
+    // One selection pass at (x, y) (logical pixels of the panel).
+    void PickAt(int32_t x, int32_t y);
     void Panel1MouseDown(Qt::MouseButton button, int x, int y);
     void Panel1MouseMove(int x, int y);
     void Panel1MouseUp(Qt::MouseButton button, int x, int y);
-    void FormMouseWheel(int delta);
-    void FormKeyDown(int key);
-    void FormKeyUp();
-    void ZoomIn();
-    void ZoomOut();
-    void PanBy(int32_t dx, int32_t dy);
-
-    // Scenes, picking and read-back (the view's context current).
-    void InitializeView();
-    void RenderLogoScene();
-    void RenderModelScene();
-    // One selection pass at (x, y); makes the view's context current itself.
-    void PickAt(int32_t x, int32_t y);
-    void SaveFrameImage();
-    // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
-    // with grid row 0 at the bottom: each component n of the current normal becomes
-    // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
-    // Fails (nothing written) without a normal grid or when the file cannot be written.
     Status SaveNormalMap(const QString& fileName);
+    void SetCoveringDraw(bool on);
+    int64_t CoveringDrawnTriangles() const;
 
     QString PanelText(int panel) const;
-    // The buffer-object model is drawn without the triangles that cover no pixel centre (see
-    // CoveringModelDraw.h) when gl.KeepVertexCopy is set (by default on processor renderers)
-    // and it has at least CoveringDrawMinTriangles triangles; smaller models are drawn whole,
-    // where looking for those triangles costs more than it gains. SetCoveringDraw switches it
-    // and builds the buffers again at the next paint.
-    void SetCoveringDraw(bool on);
-    int64_t CoveringDrawnTriangles() const;  // in the last frame drawn that way
-    int32_t CoveringDrawMinTriangles = 200000;
-    bool GLReady() const;
 
     // Components.
     QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr;
+    TgtViewPanel* Panel1 = nullptr;  // the view's panel
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
@@ -290,7 +246,6 @@ public:
 
     // The model, the view settings and the flags the tool windows share with this window.
     BuilderState state;
-    ArcballState ball;
 
     // Start-up.
     std::string ProgramFolder;
@@ -299,8 +254,6 @@ public:
     bool CommandLineScan = false;
     bool CommandLineModel = false;
     bool SplashActive = true;
-    int ViewWidth = 800;
-    int ViewHeight = 600;
 
     // Roads and commands.
     bool ModelTextureLoaded = false;
@@ -309,25 +262,6 @@ public:
     int RenderMode = 0;
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
 
-    // View state.
-    bool ShiftUp = true;
-    bool RightDragging = false, LeftDragging = false, EditDragging = false;
-    bool EditMode = false;
-    int32_t PanZoomStartX = 0, PanZoomStartY = 0;
-    bool PickPending = false;
-    int32_t PickX = 0, PickY = 0;
-    int32_t RotationAxis = 2;
-    double AutoRotateAngle = 0;
-    double FrameRateValue = 0;
-    int32_t FrameRateCounter = 0;
-    QString FrameRateText;
-
-    // Picking and capture.
-    bool PickRequested = false;
-    int32_t SelectX = 0, SelectY = 0;
-    int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
-    bool WireTextured = false;
-    QImage LastCapture;  // the picture the last capture read back
 
     // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
     // loaded.
@@ -386,21 +320,22 @@ private:
     void FreeModelData();
     void ReleaseDrawData();
     void ClearEditUndoState();
-    void PerformPendingGLWork();
-    void RebuildActivePath();
-    void DrawModelByMode();
-    void LoadLogoTextures();
-    // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
-    // view has its context the model texture waits for it (its buffer must then be
-    // TextureBuffer4 once this call returns); other slots fail.
-    bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
-    uint32_t TextureNameOfSlot(int slot) const;
-    void ShowTextureChecks(bool decal);
-    void ProcessPickHits(int32_t hits);
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
     void LinkCompanionWindows();
+    void ShowTextureChecks(bool decal);
     void ShowWindow(QWidget* window);
+
+    // What the view asks of this window.
+    ViewMenuChoices MenuChoices() const override;
+    const std::vector<uint8_t>& ModelTextureBuffer() const override;
+    void ViewContextReady() override;
+    void ViewPainted(const std::vector<std::string>& errors) override;
+    void PickProgress(int percent) override;
+    void PickDone() override;
+    void ShowDistance(double distance) override;
+    void ShowFrameRate(const QString& text) override;
+    void ShowViewPopup() override;
     template <class Work>
     void Guarded(Work&& work);
 
@@ -411,14 +346,11 @@ private:
     ProcessPriority m_priority = ProcessPriority::Normal;
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
-    bool m_drawDataPending = false;
-    bool m_modelTextureUploadPending = false;  // TextureBuffer4 waits for the view's context
     int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
     bool m_paintErrorShown = false;
-    bool m_popupArmed = false;
     bool m_handlingException = false;
     std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
-    CoveringModelDraw m_coveringDraw;
+    std::unique_ptr<TgtModelView> m_view;
 
     // The shared fields under their own names, for this window's code; they are private, so
     // every other unit reaches them through `state`.

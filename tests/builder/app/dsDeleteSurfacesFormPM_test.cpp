@@ -85,7 +85,7 @@ public:
     // a pick where the mouse went.
     void Stroke(QPoint at)
     {
-        h.form->EditMode = true;
+        h.form->View().EditMode = true;
         h.form->Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
         h.form->PickAt(at.x(), at.y());
         h.form->Panel1MouseUp(Qt::LeftButton, at.x(), at.y());

@@ -235,7 +235,7 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     }
     // The buffer objects once more, without the triangles that cover no pixel centre.
     h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
     ASSERT_GT(h.form->CoveringDrawnTriangles(), 0);
     ASSERT_GT(ModelContrast(frames[0]), 30) << h.Keep(frames[0], "immediate");
@@ -322,7 +322,7 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
     // The buffer objects without the triangles that cover no pixel centre: the light, material,
     // colour and texture are the same.
     h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
     ASSERT_EQ(h.form->CoveringDrawnTriangles(), 2);
     // The centroids of the two triangles, one model unit a pixel from the panel's centre.
@@ -395,7 +395,7 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     FineOpenBall(*h.form, 300, 400);
     h.form->ToggleGloss();
     h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = std::numeric_limits<int32_t>::max();
+    h.form->View().CoveringDrawMinTriangles = std::numeric_limits<int32_t>::max();
     // Into buffer objects from another mode: the buffers are built at the next paint.
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
@@ -405,7 +405,7 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     const int64_t triangles = h.form->state.gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().CoveringDrawMinTriangles = 0;
     const QImage covering = h.Frame();
     const int64_t drawn = h.form->CoveringDrawnTriangles();
     // Switched off, the buffers are built again without the copy and every triangle is drawn.
@@ -701,24 +701,24 @@ TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.Frame();  // stops the timers, so only the paints below count
-    h.form->FrameRateCounter = 0;
-    h.form->FrameRateValue = 0;
+    h.form->View().FrameRateCounter = 0;
+    h.form->View().FrameRateValue = 0;
     for (int round = 0; round < 2; ++round) {
         h.dp->Label1->setText("-");
         for (int paint = 1; paint <= 5; ++paint) {
             h.Frame();
             EXPECT_EQ(h.dp->Label1->text(), "-") << "paint " << paint;
-            EXPECT_EQ(h.form->FrameRateCounter, paint);
-            EXPECT_GT(h.form->FrameRateValue, 0);
+            EXPECT_EQ(h.form->View().FrameRateCounter, paint);
+            EXPECT_GT(h.form->View().FrameRateValue, 0);
         }
         h.Frame();
         const QString shown = h.dp->Label1->text();
         // "FPS " and the value with at most three significant digits.
         EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS [0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
                         .match(shown).hasMatch()) << shown.toStdString();
-        EXPECT_EQ(h.form->FrameRateText, shown);
-        EXPECT_EQ(h.form->FrameRateCounter, 0);
-        EXPECT_EQ(h.form->FrameRateValue, 0);
+        EXPECT_EQ(h.form->View().FrameRateText, shown);
+        EXPECT_EQ(h.form->View().FrameRateCounter, 0);
+        EXPECT_EQ(h.form->View().FrameRateValue, 0);
     }
 }
 
@@ -738,11 +738,11 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     ASSERT_TRUE(h.Show());
     h.form->state.LogoMode = c.logo;
     h.form->Panel1MouseDown(Qt::RightButton, 40, 40);
-    EXPECT_TRUE(h.form->RightDragging);
+    EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
         h.form->Panel1MouseMove(45, 40);
     h.form->Panel1MouseUp(Qt::RightButton, 45, 40);
-    EXPECT_FALSE(h.form->RightDragging);
+    EXPECT_FALSE(h.form->View().RightDragging);
     EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
     h.form->PopupMenu1->hide();
     // A left click never opens it.
