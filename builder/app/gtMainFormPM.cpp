@@ -106,33 +106,9 @@ int TimerInterval(int milliseconds)
     return std::max(milliseconds, kShortestTimerInterval);
 }
 
-// The extension as the command line and the dialogs compare it: from the last '.' of the file
-// name, the dot included; empty without one.
-QString ExtensionOf(const QString& fileName)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    const auto dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 QString FileNameOnly(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-// Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
-// Qt or standard container failing) becomes a failed Status with the exception's text, so the
-// caller has one way to learn of a failure.
-template <class Work>
-Status StatusOf(Work&& work)
-{
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        return Status::Fail("Not enough memory to finish this operation.");
-    } catch (const std::exception& e) {
-        return Status::Fail(e.what());
-    }
 }
 
 }  // namespace
@@ -176,6 +152,8 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     ModelViewHost& viewHost = *this;
     m_view = std::make_unique<TgtModelView>(state, viewHost, *m_services.messages, canvas);
     Panel1 = m_view->Panel();
+    ModelTextureHost& textureHost = *this;
+    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, textureHost, m_services);
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -964,7 +942,7 @@ void TgtMainForm::OpenModelFile()
         }
         if (store.texture.TexturePresent == 1) {
             RoadStatus("Applying Texture", " Applying Texture ");
-            const Result<bool> applied = ApplyModelTexture();
+            const Result<bool> applied = m_texture->ApplyModelTexture();
             FreeColorMap(store);
             if (!applied.status.ok) {
                 ModelFileBuildFailed(applied.status.message);
@@ -1187,89 +1165,23 @@ void TgtMainForm::ApplyRenderMode()
 // ---------------------------------------------------------------------------------------------
 // Textures
 
-ModelTexturePixels TgtMainForm::ModelTexture() const
-{
-    const std::size_t full = static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
-    if (TextureBuffer4.size() < full)
-        return {};
-    return {TextureBuffer4.data(), kModelTextureBufferSize, kModelTextureBufferSize};
-}
-
 void TgtMainForm::ShowTextureChecks(bool decal)
 {
-    NoTexture1->setChecked(false);
-    HideTexture1->setChecked(false);
+    ShowTextureUnhidden();
     Decal1->setChecked(decal);
     Modulate1->setChecked(!decal);
 }
 
-bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
-{
-    const auto loadFailed = [this](const std::string& reason) {
-        ShowFailure("Texture Loading Failed", reason);
-        return false;
-    };
-    try {
-        const int32_t side = TextureSlotSize(slot);
-        if (side == 0)
-            return loadFailed("There is no texture slot " + std::to_string(slot) + ".");
-        const Result<RgbPicture> read = ReadPicture(fileName, isBitmap);
-        if (!read.status.ok)
-            return loadFailed(read.status.message);
-        const RgbPicture picture = PictureForSlot(read.value, slot);
-        // The slot keeps what it held until the new picture is known to fit and is uploaded.
-        std::vector<uint8_t> buffer;
-        if (!CopyPictureIntoBuffer(picture, side, buffer))
-            return loadFailed("The picture does not fit its texture buffer.");
-        if (!m_view->UploadSlotBuffer(slot, buffer)) {
-            m_services.messages->ShowMessage("Texture Initialization Failed", MessageIcon::Error);
-            return false;
-        }
-        if (slot != kModelTextureSlot)
-            return true;
-        TextureBuffer4 = std::move(buffer);
-        if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
-            return loadFailed(kept.message);
-        TextureHeader& texture = store.texture;
-        texture.TextureWidth = picture.width;
-        texture.TextureHeight = picture.height;
-        texture.TextureRadiusFactor = picture.width / kTwoPi;
-        emit TextureAngleChosen(store.header.CameraAngle);
-        ComputeCylindricalTexCoords(store, measures);
-        ShowTextureChecks(true);
-        AdjustTexture();
-        RefreshDrawData();
-        return true;
-    } catch (const std::exception& e) {
-        return loadFailed(e.what());
-    }
-}
-
-bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
+bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
+                                       const QString& initialFolder,
                                        const std::function<bool()>& mayLoad)
 {
-    FileDialogSetup setup;
-    setup.title = "Load Texture";
-    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
-    setup.initialFolder = initialFolder;
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(dialogParent, setup);
-    if (!chosen)
-        return false;
-    const QString extension = ExtensionOf(*chosen);
-    const bool bitmap = extension == ".bmp" || extension == ".BMP";
-    if (!bitmap && extension != ".jpg" && extension != ".JPG")
-        return false;
-    if (mayLoad && !mayLoad())
-        return false;
-    try {
-        if (slot == kModelTextureSlot)
-            store.texture.TextureFileName = ToStdString(*chosen);
-        // The load reports its own failures.
-        return LoadTextureSlot(*chosen, slot, bitmap);
-    } catch (const std::exception& e) {
-        ShowFailure("Texture Loading Failed", e.what());
-        return false;
-    }
+    return m_texture->ChooseAndLoadTexture(dialogParent, slot, initialFolder, mayLoad);
+}
+
+void TgtMainForm::AdjustTexture()
+{
+    m_texture->AdjustTexture();
 }
 
 void TgtMainForm::LoadTexture1Click()
@@ -1282,91 +1194,6 @@ void TgtMainForm::LoadTexture1Click()
         ModelTextureLoaded = true;
         SetPanel(1, " Texture Loaded");
     }
-}
-
-Result<bool> TgtMainForm::ApplyModelTexture()
-{
-    TextureHeader& texture = store.texture;
-    RgbPicture picture;
-    std::vector<uint8_t> buffer;
-    if (!PictureFromColorMap(store.colorMap, texture.TextureWidth, texture.TextureHeight, picture) ||
-        !CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer)) {
-        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return {false, Status::Ok()};
-    }
-    if (!m_view->UploadSlotBuffer(kModelTextureSlot, buffer)) {
-        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return {false, Status::Ok()};
-    }
-    TextureBuffer4 = std::move(buffer);
-    if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
-        return {false, kept};
-    NoTexture1->setChecked(false);
-    HideTexture1->setChecked(false);
-    if (texture.TextureMode == 1 || texture.TextureMode == 2)
-        ShowTextureChecks(texture.TextureMode == 1);
-    // The texture of a model file already carries the flips and the shift it was saved with.
-    store.header.CameraAngle = 0;
-    state.TextureAngle = 0;
-    state.TextureRowsFlipped = false;
-    state.TextureColumnsFlipped = false;
-    emit ModelFileTextureTaken(texture.TextureHeight, texture.TextureVerticalOffset);
-    ComputeCylindricalTexCoords(store, measures);
-    AdjustTexture();
-    return {true, Status::Ok()};
-}
-
-void TgtMainForm::AdjustTexture()
-{
-    if (const Status adjusted = StatusOf([this] { return AdjustModelTexture(); }); !adjusted.ok)
-        ShowFailure("Texture Adjustment Failed", adjusted.message);
-}
-
-Status TgtMainForm::AdjustModelTexture()
-{
-    SetPanel(1, " Reloading Texture");
-    // Every adjustment starts again from the texture as it was loaded.
-    Result<RgbPicture> loaded = ReadPicture(ToQString(DataRoot + "data/tp"), true);
-    if (!loaded.status.ok)
-        return loaded.status;
-    RgbPicture& picture = loaded.value;
-    if (state.TextureRowsFlipped) {
-        SetPanel(1, " Texture Vertical Flip");
-        FlipRows(picture);
-    }
-    if (state.TextureColumnsFlipped) {
-        SetPanel(1, " Texture Horizontal Flip");
-        FlipColumns(picture);
-    }
-    if (const int angle = state.TextureAngle; angle != 0) {
-        SetPanel(1, " Adjusting Radial Texture Position on Model");
-        store.texture.TextureShift = RadialShift(picture.width, angle);
-        ShiftColumns(picture, store.texture.TextureShift);
-    }
-    std::vector<uint8_t> buffer;
-    if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
-        return Status::Fail("The texture does not fit its texture buffer.");
-    // The view would show the old texture over coordinates computed for the new one.
-    if (!m_view->UploadSlotBuffer(kModelTextureSlot, buffer))
-        return Status::Fail("The view did not take the adjusted texture.");
-    TextureBuffer4 = std::move(buffer);
-    ComputeCylindricalTexCoords(store, measures);
-    // A display list is compiled again when the tool window closes; until then the model is
-    // drawn immediately with the new coordinates.
-    if (gl.mode.VertexArrayMode || gl.mode.VboMode)
-        RefreshDrawData();
-    SetPanel(1, " Texture Adjustment Completed");
-    return Status::Ok();
-}
-
-Status TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
-{
-    const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
-    if (picture.width == 0)
-        return Status::Fail("There is no model texture to write.");
-    std::filesystem::path target = ToPath(exportFileName);
-    target.replace_extension(".jpg");
-    return WritePicture(picture, PathToQString(target), false, 100);
 }
 
 void TgtMainForm::ApplyMaterial()
@@ -1397,7 +1224,7 @@ void TgtMainForm::SaveModel()
             ExportFailed("The progress window is missing.");
             return;
         }
-        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
+        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, m_texture->ModelTexture(),
                                                             *m_services.messages);
         ModelSaved = saved.ok;
         if (!saved.ok)
@@ -1442,13 +1269,13 @@ void TgtMainForm::ExportModel1Click()
         bool withTexture = false;
         if (ModelTextureLoaded && !NoTexture1->isChecked() &&
             (extension == ".obj" || extension == ".wrl" || extension == ".dae")) {
-            if (const Status written = ExportTextureJpeg(*chosen); !written.ok) {
+            if (const Status written = m_texture->ExportTextureJpeg(*chosen); !written.ok) {
                 ExportFailed(written.message);
                 return;
             }
             withTexture = true;
         }
-        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
+        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, m_texture->ModelTexture(),
                                                                *m_services.messages);
         ModelSaved = exported.ok;
         if (!exported.ok)
@@ -1589,7 +1416,7 @@ ViewMenuChoices TgtMainForm::MenuChoices() const
 
 const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
 {
-    return TextureBuffer4;
+    return m_texture->TextureBuffer4;
 }
 
 void TgtMainForm::ViewContextReady()
@@ -1635,6 +1462,25 @@ void TgtMainForm::ShowFrameRate(const QString& text)
 void TgtMainForm::ShowViewPopup()
 {
     PopupMenu1->popup(QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the model texture asks of this window
+
+void TgtMainForm::ShowTextureUnhidden()
+{
+    NoTexture1->setChecked(false);
+    HideTexture1->setChecked(false);
+}
+
+void TgtMainForm::ReportTextureAngle(int angle)
+{
+    emit TextureAngleChosen(angle);
+}
+
+void TgtMainForm::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
+{
+    emit ModelFileTextureTaken(textureHeight, offset);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/core/ModelTextureBuffers.h"
@@ -89,7 +90,10 @@ struct BuilderWindows {
 // Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
 // build a model from a raw scan or open a model file, and the commands. It holds the presence
 // lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
-class TgtMainForm : public QMainWindow, public BuilderHost, private ModelViewHost {
+class TgtMainForm : public QMainWindow,
+                    public BuilderHost,
+                    private ModelViewHost,
+                    private ModelTextureHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -139,45 +143,13 @@ public:
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
     void ShowStatus(int panel, const QString& text) override;
 
-    // Textures. The view has five slots (see ModelTextureBuffers.h); slot 4 is the model texture,
-    // kept in TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.
-    //
-    // Reads a BMP (`isBitmap`) or JPEG picture into slot `slot`'s buffer and uploads it to the
-    // slot's texture; true when both succeeded. A picture that cannot be read, has no pixels or
-    // is larger than the slot's buffer either way shows "Texture Loading Failed"; a failed
-    // upload "Texture Initialization Failed"; both return false and leave the slot as it was.
-    // For slot 4 it then keeps the upside-down picture as "data/tp", takes its size as the
-    // texture size, has the Adjust Texture window take the scan's camera angle as the texture
-    // angle (TextureAngleChosen), computes the texture coordinates, shows the texture as a decal
-    // and adjusts it.
-    bool LoadTextureSlot(const QString& fileName, int slot, bool isBitmap);
-    // Asks for a texture picture with the "Load Texture" dialog (starting in `initialFolder`
-    // when given) and loads it into `slot`. Only the extensions ".bmp", ".BMP" (bitmaps), ".jpg"
-    // and ".JPG" (JPEG) are taken, exactly so; a cancelled dialog or another extension does
-    // nothing. `mayLoad`, asked once a picture was chosen, can still refuse it. True when the
-    // picture was loaded.
+    // Textures (see TgtModelTexture).
     bool ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
                               const std::function<bool()>& mayLoad) override;
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
-    // Takes over the texture a model file brought (store.colorMap, store.texture): the model
-    // texture, "data/tp", the menu marks of its mode and the Adjust Texture window's settings
-    // (angle 0, the file's vertical offset, no flips), with the camera angle set to 0. A texture
-    // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
-    // and is not taken over (value false, status ok). Fails when "data/tp" cannot be written;
-    // the model file is then not shown.
-    Result<bool> ApplyModelTexture();
-    // Builds the model texture again from "data/tp" with the flips and the radial angle in the
-    // state (the Adjust Texture window's settings), uploads it and computes the texture
-    // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
-    // "Texture Adjustment Failed" in a box.
     void AdjustTexture() override;
-    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
-    // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
-    // picture cannot be written.
-    Status ExportTextureJpeg(const QString& exportFileName);
-    // The model texture as the model file writer reads it.
-    ModelTexturePixels ModelTexture() const;
+    const TgtModelTexture& Texture() const { return *m_texture; }
     // Sends the material of `gl` to the view (with its context current).
     void ApplyMaterial() override;
 
@@ -263,10 +235,6 @@ public:
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
 
 
-    // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
-    // loaded.
-    std::vector<uint8_t> TextureBuffer4;
-
 signals:
     // A paint or pick finished.
     void Painted();
@@ -309,13 +277,11 @@ private:
     void CreateMenus();
     void LayOutView();
     void SetPanel(int panel, const QString& text);
-    // A failed command: `reason` in status panel 2, then `boxText` in an error box.
-    void ShowFailure(const char* boxText, const std::string& reason);
+    void ShowFailure(const char* boxText, const std::string& reason) override;
     void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
     void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
     Status RebuildSmoothedModel();
     Status RebuildAdjustedModel();
-    Status AdjustModelTexture();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
     void ReleaseDrawData();
@@ -323,7 +289,6 @@ private:
     void ReportPaintError(const std::vector<std::string>& errors);
     void CloseSplash();
     void LinkCompanionWindows();
-    void ShowTextureChecks(bool decal);
     void ShowWindow(QWidget* window);
 
     // What the view asks of this window.
@@ -336,6 +301,12 @@ private:
     void ShowDistance(double distance) override;
     void ShowFrameRate(const QString& text) override;
     void ShowViewPopup() override;
+
+    // What the model texture asks of this window.
+    void ShowTextureChecks(bool decal) override;
+    void ShowTextureUnhidden() override;
+    void ReportTextureAngle(int angle) override;
+    void ReportModelFileTexture(int32_t textureHeight, int32_t offset) override;
     template <class Work>
     void Guarded(Work&& work);
 
@@ -351,6 +322,7 @@ private:
     bool m_handlingException = false;
     std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
     std::unique_ptr<TgtModelView> m_view;
+    std::unique_ptr<TgtModelTexture> m_texture;
 
     // The shared fields under their own names, for this window's code; they are private, so
     // every other unit reaches them through `state`.
