@@ -189,12 +189,12 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
         hooks.setRepaintInterval = [this](int ms) { gtForceRepaint->setInterval(TimerInterval(ms)); };
         hooks.loadRenderMode = [this] {
-            LoadDisplayPreferences(store, *m_services.messages);
-            return std::clamp(store.settings.RenderMode, 0, 3);
+            LoadDisplayPreferences(state.store, *m_services.messages);
+            return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         hooks.saveRenderMode = [this] {
-            store.settings.RenderMode = RenderMode;
-            SaveDisplayPreferences(store, *m_services.messages);
+            state.store.settings.RenderMode = RenderMode;
+            SaveDisplayPreferences(state.store, *m_services.messages);
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
@@ -255,8 +255,8 @@ void TgtMainForm::FormCreate()
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
     ProgramFolder = m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
-    DataRoot = m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
-    store.DataRoot = DataRoot;
+    state.DataRoot = m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
+    state.store.DataRoot = state.DataRoot;
 
     std::filesystem::path lockFolder = m_services.presenceFolder;
     if (lockFolder.empty()) {
@@ -286,10 +286,10 @@ void TgtMainForm::FormCreate()
     SplashStatus("Setting Up Form");
     // The settings the view reads each frame: colours and auto-rotation. A missing file shows
     // its box and leaves the defaults.
-    LoadColorSettings(store, *m_services.messages);
-    LoadAutoRotateSettings(store, *m_services.messages);
+    LoadColorSettings(state.store, *m_services.messages);
+    LoadAutoRotateSettings(state.store, *m_services.messages);
     SplashStatus("Starting OpenGL Context Creation");
-    gl.GlossEnabled = false;
+    state.gl.GlossEnabled = false;
 }
 
 void TgtMainForm::showEvent(QShowEvent* event)
@@ -306,10 +306,10 @@ void TgtMainForm::FormShow()
     setWindowTitle("Harbelt Pelmora 3D Builder");
     LayOutView();
     // The view box follows the panel as laid out now; later resizes change only the viewport.
-    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
+    state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
     m_view->TakePanelViewport();
     gtForceRepaint->start();
-    RepaintEnabled = true;
+    state.RepaintEnabled = true;
     // The video layer stands where DirectX stood: without it no clip can be made, and the
     // other checks are skipped.
     SplashStatus("Inspecting DirectX Version");
@@ -335,7 +335,7 @@ void TgtMainForm::FormShow()
     AutoRotateModel1->setChecked(true);
     AutoRotate1->setChecked(true);
     Surface2->setChecked(true);
-    LogoMode = true;
+    state.LogoMode = true;
     m_view->FrameRateCounter = 0;
     m_view->FrameRateValue = 0;
     if (CommandLineScan || CommandLineModel)
@@ -348,8 +348,8 @@ void TgtMainForm::OpenCommandLineFile()
     if (CommandLineScan) {
         try {
             SplashStatus("Building RSD File " + FileNameOnly(ScanFileName));
-            FreeNormalGrid(store);
-            ModelLoaded = false;
+            FreeNormalGrid(state.store);
+            state.ModelLoaded = false;
             BuildFromScan();
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
             CommandLineScan = false;
@@ -362,7 +362,7 @@ void TgtMainForm::OpenCommandLineFile()
     if (CommandLineModel) {
         try {
             SplashStatus("Opening KMF File " + FileNameOnly(ModelFileName));
-            ModelLoaded = false;
+            state.ModelLoaded = false;
             OpenModelFile();
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
             CommandLineModel = false;
@@ -410,7 +410,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        if (ModelLoaded && !ModelSaved) {
+        if (state.ModelLoaded && !state.ModelSaved) {
             switch (m_services.messages->AskYesNoCancel("Save Model?")) {
             case MessageAnswer::Yes:
                 SaveModel();
@@ -449,7 +449,7 @@ void TgtMainForm::FormClose()
     m_shutDown = true;
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
-    RepaintEnabled = false;
+    state.RepaintEnabled = false;
     FreeModelData();
     m_view->ReleaseGL();
     m_presence.Release();
@@ -477,20 +477,20 @@ void TgtMainForm::CreateMenus()
     item(file, OpenModel1, "OpenModel1", "Open Model", [this] { OpenModelDialog(); });
     file->addSeparator();
     item(file, SaveModel1, "SaveModel1", "Save Model", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             SaveModel();
         else
             SetPanel(2, "Nothing To Save");
     });
     item(file, ExportModel1, "ExportModel1", "Export Model", [this] { ExportModel1Click(); });
     item(file, ExportOptions1, "ExportOptions1", "Export Options", [this] {
-        if (ModelLoaded && m_windows.exportOptions != nullptr)
+        if (state.ModelLoaded && m_windows.exportOptions != nullptr)
             m_windows.exportOptions->exec();
     });
     ExportOptions1->setVisible(false);
     file->addSeparator();
     item(file, GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
     });
     QMenu* priority = file->addMenu("Application Priority");
@@ -505,26 +505,26 @@ void TgtMainForm::CreateMenus()
     item(edit, PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
     PreSmooth1->setVisible(false);
     item(edit, Adjustments1, "Adjustments1", "Adjustments", [this] {
-        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        gl.ToolActive = true;
-        AdjustToolOpen = true;
+        state.gl.ToolActive = true;
+        state.AdjustToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.adjustments));
     });
     item(edit, SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [this] {
-        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        gl.ToolActive = true;
-        SmoothToolOpen = true;
+        state.gl.ToolActive = true;
+        state.SmoothToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.smoothSurfaces));
     });
     item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
-        if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
+        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode || state.SoftenToolOpen || state.SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit BrushProgress(0);
-        gl.ToolActive = true;
-        DeleteToolOpen = true;
+        state.gl.ToolActive = true;
+        state.DeleteToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
     });
 
@@ -537,7 +537,7 @@ void TgtMainForm::CreateMenus()
     item(render, Settings2, "Settings2", "Settings",
          show([this] { return static_cast<QWidget*>(m_windows.renderSettings); }));
     item(view, RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences", [this] {
-        if (!LogoMode)
+        if (!state.LogoMode)
             ShowWindow(static_cast<QWidget*>(m_windows.displayPreferences));
     });
     item(view, RenderingSettings1, "RenderingSettings1", "Rendering Settings",
@@ -548,19 +548,19 @@ void TgtMainForm::CreateMenus()
     item(view, AutoRotateSettings1, "AutoRotateSettings1", "Settings",
          show([this] { return static_cast<QWidget*>(m_windows.autoRotateSettings); }));
     item(view, ModelMetrics1, "ModelMetrics1", "Model Metrics", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.modelMetrics));
     });
     item(view, Distance1, "Distance1", "Distance", [this] {
-        if (!ModelLoaded || DeleteToolOpen)
+        if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
         SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
-        gl.ToolActive = true;
-        DistanceMode = true;
+        state.gl.ToolActive = true;
+        state.DistanceMode = true;
         ShowWindow(static_cast<QWidget*>(m_windows.distanceMeasurement));
     });
     item(view, CutThroughView1, "CutThroughView1", "Cut Through View", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.cutThroughView));
     });
     item(view, HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
@@ -568,16 +568,16 @@ void TgtMainForm::CreateMenus()
     QMenu* appearance = menuBar()->addMenu("Appearence");
     item(appearance, Gloss1, "Gloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
     item(appearance, Soften1, "Soften1", "Soften Surface", [this] {
-        if (!ModelLoaded || DeleteToolOpen)
+        if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
-        FreeNormalGrid(store);
-        AllocNormalGrid(store);
-        InitNormalGrid(store);
-        NormalsToGrid(store);
-        if (gl.GlossEnabled)
+        FreeNormalGrid(state.store);
+        AllocNormalGrid(state.store);
+        InitNormalGrid(state.store);
+        NormalsToGrid(state.store);
+        if (state.gl.GlossEnabled)
             ToggleGloss();
-        gl.ToolActive = true;
-        SoftenToolOpen = true;
+        state.gl.ToolActive = true;
+        state.SoftenToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.softenSurfaces));
     });
     item(appearance, Color1, "Color1", "Color",
@@ -587,17 +587,17 @@ void TgtMainForm::CreateMenus()
          true, true);
     item(texture, Decal1, "Decal1", "Decal", [this] {
         ShowTextureChecks(true);
-        store.texture.TextureMode = 1;
+        state.store.texture.TextureMode = 1;
     }, true);
     item(texture, Modulate1, "Modulate1", "Modulate", [this] {
         ShowTextureChecks(false);
-        store.texture.TextureMode = 2;
+        state.store.texture.TextureMode = 2;
     }, true);
     item(texture, Settings1, "Settings1", "Settings", [this] {
-        if (!ModelLoaded || !ModelTextureLoaded)
+        if (!state.ModelLoaded || !ModelTextureLoaded)
             return;
-        gl.ToolActive = true;
-        TextureToolOpen = true;
+        state.gl.ToolActive = true;
+        state.TextureToolOpen = true;
         ShowWindow(static_cast<QWidget*>(m_windows.textureAdjustment));
     });
     item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [this] { LoadTexture1Click(); });
@@ -673,9 +673,9 @@ void TgtMainForm::ToggleRotateGuide()
 
 void TgtMainForm::ToggleGloss()
 {
-    gl.GlossEnabled = !gl.GlossEnabled;
-    Gloss1->setChecked(gl.GlossEnabled);
-    AddGloss1->setChecked(gl.GlossEnabled);
+    state.gl.GlossEnabled = !state.gl.GlossEnabled;
+    Gloss1->setChecked(state.gl.GlossEnabled);
+    AddGloss1->setChecked(state.gl.GlossEnabled);
     ColorSettingsRecord& colors = state.store.settings.ColorSettings;
     const bool sent = m_view->WithContext([this, &colors] {
         if (state.gl.GlossEnabled)
@@ -690,7 +690,7 @@ void TgtMainForm::ToggleGloss()
 
 void TgtMainForm::ApplyGlossOff()
 {
-    ColorSettingsRecord& colors = store.settings.ColorSettings;
+    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
     if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
         colors.Surface.Level = 0.2;
 }
@@ -740,7 +740,7 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
 void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
 {
     try {
-        const std::filesystem::path folder = DataRoot + "documents/";
+        const std::filesystem::path folder = state.DataRoot + "documents/";
         Status opened = Status::Fail("");
         if (pdfName != nullptr)
             opened = m_services.desktop->OpenDocument(folder / pdfName);
@@ -809,18 +809,18 @@ void TgtMainForm::RoadStatus(const char* splashText, const char* statusText)
 
 void TgtMainForm::FreeModelData()
 {
-    FreeIndexList(store);
-    FreeNormalGrid(store);
-    FreePointGrid(store);
-    FreeModel(store);
+    FreeIndexList(state.store);
+    FreeNormalGrid(state.store);
+    FreePointGrid(state.store);
+    FreeModel(state.store);
 }
 
 void TgtMainForm::ClearEditUndoState()
 {
     // Undo of the delete brush and of the surface tools belongs to the model it was made on.
-    FreeIndexList(store);
-    FirstPointPicked = false;
-    SecondPointPicked = false;
+    FreeIndexList(state.store);
+    state.FirstPointPicked = false;
+    state.SecondPointPicked = false;
     emit ModelReplaced();
 }
 
@@ -829,7 +829,7 @@ void TgtMainForm::OpenScanDialog()
     FileDialogSetup setup;
     setup.title = "Open Scan";
     setup.filter = "Raw Scan Data (*.rsd)";
-    setup.initialFolder = ToQString(DataRoot + "scan/");
+    setup.initialFolder = ToQString(state.DataRoot + "scan/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
     if (!chosen)
         return;
@@ -839,8 +839,8 @@ void TgtMainForm::OpenScanDialog()
     }
     try {
         ScanFileName = *chosen;
-        FreeNormalGrid(store);
-        ModelLoaded = false;
+        FreeNormalGrid(state.store);
+        state.ModelLoaded = false;
         BuildFromScan();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
     } catch (const std::exception& e) {
@@ -853,7 +853,7 @@ void TgtMainForm::OpenModelDialog()
     FileDialogSetup setup;
     setup.title = "Open Model";
     setup.filter = "Pelmora (*.kmf)";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
     if (!chosen)
         return;
@@ -863,7 +863,7 @@ void TgtMainForm::OpenModelDialog()
     }
     try {
         ModelFileName = *chosen;
-        ModelLoaded = false;
+        state.ModelLoaded = false;
         OpenModelFile();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
     } catch (const std::exception& e) {
@@ -874,23 +874,23 @@ void TgtMainForm::OpenModelDialog()
 void TgtMainForm::BuildFromScan()
 {
     gtForceRepaint->stop();
-    ModelFromKmf = false;
+    state.ModelFromKmf = false;
     ModelTextureLoaded = false;
     CloseToolDialogs();
-    store.header.RawBackupPending = true;
-    LogoMode = false;
+    state.store.header.RawBackupPending = true;
+    state.LogoMode = false;
     ResetView();
     ClearEditUndoState();
-    ClearSoftenHistory(store);
-    store.SoftenHistoryLength = 0;
+    ClearSoftenHistory(state.store);
+    state.store.SoftenHistoryLength = 0;
     auto failed = [this](const std::string& reason) {
         ShowFailure(kScanBuildFailedText, reason);
-        LogoMode = true;
-        ModelLoaded = false;
+        state.LogoMode = true;
+        state.ModelLoaded = false;
     };
     try {
         const Status built = BuildModelFromScanFile(
-            store, ToPath(ScanFileName), *m_services.messages, measures,
+            state.store, ToPath(ScanFileName), *m_services.messages, state.measures,
             [this](int, const BuildStepTexts& texts) { RoadStatus(texts.splashText, texts.statusText); });
         if (!built.ok) {
             failed(built.message);
@@ -903,9 +903,9 @@ void TgtMainForm::BuildFromScan()
         failed(e.what());
         return;
     }
-    ModelLoaded = true;
-    ModelSaved = false;
-    LogoMode = false;
+    state.ModelLoaded = true;
+    state.ModelSaved = false;
+    state.LogoMode = false;
     RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
     ApplyRenderMode();
     RoadStatus("Build Completed", " Build Completed ");
@@ -918,12 +918,12 @@ void TgtMainForm::OpenModelFile()
     gtForceRepaint->stop();
     ModelTextureLoaded = false;
     CloseToolDialogs();
-    LogoMode = true;
+    state.LogoMode = true;
     ResetView();
     ClearEditUndoState();
     try {
         const ModelFileLoad loaded = BuildModelFromModelFile(
-            store, ToPath(ModelFileName), *m_services.messages, measures,
+            state.store, ToPath(ModelFileName), *m_services.messages, state.measures,
             [this](int step, const BuildStepTexts& texts) {
                 // The surface settings come with the model, so they are known once it is read.
                 if (step == kModelFileFirstBuildStep)
@@ -940,10 +940,10 @@ void TgtMainForm::OpenModelFile()
             gtForceRepaint->start();
             return;
         }
-        if (store.texture.TexturePresent == 1) {
+        if (state.store.texture.TexturePresent == 1) {
             RoadStatus("Applying Texture", " Applying Texture ");
             const Result<bool> applied = m_texture->ApplyModelTexture();
-            FreeColorMap(store);
+            FreeColorMap(state.store);
             if (!applied.status.ok) {
                 ModelFileBuildFailed(applied.status.message);
                 return;
@@ -953,11 +953,11 @@ void TgtMainForm::OpenModelFile()
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
-        ModelLoaded = true;
-        ModelSaved = false;
-        ModelFromKmf = true;
-        LogoMode = false;
-        store.header.RawBackupPending = false;
+        state.ModelLoaded = true;
+        state.ModelSaved = false;
+        state.ModelFromKmf = true;
+        state.LogoMode = false;
+        state.store.header.RawBackupPending = false;
         RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
         ApplyRenderMode();
         RoadStatus("Build Completed", " Build Completed ");
@@ -972,8 +972,8 @@ void TgtMainForm::OpenModelFile()
 void TgtMainForm::ModelFileBuildFailed(const std::string& reason)
 {
     ShowFailure("3D Model Building of KMF File Failed", reason);
-    LogoMode = true;
-    ModelLoaded = false;
+    state.LogoMode = true;
+    state.ModelLoaded = false;
 }
 
 void TgtMainForm::RebuildAfterSmoothing()
@@ -986,13 +986,13 @@ Status TgtMainForm::RebuildSmoothedModel()
 {
     m_view->ReleaseDrawData();
     const Status rebuilt = RebuildModelAfterSmoothing(
-        store, measures, [this](int, const char* text) { SetPanel(1, text); });
+        state.store, state.measures, [this](int, const char* text) { SetPanel(1, text); });
     if (!rebuilt.ok)
         return rebuilt;
     SetPanel(1, " Preparing to Display 3D Model ");
     // Also while the texture is hidden, so that it fits the new shape when shown again.
     if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(store, measures);
+        ComputeCylindricalTexCoords(state.store, state.measures);
     PrepareDisplayData();
     SetPanel(1, " Build Completed ");
     emit RebuildProgress(100);
@@ -1011,7 +1011,7 @@ Status TgtMainForm::RebuildAdjustedModel()
     m_view->ReleaseDrawData();
     emit RebuildProgress(0);
     // Each step's start means the one before it is done: ten percent a step.
-    const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
+    const Status rebuilt = RebuildModelAfterAdjustments(state.store, state.AdjustPatchData, state.measures,
                                                         [this](int step, const char* text) {
                                                             if (step > 0)
                                                                 emit RebuildProgress(10 * step);
@@ -1023,7 +1023,7 @@ Status TgtMainForm::RebuildAdjustedModel()
     SetPanel(1, " Preparing to Display 3D Model ");
     // Also while the texture is hidden, so that it fits the new shape when shown again.
     if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(store, measures);
+        ComputeCylindricalTexCoords(state.store, state.measures);
     PrepareDisplayData();
     emit RebuildProgress(70);
     SetPanel(1, " Build Completed ");
@@ -1033,21 +1033,21 @@ Status TgtMainForm::RebuildAdjustedModel()
 
 void TgtMainForm::PrepareDisplayData()
 {
-    if (store.header.ScanType != 2)
+    if (state.store.header.ScanType != 2)
         return;
-    FitViewBox(measures, gl.box);
+    FitViewBox(state.measures, state.gl.box);
     ResetIsolationLimits();
     RefreshDrawData();
 }
 
 void TgtMainForm::ResetIsolationLimits()
 {
-    isolation = DefaultIsolationLimits(measures);
+    state.isolation = DefaultIsolationLimits(state.measures);
 }
 
 void TgtMainForm::SetDepthRange(int32_t nearPlane, int32_t farPlane)
 {
-    SetDepthRangeBox(gl.box, nearPlane, farPlane);
+    SetDepthRangeBox(state.gl.box, nearPlane, farPlane);
     Panel1->update();
 }
 
@@ -1063,15 +1063,15 @@ void TgtMainForm::RefreshDrawData()
 
 void TgtMainForm::CloseModel()
 {
-    if (LogoMode)
+    if (state.LogoMode)
         return;
     CloseToolDialogs();
-    LogoMode = true;
+    state.LogoMode = true;
     ResetView();
-    ModelFromKmf = false;
+    state.ModelFromKmf = false;
     ClearEditUndoState();
     FreeModelData();
-    ModelLoaded = false;
+    state.ModelLoaded = false;
     // The draw data would point at the freed model; the next road builds it again.
     RefreshDrawData();
 }
@@ -1090,17 +1090,17 @@ void TgtMainForm::CloseToolDialogs()
     };
     closeWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
     closeWindow(static_cast<QWidget*>(m_windows.displayPreferences));
-    closeTool(static_cast<QWidget*>(m_windows.adjustments), AdjustToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.smoothSurfaces), SmoothToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.deleteSurfaces), DeleteToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.adjustments), state.AdjustToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.smoothSurfaces), state.SmoothToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.deleteSurfaces), state.DeleteToolOpen);
     closeWindow(static_cast<QWidget*>(m_windows.autoRotateSettings));
     closeWindow(static_cast<QWidget*>(m_windows.modelMetrics));
     closeWindow(static_cast<QWidget*>(m_windows.cutThroughView));
-    closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), SoftenToolOpen);
+    closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), state.SoftenToolOpen);
     closeWindow(static_cast<QWidget*>(m_windows.colorSettings));
-    closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), DistanceMode);
+    closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), state.DistanceMode);
     // Closing the tool windows ends their edit mode; the texture tool stays active while open.
-    gl.ToolActive = TextureToolOpen;
+    state.gl.ToolActive = state.TextureToolOpen;
 }
 
 void TgtMainForm::ApplyRenderMode()
@@ -1119,17 +1119,17 @@ void TgtMainForm::ApplyRenderMode()
     switch (i) {
     case 0:
         SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{true, false, false};
+        state.gl.mode = RenderModeFlags{true, false, false};
         RenderMode = 0;
         SetPanel(1, " Immidiate Render Mode ");
         break;
     case 1:
-        if (!gl.VertexArraysSupported) {
+        if (!state.gl.VertexArraysSupported) {
             SetPanel(2, " Dynamic Render Mode Not Supported on this Machine");
             return;
         }
         SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, true, false};
+        state.gl.mode = RenderModeFlags{false, true, false};
         RenderMode = 1;
         SetPanel(1, " Dynamic Render Mode ");
         break;
@@ -1141,17 +1141,17 @@ void TgtMainForm::ApplyRenderMode()
             return;
         }
         SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, false, false};
+        state.gl.mode = RenderModeFlags{false, false, false};
         RenderMode = 2;
         SetPanel(1, " Pre-Compile Render Mode (Client-Side)");
         break;
     case 3:
-        if (!gl.VboSupported) {
+        if (!state.gl.VboSupported) {
             SetPanel(2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
             return;
         }
         SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, false, true};
+        state.gl.mode = RenderModeFlags{false, false, true};
         RenderMode = 3;
         SetPanel(1, " Pre-Compile Render Mode (Server-Side)");
         break;
@@ -1186,11 +1186,11 @@ void TgtMainForm::AdjustTexture()
 
 void TgtMainForm::LoadTexture1Click()
 {
-    if (!ModelLoaded)
+    if (!state.ModelLoaded)
         return;
     // Only a full scan has the cylinder the texture is wrapped round.
-    if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(DataRoot + "scan/"),
-                             [this] { return store.header.ScanType == 2; })) {
+    if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
+                             [this] { return state.store.header.ScanType == 2; })) {
         ModelTextureLoaded = true;
         SetPanel(1, " Texture Loaded");
     }
@@ -1211,7 +1211,7 @@ void TgtMainForm::SaveModel()
     setup.title = "Save Model";
     setup.filter = "Pelmora (*.kmf)";
     setup.defaultSuffix = "kmf";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
     if (!chosen)
         return;
@@ -1219,14 +1219,14 @@ void TgtMainForm::SaveModel()
     try {
         const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
         if (withTexture)
-            store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
+            state.store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
         if (m_windows.progress == nullptr) {
             ExportFailed("The progress window is missing.");
             return;
         }
-        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, m_texture->ModelTexture(),
+        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store, m_texture->ModelTexture(),
                                                             *m_services.messages);
-        ModelSaved = saved.ok;
+        state.ModelSaved = saved.ok;
         if (!saved.ok)
             SetPanel(1, ToQString(" " + saved.message));
     } catch (const std::exception& e) {
@@ -1236,13 +1236,13 @@ void TgtMainForm::SaveModel()
 
 void TgtMainForm::ExportFailed(const std::string& reason)
 {
-    ModelSaved = false;
+    state.ModelSaved = false;
     ShowFailure("Export Failed", reason);
 }
 
 void TgtMainForm::ExportModel1Click()
 {
-    if (!ModelLoaded) {
+    if (!state.ModelLoaded) {
         SetPanel(2, "Nothing To Export");
         return;
     }
@@ -1253,7 +1253,7 @@ void TgtMainForm::ExportModel1Click()
         types << type.label;
     setup.filter = types.join(";;");
     setup.defaultSuffix = "raw";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     setup.onTypeChange = [this](int index, const QString& name) { return SaveDialog1TypeChange(index, name); };
     const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
     if (!chosen)
@@ -1275,9 +1275,9 @@ void TgtMainForm::ExportModel1Click()
             }
             withTexture = true;
         }
-        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, m_texture->ModelTexture(),
+        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store, m_texture->ModelTexture(),
                                                                *m_services.messages);
-        ModelSaved = exported.ok;
+        state.ModelSaved = exported.ok;
         if (!exported.ok)
             SetPanel(1, ToQString(" " + exported.message));
     } catch (const std::exception& e) {

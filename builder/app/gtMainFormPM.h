@@ -323,35 +323,4 @@ private:
     std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
-
-    // The shared fields under their own names, for this window's code; they are private, so
-    // every other unit reaches them through `state`.
-    ResourceStore& store = state.store;
-    ModelMeasures& measures = state.measures;
-    GLViewState& gl = state.gl;
-    IsolationLimits& isolation = state.isolation;
-    RenderSettingsValues& renderSettings = state.renderSettings;
-    DeleteBrushValues& deleteBrush = state.deleteBrush;
-    bool& ModelMetricsBoundingBox = state.ModelMetricsBoundingBox;
-    std::string& DataRoot = state.DataRoot;
-    bool& ModelLoaded = state.ModelLoaded;
-    bool& ModelSaved = state.ModelSaved;
-    bool& ModelFromKmf = state.ModelFromKmf;
-    bool& LogoMode = state.LogoMode;
-    bool& RepaintEnabled = state.RepaintEnabled;
-    bool& AdjustToolOpen = state.AdjustToolOpen;
-    bool& SmoothToolOpen = state.SmoothToolOpen;
-    bool& SoftenToolOpen = state.SoftenToolOpen;
-    bool& DeleteToolOpen = state.DeleteToolOpen;
-    bool& DistanceMode = state.DistanceMode;
-    bool& TextureToolOpen = state.TextureToolOpen;
-    bool& AdjustPatchData = state.AdjustPatchData;
-    bool& FirstPointPicked = state.FirstPointPicked;
-    bool& SecondPointPicked = state.SecondPointPicked;
-    bool& CaptureRequested = state.CaptureRequested;
-    bool& BatchCaptureOn = state.BatchCaptureOn;
-    bool& CaptureAsBitmap = state.CaptureAsBitmap;
-    int32_t& CaptureFrameCounter = state.CaptureFrameCounter;
-    int& CaptureQuality = state.CaptureQuality;
-    QString& SnapshotFileName = state.SnapshotFileName;
 };
