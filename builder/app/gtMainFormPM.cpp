@@ -1116,50 +1116,17 @@ void TgtMainForm::ApplyRenderMode()
         m_pendingRenderItem = i;
         return;
     }
-    switch (i) {
-    case 0:
-        SetPanel(1, " Processing, Please Standby... ");
-        state.gl.mode = RenderModeFlags{true, false, false};
-        RenderMode = 0;
-        SetPanel(1, " Immidiate Render Mode ");
+    switch (m_view->SwitchRenderMode(i)) {
+    case RenderModeSwitch::Switched:
+        RenderMode = i;
+        dp.RenderItemApplied(i);
         break;
-    case 1:
-        if (!state.gl.VertexArraysSupported) {
-            SetPanel(2, " Dynamic Render Mode Not Supported on this Machine");
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        state.gl.mode = RenderModeFlags{false, true, false};
-        RenderMode = 1;
-        SetPanel(1, " Dynamic Render Mode ");
+    case RenderModeSwitch::Declined:
+        dp.ShowLastRenderItem();
         break;
-    case 2:
-        if (m_services.messages->AskYesNoCancel(
-                "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?") !=
-            MessageAnswer::Yes) {
-            dp.ShowLastRenderItem();
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        state.gl.mode = RenderModeFlags{false, false, false};
-        RenderMode = 2;
-        SetPanel(1, " Pre-Compile Render Mode (Client-Side)");
+    case RenderModeSwitch::NotSupported:
         break;
-    case 3:
-        if (!state.gl.VboSupported) {
-            SetPanel(2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        state.gl.mode = RenderModeFlags{false, false, true};
-        RenderMode = 3;
-        SetPanel(1, " Pre-Compile Render Mode (Server-Side)");
-        break;
-    default:
-        return;
     }
-    dp.RenderItemApplied(i);
-    RefreshDrawData();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1361,41 +1328,6 @@ void TgtMainForm::gtAutoRotateSparkerTimer()
 bool TgtMainForm::GLReady() const
 {
     return m_view->GLReady();
-}
-
-void TgtMainForm::PickAt(int32_t x, int32_t y)
-{
-    m_view->PickAt(x, y);
-}
-
-void TgtMainForm::Panel1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    m_view->Panel1MouseDown(button, x, y);
-}
-
-void TgtMainForm::Panel1MouseMove(int x, int y)
-{
-    m_view->Panel1MouseMove(x, y);
-}
-
-void TgtMainForm::Panel1MouseUp(Qt::MouseButton button, int x, int y)
-{
-    m_view->Panel1MouseUp(button, x, y);
-}
-
-Status TgtMainForm::SaveNormalMap(const QString& fileName)
-{
-    return m_view->SaveNormalMap(fileName);
-}
-
-void TgtMainForm::SetCoveringDraw(bool on)
-{
-    m_view->SetCoveringDraw(on);
-}
-
-int64_t TgtMainForm::CoveringDrawnTriangles() const
-{
-    return m_view->CoveringDrawnTriangles();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -176,17 +176,9 @@ public:
     void gtForceRepaintTimer();
     void gtAutoRotateSparkerTimer();
 
-    // The view, and what of it the tool windows and tests use.
+    // The view: its scenes, picking, input and read-back.
     TgtModelView& View() { return *m_view; }
     bool GLReady() const;
-    // One selection pass at (x, y) (logical pixels of the panel).
-    void PickAt(int32_t x, int32_t y);
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
-    void Panel1MouseMove(int x, int y);
-    void Panel1MouseUp(Qt::MouseButton button, int x, int y);
-    Status SaveNormalMap(const QString& fileName);
-    void SetCoveringDraw(bool on);
-    int64_t CoveringDrawnTriangles() const;
 
     QString PanelText(int panel) const;
 

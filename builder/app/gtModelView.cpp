@@ -150,6 +150,44 @@ void TgtModelView::TakePanelViewport()
         PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
 }
 
+RenderModeSwitch TgtModelView::SwitchRenderMode(int mode)
+{
+    GLViewState& gl = m_state.gl;
+    const auto switchTo = [this, &gl](RenderModeFlags flags, const char* name) {
+        m_host.ShowStatus(1, " Processing, Please Standby... ");
+        gl.mode = flags;
+        m_host.ShowStatus(1, name);
+        RefreshDrawData();
+        return RenderModeSwitch::Switched;
+    };
+    switch (mode) {
+    case 0:
+        return switchTo(RenderModeFlags{true, false, false}, " Immidiate Render Mode ");
+    case 1:
+        if (!gl.VertexArraysSupported) {
+            m_host.ShowStatus(2, " Dynamic Render Mode Not Supported on this Machine");
+            return RenderModeSwitch::NotSupported;
+        }
+        return switchTo(RenderModeFlags{false, true, false}, " Dynamic Render Mode ");
+    case 2:
+        if (m_messages.AskYesNoCancel("This Rendering Option Requires Sufficiant System and "
+                                      "Graphics Memory. Proceed?") != MessageAnswer::Yes)
+            return RenderModeSwitch::Declined;
+        return switchTo(RenderModeFlags{false, false, false},
+                        " Pre-Compile Render Mode (Client-Side)");
+    case 3:
+        if (!gl.VboSupported) {
+            m_host.ShowStatus(
+                2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
+            return RenderModeSwitch::NotSupported;
+        }
+        return switchTo(RenderModeFlags{false, false, true},
+                        " Pre-Compile Render Mode (Server-Side)");
+    default:
+        return RenderModeSwitch::NotSupported;
+    }
+}
+
 void TgtModelView::RefreshDrawData()
 {
     m_drawDataPending = true;

@@ -61,6 +61,9 @@ protected:
     ~ModelViewHost() = default;
 };
 
+// What became of a render mode the user chose.
+enum class RenderModeSwitch { Switched, NotSupported, Declined };
+
 // The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
 // view.
 class TgtViewPanel : public QOpenGLWidget {
@@ -116,6 +119,11 @@ public:
     void FormPaint();
     void RenderLogoScene();
     void RenderModelScene();
+    // Switches the model's draw path to render mode `mode` of Rendering Preferences (0 drawn
+    // immediately, 1 vertex arrays, 2 a display list, 3 buffer objects) and names it in status
+    // panel 1. A mode the driver lacks is refused with the reason in panel 2; the display list
+    // needs much memory, so the user is asked first. The draw data is built at the next paint.
+    RenderModeSwitch SwitchRenderMode(int mode);
     // Rebuilds the active draw path at the next paint.
     void RefreshDrawData();
     // Releases the draw data of the model (before a rebuild needs the memory).

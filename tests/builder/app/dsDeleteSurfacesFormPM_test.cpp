@@ -86,9 +86,9 @@ public:
     void Stroke(QPoint at)
     {
         h.form->View().EditMode = true;
-        h.form->Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
-        h.form->PickAt(at.x(), at.y());
-        h.form->Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
+        h.form->View().Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
+        h.form->View().PickAt(at.x(), at.y());
+        h.form->View().Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
     }
 };
 
