@@ -11,11 +11,10 @@ namespace {
 
 Status CannotWrite(const QString& fileName, const QString& reason)
 {
-    return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(reason) +
-                        ".");
+    return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(reason) + ".");
 }
 
-}  // namespace
+} // namespace
 
 Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
 {
@@ -56,8 +55,7 @@ QImage ToImage(const RgbPicture& picture)
     return image;
 }
 
-Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap,
-                    int quality)
+Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
 {
     return SaveImage(ToImage(picture), fileName, asBitmap, quality);
 }

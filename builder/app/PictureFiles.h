@@ -20,5 +20,4 @@ Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap);
 QImage ToImage(const RgbPicture& picture);
 
 // Writes `picture` as a 24-bit BMP or a JPEG of `quality`, as SaveImage does.
-Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap,
-                    int quality);
+Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality);

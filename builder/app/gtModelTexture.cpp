@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-}  // namespace
+} // namespace
 
 TgtModelTexture::TgtModelTexture(BuilderState& state, TgtModelView& view, ModelTextureHost& host,
                                  const BuilderServices& services)
@@ -23,7 +23,8 @@ TgtModelTexture::TgtModelTexture(BuilderState& state, TgtModelView& view, ModelT
 
 ModelTexturePixels TgtModelTexture::ModelTexture() const
 {
-    const std::size_t full = static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
+    const std::size_t full =
+        static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
     if (TextureBuffer4.size() < full)
         return {};
     return {TextureBuffer4.data(), kModelTextureBufferSize, kModelTextureBufferSize};
@@ -71,8 +72,9 @@ bool TgtModelTexture::LoadTextureSlot(const QString& fileName, int slot, bool is
     }
 }
 
-bool TgtModelTexture::ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
-                                       const std::function<bool()>& mayLoad)
+bool TgtModelTexture::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
+                                           const QString& initialFolder,
+                                           const std::function<bool()>& mayLoad)
 {
     FileDialogSetup setup;
     setup.title = "Load Texture";
@@ -103,7 +105,8 @@ Result<bool> TgtModelTexture::ApplyModelTexture()
     TextureHeader& texture = m_state.store.texture;
     RgbPicture picture;
     std::vector<uint8_t> buffer;
-    if (!PictureFromColorMap(m_state.store.colorMap, texture.TextureWidth, texture.TextureHeight, picture) ||
+    if (!PictureFromColorMap(m_state.store.colorMap, texture.TextureWidth, texture.TextureHeight,
+                             picture) ||
         !CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer)) {
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
         return {false, Status::Ok()};

@@ -50,12 +50,13 @@ void RotateAboutAxis(double angle, int32_t axis)
     glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // View panel
 
-TgtViewPanel::TgtViewPanel(TgtModelView& view, QWidget* parent) : QOpenGLWidget(parent), m_view(view)
+TgtViewPanel::TgtViewPanel(TgtModelView& view, QWidget* parent)
+    : QOpenGLWidget(parent), m_view(view)
 {
     setObjectName("Panel1");
     setMouseTracking(true);
@@ -105,12 +106,10 @@ void TgtViewPanel::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // View
 
-template <class Work>
-void TgtModelView::Guarded(Work&& work)
+template <class Work> void TgtModelView::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { m_host.HandleAppException(text); });
@@ -242,7 +241,8 @@ void TgtModelView::InitializeView()
         m_host.SplashStatus("Initializing OpenGL States");
         CreateDisplayLists(m_state.gl);
         m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
-        m_state.gl.viewport = PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+        m_state.gl.viewport =
+            PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
         SetupLighting();
         SetupMaterial(m_state.gl);
         SetupBlending();
@@ -264,7 +264,8 @@ void TgtModelView::InitializeView()
         const bool buffers = InitVboEntryPoints(
             m_state.gl,
             [context](const char* name) -> void* {
-                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name))
+                                          : nullptr;
             },
             warning);
         if (!warning.empty())
@@ -293,9 +294,11 @@ void TgtModelView::LoadLogoTextures()
     const char* names[3] = {"ltxbw", "ltxc", "lbs"};
     for (int slot = 1; slot <= 3; ++slot) {
         std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
-        const Result<RgbPicture> picture = ReadPicture(ToQString(m_state.DataRoot + "data/" + names[slot - 1]), false);
+        const Result<RgbPicture> picture =
+            ReadPicture(ToQString(m_state.DataRoot + "data/" + names[slot - 1]), false);
         if (picture.status.ok)
-            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot), buffer);
+            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot),
+                                        buffer);
         glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
         (void)UploadTexture(slot, buffer);
     }
@@ -314,12 +317,14 @@ void TgtModelView::RebuildActivePath()
 {
     // Every path that is not the active one is released, so a mode change never leaves client
     // arrays pointing at data the active path does not use.
-    const bool modelShown = m_state.ModelLoaded || (!m_state.LogoMode && m_state.store.model.ModelAllocated);
+    const bool modelShown =
+        m_state.ModelLoaded || (!m_state.LogoMode && m_state.store.model.ModelAllocated);
     if (!m_state.gl.mode.VertexArrayMode || !modelShown)
         ReleaseVertexArrays(m_state.gl);
     if (!m_state.gl.mode.VboMode || !modelShown)
         DeleteVbos(m_state.gl);
-    if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode || m_state.gl.mode.VboMode || !modelShown)
+    if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode ||
+        m_state.gl.mode.VboMode || !modelShown)
         DeleteDisplayLists(m_state.gl);
     if (!modelShown)
         return;
@@ -435,7 +440,8 @@ void TgtModelView::DrawToolScene()
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
-        const double length = DrawDistanceLine(m_state.store, FirstPickedTriangle, SecondPickedTriangle);
+        const double length =
+            DrawDistanceLine(m_state.store, FirstPickedTriangle, SecondPickedTriangle);
         m_host.ShowDistance(length * m_state.store.settings.DistanceScale);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -480,28 +486,32 @@ void TgtModelView::PickAt(int32_t x, int32_t y)
     SelectY = y;
     PickRequested = true;
     m_panel->makeCurrent();
-    const PickRegion region = PickRegionAt(x, y, m_state.deleteBrush.BrushSize, m_state.gl.viewport, m_state.gl.devicePixelRatio);
+    const PickRegion region = PickRegionAt(x, y, m_state.deleteBrush.BrushSize, m_state.gl.viewport,
+                                           m_state.gl.devicePixelRatio);
     const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(m_state.store));
     int32_t hits = -1;
     for (;;) {
         std::fill(m_state.gl.SelectBuffer.begin(), m_state.gl.SelectBuffer.end(), 0u);
-        glSelectBuffer(static_cast<GLsizei>(m_state.gl.SelectBuffer.size()), m_state.gl.SelectBuffer.data());
+        glSelectBuffer(static_cast<GLsizei>(m_state.gl.SelectBuffer.size()),
+                       m_state.gl.SelectBuffer.data());
         glRenderMode(GL_SELECT);
         glInitNames();
         glPushName(0);
         ApplyViewport(m_state.gl.viewport);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        GLint viewport[4] = {m_state.gl.viewport.x, m_state.gl.viewport.y, m_state.gl.viewport.width, m_state.gl.viewport.height};
+        GLint viewport[4] = {m_state.gl.viewport.x, m_state.gl.viewport.y,
+                             m_state.gl.viewport.width, m_state.gl.viewport.height};
         gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
-        glOrtho(m_state.gl.box.OrthoLeft, m_state.gl.box.OrthoRight, m_state.gl.box.OrthoBottom, m_state.gl.box.OrthoTop, m_state.gl.box.OrthoNear,
-                m_state.gl.box.OrthoFar);
+        glOrtho(m_state.gl.box.OrthoLeft, m_state.gl.box.OrthoRight, m_state.gl.box.OrthoBottom,
+                m_state.gl.box.OrthoTop, m_state.gl.box.OrthoNear, m_state.gl.box.OrthoFar);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         ApplyArcball(ball);
         RotateAboutAxis(AutoRotateAngle, RotationAxis);
         glEnable(GL_DEPTH_TEST);
-        DrawModelImmediate(m_state.store, m_state.isolation, m_state.store.settings.ColorSettings.Surface);
+        DrawModelImmediate(m_state.store, m_state.isolation,
+                           m_state.store.settings.ColorSettings.Surface);
         glDisable(GL_DEPTH_TEST);
         glFlush();
         hits = glRenderMode(GL_RENDER);
@@ -571,7 +581,8 @@ void TgtModelView::SaveFrameImage()
     const int width = RoundHalfUp(m_panel->width() * m_state.gl.devicePixelRatio);
     const int height = RoundHalfUp(m_panel->height() * m_state.gl.devicePixelRatio);
     const QString target = m_state.BatchCaptureOn
-                               ? ToQString(m_state.DataRoot + "frames/") + QString::number(m_state.CaptureFrameCounter) +
+                               ? ToQString(m_state.DataRoot + "frames/") +
+                                     QString::number(m_state.CaptureFrameCounter) +
                                      (m_state.CaptureAsBitmap ? ".bmp" : ".jpg")
                                : m_state.SnapshotFileName;
     if (!m_state.BatchCaptureOn)
@@ -581,7 +592,8 @@ void TgtModelView::SaveFrameImage()
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
     // OpenGL's rows run bottom-up.
     LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
-    const Status saved = SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
+    const Status saved =
+        SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
     if (!saved.ok) {
         m_host.ShowStatus(2, " Saving Graphics Image Failed ");
         return;
@@ -599,7 +611,9 @@ Status TgtModelView::SaveNormalMap(const QString& fileName)
     const int32_t rows = std::min(m_state.store.header.RowCount, grid.rows);
     QImage picture(std::max(frames, 1), std::max(rows, 1), QImage::Format_RGB888);
     picture.fill(Qt::black);
-    auto level = [](double component) { return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255)); };
+    auto level = [](double component) {
+        return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255));
+    };
     for (int32_t r = 0; r < rows; ++r) {
         // Picture rows run top-down, grid rows bottom-up.
         uchar* line = picture.scanLine(rows - 1 - r);
@@ -618,7 +632,8 @@ Status TgtModelView::SaveNormalMap(const QString& fileName)
 void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
 {
     Guarded([&] {
-        m_popupArmed = !m_state.LogoMode && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
+        m_popupArmed = !m_state.LogoMode &&
+                       !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
                        button == Qt::RightButton;
         LeftDragging = false;
         if (button == Qt::RightButton) {
@@ -665,7 +680,8 @@ void TgtModelView::Panel1MouseMove(int x, int y)
                 PanZoomStartX = x;
             }
         } else if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode) && EditDragging) {
-            m_host.ShowStatus(1, m_state.deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces" : " Deleting Surfaces");
+            m_host.ShowStatus(1, m_state.deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces"
+                                                                  : " Deleting Surfaces");
             if (x % 2 != 0 || y % 2 != 0) {
                 PickX = x;
                 PickY = y;
@@ -732,7 +748,8 @@ void TgtModelView::FormKeyDown(int key)
 void TgtModelView::FormKeyUp()
 {
     ShiftUp = true;
-    if (!m_state.LogoMode && !m_state.SmoothToolOpen && !m_state.SoftenToolOpen && !m_state.AdjustToolOpen) {
+    if (!m_state.LogoMode && !m_state.SmoothToolOpen && !m_state.SoftenToolOpen &&
+        !m_state.AdjustToolOpen) {
         EditMode = false;
         RefreshDrawData();
     }
@@ -742,8 +759,10 @@ void TgtModelView::FormKeyUp()
 void TgtModelView::FormResize()
 {
     m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
-    m_state.gl.viewport = PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
-    m_host.ShowStatus(0, QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
+    m_state.gl.viewport =
+        PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+    m_host.ShowStatus(0,
+                      QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
 }
 
 void TgtModelView::ResetView()
@@ -821,7 +840,8 @@ void TgtModelView::FormPaint()
                 glDisable(GL_TEXTURE_2D);
                 const ColorEntity& background = m_state.store.settings.ColorSettings.Background;
                 // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green, background.Blue);
+                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green,
+                                       background.Blue);
                 if (m_state.LogoMode)
                     RenderLogoScene();
                 else
@@ -835,7 +855,8 @@ void TgtModelView::FormPaint()
                 }
             }
             for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code) : GLErrorText(code));
+                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code)
+                                                : GLErrorText(code));
             CountFrame(static_cast<double>(clock.elapsed()));
         },
         [&errors](const std::string& text) { errors.push_back(text); });
@@ -906,10 +927,12 @@ void TgtModelView::RenderLogoScene()
 void TgtModelView::DrawModelByMode()
 {
     if (m_state.gl.mode.ImmediateMode)
-        DrawModelImmediate(m_state.store, m_state.isolation, m_state.store.settings.ColorSettings.Surface);
+        DrawModelImmediate(m_state.store, m_state.isolation,
+                           m_state.store.settings.ColorSettings.Surface);
     else if (m_state.gl.mode.VboMode) {
         // The wire view draws the surface as lines, which may colour pixels a triangle does not.
-        const bool covering = m_state.gl.KeepVertexCopy && !WireTextured && m_state.gl.VboTriangleCount >= CoveringDrawMinTriangles;
+        const bool covering = m_state.gl.KeepVertexCopy && !WireTextured &&
+                              m_state.gl.VboTriangleCount >= CoveringDrawMinTriangles;
         if (!covering || !m_coveringDraw.Draw(m_state.gl))
             DrawVbos(m_state.gl);
     } else if (m_state.gl.mode.VertexArrayMode) {
@@ -927,5 +950,5 @@ int64_t TgtModelView::CoveringDrawnTriangles() const
 void TgtModelView::SetCoveringDraw(bool on)
 {
     m_state.gl.KeepVertexCopy = on;
-    RefreshDrawData();  // the buffers are built again with or without the vertex copy
+    RefreshDrawData(); // the buffers are built again with or without the vertex copy
 }

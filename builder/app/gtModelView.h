@@ -23,8 +23,8 @@ struct ViewMenuChoices {
     bool wire = false;
     bool quads = false;
     bool points = false;
-    bool textureShown = false;  // a model texture is loaded and not hidden
-    bool decal = true;          // the texture replaces the surface colour (else modulates it)
+    bool textureShown = false; // a model texture is loaded and not hidden
+    bool decal = true;         // the texture replaces the surface colour (else modulates it)
     bool rotateGuideShown = true;
 };
 
@@ -169,7 +169,7 @@ public:
     // where looking for those triangles costs more than it gains. SetCoveringDraw switches it
     // and builds the buffers again at the next paint.
     void SetCoveringDraw(bool on);
-    int64_t CoveringDrawnTriangles() const;  // in the last frame drawn that way
+    int64_t CoveringDrawnTriangles() const; // in the last frame drawn that way
     int32_t CoveringDrawMinTriangles = 200000;
 
     // The size the panel keeps the shape of.
@@ -197,11 +197,10 @@ public:
     int32_t SelectX = 0, SelectY = 0;
     int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
     bool WireTextured = false;
-    QImage LastCapture;  // the picture the last capture read back
+    QImage LastCapture; // the picture the last capture read back
 
 private:
-    template <class Work>
-    void Guarded(Work&& work);
+    template <class Work> void Guarded(Work&& work);
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();
@@ -217,7 +216,7 @@ private:
     MessageSink& m_messages;
     TgtViewPanel* m_panel = nullptr;
     bool m_drawDataPending = false;
-    bool m_modelTextureUploadPending = false;  // the model texture waits for the context
+    bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;
     CoveringModelDraw m_coveringDraw;
 };
