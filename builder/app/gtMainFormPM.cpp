@@ -206,47 +206,7 @@ void TgtMainForm::LinkCompanionWindows()
     // Only the windows of the last call hear this window's notifications.
     for (const QMetaObject::Connection& link : m_windowLinks)
         disconnect(link);
-    m_windowLinks.clear();
-    auto link = [this](QMetaObject::Connection connection) {
-        m_windowLinks.push_back(std::move(connection));
-    };
-    const BuilderWindows& w = m_windows;
-    if (w.graphicsCapture != nullptr)
-        link(connect(this, &TgtMainForm::Painted, w.graphicsCapture,
-                     &TgtGraphicsCaptureForm::ViewPainted));
-    if (w.smoothSurfaces != nullptr) {
-        link(connect(this, &TgtMainForm::RebuildProgress, w.smoothSurfaces,
-                     &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress));
-        link(connect(this, &TgtMainForm::ModelReplaced, w.smoothSurfaces,
-                     &TstsSmoothTriangleSurfaceForm::ForgetUndo));
-    }
-    if (w.softenSurfaces != nullptr)
-        link(connect(this, &TgtMainForm::ModelReplaced, w.softenSurfaces,
-                     &TsmsSoftenModelSurfacesForm::ForgetUndo));
-    if (w.adjustments != nullptr) {
-        link(connect(this, &TgtMainForm::RebuildProgress, w.adjustments,
-                     &TafAdjustmentsForm::ShowRebuildProgress));
-        link(connect(this, &TgtMainForm::ModelReplaced, w.adjustments,
-                     &TafAdjustmentsForm::ForgetUndo));
-    }
-    if (w.deleteSurfaces != nullptr) {
-        link(connect(this, &TgtMainForm::BrushProgress, w.deleteSurfaces,
-                     &TdsDeleteSurfacesForm::SetProgress));
-        link(connect(this, &TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
-                     &QProgressBar::setValue));
-    }
-    if (w.distanceMeasurement != nullptr)
-        link(connect(this, &TgtMainForm::DistanceMeasured, w.distanceMeasurement,
-                     &TdmDistanceMeasurementForm::ShowDistance));
-    if (w.displayPreferences != nullptr)
-        link(connect(this, &TgtMainForm::FrameRateChanged, w.displayPreferences->Label1,
-                     &QLabel::setText));
-    if (w.textureAdjustment != nullptr) {
-        link(connect(this, &TgtMainForm::TextureAngleChosen, w.textureAdjustment,
-                     &TtaTextureAdjustmentForm::ShowAngle));
-        link(connect(this, &TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
-                     &TtaTextureAdjustmentForm::ShowModelFileTexture));
-    }
+    m_windowLinks = LinkBuilderWindows(*this, m_windows);
 }
 
 void TgtMainForm::FormCreate()
@@ -1079,28 +1039,7 @@ void TgtMainForm::CloseModel()
 void TgtMainForm::CloseToolDialogs()
 {
     SetPanel(1, " Closing All Open Dialogs  ");
-    auto closeWindow = [](QWidget* window) {
-        if (window != nullptr)
-            window->close();
-    };
-    auto closeTool = [&closeWindow](QWidget* window, bool& flag) {
-        if (flag)
-            closeWindow(window);
-        flag = false;
-    };
-    closeWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
-    closeWindow(static_cast<QWidget*>(m_windows.displayPreferences));
-    closeTool(static_cast<QWidget*>(m_windows.adjustments), state.AdjustToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.smoothSurfaces), state.SmoothToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.deleteSurfaces), state.DeleteToolOpen);
-    closeWindow(static_cast<QWidget*>(m_windows.autoRotateSettings));
-    closeWindow(static_cast<QWidget*>(m_windows.modelMetrics));
-    closeWindow(static_cast<QWidget*>(m_windows.cutThroughView));
-    closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), state.SoftenToolOpen);
-    closeWindow(static_cast<QWidget*>(m_windows.colorSettings));
-    closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), state.DistanceMode);
-    // Closing the tool windows ends their edit mode; the texture tool stays active while open.
-    state.gl.ToolActive = state.TextureToolOpen;
+    CloseToolWindows(m_windows, state);
 }
 
 void TgtMainForm::ApplyRenderMode()

@@ -7,49 +7,25 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
-#include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/core/ModelTextureBuffers.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "platform/system/PresenceLock.h"
-#include "shared/gtRotateFunctionPM.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
 class QTimer;
-class TgtMainForm;
-class TssfSplashScreenForm;
-class TgtColorSettingsForm;
-class TmsrSystemOverviewForm;
-class TgtAutoRotateSettingForm;
-class TgtGraphicsCaptureForm;
-class TmsrAboutForm;
-class TsmsSoftenModelSurfacesForm;
-class TstsSmoothTriangleSurfaceForm;
-class TafAdjustmentsForm;
-class TmrsModelRenderSettingsForm;
-class TdsDeleteSurfacesForm;
-class TmmModelMetricsForm;
-class TdpDisplayPreferencesForm;
-class TctvCutThroughViewForm;
-class TdmDistanceMeasurementForm;
-class TtaTextureAdjustmentForm;
-class TeoExportOptionsForm;
-class TppbProcessProgressBarForm;
-class TprvPelmoraRenovexForm;
-class TssShaderSettingsForm;
 
 // Sets the default surface format every OpenGL view of the builder uses: a compatibility
 // profile (the view draws with the fixed-function pipeline, display lists and selection
@@ -63,33 +39,10 @@ class TssShaderSettingsForm;
 // beside the view (CoveringModelDraw) therefore uses no OpenGL at all.
 void SetDefaultSurfaceFormat();
 
-// The windows created after the main window; all outlive it.
-struct BuilderWindows {
-    TssfSplashScreenForm* splash = nullptr;  // freed by the main window when start-up ends
-    TgtColorSettingsForm* colorSettings = nullptr;
-    TmsrSystemOverviewForm* systemOverview = nullptr;
-    TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
-    TgtGraphicsCaptureForm* graphicsCapture = nullptr;
-    TmsrAboutForm* about = nullptr;
-    TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
-    TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
-    TafAdjustmentsForm* adjustments = nullptr;
-    TmrsModelRenderSettingsForm* renderSettings = nullptr;
-    TdsDeleteSurfacesForm* deleteSurfaces = nullptr;
-    TmmModelMetricsForm* modelMetrics = nullptr;
-    TdpDisplayPreferencesForm* displayPreferences = nullptr;
-    TctvCutThroughViewForm* cutThroughView = nullptr;
-    TdmDistanceMeasurementForm* distanceMeasurement = nullptr;
-    TtaTextureAdjustmentForm* textureAdjustment = nullptr;
-    TeoExportOptionsForm* exportOptions = nullptr;
-    TppbProcessProgressBarForm* progress = nullptr;
-    TprvPelmoraRenovexForm* renovex = nullptr;
-    TssShaderSettingsForm* shaderSettings = nullptr;
-};
-
-// Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
-// build a model from a raw scan or open a model file, and the commands. It holds the presence
-// lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
+// Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
+// file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
+// timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
+// as long as it exists, so the update checker knows the builder runs.
 class TgtMainForm : public QMainWindow,
                     public BuilderHost,
                     private ModelViewHost,
