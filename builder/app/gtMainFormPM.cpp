@@ -352,16 +352,23 @@ void TgtMainForm::SplashStatus(const QString& text)
 
 void TgtMainForm::HandleAppException(const std::string& text)
 {
-    // One box at a time; the repaint timer waits while it is up, so a failing paint does not
-    // stack boxes tick after tick.
+    ShowErrorBoxes([this, &text] {
+        m_services.messages->ShowMessage(text, MessageIcon::None);
+        for (const std::string& error : m_view->PendingGLErrors())
+            m_services.messages->ShowMessage(error, MessageIcon::None);
+    });
+}
+
+void TgtMainForm::ShowErrorBoxes(const std::function<void()>& show)
+{
+    // One set of boxes at a time; the repaint timer waits while they are up, so a failing paint
+    // does not stack boxes tick after tick.
     if (m_handlingException)
         return;
     m_handlingException = true;
     const bool repainting = gtForceRepaint->isActive();
     gtForceRepaint->stop();
-    m_services.messages->ShowMessage(text, MessageIcon::None);
-    for (const std::string& error : m_view->PendingGLErrors())
-        m_services.messages->ShowMessage(error, MessageIcon::None);
+    show();
     if (repainting && !m_shutDown)
         gtForceRepaint->start();
     m_handlingException = false;
@@ -1206,17 +1213,7 @@ QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& current
 
 void TgtMainForm::LayOutView()
 {
-    // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
-    const QSize area = ScrollBox1->viewport()->size();
-    const int boxHeight = area.height();
-    const int boxWidth = area.width();
-    const double r = static_cast<double>(m_view->ViewWidth) / m_view->ViewHeight;
-    const int panelHeight = std::max(boxHeight - 24, 1);
-    const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
-    const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
-    ScrollBox1->widget()->resize(std::max(boxWidth, left + panelWidth), std::max(boxHeight, 12 + panelHeight));
-    Panel1->setGeometry(left, 12, panelWidth, panelHeight);
-    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
+    m_view->LayOut(ScrollBox1->viewport()->size());
 }
 
 void TgtMainForm::resizeEvent(QResizeEvent* event)
@@ -1233,16 +1230,10 @@ void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
     m_paintErrorShown = true;
     // No box inside the paint: the box's own event loop would paint again.
     QTimer::singleShot(0, this, [this, errors] {
-        if (m_handlingException)
-            return;
-        m_handlingException = true;
-        const bool repainting = gtForceRepaint->isActive();
-        gtForceRepaint->stop();
-        for (const std::string& text : errors)
-            m_services.messages->ShowMessage(text, MessageIcon::None);
-        if (repainting && !m_shutDown)
-            gtForceRepaint->start();
-        m_handlingException = false;
+        ShowErrorBoxes([this, &errors] {
+            for (const std::string& text : errors)
+                m_services.messages->ShowMessage(text, MessageIcon::None);
+        });
     });
 }
 

@@ -232,6 +232,9 @@ private:
     void ReleaseDrawData();
     void ClearEditUndoState();
     void ReportPaintError(const std::vector<std::string>& errors);
+    // Runs `show`, which shows error boxes, with the repaint timer paused; does nothing while
+    // other boxes are up.
+    void ShowErrorBoxes(const std::function<void()>& show);
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);

@@ -142,6 +142,21 @@ void TgtModelView::StartUp()
     ShiftUp = true;
 }
 
+void TgtModelView::LayOut(const QSize& area)
+{
+    // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
+    const int boxHeight = area.height();
+    const int boxWidth = area.width();
+    const double r = static_cast<double>(ViewWidth) / ViewHeight;
+    const int panelHeight = std::max(boxHeight - 24, 1);
+    const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
+    const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
+    m_panel->parentWidget()->resize(std::max(boxWidth, left + panelWidth),
+                                    std::max(boxHeight, 12 + panelHeight));
+    m_panel->setGeometry(left, 12, panelWidth, panelHeight);
+    ShowFrameSize();
+}
+
 void TgtModelView::TakePanelViewport()
 {
     m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
@@ -761,6 +776,11 @@ void TgtModelView::FormResize()
     m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
     m_state.gl.viewport =
         PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+    ShowFrameSize();
+}
+
+void TgtModelView::ShowFrameSize()
+{
     m_host.ShowStatus(0,
                       QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
 }

@@ -105,6 +105,9 @@ public:
 
     // The arcball and the view settings the window starts with.
     void StartUp();
+    // Places the panel in a scroll area whose viewport is `area` big: the panel keeps the shape
+    // of ViewWidth x ViewHeight, as high as the area allows, centred; its canvas grows to hold it.
+    void LayOut(const QSize& area);
     // The panel's device pixel ratio and viewport as laid out now.
     void TakePanelViewport();
     // The view box, viewport and rotation back to the start (the model is not fitted).
@@ -209,6 +212,7 @@ private:
     void DrawToolScene();
     void DrawModelSurfaces(const ViewMenuChoices& choices);
     void CountFrame(double milliseconds);
+    void ShowFrameSize();
     void ProcessPickHits(int32_t hits);
 
     BuilderState& m_state;
