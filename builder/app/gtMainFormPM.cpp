@@ -1,38 +1,25 @@
 #include "builder/app/gtMainFormPM.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QProgressBar>
 #include <QScrollArea>
-#include <QSlider>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <malloc.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <string_view>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
@@ -43,7 +30,6 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/PictureFiles.h"
 #include "builder/app/mmModelMetricsFormPM.h"
 #include "builder/app/mrsModelRenderSettingsFormPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
@@ -64,13 +50,10 @@
 #include "common/DataRoot.h"
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
-#include "common/NumberFormat.h"
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
-#include "platform/system/SystemChecks.h"
-#include "shared/gtLogoDataPM.h"
 #include "shared/msrAboutFormPM.h"
 
 namespace {
@@ -80,7 +63,6 @@ namespace {
 constexpr int kShortestTimerInterval = 16;
 
 constexpr int kDesignRepaintInterval = 25;  // ms
-constexpr double kTwoPi = 6.283185307179586;
 
 // The export dialog's types, in the order it offers them, with the extension each selects.
 struct ExportType {
@@ -112,20 +94,6 @@ QString FileNameOnly(const QString& path)
 }
 
 }  // namespace
-
-void SetDefaultSurfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setDepthBufferSize(16);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
@@ -215,7 +183,8 @@ void TgtMainForm::FormCreate()
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
     ProgramFolder = m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
-    state.DataRoot = m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
+    state.DataRoot =
+        m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
 
     std::filesystem::path lockFolder = m_services.presenceFolder;
@@ -486,7 +455,8 @@ void TgtMainForm::CreateMenus()
         ShowWindow(static_cast<QWidget*>(m_windows.smoothSurfaces));
     });
     item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
-        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode || state.SoftenToolOpen || state.SmoothToolOpen)
+        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
+            state.SoftenToolOpen || state.SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit BrushProgress(0);
@@ -978,12 +948,13 @@ Status TgtMainForm::RebuildAdjustedModel()
     m_view->ReleaseDrawData();
     emit RebuildProgress(0);
     // Each step's start means the one before it is done: ten percent a step.
-    const Status rebuilt = RebuildModelAfterAdjustments(state.store, state.AdjustPatchData, state.measures,
-                                                        [this](int step, const char* text) {
-                                                            if (step > 0)
-                                                                emit RebuildProgress(10 * step);
-                                                            SetPanel(1, text);
-                                                        });
+    const auto stepStarted = [this](int step, const char* text) {
+        if (step > 0)
+            emit RebuildProgress(10 * step);
+        SetPanel(1, text);
+    };
+    const Status rebuilt = RebuildModelAfterAdjustments(state.store, state.AdjustPatchData,
+                                                        state.measures, stepStarted);
     if (!rebuilt.ok)
         return rebuilt;
     emit RebuildProgress(60);
@@ -1137,8 +1108,9 @@ void TgtMainForm::SaveModel()
             ExportFailed("The progress window is missing.");
             return;
         }
-        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store, m_texture->ModelTexture(),
-                                                            *m_services.messages);
+        const Status saved =
+            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
+                                           m_texture->ModelTexture(), *m_services.messages);
         state.ModelSaved = saved.ok;
         if (!saved.ok)
             SetPanel(1, ToQString(" " + saved.message));
@@ -1188,8 +1160,9 @@ void TgtMainForm::ExportModel1Click()
             }
             withTexture = true;
         }
-        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store, m_texture->ModelTexture(),
-                                                               *m_services.messages);
+        const Status exported =
+            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
+                                           m_texture->ModelTexture(), *m_services.messages);
         state.ModelSaved = exported.ok;
         if (!exported.ok)
             SetPanel(1, ToQString(" " + exported.message));

@@ -258,7 +258,8 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
         const int tpColumn = kWidth - 1 - shifted(x);
         const int tpRow = kSampleRows - 1 - y;
         const Rgb expectedPixel = {tpColumn, kSampleRows - 1 - tpRow, 77};
-        EXPECT_EQ(BufferPixel(h.form->Texture().TextureBuffer4, x, y), expectedPixel) << x << "," << y;
+        EXPECT_EQ(BufferPixel(h.form->Texture().TextureBuffer4, x, y), expectedPixel)
+            << x << "," << y;
     }
     EXPECT_EQ(BufferPixel(h.form->Texture().TextureBuffer4, kWidth, 0), kGrey);
     // "data/tp" is not rewritten: the next apply starts from the picture as loaded.
