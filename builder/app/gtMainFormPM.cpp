@@ -443,16 +443,12 @@ void TgtMainForm::CreateMenus()
     item(edit, Adjustments1, "Adjustments1", "Adjustments", [this] {
         if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        state.gl.ToolActive = true;
-        state.AdjustToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.adjustments));
+        OpenTool(state.AdjustToolOpen, m_windows.adjustments);
     });
     item(edit, SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [this] {
         if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        state.gl.ToolActive = true;
-        state.SmoothToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.smoothSurfaces));
+        OpenTool(state.SmoothToolOpen, m_windows.smoothSurfaces);
     });
     item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
         if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
@@ -460,9 +456,7 @@ void TgtMainForm::CreateMenus()
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit BrushProgress(0);
-        state.gl.ToolActive = true;
-        state.DeleteToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
+        OpenTool(state.DeleteToolOpen, m_windows.deleteSurfaces);
     });
 
     QMenu* view = menuBar()->addMenu("View");
@@ -492,9 +486,7 @@ void TgtMainForm::CreateMenus()
         if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
         SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
-        state.gl.ToolActive = true;
-        state.DistanceMode = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.distanceMeasurement));
+        OpenTool(state.DistanceMode, m_windows.distanceMeasurement);
     });
     item(view, CutThroughView1, "CutThroughView1", "Cut Through View", [this] {
         if (state.ModelLoaded)
@@ -513,9 +505,7 @@ void TgtMainForm::CreateMenus()
         NormalsToGrid(state.store);
         if (state.gl.GlossEnabled)
             ToggleGloss();
-        state.gl.ToolActive = true;
-        state.SoftenToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.softenSurfaces));
+        OpenTool(state.SoftenToolOpen, m_windows.softenSurfaces);
     });
     item(appearance, Color1, "Color1", "Color",
          show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
@@ -533,9 +523,7 @@ void TgtMainForm::CreateMenus()
     item(texture, Settings1, "Settings1", "Settings", [this] {
         if (!state.ModelLoaded || !ModelTextureLoaded)
             return;
-        state.gl.ToolActive = true;
-        state.TextureToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.textureAdjustment));
+        OpenTool(state.TextureToolOpen, m_windows.textureAdjustment);
     });
     item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [this] { LoadTexture1Click(); });
 
@@ -578,6 +566,13 @@ void TgtMainForm::ShowWindow(QWidget* window)
         return;
     window->show();
     window->raise();
+}
+
+void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
+{
+    state.gl.ToolActive = true;
+    toolFlag = true;
+    ShowWindow(window);
 }
 
 void TgtMainForm::ToggleRenderItem(QAction* item)
@@ -640,15 +635,20 @@ void TgtMainForm::SetRepaintTimer(bool on)
         gtForceRepaint->stop();
 }
 
+void TgtMainForm::ShowPriorityChecks(ProcessPriority priority)
+{
+    Normal1->setChecked(priority == ProcessPriority::Normal);
+    High1->setChecked(priority == ProcessPriority::High);
+    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+}
+
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     if (priority == ProcessPriority::RealTime &&
         m_services.messages->AskYesNo("Setting Application to Real Time may Influence Responsivness of other "
                                       "Applications. Continue?") != MessageAnswer::Yes) {
         // The menu has already moved the mark; put it back.
-        Normal1->setChecked(m_priority == ProcessPriority::Normal);
-        High1->setChecked(m_priority == ProcessPriority::High);
-        RealTime1->setChecked(m_priority == ProcessPriority::RealTime);
+        ShowPriorityChecks(m_priority);
         return;
     }
     const Status set = m_services.desktop->SetPriority(priority);
@@ -656,18 +656,13 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
         // Linux lets ordinary users only lower their priority: say so and keep the marks of
         // the priority that stays.
         PriorityRefusal = ToQString(set.message);
-        priority = m_priority;
-        Normal1->setChecked(priority == ProcessPriority::Normal);
-        High1->setChecked(priority == ProcessPriority::High);
-        RealTime1->setChecked(priority == ProcessPriority::RealTime);
+        ShowPriorityChecks(m_priority);
         SetPanel(2, " Application Priority Not Changed: " + PriorityRefusal);
         return;
     }
     PriorityRefusal.clear();
     m_priority = priority;
-    Normal1->setChecked(priority == ProcessPriority::Normal);
-    High1->setChecked(priority == ProcessPriority::High);
-    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    ShowPriorityChecks(priority);
     const char* texts[3] = {" Application Priority Set to Normal Processing",
                             " Application Priority Set to High Processing",
                             " Application Priority Set to Real Time Processing"};

@@ -226,6 +226,10 @@ private:
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
+    // A tool window takes the view into its edit mode: `toolFlag` (its flag in the state) on,
+    // then the window shown.
+    void OpenTool(bool& toolFlag, QWidget* window);
+    void ShowPriorityChecks(ProcessPriority priority);
 
     // What the view asks of this window.
     ViewMenuChoices MenuChoices() const override;
