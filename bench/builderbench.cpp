@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     constexpr int kFrames = 60;
     clock.restart();
     for (int i = 0; i < kFrames; ++i) {
-        form.AutoRotateAngle = i * 6.0;
+        form.View().AutoRotateAngle = i * 6.0;
         form.Panel1->grabFramebuffer();
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

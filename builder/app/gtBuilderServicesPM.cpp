@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -114,4 +115,11 @@ Status SetProcessPriority(ProcessPriority priority)
     }
     }
     return Status::Fail("Unknown priority.");
+}
+
+QString ExtensionOf(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const auto dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot);
 }

@@ -16,6 +16,10 @@ namespace common { class MessageSink; }
 // other programs and the process priority. Each is an interface so that tests answer in place
 // of a person and never wait.
 
+// The extension of a chosen file as the builder compares it: from the last '.' of the file
+// name, the dot included; empty without one.
+QString ExtensionOf(const QString& fileName);
+
 // How a file dialog starts. `filter` holds the types in Qt's form, one per ";;"
 // ("Raw Scan Data (*.rsd)"). `onTypeChange`, when set, is called with the 0-based index of the
 // type the user picked and the text of the file-name box; its answer replaces that text.

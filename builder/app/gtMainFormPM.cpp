@@ -1,40 +1,25 @@
 #include "builder/app/gtMainFormPM.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollArea>
-#include <QSlider>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <malloc.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <string_view>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
@@ -65,24 +50,14 @@
 #include "common/DataRoot.h"
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
-#include "common/NumberFormat.h"
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
-#include "platform/system/SystemChecks.h"
-#include "shared/gtLogoDataPM.h"
 #include "shared/msrAboutFormPM.h"
 
 using namespace common;
 
-using shared::DrawBackgroundGradient;
-using shared::DrawLogoMark;
-using shared::DrawLogoPlateBack;
-using shared::DrawLogoPlateEdges;
-using shared::DrawLogoPlateFront;
-using shared::DrawLogoPlateOutline;
-using shared::kArcballRadius;
 using shared::ShowSystemError;
 
 namespace {
@@ -92,7 +67,6 @@ namespace {
 constexpr int kShortestTimerInterval = 16;
 
 constexpr int kDesignRepaintInterval = 25;  // ms
-constexpr double kTwoPi = 6.283185307179586;
 
 // Gives the memory a rebuild freed back to the system and lets the events that waited during it
 // run.
@@ -107,168 +81,12 @@ int TimerInterval(int milliseconds)
     return std::max(milliseconds, kShortestTimerInterval);
 }
 
-// The extension as the command line and the dialogs compare it: from the last '.' of the file
-// name, the dot included; empty without one.
-QString ExtensionOf(const QString& fileName)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    const auto dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 QString FileNameOnly(const QString& path)
 {
     return QFileInfo(path).fileName();
 }
 
-std::string GLErrorText(GLenum code)
-{
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
-    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
-
-// Writes `image` atomically as BMP or JPEG (`quality` 0..100).
-Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
-    QImageWriter writer(&file, asBitmap ? "BMP" : "JPEG");
-    if (!asBitmap)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(writer.errorString()) + ".");
-    }
-    if (!file.commit())
-        return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(file.errorString()) + ".");
-    return Status::Ok();
-}
-
-// Reads a BMP or JPEG picture as red, green and blue bytes.
-Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
-{
-    QImage image(fileName, isBitmap ? "BMP" : "JPEG");
-    if (image.isNull())
-        return {{}, Status::Fail("Cannot read the picture " + ToStdString(fileName) + ".")};
-    image = image.convertToFormat(QImage::Format_RGB888);
-    RgbPicture picture = RgbPicture::Filled(image.width(), image.height(), 0);
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
-    for (int y = 0; y < image.height(); ++y)
-        std::copy_n(image.constScanLine(y), rowBytes, picture.Pixel(0, y));
-    return {std::move(picture), Status::Ok()};
-}
-
-QImage ToImage(const RgbPicture& picture)
-{
-    QImage image(picture.width, picture.height, QImage::Format_RGB888);
-    const auto rowBytes = static_cast<std::size_t>(picture.width) * 3;
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.Pixel(0, y), rowBytes, image.scanLine(y));
-    return image;
-}
-
-// Writes `picture` as a 24-bit BMP or a JPEG of `quality`.
-Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
-{
-    return SaveImage(ToImage(picture), fileName, asBitmap, quality);
-}
-
-// Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
-// Qt or standard container failing) becomes a failed Status with the exception's text, so the
-// caller has one way to learn of a failure.
-template <class Work>
-Status StatusOf(Work&& work)
-{
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        return Status::Fail("Not enough memory to finish this operation.");
-    } catch (const std::exception& e) {
-        return Status::Fail(e.what());
-    }
-}
-
-// Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
-// Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
-// than the processor can find the ones to leave out. VANTOREL_COVERING_DRAW=0 or 1 in the
-// environment decides instead (to compare pictures or speed).
-bool CoveringDrawWanted(bool softwareRenderer)
-{
-    const char* choice = std::getenv("VANTOREL_COVERING_DRAW");
-    if (choice != nullptr && (std::string_view(choice) == "0" || std::string_view(choice) == "1"))
-        return std::string_view(choice) == "1";
-    return softwareRenderer;
-}
-
 }  // namespace
-
-void SetDefaultSurfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setDepthBufferSize(16);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
-// ---------------------------------------------------------------------------------------------
-// View panel
-
-TgtViewPanel::TgtViewPanel(TgtMainForm& form, QWidget* parent) : QOpenGLWidget(parent), m_form(form)
-{
-    setObjectName("Panel1");
-    setMouseTracking(true);
-}
-
-void TgtViewPanel::initializeGL()
-{
-    m_ready = true;
-    m_form.InitializeView();
-}
-
-void TgtViewPanel::resizeGL(int, int)
-{
-    m_form.FormResize();
-}
-
-void TgtViewPanel::paintGL()
-{
-    m_form.FormPaint();
-}
-
-void TgtViewPanel::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseDown(event->button(), p.x(), p.y());
-}
-
-void TgtViewPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseMove(p.x(), p.y());
-}
-
-void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_form.Panel1MouseUp(event->button(), p.x(), p.y());
-}
-
-void TgtViewPanel::wheelEvent(QWheelEvent* event)
-{
-    if (!m_form.ShiftUp) {
-        event->ignore();
-        return;
-    }
-    m_form.FormMouseWheel(event->angleDelta().y());
-    event->accept();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
@@ -292,7 +110,11 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
-    Panel1 = new TgtViewPanel(*this, canvas);
+    ModelViewHost& viewHost = *this;
+    m_view = std::make_unique<TgtModelView>(state, viewHost, *m_services.messages, canvas);
+    Panel1 = m_view->Panel();
+    ModelTextureHost& textureHost = *this;
+    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, textureHost, m_services);
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -328,12 +150,12 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
         hooks.setRepaintInterval = [this](int ms) { gtForceRepaint->setInterval(TimerInterval(ms)); };
         hooks.loadRenderMode = [this] {
-            LoadDisplayPreferences(store, *m_services.messages);
-            return std::clamp(store.settings.RenderMode, 0, 3);
+            LoadDisplayPreferences(state.store, *m_services.messages);
+            return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         hooks.saveRenderMode = [this] {
-            store.settings.RenderMode = RenderMode;
-            SaveDisplayPreferences(store, *m_services.messages);
+            state.store.settings.RenderMode = RenderMode;
+            SaveDisplayPreferences(state.store, *m_services.messages);
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
@@ -345,47 +167,7 @@ void TgtMainForm::LinkCompanionWindows()
     // Only the windows of the last call hear this window's notifications.
     for (const QMetaObject::Connection& link : m_windowLinks)
         disconnect(link);
-    m_windowLinks.clear();
-    auto link = [this](QMetaObject::Connection connection) {
-        m_windowLinks.push_back(std::move(connection));
-    };
-    const BuilderWindows& w = m_windows;
-    if (w.graphicsCapture != nullptr)
-        link(connect(this, &TgtMainForm::Painted, w.graphicsCapture,
-                     &TgtGraphicsCaptureForm::ViewPainted));
-    if (w.smoothSurfaces != nullptr) {
-        link(connect(this, &TgtMainForm::RebuildProgress, w.smoothSurfaces,
-                     &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress));
-        link(connect(this, &TgtMainForm::ModelReplaced, w.smoothSurfaces,
-                     &TstsSmoothTriangleSurfaceForm::ForgetUndo));
-    }
-    if (w.softenSurfaces != nullptr)
-        link(connect(this, &TgtMainForm::ModelReplaced, w.softenSurfaces,
-                     &TsmsSoftenModelSurfacesForm::ForgetUndo));
-    if (w.adjustments != nullptr) {
-        link(connect(this, &TgtMainForm::RebuildProgress, w.adjustments,
-                     &TafAdjustmentsForm::ShowRebuildProgress));
-        link(connect(this, &TgtMainForm::ModelReplaced, w.adjustments,
-                     &TafAdjustmentsForm::ForgetUndo));
-    }
-    if (w.deleteSurfaces != nullptr) {
-        link(connect(this, &TgtMainForm::BrushProgress, w.deleteSurfaces,
-                     &TdsDeleteSurfacesForm::SetProgress));
-        link(connect(this, &TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
-                     &QProgressBar::setValue));
-    }
-    if (w.distanceMeasurement != nullptr)
-        link(connect(this, &TgtMainForm::DistanceMeasured, w.distanceMeasurement,
-                     &TdmDistanceMeasurementForm::ShowDistance));
-    if (w.displayPreferences != nullptr)
-        link(connect(this, &TgtMainForm::FrameRateChanged, w.displayPreferences->Label1,
-                     &QLabel::setText));
-    if (w.textureAdjustment != nullptr) {
-        link(connect(this, &TgtMainForm::TextureAngleChosen, w.textureAdjustment,
-                     &TtaTextureAdjustmentForm::ShowAngle));
-        link(connect(this, &TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
-                     &TtaTextureAdjustmentForm::ShowModelFileTexture));
-    }
+    m_windowLinks = LinkBuilderWindows(*this, m_windows);
 }
 
 void TgtMainForm::FormCreate()
@@ -394,8 +176,9 @@ void TgtMainForm::FormCreate()
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
     ProgramFolder = m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
-    DataRoot = m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
-    store.DataRoot = DataRoot;
+    state.DataRoot =
+        m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
+    state.store.DataRoot = state.DataRoot;
 
     std::filesystem::path lockFolder = m_services.presenceFolder;
     if (lockFolder.empty()) {
@@ -421,89 +204,14 @@ void TgtMainForm::FormCreate()
         }
     }
     SplashStatus("Initializing");
-    ViewWidth = 800;
-    ViewHeight = 600;
+    m_view->StartUp();
     SplashStatus("Setting Up Form");
     // The settings the view reads each frame: colours and auto-rotation. A missing file shows
     // its box and leaves the defaults.
-    LoadColorSettings(store, *m_services.messages);
-    LoadAutoRotateSettings(store, *m_services.messages);
+    LoadColorSettings(state.store, *m_services.messages);
+    LoadAutoRotateSettings(state.store, *m_services.messages);
     SplashStatus("Starting OpenGL Context Creation");
-    gl.ArcballRadius = kArcballRadius;
-    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
-    gl.PanLastX = gl.PanLastY = 0;
-    ShiftUp = true;
-    gl.GlossEnabled = false;
-}
-
-void TgtMainForm::InitializeView()
-{
-    Guarded([this] {
-        // The context exists now: the start-up steps that need it.
-        SplashStatus("Initializing OpenGL States");
-        CreateDisplayLists(gl);
-        gl.devicePixelRatio = Panel1->devicePixelRatioF();
-        gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-        SetupLighting();
-        SetupMaterial(gl);
-        SetupBlending();
-        glDisable(GL_POINT_SMOOTH);
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_POLYGON_SMOOTH);
-        glDisable(GL_BLEND);
-        SetPanel(1, " OpenGL Context Created");
-        LoadLogoTextures();
-        if (m_modelTextureUploadPending) {
-            // A model file opened before the view had its context brought a texture.
-            m_modelTextureUploadPending = false;
-            glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
-            (void)UploadTexture(kModelTextureSlot, TextureBuffer4);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        std::string warning;
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        const bool buffers = InitVboEntryPoints(
-            gl,
-            [context](const char* name) -> void* {
-                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-            },
-            warning);
-        if (!warning.empty())
-            m_services.messages->ShowMessage(warning, MessageIcon::Warning);
-        gl.VboSupported = buffers;
-        gl.VertexArraysSupported = buffers;
-        // Without the program the fixed-function pipeline draws the same picture, only slower.
-        std::string programLog;
-        (void)CreateModelProgram(gl, programLog);
-        const auto glText = [](GLenum name) {
-            const auto* text = reinterpret_cast<const char*>(glGetString(name));
-            return std::string(text != nullptr ? text : "");
-        };
-        const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
-        gl.KeepVertexCopy = CoveringDrawWanted(software);
-        if (m_pendingRenderItem >= 0) {
-            m_pendingRenderItem = -1;
-            ApplyRenderMode();
-        }
-    });
-}
-
-void TgtMainForm::LoadLogoTextures()
-{
-    // Runs inside the view's context set-up, so no box is shown: a logo picture that is missing,
-    // unreadable or larger than its buffer leaves its slot grey.
-    glGenTextures(4, gl.TextureNames.data());
-    gl.TextureNamesCreated = true;
-    const char* names[3] = {"ltxbw", "ltxc", "lbs"};
-    for (int slot = 1; slot <= 3; ++slot) {
-        std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
-        const Result<RgbPicture> picture = ReadPicture(ToQString(DataRoot + "data/" + names[slot - 1]), false);
-        if (picture.status.ok)
-            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot), buffer);
-        glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
-        (void)UploadTexture(slot, buffer);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    state.gl.GlossEnabled = false;
 }
 
 void TgtMainForm::showEvent(QShowEvent* event)
@@ -520,11 +228,10 @@ void TgtMainForm::FormShow()
     setWindowTitle("Harbelt Pelmora 3D Builder");
     LayOutView();
     // The view box follows the panel as laid out now; later resizes change only the viewport.
-    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
+    state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
+    m_view->TakePanelViewport();
     gtForceRepaint->start();
-    RepaintEnabled = true;
+    state.RepaintEnabled = true;
     // The video layer stands where DirectX stood: without it no clip can be made, and the
     // other checks are skipped.
     SplashStatus("Inspecting DirectX Version");
@@ -550,9 +257,9 @@ void TgtMainForm::FormShow()
     AutoRotateModel1->setChecked(true);
     AutoRotate1->setChecked(true);
     Surface2->setChecked(true);
-    LogoMode = true;
-    FrameRateCounter = 0;
-    FrameRateValue = 0;
+    state.LogoMode = true;
+    m_view->FrameRateCounter = 0;
+    m_view->FrameRateValue = 0;
     if (CommandLineScan || CommandLineModel)
         OpenCommandLineFile();
     SplashActive = false;
@@ -563,8 +270,8 @@ void TgtMainForm::OpenCommandLineFile()
     if (CommandLineScan) {
         try {
             SplashStatus("Building RSD File " + FileNameOnly(ScanFileName));
-            FreeNormalGrid(store);
-            ModelLoaded = false;
+            FreeNormalGrid(state.store);
+            state.ModelLoaded = false;
             BuildFromScan();
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
             CommandLineScan = false;
@@ -577,7 +284,7 @@ void TgtMainForm::OpenCommandLineFile()
     if (CommandLineModel) {
         try {
             SplashStatus("Opening KMF File " + FileNameOnly(ModelFileName));
-            ModelLoaded = false;
+            state.ModelLoaded = false;
             OpenModelFile();
             setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
             CommandLineModel = false;
@@ -607,23 +314,23 @@ void TgtMainForm::SplashStatus(const QString& text)
 
 void TgtMainForm::HandleAppException(const std::string& text)
 {
-    // One box at a time; the repaint timer waits while it is up, so a failing paint does not
-    // stack boxes tick after tick.
+    ShowErrorBoxes([this, &text] {
+        m_services.messages->ShowMessage(text, MessageIcon::None);
+        for (const std::string& error : m_view->PendingGLErrors())
+            m_services.messages->ShowMessage(error, MessageIcon::None);
+    });
+}
+
+void TgtMainForm::ShowErrorBoxes(const std::function<void()>& show)
+{
+    // One set of boxes at a time; the repaint timer waits while they are up, so a failing paint
+    // does not stack boxes tick after tick.
     if (m_handlingException)
         return;
     m_handlingException = true;
     const bool repainting = gtForceRepaint->isActive();
     gtForceRepaint->stop();
-    m_services.messages->ShowMessage(text, MessageIcon::None);
-    if (GLReady()) {
-        Panel1->makeCurrent();
-        std::vector<std::string> pending;
-        for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-            pending.push_back(GLErrorText(code));
-        Panel1->doneCurrent();
-        for (const std::string& error : pending)
-            m_services.messages->ShowMessage(error, MessageIcon::None);
-    }
+    show();
     if (repainting && !m_shutDown)
         gtForceRepaint->start();
     m_handlingException = false;
@@ -632,7 +339,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        if (ModelLoaded && !ModelSaved) {
+        if (state.ModelLoaded && !state.ModelSaved) {
             switch (m_services.messages->AskYesNoCancel("Save Model?")) {
             case MessageAnswer::Yes:
                 SaveModel();
@@ -671,20 +378,9 @@ void TgtMainForm::FormClose()
     m_shutDown = true;
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
-    RepaintEnabled = false;
+    state.RepaintEnabled = false;
     FreeModelData();
-    if (GLReady()) {
-        Panel1->makeCurrent();
-        DeleteVbos(gl);
-        ReleaseVertexArrays(gl);
-        DeleteDisplayLists(gl);
-        m_coveringDraw.Release();
-        DeleteModelProgram(gl);
-        if (gl.TextureNamesCreated)
-            glDeleteTextures(4, gl.TextureNames.data());
-        gl.TextureNamesCreated = false;
-        Panel1->doneCurrent();
-    }
+    m_view->ReleaseGL();
     m_presence.Release();
     if (m_services.terminate)
         m_services.terminate();
@@ -710,20 +406,20 @@ void TgtMainForm::CreateMenus()
     item(file, OpenModel1, "OpenModel1", "Open Model", [this] { OpenModelDialog(); });
     file->addSeparator();
     item(file, SaveModel1, "SaveModel1", "Save Model", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             SaveModel();
         else
             SetPanel(2, "Nothing To Save");
     });
     item(file, ExportModel1, "ExportModel1", "Export Model", [this] { ExportModel1Click(); });
     item(file, ExportOptions1, "ExportOptions1", "Export Options", [this] {
-        if (ModelLoaded && m_windows.exportOptions != nullptr)
+        if (state.ModelLoaded && m_windows.exportOptions != nullptr)
             m_windows.exportOptions->exec();
     });
     ExportOptions1->setVisible(false);
     file->addSeparator();
     item(file, GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
     });
     QMenu* priority = file->addMenu("Application Priority");
@@ -738,27 +434,22 @@ void TgtMainForm::CreateMenus()
     item(edit, PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
     PreSmooth1->setVisible(false);
     item(edit, Adjustments1, "Adjustments1", "Adjustments", [this] {
-        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        gl.ToolActive = true;
-        AdjustToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.adjustments));
+        OpenTool(state.AdjustToolOpen, m_windows.adjustments);
     });
     item(edit, SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [this] {
-        if (!ModelLoaded || DeleteToolOpen || ModelFromKmf)
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
             return;
-        gl.ToolActive = true;
-        SmoothToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.smoothSurfaces));
+        OpenTool(state.SmoothToolOpen, m_windows.smoothSurfaces);
     });
     item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
-        if (!ModelLoaded || AdjustToolOpen || DistanceMode || SoftenToolOpen || SmoothToolOpen)
+        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
+            state.SoftenToolOpen || state.SmoothToolOpen)
             return;
         SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit BrushProgress(0);
-        gl.ToolActive = true;
-        DeleteToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.deleteSurfaces));
+        OpenTool(state.DeleteToolOpen, m_windows.deleteSurfaces);
     });
 
     QMenu* view = menuBar()->addMenu("View");
@@ -770,7 +461,7 @@ void TgtMainForm::CreateMenus()
     item(render, Settings2, "Settings2", "Settings",
          show([this] { return static_cast<QWidget*>(m_windows.renderSettings); }));
     item(view, RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences", [this] {
-        if (!LogoMode)
+        if (!state.LogoMode)
             ShowWindow(static_cast<QWidget*>(m_windows.displayPreferences));
     });
     item(view, RenderingSettings1, "RenderingSettings1", "Rendering Settings",
@@ -781,19 +472,17 @@ void TgtMainForm::CreateMenus()
     item(view, AutoRotateSettings1, "AutoRotateSettings1", "Settings",
          show([this] { return static_cast<QWidget*>(m_windows.autoRotateSettings); }));
     item(view, ModelMetrics1, "ModelMetrics1", "Model Metrics", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.modelMetrics));
     });
     item(view, Distance1, "Distance1", "Distance", [this] {
-        if (!ModelLoaded || DeleteToolOpen)
+        if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
         SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
-        gl.ToolActive = true;
-        DistanceMode = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.distanceMeasurement));
+        OpenTool(state.DistanceMode, m_windows.distanceMeasurement);
     });
     item(view, CutThroughView1, "CutThroughView1", "Cut Through View", [this] {
-        if (ModelLoaded)
+        if (state.ModelLoaded)
             ShowWindow(static_cast<QWidget*>(m_windows.cutThroughView));
     });
     item(view, HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
@@ -801,17 +490,15 @@ void TgtMainForm::CreateMenus()
     QMenu* appearance = menuBar()->addMenu("Appearence");
     item(appearance, Gloss1, "Gloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
     item(appearance, Soften1, "Soften1", "Soften Surface", [this] {
-        if (!ModelLoaded || DeleteToolOpen)
+        if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
-        FreeNormalGrid(store);
-        AllocNormalGrid(store);
-        InitNormalGrid(store);
-        NormalsToGrid(store);
-        if (gl.GlossEnabled)
+        FreeNormalGrid(state.store);
+        AllocNormalGrid(state.store);
+        InitNormalGrid(state.store);
+        NormalsToGrid(state.store);
+        if (state.gl.GlossEnabled)
             ToggleGloss();
-        gl.ToolActive = true;
-        SoftenToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.softenSurfaces));
+        OpenTool(state.SoftenToolOpen, m_windows.softenSurfaces);
     });
     item(appearance, Color1, "Color1", "Color",
          show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
@@ -820,18 +507,16 @@ void TgtMainForm::CreateMenus()
          true, true);
     item(texture, Decal1, "Decal1", "Decal", [this] {
         ShowTextureChecks(true);
-        store.texture.TextureMode = 1;
+        state.store.texture.TextureMode = 1;
     }, true);
     item(texture, Modulate1, "Modulate1", "Modulate", [this] {
         ShowTextureChecks(false);
-        store.texture.TextureMode = 2;
+        state.store.texture.TextureMode = 2;
     }, true);
     item(texture, Settings1, "Settings1", "Settings", [this] {
-        if (!ModelLoaded || !ModelTextureLoaded)
+        if (!state.ModelLoaded || !ModelTextureLoaded)
             return;
-        gl.ToolActive = true;
-        TextureToolOpen = true;
-        ShowWindow(static_cast<QWidget*>(m_windows.textureAdjustment));
+        OpenTool(state.TextureToolOpen, m_windows.textureAdjustment);
     });
     item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [this] { LoadTexture1Click(); });
 
@@ -876,6 +561,13 @@ void TgtMainForm::ShowWindow(QWidget* window)
     window->raise();
 }
 
+void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
+{
+    state.gl.ToolActive = true;
+    toolFlag = true;
+    ShowWindow(window);
+}
+
 void TgtMainForm::ToggleRenderItem(QAction* item)
 {
     // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
@@ -906,31 +598,26 @@ void TgtMainForm::ToggleRotateGuide()
 
 void TgtMainForm::ToggleGloss()
 {
-    gl.GlossEnabled = !gl.GlossEnabled;
-    Gloss1->setChecked(gl.GlossEnabled);
-    AddGloss1->setChecked(gl.GlossEnabled);
-    if (!GLReady()) {
-        store.settings.ColorSettings.Surface.Level = gl.GlossEnabled ? 0.7 : 0.2;
-        return;
-    }
-    Panel1->makeCurrent();
-    if (gl.GlossEnabled)
-        GlossOn(gl, store.settings.ColorSettings);
-    else
-        GlossOff(gl, store.settings.ColorSettings);
-    Panel1->doneCurrent();
+    state.gl.GlossEnabled = !state.gl.GlossEnabled;
+    Gloss1->setChecked(state.gl.GlossEnabled);
+    AddGloss1->setChecked(state.gl.GlossEnabled);
+    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
+    const bool sent = m_view->WithContext([this, &colors] {
+        if (state.gl.GlossEnabled)
+            GlossOn(state.gl, colors);
+        else
+            GlossOff(state.gl, colors);
+    });
+    // Without a context only the level is kept; the view sends it when it gets one.
+    if (!sent)
+        colors.Surface.Level = state.gl.GlossEnabled ? 0.7 : 0.2;
 }
 
 void TgtMainForm::ApplyGlossOff()
 {
-    ColorSettingsRecord& colors = store.settings.ColorSettings;
-    if (!GLReady()) {
+    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
+    if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
         colors.Surface.Level = 0.2;
-        return;
-    }
-    Panel1->makeCurrent();
-    GlossOff(gl, colors);
-    Panel1->doneCurrent();
 }
 
 void TgtMainForm::SetRepaintTimer(bool on)
@@ -941,15 +628,20 @@ void TgtMainForm::SetRepaintTimer(bool on)
         gtForceRepaint->stop();
 }
 
+void TgtMainForm::ShowPriorityChecks(ProcessPriority priority)
+{
+    Normal1->setChecked(priority == ProcessPriority::Normal);
+    High1->setChecked(priority == ProcessPriority::High);
+    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+}
+
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     if (priority == ProcessPriority::RealTime &&
         m_services.messages->AskYesNo("Setting Application to Real Time may Influence Responsivness of other "
                                       "Applications. Continue?") != MessageAnswer::Yes) {
         // The menu has already moved the mark; put it back.
-        Normal1->setChecked(m_priority == ProcessPriority::Normal);
-        High1->setChecked(m_priority == ProcessPriority::High);
-        RealTime1->setChecked(m_priority == ProcessPriority::RealTime);
+        ShowPriorityChecks(m_priority);
         return;
     }
     const Status set = m_services.desktop->SetPriority(priority);
@@ -957,18 +649,13 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
         // Linux lets ordinary users only lower their priority: say so and keep the marks of
         // the priority that stays.
         PriorityRefusal = ToQString(set.message);
-        priority = m_priority;
-        Normal1->setChecked(priority == ProcessPriority::Normal);
-        High1->setChecked(priority == ProcessPriority::High);
-        RealTime1->setChecked(priority == ProcessPriority::RealTime);
+        ShowPriorityChecks(m_priority);
         SetPanel(2, " Application Priority Not Changed: " + PriorityRefusal);
         return;
     }
     PriorityRefusal.clear();
     m_priority = priority;
-    Normal1->setChecked(priority == ProcessPriority::Normal);
-    High1->setChecked(priority == ProcessPriority::High);
-    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    ShowPriorityChecks(priority);
     const char* texts[3] = {" Application Priority Set to Normal Processing",
                             " Application Priority Set to High Processing",
                             " Application Priority Set to Real Time Processing"};
@@ -978,7 +665,7 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
 void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
 {
     try {
-        const std::filesystem::path folder = DataRoot + "documents/";
+        const std::filesystem::path folder = state.DataRoot + "documents/";
         Status opened = Status::Fail("");
         if (pdfName != nullptr)
             opened = m_services.desktop->OpenDocument(folder / pdfName);
@@ -1047,18 +734,18 @@ void TgtMainForm::RoadStatus(const char* splashText, const char* statusText)
 
 void TgtMainForm::FreeModelData()
 {
-    FreeIndexList(store);
-    FreeNormalGrid(store);
-    FreePointGrid(store);
-    FreeModel(store);
+    FreeIndexList(state.store);
+    FreeNormalGrid(state.store);
+    FreePointGrid(state.store);
+    FreeModel(state.store);
 }
 
 void TgtMainForm::ClearEditUndoState()
 {
     // Undo of the delete brush and of the surface tools belongs to the model it was made on.
-    FreeIndexList(store);
-    FirstPointPicked = false;
-    SecondPointPicked = false;
+    FreeIndexList(state.store);
+    state.FirstPointPicked = false;
+    state.SecondPointPicked = false;
     emit ModelReplaced();
 }
 
@@ -1067,7 +754,7 @@ void TgtMainForm::OpenScanDialog()
     FileDialogSetup setup;
     setup.title = "Open Scan";
     setup.filter = "Raw Scan Data (*.rsd)";
-    setup.initialFolder = ToQString(DataRoot + "scan/");
+    setup.initialFolder = ToQString(state.DataRoot + "scan/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
     if (!chosen)
         return;
@@ -1077,8 +764,8 @@ void TgtMainForm::OpenScanDialog()
     }
     try {
         ScanFileName = *chosen;
-        FreeNormalGrid(store);
-        ModelLoaded = false;
+        FreeNormalGrid(state.store);
+        state.ModelLoaded = false;
         BuildFromScan();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
     } catch (const std::exception& e) {
@@ -1091,7 +778,7 @@ void TgtMainForm::OpenModelDialog()
     FileDialogSetup setup;
     setup.title = "Open Model";
     setup.filter = "Pelmora (*.kmf)";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
     if (!chosen)
         return;
@@ -1101,7 +788,7 @@ void TgtMainForm::OpenModelDialog()
     }
     try {
         ModelFileName = *chosen;
-        ModelLoaded = false;
+        state.ModelLoaded = false;
         OpenModelFile();
         setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
     } catch (const std::exception& e) {
@@ -1112,23 +799,23 @@ void TgtMainForm::OpenModelDialog()
 void TgtMainForm::BuildFromScan()
 {
     gtForceRepaint->stop();
-    ModelFromKmf = false;
+    state.ModelFromKmf = false;
     ModelTextureLoaded = false;
     CloseToolDialogs();
-    store.header.RawBackupPending = true;
-    LogoMode = false;
+    state.store.header.RawBackupPending = true;
+    state.LogoMode = false;
     ResetView();
     ClearEditUndoState();
-    ClearSoftenHistory(store);
-    store.SoftenHistoryLength = 0;
+    ClearSoftenHistory(state.store);
+    state.store.SoftenHistoryLength = 0;
     auto failed = [this](const std::string& reason) {
         ShowFailure(kScanBuildFailedText, reason);
-        LogoMode = true;
-        ModelLoaded = false;
+        state.LogoMode = true;
+        state.ModelLoaded = false;
     };
     try {
         const Status built = BuildModelFromScanFile(
-            store, ToPath(ScanFileName), *m_services.messages, measures,
+            state.store, ToPath(ScanFileName), *m_services.messages, state.measures,
             [this](int, const BuildStepTexts& texts) { RoadStatus(texts.splashText, texts.statusText); });
         if (!built.ok) {
             failed(built.message);
@@ -1141,9 +828,9 @@ void TgtMainForm::BuildFromScan()
         failed(e.what());
         return;
     }
-    ModelLoaded = true;
-    ModelSaved = false;
-    LogoMode = false;
+    state.ModelLoaded = true;
+    state.ModelSaved = false;
+    state.LogoMode = false;
     RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
     ApplyRenderMode();
     RoadStatus("Build Completed", " Build Completed ");
@@ -1156,19 +843,17 @@ void TgtMainForm::OpenModelFile()
     gtForceRepaint->stop();
     ModelTextureLoaded = false;
     CloseToolDialogs();
-    LogoMode = true;
+    state.LogoMode = true;
     ResetView();
     ClearEditUndoState();
     try {
         const ModelFileLoad loaded = BuildModelFromModelFile(
-            store, ToPath(ModelFileName), *m_services.messages, measures,
+            state.store, ToPath(ModelFileName), *m_services.messages, state.measures,
             [this](int step, const BuildStepTexts& texts) {
                 // The surface settings come with the model, so they are known once it is read.
-                if (step == kModelFileFirstBuildStep && GLReady()) {
-                    Panel1->makeCurrent();
-                    ApplySpecular(gl, store.settings.ColorSettings);
-                    Panel1->doneCurrent();
-                }
+                if (step == kModelFileFirstBuildStep)
+                    m_view->WithContext(
+                        [this] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
                 if (texts.splashText == nullptr)
                     SetPanel(1, texts.statusText);
                 else
@@ -1180,10 +865,10 @@ void TgtMainForm::OpenModelFile()
             gtForceRepaint->start();
             return;
         }
-        if (store.texture.TexturePresent == 1) {
+        if (state.store.texture.TexturePresent == 1) {
             RoadStatus("Applying Texture", " Applying Texture ");
-            const Result<bool> applied = ApplyModelTexture();
-            FreeColorMap(store);
+            const Result<bool> applied = m_texture->ApplyModelTexture();
+            FreeColorMap(state.store);
             if (!applied.status.ok) {
                 ModelFileBuildFailed(applied.status.message);
                 return;
@@ -1193,11 +878,11 @@ void TgtMainForm::OpenModelFile()
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
-        ModelLoaded = true;
-        ModelSaved = false;
-        ModelFromKmf = true;
-        LogoMode = false;
-        store.header.RawBackupPending = false;
+        state.ModelLoaded = true;
+        state.ModelSaved = false;
+        state.ModelFromKmf = true;
+        state.LogoMode = false;
+        state.store.header.RawBackupPending = false;
         RoadStatus("Implementing Render Preferences...", "Implementing Render Preferences...");
         ApplyRenderMode();
         RoadStatus("Build Completed", " Build Completed ");
@@ -1212,21 +897,8 @@ void TgtMainForm::OpenModelFile()
 void TgtMainForm::ModelFileBuildFailed(const std::string& reason)
 {
     ShowFailure("3D Model Building of KMF File Failed", reason);
-    LogoMode = true;
-    ModelLoaded = false;
-}
-
-void TgtMainForm::ReleaseDrawData()
-{
-    // The old draw data of a model about to be rebuilt: its memory is given back before the
-    // rebuild needs its own.
-    if (!GLReady())
-        return;
-    Panel1->makeCurrent();
-    ReleaseVboArrays(gl);
-    DeleteVbos(gl);
-    ReleaseVertexArrays(gl);
-    Panel1->doneCurrent();
+    state.LogoMode = true;
+    state.ModelLoaded = false;
 }
 
 void TgtMainForm::RebuildAfterSmoothing()
@@ -1237,15 +909,15 @@ void TgtMainForm::RebuildAfterSmoothing()
 
 Status TgtMainForm::RebuildSmoothedModel()
 {
-    ReleaseDrawData();
+    m_view->ReleaseDrawData();
     const Status rebuilt = RebuildModelAfterSmoothing(
-        store, measures, [this](int, const char* text) { SetPanel(1, text); });
+        state.store, state.measures, [this](int, const char* text) { SetPanel(1, text); });
     if (!rebuilt.ok)
         return rebuilt;
     SetPanel(1, " Preparing to Display 3D Model ");
     // Also while the texture is hidden, so that it fits the new shape when shown again.
     if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(store, measures);
+        ComputeCylindricalTexCoords(state.store, state.measures);
     PrepareDisplayData();
     SetPanel(1, " Build Completed ");
     emit RebuildProgress(100);
@@ -1261,22 +933,23 @@ void TgtMainForm::RebuildAfterAdjustments()
 
 Status TgtMainForm::RebuildAdjustedModel()
 {
-    ReleaseDrawData();
+    m_view->ReleaseDrawData();
     emit RebuildProgress(0);
     // Each step's start means the one before it is done: ten percent a step.
-    const Status rebuilt = RebuildModelAfterAdjustments(store, AdjustPatchData, measures,
-                                                        [this](int step, const char* text) {
-                                                            if (step > 0)
-                                                                emit RebuildProgress(10 * step);
-                                                            SetPanel(1, text);
-                                                        });
+    const auto stepStarted = [this](int step, const char* text) {
+        if (step > 0)
+            emit RebuildProgress(10 * step);
+        SetPanel(1, text);
+    };
+    const Status rebuilt = RebuildModelAfterAdjustments(state.store, state.AdjustPatchData,
+                                                        state.measures, stepStarted);
     if (!rebuilt.ok)
         return rebuilt;
     emit RebuildProgress(60);
     SetPanel(1, " Preparing to Display 3D Model ");
     // Also while the texture is hidden, so that it fits the new shape when shown again.
     if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(store, measures);
+        ComputeCylindricalTexCoords(state.store, state.measures);
     PrepareDisplayData();
     emit RebuildProgress(70);
     SetPanel(1, " Build Completed ");
@@ -1286,21 +959,21 @@ Status TgtMainForm::RebuildAdjustedModel()
 
 void TgtMainForm::PrepareDisplayData()
 {
-    if (store.header.ScanType != 2)
+    if (state.store.header.ScanType != 2)
         return;
-    FitViewBox(measures, gl.box);
+    FitViewBox(state.measures, state.gl.box);
     ResetIsolationLimits();
     RefreshDrawData();
 }
 
 void TgtMainForm::ResetIsolationLimits()
 {
-    isolation = DefaultIsolationLimits(measures);
+    state.isolation = DefaultIsolationLimits(state.measures);
 }
 
 void TgtMainForm::SetDepthRange(int32_t nearPlane, int32_t farPlane)
 {
-    SetDepthRangeBox(gl.box, nearPlane, farPlane);
+    SetDepthRangeBox(state.gl.box, nearPlane, farPlane);
     Panel1->update();
 }
 
@@ -1311,21 +984,20 @@ void TgtMainForm::ShowStatus(int panel, const QString& text)
 
 void TgtMainForm::RefreshDrawData()
 {
-    m_drawDataPending = true;
-    Panel1->update();
+    m_view->RefreshDrawData();
 }
 
 void TgtMainForm::CloseModel()
 {
-    if (LogoMode)
+    if (state.LogoMode)
         return;
     CloseToolDialogs();
-    LogoMode = true;
+    state.LogoMode = true;
     ResetView();
-    ModelFromKmf = false;
+    state.ModelFromKmf = false;
     ClearEditUndoState();
     FreeModelData();
-    ModelLoaded = false;
+    state.ModelLoaded = false;
     // The draw data would point at the freed model; the next road builds it again.
     RefreshDrawData();
 }
@@ -1333,28 +1005,7 @@ void TgtMainForm::CloseModel()
 void TgtMainForm::CloseToolDialogs()
 {
     SetPanel(1, " Closing All Open Dialogs  ");
-    auto closeWindow = [](QWidget* window) {
-        if (window != nullptr)
-            window->close();
-    };
-    auto closeTool = [&closeWindow](QWidget* window, bool& flag) {
-        if (flag)
-            closeWindow(window);
-        flag = false;
-    };
-    closeWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
-    closeWindow(static_cast<QWidget*>(m_windows.displayPreferences));
-    closeTool(static_cast<QWidget*>(m_windows.adjustments), AdjustToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.smoothSurfaces), SmoothToolOpen);
-    closeTool(static_cast<QWidget*>(m_windows.deleteSurfaces), DeleteToolOpen);
-    closeWindow(static_cast<QWidget*>(m_windows.autoRotateSettings));
-    closeWindow(static_cast<QWidget*>(m_windows.modelMetrics));
-    closeWindow(static_cast<QWidget*>(m_windows.cutThroughView));
-    closeTool(static_cast<QWidget*>(m_windows.softenSurfaces), SoftenToolOpen);
-    closeWindow(static_cast<QWidget*>(m_windows.colorSettings));
-    closeTool(static_cast<QWidget*>(m_windows.distanceMeasurement), DistanceMode);
-    // Closing the tool windows ends their edit mode; the texture tool stays active while open.
-    gl.ToolActive = TextureToolOpen;
+    CloseToolWindows(m_windows, state);
 }
 
 void TgtMainForm::ApplyRenderMode()
@@ -1370,300 +1021,57 @@ void TgtMainForm::ApplyRenderMode()
         m_pendingRenderItem = i;
         return;
     }
-    switch (i) {
-    case 0:
-        SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{true, false, false};
-        RenderMode = 0;
-        SetPanel(1, " Immidiate Render Mode ");
+    switch (m_view->SwitchRenderMode(i)) {
+    case RenderModeSwitch::Switched:
+        RenderMode = i;
+        dp.RenderItemApplied(i);
         break;
-    case 1:
-        if (!gl.VertexArraysSupported) {
-            SetPanel(2, " Dynamic Render Mode Not Supported on this Machine");
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, true, false};
-        RenderMode = 1;
-        SetPanel(1, " Dynamic Render Mode ");
+    case RenderModeSwitch::Declined:
+        dp.ShowLastRenderItem();
         break;
-    case 2:
-        if (m_services.messages->AskYesNoCancel(
-                "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?") !=
-            MessageAnswer::Yes) {
-            dp.ShowLastRenderItem();
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, false, false};
-        RenderMode = 2;
-        SetPanel(1, " Pre-Compile Render Mode (Client-Side)");
+    case RenderModeSwitch::NotSupported:
         break;
-    case 3:
-        if (!gl.VboSupported) {
-            SetPanel(2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
-            return;
-        }
-        SetPanel(1, " Processing, Please Standby... ");
-        gl.mode = RenderModeFlags{false, false, true};
-        RenderMode = 3;
-        SetPanel(1, " Pre-Compile Render Mode (Server-Side)");
-        break;
-    default:
-        return;
-    }
-    dp.RenderItemApplied(i);
-    RefreshDrawData();
-}
-
-void TgtMainForm::PerformPendingGLWork()
-{
-    if (m_drawDataPending) {
-        m_drawDataPending = false;
-        RebuildActivePath();
-    }
-}
-
-void TgtMainForm::RebuildActivePath()
-{
-    // Every path that is not the active one is released, so a mode change never leaves client
-    // arrays pointing at data the active path does not use.
-    const bool modelShown = ModelLoaded || (!LogoMode && store.model.ModelAllocated);
-    if (!gl.mode.VertexArrayMode || !modelShown)
-        ReleaseVertexArrays(gl);
-    if (!gl.mode.VboMode || !modelShown)
-        DeleteVbos(gl);
-    if (gl.mode.ImmediateMode || gl.mode.VertexArrayMode || gl.mode.VboMode || !modelShown)
-        DeleteDisplayLists(gl);
-    if (!modelShown)
-        return;
-    if (gl.mode.VboMode)
-        BuildVbos(gl, store, isolation);
-    else if (gl.mode.VertexArrayMode)
-        BuildVertexArrays(gl, store, isolation);
-    else if (!gl.mode.ImmediateMode) {
-        const bool tool = gl.ToolActive;
-        gl.ToolActive = false;
-        DrawOrCompileModel(gl, store, isolation);
-        gl.ToolActive = tool;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Textures
 
-uint32_t TgtMainForm::TextureNameOfSlot(int slot) const
-{
-    // The environment map has no name of its own: it goes into the default texture object.
-    if (slot >= 1 && slot <= 4)
-        return gl.TextureNames[static_cast<std::size_t>(slot - 1)];
-    return 0;
-}
-
-bool TgtMainForm::UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer)
-{
-    if (!GLReady()) {
-        if (slot != kModelTextureSlot)
-            return false;
-        m_modelTextureUploadPending = true;
-        return true;
-    }
-    Panel1->makeCurrent();
-    glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
-    const bool uploaded = UploadTexture(slot, buffer);
-    Panel1->doneCurrent();
-    return uploaded;
-}
-
-ModelTexturePixels TgtMainForm::ModelTexture() const
-{
-    const std::size_t full = static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
-    if (TextureBuffer4.size() < full)
-        return {};
-    return {TextureBuffer4.data(), kModelTextureBufferSize, kModelTextureBufferSize};
-}
-
 void TgtMainForm::ShowTextureChecks(bool decal)
 {
-    NoTexture1->setChecked(false);
-    HideTexture1->setChecked(false);
+    ShowTextureUnhidden();
     Decal1->setChecked(decal);
     Modulate1->setChecked(!decal);
 }
 
-bool TgtMainForm::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
-{
-    const auto loadFailed = [this](const std::string& reason) {
-        ShowFailure("Texture Loading Failed", reason);
-        return false;
-    };
-    try {
-        const int32_t side = TextureSlotSize(slot);
-        if (side == 0)
-            return loadFailed("There is no texture slot " + std::to_string(slot) + ".");
-        const Result<RgbPicture> read = ReadPicture(fileName, isBitmap);
-        if (!read.status.ok)
-            return loadFailed(read.status.message);
-        const RgbPicture picture = PictureForSlot(read.value, slot);
-        // The slot keeps what it held until the new picture is known to fit and is uploaded.
-        std::vector<uint8_t> buffer;
-        if (!CopyPictureIntoBuffer(picture, side, buffer))
-            return loadFailed("The picture does not fit its texture buffer.");
-        if (!UploadSlotBuffer(slot, buffer)) {
-            m_services.messages->ShowMessage("Texture Initialization Failed", MessageIcon::Error);
-            return false;
-        }
-        if (slot != kModelTextureSlot)
-            return true;
-        TextureBuffer4 = std::move(buffer);
-        if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
-            return loadFailed(kept.message);
-        TextureHeader& texture = store.texture;
-        texture.TextureWidth = picture.width;
-        texture.TextureHeight = picture.height;
-        texture.TextureRadiusFactor = picture.width / kTwoPi;
-        emit TextureAngleChosen(store.header.CameraAngle);
-        ComputeCylindricalTexCoords(store, measures);
-        ShowTextureChecks(true);
-        AdjustTexture();
-        RefreshDrawData();
-        return true;
-    } catch (const std::exception& e) {
-        return loadFailed(e.what());
-    }
-}
-
-bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
+bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
+                                       const QString& initialFolder,
                                        const std::function<bool()>& mayLoad)
 {
-    FileDialogSetup setup;
-    setup.title = "Load Texture";
-    setup.filter = "bmp Texture (*.bmp);;jpg Texture (*.jpg)";
-    setup.initialFolder = initialFolder;
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(dialogParent, setup);
-    if (!chosen)
-        return false;
-    const QString extension = ExtensionOf(*chosen);
-    const bool bitmap = extension == ".bmp" || extension == ".BMP";
-    if (!bitmap && extension != ".jpg" && extension != ".JPG")
-        return false;
-    if (mayLoad && !mayLoad())
-        return false;
-    try {
-        if (slot == kModelTextureSlot)
-            store.texture.TextureFileName = ToStdString(*chosen);
-        // The load reports its own failures.
-        return LoadTextureSlot(*chosen, slot, bitmap);
-    } catch (const std::exception& e) {
-        ShowFailure("Texture Loading Failed", e.what());
-        return false;
-    }
+    return m_texture->ChooseAndLoadTexture(dialogParent, slot, initialFolder, mayLoad);
+}
+
+void TgtMainForm::AdjustTexture()
+{
+    m_texture->AdjustTexture();
 }
 
 void TgtMainForm::LoadTexture1Click()
 {
-    if (!ModelLoaded)
+    if (!state.ModelLoaded)
         return;
     // Only a full scan has the cylinder the texture is wrapped round.
-    if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(DataRoot + "scan/"),
-                             [this] { return store.header.ScanType == 2; })) {
+    if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
+                             [this] { return state.store.header.ScanType == 2; })) {
         ModelTextureLoaded = true;
         SetPanel(1, " Texture Loaded");
     }
 }
 
-Result<bool> TgtMainForm::ApplyModelTexture()
-{
-    TextureHeader& texture = store.texture;
-    RgbPicture picture;
-    std::vector<uint8_t> buffer;
-    if (!PictureFromColorMap(store.colorMap, texture.TextureWidth, texture.TextureHeight, picture) ||
-        !CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer)) {
-        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return {false, Status::Ok()};
-    }
-    if (!UploadSlotBuffer(kModelTextureSlot, buffer)) {
-        m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
-        return {false, Status::Ok()};
-    }
-    TextureBuffer4 = std::move(buffer);
-    if (const Status kept = WritePicture(picture, ToQString(DataRoot + "data/tp"), true, 0); !kept.ok)
-        return {false, kept};
-    NoTexture1->setChecked(false);
-    HideTexture1->setChecked(false);
-    if (texture.TextureMode == 1 || texture.TextureMode == 2)
-        ShowTextureChecks(texture.TextureMode == 1);
-    // The texture of a model file already carries the flips and the shift it was saved with.
-    store.header.CameraAngle = 0;
-    state.TextureAngle = 0;
-    state.TextureRowsFlipped = false;
-    state.TextureColumnsFlipped = false;
-    emit ModelFileTextureTaken(texture.TextureHeight, texture.TextureVerticalOffset);
-    ComputeCylindricalTexCoords(store, measures);
-    AdjustTexture();
-    return {true, Status::Ok()};
-}
-
-void TgtMainForm::AdjustTexture()
-{
-    if (const Status adjusted = StatusOf([this] { return AdjustModelTexture(); }); !adjusted.ok)
-        ShowFailure("Texture Adjustment Failed", adjusted.message);
-}
-
-Status TgtMainForm::AdjustModelTexture()
-{
-    SetPanel(1, " Reloading Texture");
-    // Every adjustment starts again from the texture as it was loaded.
-    Result<RgbPicture> loaded = ReadPicture(ToQString(DataRoot + "data/tp"), true);
-    if (!loaded.status.ok)
-        return loaded.status;
-    RgbPicture& picture = loaded.value;
-    if (state.TextureRowsFlipped) {
-        SetPanel(1, " Texture Vertical Flip");
-        FlipRows(picture);
-    }
-    if (state.TextureColumnsFlipped) {
-        SetPanel(1, " Texture Horizontal Flip");
-        FlipColumns(picture);
-    }
-    if (const int angle = state.TextureAngle; angle != 0) {
-        SetPanel(1, " Adjusting Radial Texture Position on Model");
-        store.texture.TextureShift = RadialShift(picture.width, angle);
-        ShiftColumns(picture, store.texture.TextureShift);
-    }
-    std::vector<uint8_t> buffer;
-    if (!CopyPictureIntoBuffer(picture, kModelTextureBufferSize, buffer))
-        return Status::Fail("The texture does not fit its texture buffer.");
-    // The view would show the old texture over coordinates computed for the new one.
-    if (!UploadSlotBuffer(kModelTextureSlot, buffer))
-        return Status::Fail("The view did not take the adjusted texture.");
-    TextureBuffer4 = std::move(buffer);
-    ComputeCylindricalTexCoords(store, measures);
-    // A display list is compiled again when the tool window closes; until then the model is
-    // drawn immediately with the new coordinates.
-    if (gl.mode.VertexArrayMode || gl.mode.VboMode)
-        RefreshDrawData();
-    SetPanel(1, " Texture Adjustment Completed");
-    return Status::Ok();
-}
-
-Status TgtMainForm::ExportTextureJpeg(const QString& exportFileName)
-{
-    const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
-    if (picture.width == 0)
-        return Status::Fail("There is no model texture to write.");
-    std::filesystem::path target = ToPath(exportFileName);
-    target.replace_extension(".jpg");
-    return WritePicture(picture, PathToQString(target), false, 100);
-}
-
 void TgtMainForm::ApplyMaterial()
 {
-    if (!GLReady())
-        return;  // the view sends the material when it gets its context
-    Panel1->makeCurrent();
-    SetupMaterial(gl);
-    Panel1->doneCurrent();
+    // Without a context the view sends the material when it gets one.
+    m_view->WithContext([this] { SetupMaterial(state.gl); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1675,7 +1083,7 @@ void TgtMainForm::SaveModel()
     setup.title = "Save Model";
     setup.filter = "Pelmora (*.kmf)";
     setup.defaultSuffix = "kmf";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
     if (!chosen)
         return;
@@ -1683,14 +1091,15 @@ void TgtMainForm::SaveModel()
     try {
         const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
         if (withTexture)
-            store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
+            state.store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
         if (m_windows.progress == nullptr) {
             ExportFailed("The progress window is missing.");
             return;
         }
-        const Status saved = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
-                                                            *m_services.messages);
-        ModelSaved = saved.ok;
+        const Status saved =
+            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
+                                           m_texture->ModelTexture(), *m_services.messages);
+        state.ModelSaved = saved.ok;
         if (!saved.ok)
             SetPanel(1, ToQString(" " + saved.message));
     } catch (const std::exception& e) {
@@ -1700,13 +1109,13 @@ void TgtMainForm::SaveModel()
 
 void TgtMainForm::ExportFailed(const std::string& reason)
 {
-    ModelSaved = false;
+    state.ModelSaved = false;
     ShowFailure("Export Failed", reason);
 }
 
 void TgtMainForm::ExportModel1Click()
 {
-    if (!ModelLoaded) {
+    if (!state.ModelLoaded) {
         SetPanel(2, "Nothing To Export");
         return;
     }
@@ -1717,7 +1126,7 @@ void TgtMainForm::ExportModel1Click()
         types << ToQString(ExportFilterLabel(format));
     setup.filter = types.join(";;");
     setup.defaultSuffix = "raw";
-    setup.initialFolder = ToQString(DataRoot + "models/");
+    setup.initialFolder = ToQString(state.DataRoot + "models/");
     setup.onTypeChange = [this](int index, const QString& name) { return SaveDialog1TypeChange(index, name); };
     const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
     if (!chosen)
@@ -1732,15 +1141,16 @@ void TgtMainForm::ExportModel1Click()
         bool withTexture = false;
         if (ModelTextureLoaded && !NoTexture1->isChecked() &&
             ExportWritesTexturePicture(ExtensionOf(*chosen).toStdString())) {
-            if (const Status written = ExportTextureJpeg(*chosen); !written.ok) {
+            if (const Status written = m_texture->ExportTextureJpeg(*chosen); !written.ok) {
                 ExportFailed(written.message);
                 return;
             }
             withTexture = true;
         }
-        const Status exported = m_windows.progress->ExportFile(ToPath(*chosen), withTexture, store, ModelTexture(),
-                                                               *m_services.messages);
-        ModelSaved = exported.ok;
+        const Status exported =
+            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
+                                           m_texture->ModelTexture(), *m_services.messages);
+        state.ModelSaved = exported.ok;
         if (!exported.ok)
             SetPanel(1, ToQString(" " + exported.message));
     } catch (const std::exception& e) {
@@ -1764,142 +1174,13 @@ QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& current
 
 void TgtMainForm::LayOutView()
 {
-    // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
-    const QSize area = ScrollBox1->viewport()->size();
-    const int boxHeight = area.height();
-    const int boxWidth = area.width();
-    const double r = static_cast<double>(ViewWidth) / ViewHeight;
-    const int panelHeight = std::max(boxHeight - 24, 1);
-    const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
-    const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
-    ScrollBox1->widget()->resize(std::max(boxWidth, left + panelWidth), std::max(boxHeight, 12 + panelHeight));
-    Panel1->setGeometry(left, 12, panelWidth, panelHeight);
-    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
+    m_view->LayOut(ScrollBox1->viewport()->size());
 }
 
 void TgtMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { LayOutView(); });
-}
-
-void TgtMainForm::FormResize()
-{
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-    SetPanel(0, QString("Frame Size: %1 x %2").arg(Panel1->width()).arg(Panel1->height()));
-}
-
-void TgtMainForm::ResetView()
-{
-    gl.box = PanelViewBox(Panel1->width(), Panel1->height());
-    gl.devicePixelRatio = Panel1->devicePixelRatioF();
-    gl.viewport = PanelViewport(Panel1->width(), Panel1->height(), gl.devicePixelRatio);
-    InitArcball(ball, static_cast<float>(gl.ArcballRadius));
-    gl.PanLastX = gl.PanLastY = 0;
-    if (!LogoMode && !store.header.RawBackupPending && isMaximized())
-        FitViewBox(measures, gl.box);
-}
-
-void TgtMainForm::ZoomIn()
-{
-    ZoomInBox(gl.box);
-}
-
-void TgtMainForm::ZoomOut()
-{
-    ZoomOutBox(gl.box);
-}
-
-void TgtMainForm::PanBy(int32_t dx, int32_t dy)
-{
-    PanBox(gl.box, gl.PanLastX, gl.PanLastY, dx, dy);
-}
-
-bool TgtMainForm::GLReady() const
-{
-    return Panel1->Ready() && Panel1->context() != nullptr && Panel1->context()->isValid();
-}
-
-void TgtMainForm::gtForceRepaintTimer()
-{
-    if (PickPending) {
-        PickPending = false;
-        PickAt(PickX, PickY);
-    }
-    Panel1->update();
-}
-
-void TgtMainForm::gtAutoRotateSparkerTimer()
-{
-    if (AutoRotateAngle >= 360)
-        AutoRotateAngle = 0;
-    if (LogoMode) {
-        gtAutoRotateSparker->setInterval(TimerInterval(1));
-        AutoRotateAngle += 0.25;
-        RotationAxis = 2;
-        return;
-    }
-    gtAutoRotateSparker->setInterval(TimerInterval(store.settings.AutoRotateInterval));
-    AutoRotateAngle += store.settings.AutoRotateStep;
-    RotationAxis = store.settings.AutoRotateAxis == 1 ? 1 : store.settings.AutoRotateAxis == 2 ? 2 : 3;
-}
-
-void TgtMainForm::FormPaint()
-{
-    std::vector<std::string> errors;
-    RunGuarded(
-        [this, &errors] {
-            QElapsedTimer clock;
-            clock.start();
-            if (RepaintEnabled) {
-                PerformPendingGLWork();
-                ApplyViewport(gl.viewport);
-                ApplyViewBox(gl.box);
-                glLineWidth(0.5f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                const ColorEntity& line = store.settings.ColorSettings.Line;
-                glClearColor(static_cast<GLfloat>(line.Red), static_cast<GLfloat>(line.Green),
-                             static_cast<GLfloat>(line.Blue), static_cast<GLfloat>(line.Alpha));
-                // Start-up leaves lighting on; the background is drawn in plain colours.
-                glDisable(GL_LIGHTING);
-                glDisable(GL_DEPTH_TEST);
-                glDisable(GL_BLEND);
-                glDisable(GL_TEXTURE_2D);
-                const ColorEntity& background = store.settings.ColorSettings.Background;
-                // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green, background.Blue);
-                if (LogoMode)
-                    RenderLogoScene();
-                else
-                    RenderModelScene();
-                if (CaptureRequested) {
-                    SaveFrameImage();
-                    if (BatchCaptureOn)
-                        ++CaptureFrameCounter;
-                    else
-                        CaptureRequested = false;
-                }
-            }
-            for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code) : GLErrorText(code));
-            const double ms = std::max<double>(static_cast<double>(clock.elapsed()), 1.0);
-            FrameRateValue = 1.0 / ((ms + FrameRateValue) / 2000.0);
-            if (FrameRateCounter < 5) {
-                ++FrameRateCounter;
-            } else {
-                FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
-                emit FrameRateChanged(FrameRateText);
-                FrameRateValue = 0;
-                FrameRateCounter = 0;
-            }
-        },
-        [&errors](const std::string& text) { errors.push_back(text); });
-    if (!errors.empty())
-        ReportPaintError(errors);
-    else
-        m_paintErrorShown = false;
-    emit Painted();
 }
 
 void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
@@ -1910,458 +1191,131 @@ void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
     m_paintErrorShown = true;
     // No box inside the paint: the box's own event loop would paint again.
     QTimer::singleShot(0, this, [this, errors] {
-        if (m_handlingException)
-            return;
-        m_handlingException = true;
-        const bool repainting = gtForceRepaint->isActive();
-        gtForceRepaint->stop();
-        for (const std::string& text : errors)
-            m_services.messages->ShowMessage(text, MessageIcon::None);
-        if (repainting && !m_shutDown)
-            gtForceRepaint->start();
-        m_handlingException = false;
+        ShowErrorBoxes([this, &errors] {
+            for (const std::string& text : errors)
+                m_services.messages->ShowMessage(text, MessageIcon::None);
+        });
     });
 }
 
-void TgtMainForm::RenderLogoScene()
+void TgtMainForm::ResetView()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    glPushMatrix();
-    glTranslated(0, -175, 7.5);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    DrawLogoPlateOutline();
-    glEnable(GL_LIGHTING);
-    DrawLogoPlateEdges();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[1]);
-    DrawLogoPlateFront();
-    glBindTexture(GL_TEXTURE_2D, gl.TextureNames[2]);
-    DrawLogoPlateBack();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPopMatrix();
-    RotationAxis = 2;
-    glRotated(AutoRotateAngle, 0, 1, 0);
-    glTranslated(0, -50, 0);
-    glPushMatrix();
-    if (WireTextured) {
-        glLineWidth(0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
-    const ColorEntity& surface = store.settings.ColorSettings.Surface;
-    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPopMatrix();
+    m_view->ResetView();
+    // A maximised window has room to show the whole model at once.
+    if (!state.LogoMode && !state.store.header.RawBackupPending && isMaximized())
+        FitViewBox(state.measures, state.gl.box);
 }
 
-namespace {
-
-// The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
-void RotateAboutAxis(double angle, int32_t axis)
+void TgtMainForm::gtForceRepaintTimer()
 {
-    glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+    m_view->RepaintTick();
 }
 
-}  // namespace
-
-void TgtMainForm::DrawModelByMode()
+void TgtMainForm::gtAutoRotateSparkerTimer()
 {
-    if (gl.mode.ImmediateMode)
-        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
-    else if (gl.mode.VboMode) {
-        // The wire view draws the surface as lines, which may colour pixels a triangle does not.
-        const bool covering = gl.KeepVertexCopy && !WireTextured && gl.VboTriangleCount >= CoveringDrawMinTriangles;
-        if (!covering || !m_coveringDraw.Draw(gl))
-            DrawVbos(gl);
-    } else if (gl.mode.VertexArrayMode) {
-        DrawVertexArrays(gl);
-    } else {
-        CallModelList(gl);
+    gtAutoRotateSparker->setInterval(TimerInterval(m_view->AutoRotateTick()));
+}
+
+bool TgtMainForm::GLReady() const
+{
+    return m_view->GLReady();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the view asks of this window
+
+ViewMenuChoices TgtMainForm::MenuChoices() const
+{
+    ViewMenuChoices choices;
+    choices.surface = Surface1->isChecked();
+    choices.wire = Wire1->isChecked();
+    choices.quads = Quads1->isChecked();
+    choices.points = Points1->isChecked();
+    choices.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
+    choices.decal = Decal1->isChecked();
+    choices.rotateGuideShown = RotateGuideShown;
+    return choices;
+}
+
+const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
+{
+    return m_texture->TextureBuffer4;
+}
+
+void TgtMainForm::ViewContextReady()
+{
+    // A render mode chosen before the context existed waits for it: whether the driver offers
+    // buffer objects is known only now.
+    if (m_pendingRenderItem >= 0) {
+        m_pendingRenderItem = -1;
+        ApplyRenderMode();
     }
 }
 
-int64_t TgtMainForm::CoveringDrawnTriangles() const
+void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
 {
-    return m_coveringDraw.TrianglesDrawn();
-}
-
-void TgtMainForm::SetCoveringDraw(bool on)
-{
-    gl.KeepVertexCopy = on;
-    RefreshDrawData();  // the buffers are built again with or without the vertex copy
-}
-
-void TgtMainForm::RenderModelScene()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    RotateAboutAxis(AutoRotateAngle, RotationAxis);
-    glDisable(GL_CULL_FACE);
-    glPushMatrix();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glPointSize(static_cast<GLfloat>(renderSettings.PointSize));
-    glLineWidth(static_cast<GLfloat>(renderSettings.WireWidth));
-    WireTextured = Wire1->isChecked() && renderSettings.TexturableWire;
-    if (WireTextured)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glPushMatrix();
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    if (ModelTextureLoaded && !NoTexture1->isChecked()) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, gl.TextureNames[3]);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, Decal1->isChecked() ? GL_DECAL : GL_MODULATE);
-    }
-    const ColorEntity& surface = store.settings.ColorSettings.Surface;
-    const bool modelThere = store.model.ModelAllocated;
-    if (gl.ToolActive) {
-        const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-        if (modelThere) {
-            if ((gl.mode.VboMode || gl.mode.VertexArrayMode) && !ctrl) {
-                glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
-                if (gl.mode.VboMode)
-                    DrawVbos(gl);
-                else
-                    DrawVertexArrays(gl);
-            } else {
-                DrawModelImmediate(store, isolation, surface);
-            }
-        }
-        if (FirstPointPicked && SecondPointPicked && modelThere) {
-            glDisable(GL_LIGHTING);
-            glEnable(GL_BLEND);
-            glDisable(GL_DEPTH_TEST);
-            glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
-            const double length = DrawDistanceLine(store, FirstPickedTriangle, SecondPickedTriangle);
-            emit DistanceMeasured(length * store.settings.DistanceScale);
-            glEnable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glEnable(GL_LIGHTING);
-        }
-    } else if (modelThere) {
-        glDisable(GL_BLEND);
-        glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
-        if (WireTextured) {
-            DrawModelByMode();
-        } else {
-            if (Surface1->isChecked())
-                DrawModelByMode();
-            const bool single = renderSettings.SingleShade;
-            if (single) {
-                glDisable(GL_LIGHTING);
-                glColor4d(1, 1, 1, 1);
-            } else {
-                const ColorEntity& points = store.settings.ColorSettings.Points;
-                glColor4d(points.Red, points.Green, points.Blue, points.Alpha);
-            }
-            if (Wire1->isChecked())
-                DrawWireOverlay(store);
-            if (Quads1->isChecked())
-                DrawLineOverlay(store);
-            if (Points1->isChecked())
-                DrawPointOverlay(store);
-            glEnable(GL_LIGHTING);
-        }
-    }
-    glDisable(GL_TEXTURE_2D);
-    if (ModelMetricsBoundingBox || deleteBrush.DisplayBoundingBox) {
-        glDisable(GL_LIGHTING);
-        glEnable(GL_BLEND);
-        glColor4d(1, 1, 1, 0.8);
-        DrawBoundingBox(measures);
-        glDisable(GL_BLEND);
-        glEnable(GL_LIGHTING);
-    }
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPopMatrix();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    if (!DeleteToolOpen && RotateGuideShown) {
-        const ColorEntity& guides = store.settings.ColorSettings.Guides;
-        DrawAxes(ball, ViewHeight, guides.Red, guides.Green, guides.Blue, guides.Alpha);
-        DrawRotateGuide(ball, guides.Red, guides.Green, guides.Blue, guides.Alpha, guides.Option);
-    }
-    glDisable(GL_BLEND);
-    glPopMatrix();
-}
-
-void TgtMainForm::PickAt(int32_t x, int32_t y)
-{
-    if (!GLReady() || !store.model.ModelAllocated)
-        return;
-    SelectX = x;
-    SelectY = y;
-    PickRequested = true;
-    Panel1->makeCurrent();
-    const PickRegion region = PickRegionAt(x, y, deleteBrush.BrushSize, gl.viewport, gl.devicePixelRatio);
-    const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(store));
-    int32_t hits = -1;
-    for (;;) {
-        std::fill(gl.SelectBuffer.begin(), gl.SelectBuffer.end(), 0u);
-        glSelectBuffer(static_cast<GLsizei>(gl.SelectBuffer.size()), gl.SelectBuffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(0);
-        ApplyViewport(gl.viewport);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        GLint viewport[4] = {gl.viewport.x, gl.viewport.y, gl.viewport.width, gl.viewport.height};
-        gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
-        glOrtho(gl.box.OrthoLeft, gl.box.OrthoRight, gl.box.OrthoBottom, gl.box.OrthoTop, gl.box.OrthoNear,
-                gl.box.OrthoFar);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
-        glEnable(GL_DEPTH_TEST);
-        DrawModelImmediate(store, isolation, store.settings.ColorSettings.Surface);
-        glDisable(GL_DEPTH_TEST);
-        glFlush();
-        hits = glRenderMode(GL_RENDER);
-        if (hits >= 0 || gl.SelectBuffer.size() >= roomForAll)
-            break;
-        gl.SelectBuffer.assign(roomForAll, 0u);
-    }
-    gl.SelectHits = hits;
-    Panel1->doneCurrent();
-    ProcessPickHits(hits);
-    emit BrushProgress(100);
-    PickRequested = false;
+    if (!errors.empty())
+        ReportPaintError(errors);
+    else
+        m_paintErrorShown = false;
     emit Painted();
 }
 
-void TgtMainForm::ProcessPickHits(int32_t hits)
+void TgtMainForm::PickProgress(int percent)
 {
-    if (hits <= 0)
-        return;
-    const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(store), 0));
-    // The bar moves by record; it is painted once, when the pass is done.
-    const int32_t step = 100 / hits;
-    std::size_t at = 0;
-    for (int32_t k = 0; k < hits && at + 3 <= gl.SelectBuffer.size(); ++k) {
-        emit BrushRecordProgress(std::min(k * step, 100));
-        const uint32_t names = gl.SelectBuffer[at];
-        const auto minDepth = static_cast<int32_t>(gl.SelectBuffer[at + 1]);
-        const auto maxDepth = static_cast<int32_t>(gl.SelectBuffer[at + 2]);
-        // As signed numbers, only depths in the nearer half of the depth range are positive.
-        const bool inFront = minDepth > 0 && maxDepth > 0;
-        at += 3;
-        for (uint32_t n = 0; n < names && at < gl.SelectBuffer.size(); ++n, ++at) {
-            const uint32_t name = gl.SelectBuffer[at];
-            if (name >= triangles)
-                continue;
-            if (DistanceMode) {
-                if (!inFront)
-                    continue;
-                if (FirstPointPicked) {
-                    SecondPickedTriangle = static_cast<int32_t>(name);
-                    SecondPointPicked = true;
-                    SetPanel(1, " Press Right Mouse Button to Deselect ");
-                } else {
-                    FirstPickedTriangle = static_cast<int32_t>(name);
-                    FirstPointPicked = true;
-                    SetPanel(1, " Drag to Second Point  ");
-                }
-                continue;
-            }
-            if (!deleteBrush.DeleteAllThrough && !inFront)
-                continue;
-            TriangleInfo& info = store.model.TriangleInfos[name];
-            if (deleteBrush.RebuildBrush) {
-                info.Visible = 1;
-            } else if (info.Visible != 0) {
-                // Only what this stroke hid goes on the list, so undo restores exactly that.
-                info.Visible = 0;
-                store.DeletedIndexList.push_back(static_cast<int32_t>(name));
-                store.DeletedListAllocated = true;
-                ++store.DeletedIndexCount;
-            }
-        }
-    }
+    emit BrushRecordProgress(percent);
 }
 
-void TgtMainForm::SaveFrameImage()
+void TgtMainForm::PickDone()
 {
-    const int width = RoundHalfUp(Panel1->width() * gl.devicePixelRatio);
-    const int height = RoundHalfUp(Panel1->height() * gl.devicePixelRatio);
-    const QString target = BatchCaptureOn
-                               ? ToQString(DataRoot + "frames/") + QString::number(CaptureFrameCounter) +
-                                     (CaptureAsBitmap ? ".bmp" : ".jpg")
-                               : SnapshotFileName;
-    if (!BatchCaptureOn)
-        SetPanel(2, " Saving Graphics Image: " + SnapshotFileName);
-    QImage picture(width, height, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
-    // OpenGL's rows run bottom-up.
-    LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
-    const Status saved = SaveImage(LastCapture, target, CaptureAsBitmap, CaptureQuality);
-    if (!saved.ok) {
-        SetPanel(2, " Saving Graphics Image Failed ");
-        return;
-    }
-    if (!BatchCaptureOn)
-        SetPanel(2, " Saving Graphics Image Completed: " + SnapshotFileName);
+    emit BrushProgress(100);
+    emit Painted();
 }
 
-Status TgtMainForm::SaveNormalMap(const QString& fileName)
+void TgtMainForm::ShowDistance(double distance)
 {
-    if (!store.NormalGridAllocated)
-        return Status::Fail("The model has no normal grid to write.");
-    const NormalGrid& grid = store.normalGrid;
-    const int32_t frames = std::min(store.header.FrameCount, grid.frames);
-    const int32_t rows = std::min(store.header.RowCount, grid.rows);
-    QImage picture(std::max(frames, 1), std::max(rows, 1), QImage::Format_RGB888);
-    picture.fill(Qt::black);
-    auto level = [](double component) { return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255)); };
-    for (int32_t r = 0; r < rows; ++r) {
-        // Picture rows run top-down, grid rows bottom-up.
-        uchar* line = picture.scanLine(rows - 1 - r);
-        for (int32_t f = 0; f < frames; ++f) {
-            const NormalVector& n = grid.At(f, r).Current;
-            if (n.X == kNothingValue)
-                continue;
-            line[3 * f] = level(n.X);
-            line[3 * f + 1] = level(n.Y);
-            line[3 * f + 2] = level(n.Z);
-        }
-    }
-    return SaveImage(picture, fileName, true, 0);
+    emit DistanceMeasured(distance);
+}
+
+void TgtMainForm::ShowFrameRate(const QString& text)
+{
+    emit FrameRateChanged(text);
+}
+
+void TgtMainForm::ShowViewPopup()
+{
+    PopupMenu1->popup(QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the model texture asks of this window
+
+void TgtMainForm::ShowTextureUnhidden()
+{
+    NoTexture1->setChecked(false);
+    HideTexture1->setChecked(false);
+}
+
+void TgtMainForm::ReportTextureAngle(int angle)
+{
+    emit TextureAngleChosen(angle);
+}
+
+void TgtMainForm::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
+{
+    emit ModelFileTextureTaken(textureHeight, offset);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void TgtMainForm::Panel1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = !LogoMode && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
-                       button == Qt::RightButton;
-        LeftDragging = false;
-        if (button == Qt::RightButton) {
-            if (ShiftUp) {
-                SetPanel(2, " Drag to Pan Model ");
-                Panel1->setCursor(Qt::PointingHandCursor);
-            } else {
-                SetPanel(2, " Drag Left or Right to Zoom Out or In ");
-            }
-            RightDragging = true;
-            PanZoomStartX = x;
-            PanZoomStartY = y;
-            gl.PanLastX = gl.PanLastY = 0;
-        } else if (button == Qt::LeftButton) {
-            if (EditMode && (DeleteToolOpen || DistanceMode)) {
-                FirstPointPicked = false;
-                SecondPointPicked = false;
-                FreeIndexList(store);
-                EditDragging = true;
-            } else {
-                SetPanel(2, " Drag to Rotate Model ");
-                LeftDragging = true;
-                BeginArcballDrag(ball);
-                Panel1->setCursor(Qt::SizeAllCursor);
-            }
-        }
-    });
-}
-
-void TgtMainForm::Panel1MouseMove(int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = false;
-        SetPanel(2, " ");
-        if (RightDragging && ShiftUp) {
-            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
-        } else if (RightDragging) {
-            SetPanel(2, " Drag Left or Right to Zoom Out or In ");
-            if (x > PanZoomStartX) {
-                ZoomIn();
-                PanZoomStartX = x;
-            } else if (x < PanZoomStartX) {
-                ZoomOut();
-                PanZoomStartX = x;
-            }
-        } else if (EditMode && (DeleteToolOpen || DistanceMode) && EditDragging) {
-            SetPanel(1, deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces" : " Deleting Surfaces");
-            if (x % 2 != 0 || y % 2 != 0) {
-                PickX = x;
-                PickY = y;
-                PickPending = true;
-            }
-            SetPanel(1, " ");
-        } else {
-            MoveArcball(ball, x + gl.ArcballRadius - RoundHalfUp(Panel1->width() * 0.5),
-                        y + gl.ArcballRadius - RoundHalfUp(Panel1->height() * 0.5));
-        }
-    });
-}
-
-void TgtMainForm::Panel1MouseUp(Qt::MouseButton button, int, int)
-{
-    Guarded([&] {
-        if (button == Qt::RightButton) {
-            if (EditMode && DistanceMode) {
-                FirstPointPicked = false;
-                SecondPointPicked = false;
-            }
-            SetPanel(2, " ");
-            Panel1->unsetCursor();
-            RightDragging = false;
-            gl.PanLastX = gl.PanLastY = 0;
-            if (m_popupArmed) {
-                m_popupArmed = false;
-                PopupMenu1->popup(QCursor::pos());
-            }
-        } else if (button == Qt::LeftButton) {
-            SetPanel(2, " ");
-            EditDragging = false;
-            LeftDragging = false;
-            Panel1->unsetCursor();
-            EndArcballDrag(ball);
-        }
-    });
-}
-
-void TgtMainForm::FormMouseWheel(int delta)
-{
-    Guarded([&] {
-        if (!ShiftUp)
-            return;
-        if (delta > 0)
-            ZoomIn();
-        else
-            ZoomOut();
-    });
-}
-
 void TgtMainForm::wheelEvent(QWheelEvent* event)
 {
-    if (!ShiftUp) {
+    if (!m_view->ShiftUp) {
         QMainWindow::wheelEvent(event);
         return;
     }
-    FormMouseWheel(event->angleDelta().y());
+    m_view->FormMouseWheel(event->angleDelta().y());
     event->accept();
 }
 
@@ -2370,47 +1324,20 @@ void TgtMainForm::mouseMoveEvent(QMouseEvent* event)
     QMainWindow::mouseMoveEvent(event);
     Guarded([this] {
         SetPanel(2, " ");
-        RightDragging = false;
-        gl.PanLastX = gl.PanLastY = 0;
-        Panel1->unsetCursor();
+        m_view->EndRightDrag();
     });
 }
 
 void TgtMainForm::mouseReleaseEvent(QMouseEvent* event)
 {
     QMainWindow::mouseReleaseEvent(event);
-    RightDragging = false;
-    gl.PanLastX = gl.PanLastY = 0;
-    Panel1->unsetCursor();
-}
-
-void TgtMainForm::FormKeyDown(int key)
-{
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
-        ShiftUp = false;
-    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !LogoMode &&
-        (DeleteToolOpen || DistanceMode)) {
-        SetPanel(1, " Edit Mode ");
-        EditMode = true;
-    }
-}
-
-void TgtMainForm::FormKeyUp()
-{
-    ShiftUp = true;
-    if (!LogoMode && !SmoothToolOpen && !SoftenToolOpen && !AdjustToolOpen) {
-        EditMode = false;
-        RefreshDrawData();
-    }
-    update();
-    SetPanel(1, " ");
+    Guarded([this] { m_view->EndRightDrag(); });
 }
 
 void TgtMainForm::keyPressEvent(QKeyEvent* event)
 {
     QMainWindow::keyPressEvent(event);
-    Guarded([&] { FormKeyDown(event->key()); });
+    Guarded([&] { m_view->FormKeyDown(event->key()); });
 }
 
 void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
@@ -2418,5 +1345,8 @@ void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
     QMainWindow::keyReleaseEvent(event);
     if (event->isAutoRepeat())
         return;
-    Guarded([this] { FormKeyUp(); });
+    Guarded([this] {
+        m_view->FormKeyUp();
+        update();
+    });
 }

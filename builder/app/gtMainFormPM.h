@@ -7,112 +7,34 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
 #include <QMainWindow>
-#include <QOpenGLWidget>
 #include <QString>
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "builder/app/CoveringModelDraw.h"
 #include "builder/app/gtBuilderServicesPM.h"
-#include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/core/ModelTextureBuffers.h"
+#include "builder/app/gtBuilderWindows.h"
+#include "builder/app/gtModelTexture.h"
+#include "builder/app/gtModelView.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "platform/system/PresenceLock.h"
-#include "shared/gtRotateFunctionPM.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
 class QTimer;
-class TgtMainForm;
-class TssfSplashScreenForm;
-class TgtColorSettingsForm;
-class TmsrSystemOverviewForm;
-class TgtAutoRotateSettingForm;
-class TgtGraphicsCaptureForm;
-namespace shared { class TmsrAboutForm; }
-class TsmsSoftenModelSurfacesForm;
-class TstsSmoothTriangleSurfaceForm;
-class TafAdjustmentsForm;
-class TmrsModelRenderSettingsForm;
-class TdsDeleteSurfacesForm;
-class TmmModelMetricsForm;
-class TdpDisplayPreferencesForm;
-class TctvCutThroughViewForm;
-class TdmDistanceMeasurementForm;
-class TtaTextureAdjustmentForm;
-class TeoExportOptionsForm;
-class TppbProcessProgressBarForm;
-class TprvPelmoraRenovexForm;
-class TssShaderSettingsForm;
 
-// Sets the default surface format every OpenGL view of the builder uses: a compatibility
-// profile (the view draws with the fixed-function pipeline, display lists and selection
-// mode), RGBA with 24 colour bits, 16 depth bits, double-buffered. Must run before the
-// application object exists; the program's main() and the test main() both call it.
-//
-// Every OpenGL context of the program is made and ended on the user-interface thread, one at a
-// time. Mesa's software renderer counts the contexts that share objects without a lock: two
-// shared contexts made at once on different threads could lose a count, and the shared objects
-// were then freed twice when the last context ended (a crash at window close). Work that runs
-// beside the view (CoveringModelDraw) therefore uses no OpenGL at all.
-void SetDefaultSurfaceFormat();
-
-// The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
-// main window.
-class TgtViewPanel : public QOpenGLWidget {
-public:
-    TgtViewPanel(TgtMainForm& form, QWidget* parent);
-
-    bool Ready() const { return m_ready; }
-
-protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    TgtMainForm& m_form;
-    bool m_ready = false;
-};
-
-// The windows created after the main window; all outlive it.
-struct BuilderWindows {
-    TssfSplashScreenForm* splash = nullptr;  // freed by the main window when start-up ends
-    TgtColorSettingsForm* colorSettings = nullptr;
-    TmsrSystemOverviewForm* systemOverview = nullptr;
-    TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
-    TgtGraphicsCaptureForm* graphicsCapture = nullptr;
-    shared::TmsrAboutForm* about = nullptr;
-    TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
-    TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
-    TafAdjustmentsForm* adjustments = nullptr;
-    TmrsModelRenderSettingsForm* renderSettings = nullptr;
-    TdsDeleteSurfacesForm* deleteSurfaces = nullptr;
-    TmmModelMetricsForm* modelMetrics = nullptr;
-    TdpDisplayPreferencesForm* displayPreferences = nullptr;
-    TctvCutThroughViewForm* cutThroughView = nullptr;
-    TdmDistanceMeasurementForm* distanceMeasurement = nullptr;
-    TtaTextureAdjustmentForm* textureAdjustment = nullptr;
-    TeoExportOptionsForm* exportOptions = nullptr;
-    TppbProcessProgressBarForm* progress = nullptr;
-    TprvPelmoraRenovexForm* renovex = nullptr;
-    TssShaderSettingsForm* shaderSettings = nullptr;
-};
-
-// Vantorel's main window: the menus, the OpenGL view with its timers and input, the roads that
-// build a model from a raw scan or open a model file, and the commands. It holds the presence
-// lock "TgtMainForm" for as long as it exists, so the update checker knows the builder runs.
-class TgtMainForm : public QMainWindow, public BuilderHost {
+// Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
+// file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
+// timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
+// as long as it exists, so the update checker knows the builder runs.
+class TgtMainForm : public QMainWindow,
+                    public BuilderHost,
+                    private ModelViewHost,
+                    private ModelTextureHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -132,7 +54,7 @@ public:
     // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
     // the window may close.
     bool WMSysCommandClose();
-    void SplashStatus(const QString& text);
+    void SplashStatus(const QString& text) override;
 
     // Roads.
     void OpenScanDialog();
@@ -162,45 +84,13 @@ public:
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
     void ShowStatus(int panel, const QString& text) override;
 
-    // Textures. The view has five slots (see ModelTextureBuffers.h); slot 4 is the model texture,
-    // kept in TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.
-    //
-    // Reads a BMP (`isBitmap`) or JPEG picture into slot `slot`'s buffer and uploads it to the
-    // slot's texture; true when both succeeded. A picture that cannot be read, has no pixels or
-    // is larger than the slot's buffer either way shows "Texture Loading Failed"; a failed
-    // upload "Texture Initialization Failed"; both return false and leave the slot as it was.
-    // For slot 4 it then keeps the upside-down picture as "data/tp", takes its size as the
-    // texture size, has the Adjust Texture window take the scan's camera angle as the texture
-    // angle (TextureAngleChosen), computes the texture coordinates, shows the texture as a decal
-    // and adjusts it.
-    bool LoadTextureSlot(const QString& fileName, int slot, bool isBitmap);
-    // Asks for a texture picture with the "Load Texture" dialog (starting in `initialFolder`
-    // when given) and loads it into `slot`. Only the extensions ".bmp", ".BMP" (bitmaps), ".jpg"
-    // and ".JPG" (JPEG) are taken, exactly so; a cancelled dialog or another extension does
-    // nothing. `mayLoad`, asked once a picture was chosen, can still refuse it. True when the
-    // picture was loaded.
+    // Textures (see TgtModelTexture).
     bool ChooseAndLoadTexture(QWidget* dialogParent, int slot, const QString& initialFolder,
                               const std::function<bool()>& mayLoad) override;
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
-    // Takes over the texture a model file brought (store.colorMap, store.texture): the model
-    // texture, "data/tp", the menu marks of its mode and the Adjust Texture window's settings
-    // (angle 0, the file's vertical offset, no flips), with the camera angle set to 0. A texture
-    // that does not fit the buffer or fails to upload shows "KMF Texture Initialization Failed"
-    // and is not taken over (value false, status ok). Fails when "data/tp" cannot be written;
-    // the model file is then not shown.
-    common::Result<bool> ApplyModelTexture();
-    // Builds the model texture again from "data/tp" with the flips and the radial angle in the
-    // state (the Adjust Texture window's settings), uploads it and computes the texture
-    // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
-    // "Texture Adjustment Failed" in a box.
     void AdjustTexture() override;
-    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
-    // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
-    // picture cannot be written.
-    common::Status ExportTextureJpeg(const QString& exportFileName);
-    // The model texture as the model file writer reads it.
-    ModelTexturePixels ModelTexture() const;
+    const TgtModelTexture& Texture() const { return *m_texture; }
     // Sends the material of `gl` to the view (with its context current).
     void ApplyMaterial() override;
 
@@ -223,48 +113,19 @@ public:
     void ToggleRenderItem(QAction* item);
     void ResetView();
 
-    // View: timers, paint and input. Positions are logical pixels of the view panel.
-    void FormResize();
+    // The view's timers.
     void gtForceRepaintTimer();
     void gtAutoRotateSparkerTimer();
-    void FormPaint();
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
-    void Panel1MouseMove(int x, int y);
-    void Panel1MouseUp(Qt::MouseButton button, int x, int y);
-    void FormMouseWheel(int delta);
-    void FormKeyDown(int key);
-    void FormKeyUp();
-    void ZoomIn();
-    void ZoomOut();
-    void PanBy(int32_t dx, int32_t dy);
 
-    // Scenes, picking and read-back (the view's context current).
-    void InitializeView();
-    void RenderLogoScene();
-    void RenderModelScene();
-    // One selection pass at (x, y); makes the view's context current itself.
-    void PickAt(int32_t x, int32_t y);
-    void SaveFrameImage();
-    // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
-    // with grid row 0 at the bottom: each component n of the current normal becomes
-    // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
-    // Fails (nothing written) without a normal grid or when the file cannot be written.
-    common::Status SaveNormalMap(const QString& fileName);
+    // The view: its scenes, picking, input and read-back.
+    TgtModelView& View() { return *m_view; }
+    bool GLReady() const;
 
     QString PanelText(int panel) const;
-    // The buffer-object model is drawn without the triangles that cover no pixel centre (see
-    // CoveringModelDraw.h) when gl.KeepVertexCopy is set (by default on processor renderers)
-    // and it has at least CoveringDrawMinTriangles triangles; smaller models are drawn whole,
-    // where looking for those triangles costs more than it gains. SetCoveringDraw switches it
-    // and builds the buffers again at the next paint.
-    void SetCoveringDraw(bool on);
-    int64_t CoveringDrawnTriangles() const;  // in the last frame drawn that way
-    int32_t CoveringDrawMinTriangles = 200000;
-    bool GLReady() const;
 
     // Components.
     QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr;
+    TgtViewPanel* Panel1 = nullptr;  // the view's panel
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
@@ -290,7 +151,6 @@ public:
 
     // The model, the view settings and the flags the tool windows share with this window.
     BuilderState state;
-    shared::ArcballState ball;
 
     // Start-up.
     std::string ProgramFolder;
@@ -299,8 +159,6 @@ public:
     bool CommandLineScan = false;
     bool CommandLineModel = false;
     bool SplashActive = true;
-    int ViewWidth = 800;
-    int ViewHeight = 600;
 
     // Roads and commands.
     bool ModelTextureLoaded = false;
@@ -309,29 +167,6 @@ public:
     int RenderMode = 0;
     QString PriorityRefusal;  // the system's reason when the last priority change was refused
 
-    // View state.
-    bool ShiftUp = true;
-    bool RightDragging = false, LeftDragging = false, EditDragging = false;
-    bool EditMode = false;
-    int32_t PanZoomStartX = 0, PanZoomStartY = 0;
-    bool PickPending = false;
-    int32_t PickX = 0, PickY = 0;
-    int32_t RotationAxis = 2;
-    double AutoRotateAngle = 0;
-    double FrameRateValue = 0;
-    int32_t FrameRateCounter = 0;
-    QString FrameRateText;
-
-    // Picking and capture.
-    bool PickRequested = false;
-    int32_t SelectX = 0, SelectY = 0;
-    int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
-    bool WireTextured = false;
-    QImage LastCapture;  // the picture the last capture read back
-
-    // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
-    // loaded.
-    std::vector<uint8_t> TextureBuffer4;
 
 signals:
     // A paint or pick finished.
@@ -375,32 +210,43 @@ private:
     void CreateMenus();
     void LayOutView();
     void SetPanel(int panel, const QString& text);
-    // A failed command: `reason` in status panel 2, then `boxText` in an error box.
-    void ShowFailure(const char* boxText, const std::string& reason);
+    void ShowFailure(const char* boxText, const std::string& reason) override;
     void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
     void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
     common::Status RebuildSmoothedModel();
     common::Status RebuildAdjustedModel();
-    common::Status AdjustModelTexture();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
     void ReleaseDrawData();
     void ClearEditUndoState();
-    void PerformPendingGLWork();
-    void RebuildActivePath();
-    void DrawModelByMode();
-    void LoadLogoTextures();
-    // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
-    // view has its context the model texture waits for it (its buffer must then be
-    // TextureBuffer4 once this call returns); other slots fail.
-    bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
-    uint32_t TextureNameOfSlot(int slot) const;
-    void ShowTextureChecks(bool decal);
-    void ProcessPickHits(int32_t hits);
     void ReportPaintError(const std::vector<std::string>& errors);
+    // Runs `show`, which shows error boxes, with the repaint timer paused; does nothing while
+    // other boxes are up.
+    void ShowErrorBoxes(const std::function<void()>& show);
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
+    // A tool window takes the view into its edit mode: `toolFlag` (its flag in the state) on,
+    // then the window shown.
+    void OpenTool(bool& toolFlag, QWidget* window);
+    void ShowPriorityChecks(ProcessPriority priority);
+
+    // What the view asks of this window.
+    ViewMenuChoices MenuChoices() const override;
+    const std::vector<uint8_t>& ModelTextureBuffer() const override;
+    void ViewContextReady() override;
+    void ViewPainted(const std::vector<std::string>& errors) override;
+    void PickProgress(int percent) override;
+    void PickDone() override;
+    void ShowDistance(double distance) override;
+    void ShowFrameRate(const QString& text) override;
+    void ShowViewPopup() override;
+
+    // What the model texture asks of this window.
+    void ShowTextureChecks(bool decal) override;
+    void ShowTextureUnhidden() override;
+    void ReportTextureAngle(int angle) override;
+    void ReportModelFileTexture(int32_t textureHeight, int32_t offset) override;
     template <class Work>
     void Guarded(Work&& work);
 
@@ -411,43 +257,10 @@ private:
     ProcessPriority m_priority = ProcessPriority::Normal;
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
-    bool m_drawDataPending = false;
-    bool m_modelTextureUploadPending = false;  // TextureBuffer4 waits for the view's context
     int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
     bool m_paintErrorShown = false;
-    bool m_popupArmed = false;
     bool m_handlingException = false;
     std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
-    CoveringModelDraw m_coveringDraw;
-
-    // The shared fields under their own names, for this window's code; they are private, so
-    // every other unit reaches them through `state`.
-    ResourceStore& store = state.store;
-    ModelMeasures& measures = state.measures;
-    GLViewState& gl = state.gl;
-    IsolationLimits& isolation = state.isolation;
-    RenderSettingsValues& renderSettings = state.renderSettings;
-    DeleteBrushValues& deleteBrush = state.deleteBrush;
-    bool& ModelMetricsBoundingBox = state.ModelMetricsBoundingBox;
-    std::string& DataRoot = state.DataRoot;
-    bool& ModelLoaded = state.ModelLoaded;
-    bool& ModelSaved = state.ModelSaved;
-    bool& ModelFromKmf = state.ModelFromKmf;
-    bool& LogoMode = state.LogoMode;
-    bool& RepaintEnabled = state.RepaintEnabled;
-    bool& AdjustToolOpen = state.AdjustToolOpen;
-    bool& SmoothToolOpen = state.SmoothToolOpen;
-    bool& SoftenToolOpen = state.SoftenToolOpen;
-    bool& DeleteToolOpen = state.DeleteToolOpen;
-    bool& DistanceMode = state.DistanceMode;
-    bool& TextureToolOpen = state.TextureToolOpen;
-    bool& AdjustPatchData = state.AdjustPatchData;
-    bool& FirstPointPicked = state.FirstPointPicked;
-    bool& SecondPointPicked = state.SecondPointPicked;
-    bool& CaptureRequested = state.CaptureRequested;
-    bool& BatchCaptureOn = state.BatchCaptureOn;
-    bool& CaptureAsBitmap = state.CaptureAsBitmap;
-    int32_t& CaptureFrameCounter = state.CaptureFrameCounter;
-    int& CaptureQuality = state.CaptureQuality;
-    QString& SnapshotFileName = state.SnapshotFileName;
+    std::unique_ptr<TgtModelView> m_view;
+    std::unique_ptr<TgtModelTexture> m_texture;
 };

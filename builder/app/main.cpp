@@ -90,12 +90,11 @@ int main(int argc, char** argv)
             BuilderColorWindowSetup(gtMainForm.state.store, messages,
                                     [&gtMainForm] {
                                         // The material lives in the view's context.
-                                        if (!gtMainForm.GLReady())
-                                            return;
-                                        gtMainForm.Panel1->makeCurrent();
-                                        ApplySpecular(gtMainForm.state.gl,
-                                                      gtMainForm.state.store.settings.ColorSettings);
-                                        gtMainForm.Panel1->doneCurrent();
+                                        BuilderState& shared = gtMainForm.state;
+                                        gtMainForm.View().WithContext([&shared] {
+                                            ApplySpecular(shared.gl,
+                                                          shared.store.settings.ColorSettings);
+                                        });
                                     }),
             &gtMainForm);
         TmsrSystemOverviewForm msrSystemOverviewForm(

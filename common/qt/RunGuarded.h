@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/Status.h"
+
 namespace common {
 
 // An exception that leaves a Qt slot or event handler is undefined behaviour, so every handler
@@ -25,6 +27,21 @@ void RunGuarded(Work&& work, OnError&& onError) noexcept
         }
     } catch (...) {
         // The error handler itself failed (no memory for a box); there is nothing left to tell.
+    }
+}
+
+// Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
+// Qt or standard container failing) becomes a failed Status with the exception's text, so the
+// caller has one way to learn of a failure.
+template <class Work>
+Status StatusOf(Work&& work)
+{
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::bad_alloc&) {
+        return Status::Fail("Not enough memory to finish this operation.");
+    } catch (const std::exception& e) {
+        return Status::Fail(e.what());
     }
 }
 

@@ -149,7 +149,7 @@ public:
     {
         form->gtAutoRotateSparker->stop();
         form->gtForceRepaint->stop();
-        form->AutoRotateAngle = 0;
+        form->View().AutoRotateAngle = 0;
         return form->Panel1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
     }
 

@@ -346,8 +346,8 @@ TEST_P(DistanceLabel, SceneWritesTheScaledDistanceOnceBothPointsArePicked)
     h.form->state.ModelLoaded = true;
     h.form->state.DistanceMode = true;
     h.form->state.gl.ToolActive = true;
-    h.form->FirstPickedTriangle = 0;
-    h.form->SecondPickedTriangle = 1;
+    h.form->View().FirstPickedTriangle = 0;
+    h.form->View().SecondPickedTriangle = 1;
 
     h.form->state.FirstPointPicked = true;
     h.Frame();

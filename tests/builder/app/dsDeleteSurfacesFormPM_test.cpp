@@ -87,10 +87,10 @@ public:
     // a pick where the mouse went.
     void Stroke(QPoint at)
     {
-        h.form->EditMode = true;
-        h.form->Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
-        h.form->PickAt(at.x(), at.y());
-        h.form->Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
+        h.form->View().EditMode = true;
+        h.form->View().Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
+        h.form->View().PickAt(at.x(), at.y());
+        h.form->View().Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
     }
 };
 

@@ -362,7 +362,7 @@ TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
     for (int n = 0; n < 3; ++n)
         EXPECT_TRUE(fs::is_regular_file(Frames() / (std::to_string(n) + ".bmp"))) << n;
     const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));
-    EXPECT_EQ(first.size(), h.form->LastCapture.size());
+    EXPECT_EQ(first.size(), h.form->View().LastCapture.size());
 }
 
 } // namespace

@@ -236,10 +236,10 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         EXPECT_EQ(h.form->state.gl.ModelListCompiled, mode == 2);
     }
     // The buffer objects once more, without the triangles that cover no pixel centre.
-    h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().SetCoveringDraw(true);
+    h.form->View().CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
-    ASSERT_GT(h.form->CoveringDrawnTriangles(), 0);
+    ASSERT_GT(h.form->View().CoveringDrawnTriangles(), 0);
     ASSERT_GT(ModelContrast(frames[0]), 30) << h.Keep(frames[0], "immediate");
     for (std::size_t m = 1; m < frames.size(); ++m) {
         int differing = 0;
@@ -323,10 +323,10 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
     }
     // The buffer objects without the triangles that cover no pixel centre: the light, material,
     // colour and texture are the same.
-    h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().SetCoveringDraw(true);
+    h.form->View().CoveringDrawMinTriangles = 0;
     frames.push_back(h.Frame());
-    ASSERT_EQ(h.form->CoveringDrawnTriangles(), 2);
+    ASSERT_EQ(h.form->View().CoveringDrawnTriangles(), 2);
     // The centroids of the two triangles, one model unit a pixel from the panel's centre.
     const QImage& immediate = frames[0];
     const QPoint front(immediate.width() / 2 - 60, immediate.height() / 2 + 13);
@@ -396,8 +396,8 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     ASSERT_TRUE(h.Show());
     FineOpenBall(*h.form, 300, 400);
     h.form->ToggleGloss();
-    h.form->SetCoveringDraw(true);
-    h.form->CoveringDrawMinTriangles = std::numeric_limits<int32_t>::max();
+    h.form->View().SetCoveringDraw(true);
+    h.form->View().CoveringDrawMinTriangles = std::numeric_limits<int32_t>::max();
     // Into buffer objects from another mode: the buffers are built at the next paint.
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
@@ -407,11 +407,11 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     const int64_t triangles = h.form->state.gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
-    h.form->CoveringDrawMinTriangles = 0;
+    h.form->View().CoveringDrawMinTriangles = 0;
     const QImage covering = h.Frame();
-    const int64_t drawn = h.form->CoveringDrawnTriangles();
+    const int64_t drawn = h.form->View().CoveringDrawnTriangles();
     // Switched off, the buffers are built again without the copy and every triangle is drawn.
-    h.form->SetCoveringDraw(false);
+    h.form->View().SetCoveringDraw(false);
     const QImage everyTriangle = h.Frame();
     ASSERT_TRUE(h.form->state.gl.VertexCopy.empty());
 
@@ -452,7 +452,7 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     StackTriangles(*h.form, 300);
     h.form->state.DeleteToolOpen = true;
     h.form->state.deleteBrush.DeleteAllThrough = c.allThrough;
-    h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
     EXPECT_EQ(CountTriangles(h.form->state.store) - CountVisibleTriangles(h.form->state.store), c.hidden);
     EXPECT_EQ(h.form->state.store.DeletedIndexCount, c.hidden);
     if (!c.allThrough) {
@@ -465,7 +465,7 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     // A second stroke lists only what it hid itself; undo then restores exactly that.
     FreeIndexList(h.form->state.store);
     h.form->state.deleteBrush.DeleteAllThrough = true;
-    h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
     EXPECT_EQ(h.form->state.store.DeletedIndexCount, 300 - c.hidden);
 }
 
@@ -480,13 +480,13 @@ TEST(TgtMainForm, PickOverBackgroundChangesNothingAndRebuildBrushRestores)
     StackTriangles(*h.form, 10);
     h.form->state.DeleteToolOpen = true;
     h.form->state.deleteBrush.DeleteAllThrough = true;
-    h.form->PickAt(4, 4);
+    h.form->View().PickAt(4, 4);
     EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
-    h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
     EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 0);
     h.form->state.deleteBrush.RebuildBrush = true;
     const int listed = h.form->state.store.DeletedIndexCount;
-    h.form->PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
     EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
     EXPECT_EQ(h.form->state.store.DeletedIndexCount, listed);
 }
@@ -666,7 +666,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     h.Start();
     const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
     ResourceStore& store = h.form->state.store;
-    EXPECT_FALSE(h.form->SaveNormalMap(target).ok);
+    EXPECT_FALSE(h.form->View().SaveNormalMap(target).ok);
     EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
 
     store.header.FrameCount = 3;
@@ -677,7 +677,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
     store.normalGrid.At(2, 0).Current = {0, 0, 1};
     store.normalGrid.At(2, 0).Backup = {1, 1, 1};  // only the current normal counts
-    ASSERT_TRUE(h.form->SaveNormalMap(target).ok);
+    ASSERT_TRUE(h.form->View().SaveNormalMap(target).ok);
 
     const QImage saved(target, "BMP");
     ASSERT_EQ(saved.size(), QSize(3, 2));
@@ -692,7 +692,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
         EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
 
     const QString unwritable = QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
-    const Status failed = h.form->SaveNormalMap(unwritable);
+    const Status failed = h.form->View().SaveNormalMap(unwritable);
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.message.find(unwritable.toStdString()), std::string::npos) << failed.message;
 }
@@ -703,24 +703,24 @@ TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.Frame();  // stops the timers, so only the paints below count
-    h.form->FrameRateCounter = 0;
-    h.form->FrameRateValue = 0;
+    h.form->View().FrameRateCounter = 0;
+    h.form->View().FrameRateValue = 0;
     for (int round = 0; round < 2; ++round) {
         h.dp->Label1->setText("-");
         for (int paint = 1; paint <= 5; ++paint) {
             h.Frame();
             EXPECT_EQ(h.dp->Label1->text(), "-") << "paint " << paint;
-            EXPECT_EQ(h.form->FrameRateCounter, paint);
-            EXPECT_GT(h.form->FrameRateValue, 0);
+            EXPECT_EQ(h.form->View().FrameRateCounter, paint);
+            EXPECT_GT(h.form->View().FrameRateValue, 0);
         }
         h.Frame();
         const QString shown = h.dp->Label1->text();
         // "FPS " and the value with at most three significant digits.
         EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS [0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
                         .match(shown).hasMatch()) << shown.toStdString();
-        EXPECT_EQ(h.form->FrameRateText, shown);
-        EXPECT_EQ(h.form->FrameRateCounter, 0);
-        EXPECT_EQ(h.form->FrameRateValue, 0);
+        EXPECT_EQ(h.form->View().FrameRateText, shown);
+        EXPECT_EQ(h.form->View().FrameRateCounter, 0);
+        EXPECT_EQ(h.form->View().FrameRateValue, 0);
     }
 }
 
@@ -739,17 +739,17 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.form->state.LogoMode = c.logo;
-    h.form->Panel1MouseDown(Qt::RightButton, 40, 40);
-    EXPECT_TRUE(h.form->RightDragging);
+    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
+    EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
-        h.form->Panel1MouseMove(45, 40);
-    h.form->Panel1MouseUp(Qt::RightButton, 45, 40);
-    EXPECT_FALSE(h.form->RightDragging);
+        h.form->View().Panel1MouseMove(45, 40);
+    h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
+    EXPECT_FALSE(h.form->View().RightDragging);
     EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
     h.form->PopupMenu1->hide();
     // A left click never opens it.
-    h.form->Panel1MouseDown(Qt::LeftButton, 40, 40);
-    h.form->Panel1MouseUp(Qt::LeftButton, 40, 40);
+    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
+    h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
     EXPECT_FALSE(h.form->PopupMenu1->isVisible());
 }
 

@@ -1,0 +1,63 @@
+#include "builder/app/PictureFiles.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include "common/qt/QtConvert.h"
+
+using namespace common;
+
+namespace {
+
+Status CannotWrite(const QString& fileName, const QString& reason)
+{
+    return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(reason) + ".");
+}
+
+} // namespace
+
+Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return CannotWrite(fileName, file.errorString());
+    QImageWriter writer(&file, asBitmap ? "BMP" : "JPEG");
+    if (!asBitmap)
+        writer.setQuality(quality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return CannotWrite(fileName, writer.errorString());
+    }
+    if (!file.commit())
+        return CannotWrite(fileName, file.errorString());
+    return Status::Ok();
+}
+
+Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
+{
+    QImage image(fileName, isBitmap ? "BMP" : "JPEG");
+    if (image.isNull())
+        return {{}, Status::Fail("Cannot read the picture " + ToStdString(fileName) + ".")};
+    image = image.convertToFormat(QImage::Format_RGB888);
+    RgbPicture picture = RgbPicture::Filled(image.width(), image.height(), 0);
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), rowBytes, picture.Pixel(0, y));
+    return {std::move(picture), Status::Ok()};
+}
+
+QImage ToImage(const RgbPicture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_RGB888);
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.Pixel(0, y), rowBytes, image.scanLine(y));
+    return image;
+}
+
+Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
+{
+    return SaveImage(ToImage(picture), fileName, asBitmap, quality);
+}

@@ -1,0 +1,89 @@
+#include "builder/app/gtBuilderWindows.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/ctvCutTroughViewFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/app/gtGraphicsCaptureFormPM.h"
+#include "builder/app/gtMainFormPM.h"
+#include "builder/app/mmModelMetricsFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
+
+using namespace common;
+
+std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
+                                                        const BuilderWindows& windows)
+{
+    std::vector<QMetaObject::Connection> links;
+    auto link = [&form, &links](auto signal, auto* receiver, auto slot) {
+        links.push_back(QObject::connect(&form, signal, receiver, slot));
+    };
+    const BuilderWindows& w = windows;
+    if (w.graphicsCapture != nullptr)
+        link(&TgtMainForm::Painted, w.graphicsCapture, &TgtGraphicsCaptureForm::ViewPainted);
+    if (w.smoothSurfaces != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ForgetUndo);
+    }
+    if (w.softenSurfaces != nullptr)
+        link(&TgtMainForm::ModelReplaced, w.softenSurfaces,
+             &TsmsSoftenModelSurfacesForm::ForgetUndo);
+    if (w.adjustments != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.adjustments,
+             &TafAdjustmentsForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.adjustments, &TafAdjustmentsForm::ForgetUndo);
+    }
+    if (w.deleteSurfaces != nullptr) {
+        link(&TgtMainForm::BrushProgress, w.deleteSurfaces, &TdsDeleteSurfacesForm::SetProgress);
+        link(&TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
+             &QProgressBar::setValue);
+    }
+    if (w.distanceMeasurement != nullptr)
+        link(&TgtMainForm::DistanceMeasured, w.distanceMeasurement,
+             &TdmDistanceMeasurementForm::ShowDistance);
+    if (w.displayPreferences != nullptr)
+        link(&TgtMainForm::FrameRateChanged, w.displayPreferences->Label1, &QLabel::setText);
+    if (w.textureAdjustment != nullptr) {
+        link(&TgtMainForm::TextureAngleChosen, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowAngle);
+        link(&TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowModelFileTexture);
+    }
+    return links;
+}
+
+void CloseToolWindows(const BuilderWindows& windows, BuilderState& state)
+{
+    auto closeWindow = [](QWidget* window) {
+        if (window != nullptr)
+            window->close();
+    };
+    auto closeTool = [&closeWindow](QWidget* window, bool& flag) {
+        if (flag)
+            closeWindow(window);
+        flag = false;
+    };
+    closeWindow(static_cast<QWidget*>(windows.graphicsCapture));
+    closeWindow(static_cast<QWidget*>(windows.displayPreferences));
+    closeTool(static_cast<QWidget*>(windows.adjustments), state.AdjustToolOpen);
+    closeTool(static_cast<QWidget*>(windows.smoothSurfaces), state.SmoothToolOpen);
+    closeTool(static_cast<QWidget*>(windows.deleteSurfaces), state.DeleteToolOpen);
+    closeWindow(static_cast<QWidget*>(windows.autoRotateSettings));
+    closeWindow(static_cast<QWidget*>(windows.modelMetrics));
+    closeWindow(static_cast<QWidget*>(windows.cutThroughView));
+    closeTool(static_cast<QWidget*>(windows.softenSurfaces), state.SoftenToolOpen);
+    closeWindow(static_cast<QWidget*>(windows.colorSettings));
+    closeTool(static_cast<QWidget*>(windows.distanceMeasurement), state.DistanceMode);
+    // Closing the tool windows ends their edit mode; the texture tool stays active while open.
+    state.gl.ToolActive = state.TextureToolOpen;
+}

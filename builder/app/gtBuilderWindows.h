@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include <QMetaObject>
+
+#include "builder/app/BuilderState.h"
+
+class TgtMainForm;
+class TssfSplashScreenForm;
+class TgtColorSettingsForm;
+class TmsrSystemOverviewForm;
+class TgtAutoRotateSettingForm;
+class TgtGraphicsCaptureForm;
+namespace shared { class TmsrAboutForm; }
+class TsmsSoftenModelSurfacesForm;
+class TstsSmoothTriangleSurfaceForm;
+class TafAdjustmentsForm;
+class TmrsModelRenderSettingsForm;
+class TdsDeleteSurfacesForm;
+class TmmModelMetricsForm;
+class TdpDisplayPreferencesForm;
+class TctvCutThroughViewForm;
+class TdmDistanceMeasurementForm;
+class TtaTextureAdjustmentForm;
+class TeoExportOptionsForm;
+class TppbProcessProgressBarForm;
+class TprvPelmoraRenovexForm;
+class TssShaderSettingsForm;
+
+// The windows created after the main window; all outlive it.
+struct BuilderWindows {
+    TssfSplashScreenForm* splash = nullptr; // freed by the main window when start-up ends
+    TgtColorSettingsForm* colorSettings = nullptr;
+    TmsrSystemOverviewForm* systemOverview = nullptr;
+    TgtAutoRotateSettingForm* autoRotateSettings = nullptr;
+    TgtGraphicsCaptureForm* graphicsCapture = nullptr;
+    shared::TmsrAboutForm* about = nullptr;
+    TsmsSoftenModelSurfacesForm* softenSurfaces = nullptr;
+    TstsSmoothTriangleSurfaceForm* smoothSurfaces = nullptr;
+    TafAdjustmentsForm* adjustments = nullptr;
+    TmrsModelRenderSettingsForm* renderSettings = nullptr;
+    TdsDeleteSurfacesForm* deleteSurfaces = nullptr;
+    TmmModelMetricsForm* modelMetrics = nullptr;
+    TdpDisplayPreferencesForm* displayPreferences = nullptr;
+    TctvCutThroughViewForm* cutThroughView = nullptr;
+    TdmDistanceMeasurementForm* distanceMeasurement = nullptr;
+    TtaTextureAdjustmentForm* textureAdjustment = nullptr;
+    TeoExportOptionsForm* exportOptions = nullptr;
+    TppbProcessProgressBarForm* progress = nullptr;
+    TprvPelmoraRenovexForm* renovex = nullptr;
+    TssShaderSettingsForm* shaderSettings = nullptr;
+};
+
+// Connects the main window's notifications to the companion windows that listen to them
+// (a window left out stays unlinked). The caller keeps the connections to undo them when it is
+// given other windows.
+std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
+                                                        const BuilderWindows& windows);
+
+// Closes the windows whose content belongs to the model that is going: the plain companion
+// windows, and the tool windows whose flag in `state` says they are open (the flags go off).
+// Their edit mode ends with them; the texture tool, which stays, keeps the view's tool mode.
+void CloseToolWindows(const BuilderWindows& windows, BuilderState& state);

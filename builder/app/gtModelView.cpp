@@ -1,0 +1,992 @@
+#include "builder/app/gtModelView.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "builder/app/PictureFiles.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/app/gtViewArithmetic.h"
+#include "builder/core/ModelTextureBuffers.h"
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/RunGuarded.h"
+#include "platform/system/SystemChecks.h"
+#include "shared/gtLogoDataPM.h"
+
+using namespace common;
+using namespace shared;
+
+namespace {
+
+std::string GLErrorText(GLenum code)
+{
+    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
+    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
+}
+
+// Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
+// Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
+// than the processor can find the ones to leave out. VANTOREL_COVERING_DRAW=0 or 1 in the
+// environment decides instead (to compare pictures or speed).
+bool CoveringDrawWanted(bool softwareRenderer)
+{
+    const char* choice = std::getenv("VANTOREL_COVERING_DRAW");
+    if (choice != nullptr && (std::string_view(choice) == "0" || std::string_view(choice) == "1"))
+        return std::string_view(choice) == "1";
+    return softwareRenderer;
+}
+
+// The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
+void RotateAboutAxis(double angle, int32_t axis)
+{
+    glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+}
+
+} // namespace
+
+void SetDefaultSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(16);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+// ---------------------------------------------------------------------------------------------
+// View panel
+
+TgtViewPanel::TgtViewPanel(TgtModelView& view, QWidget* parent)
+    : QOpenGLWidget(parent), m_view(view)
+{
+    setObjectName("Panel1");
+    setMouseTracking(true);
+}
+
+void TgtViewPanel::initializeGL()
+{
+    m_ready = true;
+    m_view.InitializeView();
+}
+
+void TgtViewPanel::resizeGL(int, int)
+{
+    m_view.FormResize();
+}
+
+void TgtViewPanel::paintGL()
+{
+    m_view.FormPaint();
+}
+
+void TgtViewPanel::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view.Panel1MouseDown(event->button(), p.x(), p.y());
+}
+
+void TgtViewPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view.Panel1MouseMove(p.x(), p.y());
+}
+
+void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view.Panel1MouseUp(event->button(), p.x(), p.y());
+}
+
+void TgtViewPanel::wheelEvent(QWheelEvent* event)
+{
+    if (!m_view.ShiftUp) {
+        event->ignore();
+        return;
+    }
+    m_view.FormMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+template <class Work> void TgtModelView::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_host.HandleAppException(text); });
+}
+
+TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink& messages,
+                           QWidget* canvas)
+    : m_state(state), m_host(host), m_messages(messages)
+{
+    m_panel = new TgtViewPanel(*this, canvas);
+}
+
+bool TgtModelView::WithContext(const std::function<void()>& work)
+{
+    if (!GLReady())
+        return false;
+    m_panel->makeCurrent();
+    work();
+    m_panel->doneCurrent();
+    return true;
+}
+
+void TgtModelView::StartUp()
+{
+    ViewWidth = 800;
+    ViewHeight = 600;
+    m_state.gl.ArcballRadius = kArcballRadius;
+    InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
+    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
+    ShiftUp = true;
+}
+
+void TgtModelView::LayOut(const QSize& area)
+{
+    // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
+    const int boxHeight = area.height();
+    const int boxWidth = area.width();
+    const double r = static_cast<double>(ViewWidth) / ViewHeight;
+    const int panelHeight = std::max(boxHeight - 24, 1);
+    const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
+    const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
+    m_panel->parentWidget()->resize(std::max(boxWidth, left + panelWidth),
+                                    std::max(boxHeight, 12 + panelHeight));
+    m_panel->setGeometry(left, 12, panelWidth, panelHeight);
+    ShowFrameSize();
+}
+
+void TgtModelView::TakePanelViewport()
+{
+    m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
+    m_state.gl.viewport =
+        PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+}
+
+RenderModeSwitch TgtModelView::SwitchRenderMode(int mode)
+{
+    GLViewState& gl = m_state.gl;
+    const auto switchTo = [this, &gl](RenderModeFlags flags, const char* name) {
+        m_host.ShowStatus(1, " Processing, Please Standby... ");
+        gl.mode = flags;
+        m_host.ShowStatus(1, name);
+        RefreshDrawData();
+        return RenderModeSwitch::Switched;
+    };
+    switch (mode) {
+    case 0:
+        return switchTo(RenderModeFlags{true, false, false}, " Immidiate Render Mode ");
+    case 1:
+        if (!gl.VertexArraysSupported) {
+            m_host.ShowStatus(2, " Dynamic Render Mode Not Supported on this Machine");
+            return RenderModeSwitch::NotSupported;
+        }
+        return switchTo(RenderModeFlags{false, true, false}, " Dynamic Render Mode ");
+    case 2:
+        if (m_messages.AskYesNoCancel("This Rendering Option Requires Sufficiant System and "
+                                      "Graphics Memory. Proceed?") != MessageAnswer::Yes)
+            return RenderModeSwitch::Declined;
+        return switchTo(RenderModeFlags{false, false, false},
+                        " Pre-Compile Render Mode (Client-Side)");
+    case 3:
+        if (!gl.VboSupported) {
+            m_host.ShowStatus(
+                2, " Pre-Compile Render Mode (Server-Side) Not Supported on this Machine");
+            return RenderModeSwitch::NotSupported;
+        }
+        return switchTo(RenderModeFlags{false, false, true},
+                        " Pre-Compile Render Mode (Server-Side)");
+    default:
+        return RenderModeSwitch::NotSupported;
+    }
+}
+
+void TgtModelView::RefreshDrawData()
+{
+    m_drawDataPending = true;
+    m_panel->update();
+}
+
+void TgtModelView::ReleaseDrawData()
+{
+    WithContext([this] {
+        ReleaseVboArrays(m_state.gl);
+        DeleteVbos(m_state.gl);
+        ReleaseVertexArrays(m_state.gl);
+    });
+}
+
+void TgtModelView::ReleaseGL()
+{
+    WithContext([this] {
+        GLViewState& gl = m_state.gl;
+        DeleteVbos(gl);
+        ReleaseVertexArrays(gl);
+        DeleteDisplayLists(gl);
+        m_coveringDraw.Release();
+        DeleteModelProgram(gl);
+        if (gl.TextureNamesCreated)
+            glDeleteTextures(4, gl.TextureNames.data());
+        gl.TextureNamesCreated = false;
+    });
+}
+
+std::vector<std::string> TgtModelView::PendingGLErrors()
+{
+    std::vector<std::string> pending;
+    WithContext([&pending] {
+        for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+            pending.push_back(GLErrorText(code));
+    });
+    return pending;
+}
+
+void TgtModelView::EndRightDrag()
+{
+    RightDragging = false;
+    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
+    m_panel->unsetCursor();
+}
+
+void TgtModelView::InitializeView()
+{
+    Guarded([this] {
+        // The context exists now: the start-up steps that need it.
+        m_host.SplashStatus("Initializing OpenGL States");
+        CreateDisplayLists(m_state.gl);
+        m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
+        m_state.gl.viewport =
+            PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+        SetupLighting();
+        SetupMaterial(m_state.gl);
+        SetupBlending();
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_POLYGON_SMOOTH);
+        glDisable(GL_BLEND);
+        m_host.ShowStatus(1, " OpenGL Context Created");
+        LoadLogoTextures();
+        if (m_modelTextureUploadPending) {
+            // A model file opened before the view had its context brought a texture.
+            m_modelTextureUploadPending = false;
+            glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[3]);
+            (void)UploadTexture(kModelTextureSlot, m_host.ModelTextureBuffer());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        std::string warning;
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        const bool buffers = InitVboEntryPoints(
+            m_state.gl,
+            [context](const char* name) -> void* {
+                return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name))
+                                          : nullptr;
+            },
+            warning);
+        if (!warning.empty())
+            m_messages.ShowMessage(warning, MessageIcon::Warning);
+        m_state.gl.VboSupported = buffers;
+        m_state.gl.VertexArraysSupported = buffers;
+        // Without the program the fixed-function pipeline draws the same picture, only slower.
+        std::string programLog;
+        (void)CreateModelProgram(m_state.gl, programLog);
+        const auto glText = [](GLenum name) {
+            const auto* text = reinterpret_cast<const char*>(glGetString(name));
+            return std::string(text != nullptr ? text : "");
+        };
+        const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
+        m_state.gl.KeepVertexCopy = CoveringDrawWanted(software);
+        m_host.ViewContextReady();
+    });
+}
+
+void TgtModelView::LoadLogoTextures()
+{
+    // Runs inside the view's context set-up, so no box is shown: a logo picture that is missing,
+    // unreadable or larger than its buffer leaves its slot grey.
+    glGenTextures(4, m_state.gl.TextureNames.data());
+    m_state.gl.TextureNamesCreated = true;
+    const char* names[3] = {"ltxbw", "ltxc", "lbs"};
+    for (int slot = 1; slot <= 3; ++slot) {
+        std::vector<uint8_t> buffer = GreyTextureBuffer(TextureSlotSize(slot));
+        const Result<RgbPicture> picture =
+            ReadPicture(ToQString(m_state.DataRoot + "data/" + names[slot - 1]), false);
+        if (picture.status.ok)
+            (void)CopyPictureIntoBuffer(PictureForSlot(picture.value, slot), TextureSlotSize(slot),
+                                        buffer);
+        glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
+        (void)UploadTexture(slot, buffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TgtModelView::PerformPendingGLWork()
+{
+    if (m_drawDataPending) {
+        m_drawDataPending = false;
+        RebuildActivePath();
+    }
+}
+
+void TgtModelView::RebuildActivePath()
+{
+    // Every path that is not the active one is released, so a mode change never leaves client
+    // arrays pointing at data the active path does not use.
+    const bool modelShown =
+        m_state.ModelLoaded || (!m_state.LogoMode && m_state.store.model.ModelAllocated);
+    if (!m_state.gl.mode.VertexArrayMode || !modelShown)
+        ReleaseVertexArrays(m_state.gl);
+    if (!m_state.gl.mode.VboMode || !modelShown)
+        DeleteVbos(m_state.gl);
+    if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode ||
+        m_state.gl.mode.VboMode || !modelShown)
+        DeleteDisplayLists(m_state.gl);
+    if (!modelShown)
+        return;
+    if (m_state.gl.mode.VboMode)
+        BuildVbos(m_state.gl, m_state.store, m_state.isolation);
+    else if (m_state.gl.mode.VertexArrayMode)
+        BuildVertexArrays(m_state.gl, m_state.store, m_state.isolation);
+    else if (!m_state.gl.mode.ImmediateMode) {
+        const bool tool = m_state.gl.ToolActive;
+        m_state.gl.ToolActive = false;
+        DrawOrCompileModel(m_state.gl, m_state.store, m_state.isolation);
+        m_state.gl.ToolActive = tool;
+    }
+}
+
+uint32_t TgtModelView::TextureNameOfSlot(int slot) const
+{
+    // The environment map has no name of its own: it goes into the default texture object.
+    if (slot >= 1 && slot <= 4)
+        return m_state.gl.TextureNames[static_cast<std::size_t>(slot - 1)];
+    return 0;
+}
+
+bool TgtModelView::UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer)
+{
+    if (!GLReady()) {
+        if (slot != kModelTextureSlot)
+            return false;
+        m_modelTextureUploadPending = true;
+        return true;
+    }
+    m_panel->makeCurrent();
+    glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
+    const bool uploaded = UploadTexture(slot, buffer);
+    m_panel->doneCurrent();
+    return uploaded;
+}
+
+void TgtModelView::RenderModelScene()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(ball);
+    RotateAboutAxis(AutoRotateAngle, RotationAxis);
+    glDisable(GL_CULL_FACE);
+    glPushMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPointSize(static_cast<GLfloat>(m_state.renderSettings.PointSize));
+    glLineWidth(static_cast<GLfloat>(m_state.renderSettings.WireWidth));
+    const ViewMenuChoices choices = m_host.MenuChoices();
+    WireTextured = choices.wire && m_state.renderSettings.TexturableWire;
+    if (WireTextured)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glPushMatrix();
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    if (choices.textureShown) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[3]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, choices.decal ? GL_DECAL : GL_MODULATE);
+    }
+    if (m_state.gl.ToolActive)
+        DrawToolScene();
+    else if (m_state.store.model.ModelAllocated)
+        DrawModelSurfaces(choices);
+    glDisable(GL_TEXTURE_2D);
+    if (m_state.ModelMetricsBoundingBox || m_state.deleteBrush.DisplayBoundingBox) {
+        glDisable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glColor4d(1, 1, 1, 0.8);
+        DrawBoundingBox(m_state.measures);
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    if (!m_state.DeleteToolOpen && choices.rotateGuideShown) {
+        const ColorEntity& guides = m_state.store.settings.ColorSettings.Guides;
+        DrawAxes(ball, ViewHeight, guides.Red, guides.Green, guides.Blue, guides.Alpha);
+        DrawRotateGuide(ball, guides.Red, guides.Green, guides.Blue, guides.Alpha, guides.Option);
+    }
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+// A tool window holds the view: the model without overlays (drawn immediately while Ctrl is
+// held) and the measured line on top.
+void TgtModelView::DrawToolScene()
+{
+    const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
+    const bool modelThere = m_state.store.model.ModelAllocated;
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if (modelThere) {
+        if ((m_state.gl.mode.VboMode || m_state.gl.mode.VertexArrayMode) && !ctrl) {
+            glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
+            if (m_state.gl.mode.VboMode)
+                DrawVbos(m_state.gl);
+            else
+                DrawVertexArrays(m_state.gl);
+        } else {
+            DrawModelImmediate(m_state.store, m_state.isolation, surface);
+        }
+    }
+    if (m_state.FirstPointPicked && m_state.SecondPointPicked && modelThere) {
+        glDisable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glColor4d(1 - surface.Red, 1 - surface.Green, 1 - surface.Blue, 0.9);
+        const double length =
+            DrawDistanceLine(m_state.store, FirstPickedTriangle, SecondPickedTriangle);
+        m_host.ShowDistance(length * m_state.store.settings.DistanceScale);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+}
+
+// The model with the surface and the overlays the Render menu marks.
+void TgtModelView::DrawModelSurfaces(const ViewMenuChoices& choices)
+{
+    const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
+    glDisable(GL_BLEND);
+    glColor4d(surface.Red, surface.Green, surface.Blue, surface.Alpha);
+    if (WireTextured) {
+        DrawModelByMode();
+    } else {
+        if (choices.surface)
+            DrawModelByMode();
+        const bool single = m_state.renderSettings.SingleShade;
+        if (single) {
+            glDisable(GL_LIGHTING);
+            glColor4d(1, 1, 1, 1);
+        } else {
+            const ColorEntity& points = m_state.store.settings.ColorSettings.Points;
+            glColor4d(points.Red, points.Green, points.Blue, points.Alpha);
+        }
+        if (choices.wire)
+            DrawWireOverlay(m_state.store);
+        if (choices.quads)
+            DrawLineOverlay(m_state.store);
+        if (choices.points)
+            DrawPointOverlay(m_state.store);
+        glEnable(GL_LIGHTING);
+    }
+}
+
+void TgtModelView::PickAt(int32_t x, int32_t y)
+{
+    if (!GLReady() || !m_state.store.model.ModelAllocated)
+        return;
+    SelectX = x;
+    SelectY = y;
+    PickRequested = true;
+    m_panel->makeCurrent();
+    const PickRegion region = PickRegionAt(x, y, m_state.deleteBrush.BrushSize, m_state.gl.viewport,
+                                           m_state.gl.devicePixelRatio);
+    const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(m_state.store));
+    int32_t hits = -1;
+    for (;;) {
+        std::fill(m_state.gl.SelectBuffer.begin(), m_state.gl.SelectBuffer.end(), 0u);
+        glSelectBuffer(static_cast<GLsizei>(m_state.gl.SelectBuffer.size()),
+                       m_state.gl.SelectBuffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(0);
+        ApplyViewport(m_state.gl.viewport);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        GLint viewport[4] = {m_state.gl.viewport.x, m_state.gl.viewport.y,
+                             m_state.gl.viewport.width, m_state.gl.viewport.height};
+        gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
+        glOrtho(m_state.gl.box.OrthoLeft, m_state.gl.box.OrthoRight, m_state.gl.box.OrthoBottom,
+                m_state.gl.box.OrthoTop, m_state.gl.box.OrthoNear, m_state.gl.box.OrthoFar);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ApplyArcball(ball);
+        RotateAboutAxis(AutoRotateAngle, RotationAxis);
+        glEnable(GL_DEPTH_TEST);
+        DrawModelImmediate(m_state.store, m_state.isolation,
+                           m_state.store.settings.ColorSettings.Surface);
+        glDisable(GL_DEPTH_TEST);
+        glFlush();
+        hits = glRenderMode(GL_RENDER);
+        if (hits >= 0 || m_state.gl.SelectBuffer.size() >= roomForAll)
+            break;
+        m_state.gl.SelectBuffer.assign(roomForAll, 0u);
+    }
+    m_state.gl.SelectHits = hits;
+    m_panel->doneCurrent();
+    ProcessPickHits(hits);
+    PickRequested = false;
+    m_host.PickDone();
+}
+
+void TgtModelView::ProcessPickHits(int32_t hits)
+{
+    if (hits <= 0)
+        return;
+    const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(m_state.store), 0));
+    // The bar moves by record; it is painted once, when the pass is done.
+    const int32_t step = 100 / hits;
+    std::size_t at = 0;
+    for (int32_t k = 0; k < hits && at + 3 <= m_state.gl.SelectBuffer.size(); ++k) {
+        m_host.PickProgress(std::min(k * step, 100));
+        const uint32_t names = m_state.gl.SelectBuffer[at];
+        const auto minDepth = static_cast<int32_t>(m_state.gl.SelectBuffer[at + 1]);
+        const auto maxDepth = static_cast<int32_t>(m_state.gl.SelectBuffer[at + 2]);
+        // As signed numbers, only depths in the nearer half of the depth range are positive.
+        const bool inFront = minDepth > 0 && maxDepth > 0;
+        at += 3;
+        for (uint32_t n = 0; n < names && at < m_state.gl.SelectBuffer.size(); ++n, ++at) {
+            const uint32_t name = m_state.gl.SelectBuffer[at];
+            if (name >= triangles)
+                continue;
+            if (m_state.DistanceMode) {
+                if (!inFront)
+                    continue;
+                if (m_state.FirstPointPicked) {
+                    SecondPickedTriangle = static_cast<int32_t>(name);
+                    m_state.SecondPointPicked = true;
+                    m_host.ShowStatus(1, " Press Right Mouse Button to Deselect ");
+                } else {
+                    FirstPickedTriangle = static_cast<int32_t>(name);
+                    m_state.FirstPointPicked = true;
+                    m_host.ShowStatus(1, " Drag to Second Point  ");
+                }
+                continue;
+            }
+            if (!m_state.deleteBrush.DeleteAllThrough && !inFront)
+                continue;
+            TriangleInfo& info = m_state.store.model.TriangleInfos[name];
+            if (m_state.deleteBrush.RebuildBrush) {
+                info.Visible = 1;
+            } else if (info.Visible != 0) {
+                // Only what this stroke hid goes on the list, so undo restores exactly that.
+                info.Visible = 0;
+                m_state.store.DeletedIndexList.push_back(static_cast<int32_t>(name));
+                m_state.store.DeletedListAllocated = true;
+                ++m_state.store.DeletedIndexCount;
+            }
+        }
+    }
+}
+
+void TgtModelView::SaveFrameImage()
+{
+    const int width = RoundHalfUp(m_panel->width() * m_state.gl.devicePixelRatio);
+    const int height = RoundHalfUp(m_panel->height() * m_state.gl.devicePixelRatio);
+    const QString target = m_state.BatchCaptureOn
+                               ? ToQString(m_state.DataRoot + "frames/") +
+                                     QString::number(m_state.CaptureFrameCounter) +
+                                     (m_state.CaptureAsBitmap ? ".bmp" : ".jpg")
+                               : m_state.SnapshotFileName;
+    if (!m_state.BatchCaptureOn)
+        m_host.ShowStatus(2, " Saving Graphics Image: " + m_state.SnapshotFileName);
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    // OpenGL's rows run bottom-up.
+    LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
+    const Status saved =
+        SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
+    if (!saved.ok) {
+        m_host.ShowStatus(2, " Saving Graphics Image Failed ");
+        return;
+    }
+    if (!m_state.BatchCaptureOn)
+        m_host.ShowStatus(2, " Saving Graphics Image Completed: " + m_state.SnapshotFileName);
+}
+
+Status TgtModelView::SaveNormalMap(const QString& fileName)
+{
+    if (!m_state.store.NormalGridAllocated)
+        return Status::Fail("The model has no normal grid to write.");
+    const NormalGrid& grid = m_state.store.normalGrid;
+    const int32_t frames = std::min(m_state.store.header.FrameCount, grid.frames);
+    const int32_t rows = std::min(m_state.store.header.RowCount, grid.rows);
+    QImage picture(std::max(frames, 1), std::max(rows, 1), QImage::Format_RGB888);
+    picture.fill(Qt::black);
+    auto level = [](double component) {
+        return static_cast<uint8_t>(std::clamp(RoundHalfUp((component + 1) * 127), 0, 255));
+    };
+    for (int32_t r = 0; r < rows; ++r) {
+        // Picture rows run top-down, grid rows bottom-up.
+        uchar* line = picture.scanLine(rows - 1 - r);
+        for (int32_t f = 0; f < frames; ++f) {
+            const NormalVector& n = grid.At(f, r).Current;
+            if (n.X == kNothingValue)
+                continue;
+            line[3 * f] = level(n.X);
+            line[3 * f + 1] = level(n.Y);
+            line[3 * f + 2] = level(n.Z);
+        }
+    }
+    return SaveImage(picture, fileName, true, 0);
+}
+
+void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
+{
+    Guarded([&] {
+        m_popupArmed = !m_state.LogoMode &&
+                       !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
+                       button == Qt::RightButton;
+        LeftDragging = false;
+        if (button == Qt::RightButton) {
+            if (ShiftUp) {
+                m_host.ShowStatus(2, " Drag to Pan Model ");
+                m_panel->setCursor(Qt::PointingHandCursor);
+            } else {
+                m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
+            }
+            RightDragging = true;
+            PanZoomStartX = x;
+            PanZoomStartY = y;
+            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
+        } else if (button == Qt::LeftButton) {
+            if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
+                m_state.FirstPointPicked = false;
+                m_state.SecondPointPicked = false;
+                FreeIndexList(m_state.store);
+                EditDragging = true;
+            } else {
+                m_host.ShowStatus(2, " Drag to Rotate Model ");
+                LeftDragging = true;
+                BeginArcballDrag(ball);
+                m_panel->setCursor(Qt::SizeAllCursor);
+            }
+        }
+    });
+}
+
+void TgtModelView::Panel1MouseMove(int x, int y)
+{
+    Guarded([&] {
+        m_popupArmed = false;
+        m_host.ShowStatus(2, " ");
+        if (RightDragging && ShiftUp) {
+            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
+        } else if (RightDragging) {
+            m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
+            if (x > PanZoomStartX) {
+                ZoomIn();
+                PanZoomStartX = x;
+            } else if (x < PanZoomStartX) {
+                ZoomOut();
+                PanZoomStartX = x;
+            }
+        } else if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode) && EditDragging) {
+            m_host.ShowStatus(1, m_state.deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces"
+                                                                  : " Deleting Surfaces");
+            if (x % 2 != 0 || y % 2 != 0) {
+                PickX = x;
+                PickY = y;
+                PickPending = true;
+            }
+            m_host.ShowStatus(1, " ");
+        } else {
+            MoveArcball(ball, x + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->width() * 0.5),
+                        y + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->height() * 0.5));
+        }
+    });
+}
+
+void TgtModelView::Panel1MouseUp(Qt::MouseButton button, int, int)
+{
+    Guarded([&] {
+        if (button == Qt::RightButton) {
+            if (EditMode && m_state.DistanceMode) {
+                m_state.FirstPointPicked = false;
+                m_state.SecondPointPicked = false;
+            }
+            m_host.ShowStatus(2, " ");
+            m_panel->unsetCursor();
+            RightDragging = false;
+            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
+            if (m_popupArmed) {
+                m_popupArmed = false;
+                m_host.ShowViewPopup();
+            }
+        } else if (button == Qt::LeftButton) {
+            m_host.ShowStatus(2, " ");
+            EditDragging = false;
+            LeftDragging = false;
+            m_panel->unsetCursor();
+            EndArcballDrag(ball);
+        }
+    });
+}
+
+void TgtModelView::FormMouseWheel(int delta)
+{
+    Guarded([&] {
+        if (!ShiftUp)
+            return;
+        if (delta > 0)
+            ZoomIn();
+        else
+            ZoomOut();
+    });
+}
+
+void TgtModelView::FormKeyDown(int key)
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
+        ShiftUp = false;
+    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !m_state.LogoMode &&
+        (m_state.DeleteToolOpen || m_state.DistanceMode)) {
+        m_host.ShowStatus(1, " Edit Mode ");
+        EditMode = true;
+    }
+}
+
+void TgtModelView::FormKeyUp()
+{
+    ShiftUp = true;
+    if (!m_state.LogoMode && !m_state.SmoothToolOpen && !m_state.SoftenToolOpen &&
+        !m_state.AdjustToolOpen) {
+        EditMode = false;
+        RefreshDrawData();
+    }
+    m_host.ShowStatus(1, " ");
+}
+
+void TgtModelView::FormResize()
+{
+    m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
+    m_state.gl.viewport =
+        PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+    ShowFrameSize();
+}
+
+void TgtModelView::ShowFrameSize()
+{
+    m_host.ShowStatus(0,
+                      QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
+}
+
+void TgtModelView::ResetView()
+{
+    m_state.gl.box = PanelViewBox(m_panel->width(), m_panel->height());
+    TakePanelViewport();
+    InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
+    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
+}
+
+void TgtModelView::ZoomIn()
+{
+    ZoomInBox(m_state.gl.box);
+}
+
+void TgtModelView::ZoomOut()
+{
+    ZoomOutBox(m_state.gl.box);
+}
+
+void TgtModelView::PanBy(int32_t dx, int32_t dy)
+{
+    PanBox(m_state.gl.box, m_state.gl.PanLastX, m_state.gl.PanLastY, dx, dy);
+}
+
+bool TgtModelView::GLReady() const
+{
+    return m_panel->Ready() && m_panel->context() != nullptr && m_panel->context()->isValid();
+}
+
+void TgtModelView::RepaintTick()
+{
+    if (PickPending) {
+        PickPending = false;
+        PickAt(PickX, PickY);
+    }
+    m_panel->update();
+}
+
+int TgtModelView::AutoRotateTick()
+{
+    if (AutoRotateAngle >= 360)
+        AutoRotateAngle = 0;
+    if (m_state.LogoMode) {
+        AutoRotateAngle += 0.25;
+        RotationAxis = 2;
+        return 1;
+    }
+    const BuilderSettings& settings = m_state.store.settings;
+    AutoRotateAngle += settings.AutoRotateStep;
+    RotationAxis = settings.AutoRotateAxis == 1 ? 1 : settings.AutoRotateAxis == 2 ? 2 : 3;
+    return settings.AutoRotateInterval;
+}
+
+void TgtModelView::FormPaint()
+{
+    std::vector<std::string> errors;
+    RunGuarded(
+        [this, &errors] {
+            QElapsedTimer clock;
+            clock.start();
+            if (m_state.RepaintEnabled) {
+                PerformPendingGLWork();
+                ApplyViewport(m_state.gl.viewport);
+                ApplyViewBox(m_state.gl.box);
+                glLineWidth(0.5f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                const ColorEntity& line = m_state.store.settings.ColorSettings.Line;
+                glClearColor(static_cast<GLfloat>(line.Red), static_cast<GLfloat>(line.Green),
+                             static_cast<GLfloat>(line.Blue), static_cast<GLfloat>(line.Alpha));
+                // Start-up leaves lighting on; the background is drawn in plain colours.
+                glDisable(GL_LIGHTING);
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_BLEND);
+                glDisable(GL_TEXTURE_2D);
+                const ColorEntity& background = m_state.store.settings.ColorSettings.Background;
+                // The background's option keeps the "Remove Background Gradient" box.
+                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green,
+                                       background.Blue);
+                if (m_state.LogoMode)
+                    RenderLogoScene();
+                else
+                    RenderModelScene();
+                if (m_state.CaptureRequested) {
+                    SaveFrameImage();
+                    if (m_state.BatchCaptureOn)
+                        ++m_state.CaptureFrameCounter;
+                    else
+                        m_state.CaptureRequested = false;
+                }
+            }
+            for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code)
+                                                : GLErrorText(code));
+            CountFrame(static_cast<double>(clock.elapsed()));
+        },
+        [&errors](const std::string& text) { errors.push_back(text); });
+    m_host.ViewPainted(errors);
+}
+
+// The frame rate over the last paints, shown every sixth paint.
+void TgtModelView::CountFrame(double milliseconds)
+{
+    const double ms = std::max(milliseconds, 1.0);
+    FrameRateValue = 1.0 / ((ms + FrameRateValue) / 2000.0);
+    if (FrameRateCounter < 5) {
+        ++FrameRateCounter;
+        return;
+    }
+    FrameRateText = "FPS " + QString::number(FrameRateValue, 'g', 3);
+    m_host.ShowFrameRate(FrameRateText);
+    FrameRateValue = 0;
+    FrameRateCounter = 0;
+}
+
+void TgtModelView::RenderLogoScene()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(ball);
+    glPushMatrix();
+    glTranslated(0, -175, 7.5);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    DrawLogoPlateOutline();
+    glEnable(GL_LIGHTING);
+    DrawLogoPlateEdges();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[1]);
+    DrawLogoPlateFront();
+    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[2]);
+    DrawLogoPlateBack();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPopMatrix();
+    RotationAxis = 2;
+    glRotated(AutoRotateAngle, 0, 1, 0);
+    glTranslated(0, -50, 0);
+    glPushMatrix();
+    if (WireTextured) {
+        glLineWidth(0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
+    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+}
+
+void TgtModelView::DrawModelByMode()
+{
+    if (m_state.gl.mode.ImmediateMode)
+        DrawModelImmediate(m_state.store, m_state.isolation,
+                           m_state.store.settings.ColorSettings.Surface);
+    else if (m_state.gl.mode.VboMode) {
+        // The wire view draws the surface as lines, which may colour pixels a triangle does not.
+        const bool covering = m_state.gl.KeepVertexCopy && !WireTextured &&
+                              m_state.gl.VboTriangleCount >= CoveringDrawMinTriangles;
+        if (!covering || !m_coveringDraw.Draw(m_state.gl))
+            DrawVbos(m_state.gl);
+    } else if (m_state.gl.mode.VertexArrayMode) {
+        DrawVertexArrays(m_state.gl);
+    } else {
+        CallModelList(m_state.gl);
+    }
+}
+
+int64_t TgtModelView::CoveringDrawnTriangles() const
+{
+    return m_coveringDraw.TrianglesDrawn();
+}
+
+void TgtModelView::SetCoveringDraw(bool on)
+{
+    m_state.gl.KeepVertexCopy = on;
+    RefreshDrawData(); // the buffers are built again with or without the vertex copy
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QString>
+
+#include "builder/app/BuilderState.h"
+#include "builder/app/CoveringModelDraw.h"
+#include "common/Status.h"
+#include "shared/gtRotateFunctionPM.h"
+
+namespace common { class MessageSink; }
+class TgtModelView;
+
+// The menu marks the model scene follows, read once a frame.
+struct ViewMenuChoices {
+    bool surface = true;
+    bool wire = false;
+    bool quads = false;
+    bool points = false;
+    bool textureShown = false; // a model texture is loaded and not hidden
+    bool decal = true;         // the texture replaces the surface colour (else modulates it)
+    bool rotateGuideShown = true;
+};
+
+// What the view asks of the window that holds it: the status bar, the error boxes, the menu
+// marks, the model texture and the notifications other windows listen to.
+class ModelViewHost {
+public:
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    virtual void ShowStatus(int panel, const QString& text) = 0;
+    // The program's exception handler.
+    virtual void HandleAppException(const std::string& text) = 0;
+    // The start-up text of the splash window (ignored once start-up is over).
+    virtual void SplashStatus(const QString& text) = 0;
+    virtual ViewMenuChoices MenuChoices() const = 0;
+    // The model texture's buffer, uploaded once the view has its context when it was loaded
+    // before (see TgtModelView::UploadSlotBuffer).
+    virtual const std::vector<uint8_t>& ModelTextureBuffer() const = 0;
+    // The view has its context and its start-up state; its context is current.
+    virtual void ViewContextReady() = 0;
+    // A paint finished; `errors` holds what went wrong in it (empty: nothing).
+    virtual void ViewPainted(const std::vector<std::string>& errors) = 0;
+    // A pick went through `percent` (0 .. 100) of its hit records.
+    virtual void PickProgress(int percent) = 0;
+    // A pick finished; its hits are applied.
+    virtual void PickDone() = 0;
+    // The model scene measured `distance` (scaled) between the two picked points.
+    virtual void ShowDistance(double distance) = 0;
+    // A new frame rate text ("FPS ...").
+    virtual void ShowFrameRate(const QString& text) = 0;
+    // The right button came up after a click on the model: the view's pop-up menu.
+    virtual void ShowViewPopup() = 0;
+
+protected:
+    ~ModelViewHost() = default;
+};
+
+// Sets the default surface format every OpenGL view of the builder uses: a compatibility
+// profile (the view draws with the fixed-function pipeline, display lists and selection
+// mode), RGBA with 24 colour bits, 16 depth bits, double-buffered. Must run before the
+// application object exists; the program's main() and the test main() both call it.
+//
+// Every OpenGL context of the program is made and ended on the user-interface thread, one at a
+// time. Mesa's software renderer counts the contexts that share objects without a lock: two
+// shared contexts made at once on different threads could lose a count, and the shared objects
+// were then freed twice when the last context ended (a crash at window close). Work that runs
+// beside the view (CoveringModelDraw) therefore uses no OpenGL at all.
+void SetDefaultSurfaceFormat();
+
+// What became of a render mode the user chose.
+enum class RenderModeSwitch { Switched, NotSupported, Declined };
+
+// The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
+// view.
+class TgtViewPanel : public QOpenGLWidget {
+public:
+    TgtViewPanel(TgtModelView& view, QWidget* parent);
+
+    bool Ready() const { return m_ready; }
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TgtModelView& m_view;
+    bool m_ready = false;
+};
+
+// The builder's OpenGL view: the panel, the logo and model scenes, picking with the delete
+// brush and the distance tool, the mouse and keyboard input that turns, pans and zooms, and
+// reading frames back for captures. It reads and writes the shared state (the model, `gl`,
+// the tool flags) and tells its host what the user must see. Positions are logical pixels of
+// the panel.
+class TgtModelView {
+public:
+    // Creates the panel inside `canvas` (which owns it).
+    TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages, QWidget* canvas);
+
+    TgtViewPanel* Panel() const { return m_panel; }
+    // True once the panel has a valid context.
+    bool GLReady() const;
+    // Runs `work` with the view's context current; false (nothing run) before the view has
+    // its context.
+    bool WithContext(const std::function<void()>& work);
+
+    // The arcball and the view settings the window starts with.
+    void StartUp();
+    // Places the panel in a scroll area whose viewport is `area` big: the panel keeps the shape
+    // of ViewWidth x ViewHeight, as high as the area allows, centred; its canvas grows to hold it.
+    void LayOut(const QSize& area);
+    // The panel's device pixel ratio and viewport as laid out now.
+    void TakePanelViewport();
+    // The view box, viewport and rotation back to the start (the model is not fitted).
+    void ResetView();
+    void ZoomIn();
+    void ZoomOut();
+    void PanBy(int32_t dx, int32_t dy);
+
+    // Life cycle and scenes (the view's context current).
+    void InitializeView();
+    void FormResize();
+    void FormPaint();
+    void RenderLogoScene();
+    void RenderModelScene();
+    // Switches the model's draw path to render mode `mode` of Rendering Preferences (0 drawn
+    // immediately, 1 vertex arrays, 2 a display list, 3 buffer objects) and names it in status
+    // panel 1. A mode the driver lacks is refused with the reason in panel 2; the display list
+    // needs much memory, so the user is asked first. The draw data is built at the next paint.
+    RenderModeSwitch SwitchRenderMode(int mode);
+    // Rebuilds the active draw path at the next paint.
+    void RefreshDrawData();
+    // Releases the draw data of the model (before a rebuild needs the memory).
+    void ReleaseDrawData();
+    // Releases every OpenGL object of the view; the view is not drawn again.
+    void ReleaseGL();
+    // The OpenGL errors waiting in the view's context, as texts (none before it exists).
+    std::vector<std::string> PendingGLErrors();
+
+    // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
+    // view has its context the model texture waits for it (the host's ModelTextureBuffer is
+    // uploaded then); other slots fail.
+    bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
+
+    // The timers' work: a pick that waited for the tick, then a paint.
+    void RepaintTick();
+    // Turns the auto-rotation one step; returns the interval (ms) to the next step.
+    int AutoRotateTick();
+
+    // Picking and read-back.
+    // One selection pass at (x, y); makes the view's context current itself.
+    void PickAt(int32_t x, int32_t y);
+    void SaveFrameImage();
+    // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
+    // with grid row 0 at the bottom: each component n of the current normal becomes
+    // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
+    // Fails (nothing written) without a normal grid or when the file cannot be written.
+    common::Status SaveNormalMap(const QString& fileName);
+
+    // Input.
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
+    void Panel1MouseMove(int x, int y);
+    void Panel1MouseUp(Qt::MouseButton button, int x, int y);
+    void FormMouseWheel(int delta);
+    void FormKeyDown(int key);
+    void FormKeyUp();
+    // The mouse left the panel with a button down: a pan or zoom ends.
+    void EndRightDrag();
+
+    // The buffer-object model is drawn without the triangles that cover no pixel centre (see
+    // CoveringModelDraw.h) when gl.KeepVertexCopy is set (by default on processor renderers)
+    // and it has at least CoveringDrawMinTriangles triangles; smaller models are drawn whole,
+    // where looking for those triangles costs more than it gains. SetCoveringDraw switches it
+    // and builds the buffers again at the next paint.
+    void SetCoveringDraw(bool on);
+    int64_t CoveringDrawnTriangles() const; // in the last frame drawn that way
+    int32_t CoveringDrawMinTriangles = 200000;
+
+    // The size the panel keeps the shape of.
+    int ViewWidth = 800;
+    int ViewHeight = 600;
+
+    // Rotation and input.
+    shared::ArcballState ball;
+    bool ShiftUp = true;
+    bool RightDragging = false, LeftDragging = false, EditDragging = false;
+    bool EditMode = false;
+    int32_t PanZoomStartX = 0, PanZoomStartY = 0;
+    bool PickPending = false;
+    int32_t PickX = 0, PickY = 0;
+    int32_t RotationAxis = 2;
+    double AutoRotateAngle = 0;
+
+    // Frame rate.
+    double FrameRateValue = 0;
+    int32_t FrameRateCounter = 0;
+    QString FrameRateText;
+
+    // Picking and capture.
+    bool PickRequested = false;
+    int32_t SelectX = 0, SelectY = 0;
+    int32_t FirstPickedTriangle = 0, SecondPickedTriangle = 0;
+    bool WireTextured = false;
+    QImage LastCapture; // the picture the last capture read back
+
+private:
+    template <class Work> void Guarded(Work&& work);
+    void LoadLogoTextures();
+    uint32_t TextureNameOfSlot(int slot) const;
+    void PerformPendingGLWork();
+    void RebuildActivePath();
+    void DrawModelByMode();
+    void DrawToolScene();
+    void DrawModelSurfaces(const ViewMenuChoices& choices);
+    void CountFrame(double milliseconds);
+    void ShowFrameSize();
+    void ProcessPickHits(int32_t hits);
+
+    BuilderState& m_state;
+    ModelViewHost& m_host;
+    common::MessageSink& m_messages;
+    TgtViewPanel* m_panel = nullptr;
+    bool m_drawDataPending = false;
+    bool m_modelTextureUploadPending = false; // the model texture waits for the context
+    bool m_popupArmed = false;
+    CoveringModelDraw m_coveringDraw;
+};
