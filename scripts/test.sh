@@ -12,7 +12,11 @@ build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSCAN_SANITIZE=ON -DSCAN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# intercept_tls_get_addr=0: the sanitizer runtime's record of the thread-local blocks of
+# libraries loaded at run time (the OpenGL driver's) now and then holds a stale block when the
+# program ends, and the leak check at exit crashes reading it ("Tracer caught signal 11", about
+# 1 in 16 window tests drawing with OpenGL when eight run at once; 0 in 120 with this option).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
