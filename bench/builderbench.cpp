@@ -24,6 +24,8 @@
 #include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -21,6 +21,8 @@
 #include "common/MessageSink.h"
 #include "common/ProgressSink.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

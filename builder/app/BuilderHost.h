@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace builder {
+
 // What the builder's tool windows ask of the main window, which owns the view and the model
 // and implements this. The windows change the shared state (BuilderState) themselves and call
 // these for the work only the view's owner can do.
@@ -48,3 +50,5 @@ public:
 protected:
     ~BuilderHost() = default;
 };
+
+}  // namespace builder

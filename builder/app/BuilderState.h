@@ -9,6 +9,8 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // What the Render Settings window sets; the model scene reads it every frame.
 struct RenderSettingsValues {
     bool TexturableWire = true;
@@ -67,3 +69,5 @@ struct BuilderState {
     bool TextureRowsFlipped = false;
     bool TextureColumnsFlipped = false;
 };
+
+}  // namespace builder

@@ -18,6 +18,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // Small enough that the first batch is ready soon after a frame starts, large enough that a
@@ -162,3 +164,5 @@ void CoveringModelDraw::Release()
     m_batches.clear();
     m_drawn = 0;
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+namespace builder {
+
 struct GLViewState;
 
 // Draws the buffer-object model through index lists that hold only the triangles which may
@@ -50,3 +52,5 @@ private:
     uint32_t m_indexBuffer = 0;
     int64_t m_drawn = 0;
 };
+
+}  // namespace builder

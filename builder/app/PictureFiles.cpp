@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 Status CannotWrite(const QString& fileName, const QString& reason)
@@ -61,3 +63,5 @@ Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asB
 {
     return SaveImage(ToImage(picture), fileName, asBitmap, quality);
 }
+
+}  // namespace builder

@@ -6,6 +6,8 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/Status.h"
 
+namespace builder {
+
 // Reading and writing the builder's pictures (textures, captures, normal maps) as BMP or JPEG
 // files. Every writer replaces the target atomically: a failed write leaves the old file as it
 // was. Failures name the file and the reason Qt gives.
@@ -21,3 +23,5 @@ QImage ToImage(const RgbPicture& picture);
 
 // Writes `picture` as a 24-bit BMP or a JPEG of `quality`, as SaveImage does.
 common::Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality);
+
+}  // namespace builder

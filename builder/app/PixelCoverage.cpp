@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace builder {
+
 namespace {
 
 // Bounds reaching more pixel centres than this are kept without a look at each centre.
@@ -120,3 +122,5 @@ void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, 
         corners.push_back(base + 2);
     }
 }
+
+}  // namespace builder

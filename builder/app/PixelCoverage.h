@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace builder {
+
 // Which triangles of a large model can colour a pixel at all.
 //
 // A model of a million triangles seen whole on a screen has triangles smaller than a pixel,
@@ -32,3 +34,5 @@ struct PixelMapping {
 // corner indices (3t, 3t + 1, 3t + 2) of each triangle that may cover a pixel centre, in order.
 void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, const PixelMapping& mapping,
                              std::vector<uint32_t>& corners);
+
+}  // namespace builder

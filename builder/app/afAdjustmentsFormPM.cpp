@@ -20,6 +20,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kMinCameraAngle = 1;
@@ -284,3 +286,5 @@ void TafAdjustmentsForm::Guarded(Work&& work)
         m_host.HandleAppException(text);
     });
 }
+
+}  // namespace builder

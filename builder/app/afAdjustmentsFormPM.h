@@ -12,6 +12,8 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // The "Adjustments" window: rebuilds the current scan-built model from the raw values kept in
 // the point grid with another camera angle or turntable centre, with or without gap patching and
 // mirrored in frame order, and undoes back to the settings the window was shown with. It is
@@ -81,3 +83,5 @@ private:
     };
     std::vector<RawCell> m_rawAtShow;
 };
+
+}  // namespace builder

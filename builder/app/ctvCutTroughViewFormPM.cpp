@@ -13,6 +13,8 @@
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 
+namespace builder {
+
 TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
                                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
@@ -88,3 +90,5 @@ void TctvCutThroughViewForm::showEvent(QShowEvent* event)
         FormShow();
     QDialog::showEvent(event);
 }
+
+}  // namespace builder

@@ -5,6 +5,9 @@
 class QLabel;
 class QPushButton;
 class QSlider;
+
+namespace builder {
+
 class BuilderHost;
 struct BuilderState;
 
@@ -35,3 +38,5 @@ private:
     BuilderState& m_state;
     BuilderHost& m_host;
 };
+
+}  // namespace builder

@@ -25,6 +25,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr QChar kDecimalSeparator = u'.';
@@ -268,3 +270,5 @@ bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace builder

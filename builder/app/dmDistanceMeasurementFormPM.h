@@ -12,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // The text appended to lengths shown in `unit` (1 points, 2 millimetres, 3 inches): " Points",
 // " mm" or a blank and a double quote; empty for any other value.
 QString UnitTextOf(int32_t unit);
@@ -68,3 +70,5 @@ private:
 
     common::MessageSink& m_messages;
 };
+
+}  // namespace builder

@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+namespace builder {
+
 TdpDisplayPreferencesForm::TdpDisplayPreferencesForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
@@ -99,3 +101,5 @@ void TdpDisplayPreferencesForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     FormClose();
 }
+
+}  // namespace builder

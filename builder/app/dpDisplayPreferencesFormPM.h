@@ -9,6 +9,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // "Rendering Preferences": shows the frame rate, sets the repaint interval and chooses one of
 // the four render modes. The main window owns the timer and the draw paths; this window tells
 // it through the hooks below.
@@ -54,3 +56,5 @@ protected:
 private:
     Hooks m_hooks;
 };
+
+}  // namespace builder

@@ -21,6 +21,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kSmallestBrush = 2;  // pixels a side
@@ -218,3 +220,5 @@ void TdsDeleteSurfacesForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }
+
+}  // namespace builder

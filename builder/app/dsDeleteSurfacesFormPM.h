@@ -9,6 +9,8 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // The "Delete Surfaces" window, the model's eraser. While it is open, Ctrl and a left drag over
 // the view hide the triangles under a square brush (or bring hidden ones back with "Rebuild
 // Brush"); the main window picks them. The window sets the brush, edits the six isolation
@@ -50,3 +52,5 @@ private:
     template <class Work> void Guarded(Work&& work);
 
 };
+
+}  // namespace builder

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+namespace builder {
+
 TeoExportOptionsForm::TeoExportOptionsForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -13,3 +15,5 @@ TeoExportOptionsForm::TeoExportOptionsForm(QWidget* parent)
     Button1->setGeometry(122, 96, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
 }
+
+}  // namespace builder

@@ -4,6 +4,8 @@
 
 class QPushButton;
 
+namespace builder {
+
 // "Export Options": a window with one OK button that closes it; it holds no options yet. Its
 // menu item is hidden.
 class TeoExportOptionsForm : public QDialog {
@@ -12,3 +14,5 @@ public:
 
     QPushButton* Button1 = nullptr;
 };
+
+}  // namespace builder

@@ -18,6 +18,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kMaxIntervalMs = 1000;
@@ -143,3 +145,5 @@ void TgtAutoRotateSettingForm::reject()
 {
     close();
 }
+
+}  // namespace builder

@@ -7,6 +7,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+
+namespace builder {
+
 struct ResourceStore;
 
 // The "Auto Rotate Model Settings" window: the axis, the interval (ms) and the angle step
@@ -40,3 +43,5 @@ private:
     ResourceStore& m_store;
     common::MessageSink& m_messages;
 };
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, bool save)
@@ -123,3 +125,5 @@ QString ExtensionOf(const QString& fileName)
     const auto dot = name.lastIndexOf('.');
     return dot < 0 ? QString() : name.mid(dot);
 }
+
+}  // namespace builder

@@ -12,6 +12,8 @@
 class QWidget;
 namespace common { class MessageSink; }
 
+namespace builder {
+
 // What the builder's windows ask of the desktop: file dialogs, pauses, the browser, documents,
 // other programs and the process priority. Each is an interface so that tests answer in place
 // of a person and never wait.
@@ -99,3 +101,5 @@ public:
 // the round-robin real-time class. Linux lets ordinary users only lower their priority, so
 // High and Real Time fail with the system's reason for them.
 common::Status SetProcessPriority(ProcessPriority priority);
+
+}  // namespace builder

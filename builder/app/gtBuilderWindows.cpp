@@ -19,6 +19,8 @@
 
 using namespace common;
 
+namespace builder {
+
 std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
                                                         const BuilderWindows& windows)
 {
@@ -87,3 +89,5 @@ void CloseToolWindows(const BuilderWindows& windows, BuilderState& state)
     // Closing the tool windows ends their edit mode; the texture tool stays active while open.
     state.gl.ToolActive = state.TextureToolOpen;
 }
+
+}  // namespace builder

@@ -6,13 +6,16 @@
 
 #include "builder/app/BuilderState.h"
 
+namespace shared { class TmsrAboutForm; }
+
+namespace builder {
+
 class TgtMainForm;
 class TssfSplashScreenForm;
 class TgtColorSettingsForm;
 class TmsrSystemOverviewForm;
 class TgtAutoRotateSettingForm;
 class TgtGraphicsCaptureForm;
-namespace shared { class TmsrAboutForm; }
 class TsmsSoftenModelSurfacesForm;
 class TstsSmoothTriangleSurfaceForm;
 class TafAdjustmentsForm;
@@ -62,3 +65,5 @@ std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
 // windows, and the tool windows whose flag in `state` says they are open (the flags go off).
 // Their edit mode ends with them; the texture tool, which stays, keeps the view's tool mode.
 void CloseToolWindows(const BuilderWindows& windows, BuilderState& state);
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kColourSteps = 255; // the first four sliders: 0 .. 255, one step = 1/255
@@ -276,3 +278,5 @@ void TgtColorSettingsForm::reject()
 {
     close();
 }
+
+}  // namespace builder

@@ -12,6 +12,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // What the colour window works on and the ways of the program that shows it. The builder and
 // the scanner share the window; the scanner's variant differs only where `scannerLayout` says.
 struct ColorWindowSetup {
@@ -69,3 +71,5 @@ private:
 
     ColorWindowSetup m_setup;
 };
+
+}  // namespace builder

@@ -31,6 +31,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kMinQuality = 25;
@@ -625,3 +627,5 @@ void TgtGraphicsCaptureForm::reject()
 {
     close();
 }
+
+}  // namespace builder

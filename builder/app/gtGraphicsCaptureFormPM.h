@@ -17,6 +17,9 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
+
+namespace builder {
+
 class BuilderHost;
 struct BuilderState;
 
@@ -121,3 +124,5 @@ private:
     bool m_seriesRunning = false;
     int32_t m_seriesConfirmed = 0; // frames of the running series known to be on disc
 };
+
+}  // namespace builder

@@ -60,6 +60,8 @@ using namespace common;
 
 using shared::ShowSystemError;
 
+namespace builder {
+
 namespace {
 
 // Timers below this interval run at it: the window system does not deliver ticks faster than
@@ -1350,3 +1352,5 @@ void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
         update();
     });
 }
+
+}  // namespace builder

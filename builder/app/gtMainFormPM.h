@@ -27,6 +27,8 @@ class QMenu;
 class QScrollArea;
 class QTimer;
 
+namespace builder {
+
 // Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
 // file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
 // timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
@@ -264,3 +266,5 @@ private:
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
 };
+
+}  // namespace builder

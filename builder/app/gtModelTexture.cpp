@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -192,3 +194,5 @@ Status TgtModelTexture::KeepLoadedPicture(const RgbPicture& picture) const
 {
     return WritePicture(picture, ToQString(m_state.DataRoot + "data/tp"), true, 0);
 }
+
+}  // namespace builder

@@ -14,6 +14,9 @@
 #include "common/Status.h"
 
 class QWidget;
+
+namespace builder {
+
 class TgtModelView;
 
 // What the model texture asks of the window that holds it: the status bar, the Texture menu's
@@ -96,3 +99,5 @@ private:
     ModelTextureHost& m_host;
     const BuilderServices& m_services;
 };
+
+}  // namespace builder

@@ -28,6 +28,8 @@
 using namespace common;
 using namespace shared;
 
+namespace builder {
+
 namespace {
 
 std::string GLErrorText(GLenum code)
@@ -990,3 +992,5 @@ void TgtModelView::SetCoveringDraw(bool on)
     m_state.gl.KeepVertexCopy = on;
     RefreshDrawData(); // the buffers are built again with or without the vertex copy
 }
+
+}  // namespace builder

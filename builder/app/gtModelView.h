@@ -15,6 +15,9 @@
 #include "shared/gtRotateFunctionPM.h"
 
 namespace common { class MessageSink; }
+
+namespace builder {
+
 class TgtModelView;
 
 // The menu marks the model scene follows, read once a frame.
@@ -192,7 +195,7 @@ public:
     int ViewHeight = 600;
 
     // Rotation and input.
-    shared::ArcballState ball;
+    ::shared::ArcballState ball;
     bool ShiftUp = true;
     bool RightDragging = false, LeftDragging = false, EditDragging = false;
     bool EditMode = false;
@@ -236,3 +239,5 @@ private:
     bool m_popupArmed = false;
     CoveringModelDraw m_coveringDraw;
 };
+
+}  // namespace builder

@@ -13,6 +13,8 @@
 
 #include "builder/core/ModelTextureBuffers.h"
 
+namespace builder {
+
 namespace {
 
 bool EndMark(const ResourceStore& store, std::size_t t)
@@ -675,3 +677,5 @@ double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t secon
     const double dx = q.X0 - p.X0, dy = q.Y0 - p.Y0, dz = q.Z0 - p.Z0;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+}  // namespace builder

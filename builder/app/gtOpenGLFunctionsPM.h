@@ -11,6 +11,8 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // The builder's OpenGL view: the view box with its zoom and pan, the viewport, light and
 // material, the select buffer, the logo textures and the four ways of drawing the model
 // (immediate, client arrays, one compiled display list, buffer objects).
@@ -183,3 +185,5 @@ void DrawLineOverlay(const ResourceStore& store);
 void DrawBoundingBox(const ModelMeasures& measures);
 // Draws the segment between corner 0 of the two triangles and returns its length.
 double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t second);
+
+}  // namespace builder

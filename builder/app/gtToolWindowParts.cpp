@@ -14,6 +14,8 @@
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 
+namespace builder {
+
 TgtToolWindow::TgtToolWindow(BuilderState& state, BuilderHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -153,3 +155,5 @@ void ResetAllIsolationLimits(BuilderHost& host)
     host.ResetIsolationLimits();
     host.RefreshDrawData();
 }
+
+}  // namespace builder

@@ -17,6 +17,9 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 class QWidget;
+
+namespace builder {
+
 class BuilderHost;
 struct BuilderState;
 
@@ -107,3 +110,5 @@ void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, BuilderSt
 
 // Every limit back to its default; then the draw data is built again.
 void ResetAllIsolationLimits(BuilderHost& host);
+
+}  // namespace builder

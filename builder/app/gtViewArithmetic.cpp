@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // The array paths draw a triangle only when it is shown and inside the isolation box.
@@ -265,3 +267,5 @@ void ParseGLVersion(const std::string& version, int& major, int& minor)
     major = digit(0);
     minor = digit(2);
 }
+
+}  // namespace builder

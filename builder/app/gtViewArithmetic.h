@@ -9,6 +9,8 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // The numbers behind the builder's OpenGL view, free of OpenGL and Qt so they are tested
 // without a window: the view box with its zoom and pan, the viewport, the pick region, the
 // select buffer size, the isolation limits, which triangles the array paths keep and their
@@ -129,3 +131,5 @@ void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, 
 // Major and minor number from an OpenGL version string ("2.1 Mesa ...": 2, 1); a character
 // that is not a digit counts as 0.
 void ParseGLVersion(const std::string& version, int& major, int& minor);
+
+}  // namespace builder

@@ -34,6 +34,8 @@
 #include "common/qt/QtMessageSink.h"
 #include "shared/msrAboutFormPM.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -22,6 +22,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // A group of caption and value rows; each value label is made, showing "NA", into its pointer.
@@ -136,3 +138,5 @@ void TmmModelMetricsForm::showEvent(QShowEvent* event)
         Guarded([this] { FormShow(); });
     QDialog::showEvent(event);
 }
+
+}  // namespace builder

@@ -5,6 +5,9 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+
+namespace builder {
+
 class BuilderHost;
 struct BuilderState;
 
@@ -47,3 +50,5 @@ private:
     BuilderState& m_state;
     BuilderHost& m_host;
 };
+
+}  // namespace builder

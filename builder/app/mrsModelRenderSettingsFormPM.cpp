@@ -10,6 +10,8 @@
 
 #include "builder/app/BuilderState.h"
 
+namespace builder {
+
 namespace {
 
 constexpr int kSmallest = 1;  // pixels, point size and wire width
@@ -107,3 +109,5 @@ void TmrsModelRenderSettingsForm::Button1Click()
 {
     close();
 }
+
+}  // namespace builder

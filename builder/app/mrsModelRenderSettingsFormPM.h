@@ -6,6 +6,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+
+namespace builder {
+
 struct BuilderState;
 
 // The "Render Settings" window: how the model scene draws wires and points. The controls write
@@ -31,3 +34,5 @@ public:
 private:
     BuilderState& m_state;
 };
+
+}  // namespace builder

@@ -24,6 +24,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kCpuPauseMs = 500; // long enough that the pause's own cost is below 0.1 %
@@ -300,3 +302,5 @@ void TmsrSystemOverviewForm::showEvent(QShowEvent* event)
     if (!event->spontaneous() && m_options.centreOnDesktop && screen() != nullptr)
         move(screen()->availableGeometry().center() - rect().center());
 }
+
+}  // namespace builder

@@ -11,6 +11,8 @@
 class QLabel;
 class QPushButton;
 
+namespace builder {
+
 // The measurements the System Overview window judges. Each may throw or return a failed
 // status; the row then shows "NA" and counts as failed. Tests give fixed values.
 struct SystemProbes {
@@ -84,3 +86,5 @@ private:
     SystemProbes m_probes;
     SystemOverviewOptions m_options;
 };
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kClientWidth = 567;
@@ -237,3 +239,5 @@ void TprvPelmoraRenovexForm::Label2Click()
     if (!opened.ok)
         shared::ShowSystemError(*m_setup.messages, opened.message);
 }
+
+}  // namespace builder

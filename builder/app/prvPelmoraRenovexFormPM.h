@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace builder {
+
 // The server path of the builder's version file and where it is kept under the data root.
 inline constexpr const char* kBuilderVersionFilePath = "/PelmoraV2/download/applications/versioncheck/cvbPM2.txt";
 inline constexpr const char* kBuilderVersionFileCopy = "data/vcc";
@@ -67,3 +69,5 @@ private:
 
     UpdateNoticeSetup m_setup;
 };
+
+}  // namespace builder

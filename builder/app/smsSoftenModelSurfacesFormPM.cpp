@@ -22,6 +22,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kMaxShininess = 127;
@@ -193,3 +195,5 @@ void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { m_host.HandleAppException(text); });
 }
+
+}  // namespace builder

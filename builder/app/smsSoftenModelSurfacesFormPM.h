@@ -10,6 +10,8 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // The "Soften Surfaces" window: averages the current model's face normals on the normal grid
 // with any of the five passes (no vertex moves), undoes the last apply once, and sets the shine
 // of the surface material. It is created at start-up and shown from Appearence > Soften Surface,
@@ -51,3 +53,5 @@ private:
     template <class Work> void Guarded(Work&& work);
 
 };
+
+}  // namespace builder

@@ -15,6 +15,8 @@
 
 using namespace common;
 
+namespace builder {
+
 TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
                                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
@@ -61,3 +63,5 @@ void TssShaderSettingsForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }
+
+}  // namespace builder

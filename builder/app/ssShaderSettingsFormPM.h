@@ -4,6 +4,9 @@
 
 class QGroupBox;
 class QPushButton;
+
+namespace builder {
+
 class BuilderHost;
 struct BuilderState;
 
@@ -28,3 +31,5 @@ private:
     BuilderState& m_state;
     BuilderHost& m_host;
 };
+
+}  // namespace builder

@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 const QColor kStatusBackground(0, 0, 168);
@@ -70,3 +72,5 @@ void TssfSplashScreenForm::SetSplashStatus(const QString& text)
     Label1->repaint();
     m_sleeper.Sleep(10);
 }
+
+}  // namespace builder

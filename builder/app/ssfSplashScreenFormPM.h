@@ -5,6 +5,9 @@
 #include <QWidget>
 
 class QLabel;
+
+namespace builder {
+
 class Sleeper;
 
 // The splash window shown while the builder starts: the splash picture with a status line
@@ -29,3 +32,5 @@ private:
     std::string m_programFolder;
     Sleeper& m_sleeper;
 };
+
+}  // namespace builder

@@ -19,6 +19,8 @@
 
 using namespace common;
 
+namespace builder {
+
 TstsSmoothTriangleSurfaceForm::TstsSmoothTriangleSurfaceForm(BuilderState& state, BuilderHost& host,
                                                              QWidget* parent)
     : TgtToolWindow(state, host, parent)
@@ -155,3 +157,5 @@ void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
         m_host.HandleAppException(text);
     });
 }
+
+}  // namespace builder

@@ -9,6 +9,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace builder {
+
 // The "Smooth Surfaces" window: runs any of the five grid smoothing passes on the raw values of
 // the current scan-built model, rebuilds the model through the main window and undoes the last
 // apply once. It is created at start-up and shown from Edit > Smooth Surfaces. It changes the
@@ -51,3 +53,5 @@ private:
 
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
 };
+
+}  // namespace builder

@@ -18,6 +18,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kClientWidth = 242;
@@ -179,3 +181,5 @@ void TtaTextureAdjustmentForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
 }
+
+}  // namespace builder

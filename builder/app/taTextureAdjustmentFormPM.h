@@ -10,6 +10,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
+namespace builder {
+
 // The "Adjust Texture" window: turns the model texture round the model (radial angle), moves
 // it up or down (vertical offset) and flips it, applied through the main window's
 // AdjustTexture. It is created at start-up and shown from Appearence > Texture > Settings while
@@ -49,3 +51,5 @@ private:
     template <class Work> void Guarded(Work&& work);
 
 };
+
+}  // namespace builder

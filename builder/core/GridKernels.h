@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace builder {
+
 // Gap patching and the averaging kernels over a frame-by-row grid, written once for every grid
 // the programs keep: the builder's scan grid (ScanPoint), its normal grid (NormalCell) and the
 // scanner's preview grid (MapPoint).
@@ -359,3 +361,5 @@ template <class Grid> void PatchGrid(Grid& grid, int32_t frameCount, int32_t row
 }
 
 } // namespace gridkernels
+
+}  // namespace builder

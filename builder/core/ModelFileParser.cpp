@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // The next number of a section that must go on: the end of the text there means the file was
@@ -309,3 +311,5 @@ Result<ModelFileContents> ParseModelText(std::string_view bytes, const std::stri
     }
     return result;
 }
+
+}  // namespace builder

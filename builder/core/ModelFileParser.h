@@ -7,6 +7,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Status.h"
 
+namespace builder {
+
 // The unpacked text of a native model file, read into plain values. Nothing here touches a
 // store or shows a message: LoadModelText decides what changes and what the user sees.
 
@@ -33,3 +35,5 @@ struct ModelFileContents {
 common::Result<ModelFileContents> ParseModelText(std::string_view text, const std::string& name,
                                                  const ScanHeader& header,
                                                  const TextureHeader& texture);
+
+}  // namespace builder

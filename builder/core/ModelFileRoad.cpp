@@ -10,6 +10,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // The text is unpacked into memory and read from there; the scratch file "data/tf" of older
@@ -64,3 +66,5 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
     AverageNormalsWithHistory(store);
     return loaded;
 }
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 
+namespace builder {
+
 // The builder's road from a native model file (".kmf") to a triangle model, without any window:
 // unpack the file, read its text, triangulate the grid it holds, centre, compute the face
 // normals and soften them again as its stored history says. The window adds the specular level,
@@ -46,3 +48,5 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
                                       common::MessageSink& messages, ModelMeasures& measures,
                                       const BuildStepObserver& observer = {},
                                       unsigned threads = common::kAllCores);
+
+}  // namespace builder

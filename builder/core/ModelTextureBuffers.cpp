@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int32_t kLogoTextureSide = 1024;
@@ -149,3 +151,5 @@ RgbPicture UprightTexturePicture(const std::vector<uint8_t>& buffer, int32_t sid
         std::memcpy(picture.Pixel(0, side - 1 - c), buffer.data() + static_cast<std::size_t>(c) * rowBytes, rowBytes);
     return picture;
 }
+
+}  // namespace builder

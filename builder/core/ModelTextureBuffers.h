@@ -5,6 +5,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // The pictures the builder's view shows as textures, and the pixel work on them: placing a
 // picture in its slot's buffer, the flips and the radial shift of the model texture, the model
 // file's texture as a picture and the buffer as the picture written beside an export.
@@ -85,3 +87,5 @@ bool PictureFromColorMap(const ColorMap& map, int32_t width, int32_t height, Rgb
 // row 0 at the bottom (picture row side - 1 - c is buffer row c). An empty picture when the
 // buffer is smaller than that.
 RgbPicture UprightTexturePicture(const std::vector<uint8_t>& buffer, int32_t side);
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // Reads the data lines of a short header, whose counts come from the lines themselves, and
@@ -178,3 +180,5 @@ Result<RawScanLineCount> CountRawScanDataLines(std::string_view bytes, const std
     }
     return result;
 }
+
+}  // namespace builder

@@ -7,6 +7,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Status.h"
 
+namespace builder {
+
 // The text of a raw scan file (".rsd"), read into plain values. Nothing here touches a store or
 // shows a message: LoadRawScan and ReadRawScanInfo decide what the user sees.
 
@@ -38,3 +40,5 @@ struct RawScanLineCount {
 // of a data line is not a number.
 common::Result<RawScanLineCount> CountRawScanDataLines(std::string_view text,
                                                        const std::string& name);
+
+}  // namespace builder

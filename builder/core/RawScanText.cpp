@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+namespace builder {
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
@@ -245,3 +247,5 @@ void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameC
                " names row " + std::to_string(line.row) + ", outside the scan's rows 0 to " +
                std::to_string(rowCount - 1) + ".");
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace builder {
+
 // The number text shared by raw scan files and model files: numbers separated by blanks, tabs
 // or line ends, read with the rules of TextReader, plus the checks both readers make on the
 // header values and the point lines. The readers throw RawScanError inside and turn it into a
@@ -113,3 +115,5 @@ void CheckRange(const RawScanText& text, const char* field, int32_t value, int32
 // 0..rowCount-1, naming the line of the field read last and the file.
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount);
+
+}  // namespace builder

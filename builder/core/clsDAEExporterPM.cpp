@@ -14,6 +14,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 void AppendTwoDigits(std::string& text, int value)
@@ -319,3 +321,5 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
     }
     return FinishExport(context, out, "COLLADA File Export Completed");
 }
+
+}  // namespace builder

@@ -6,6 +6,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // A wall-clock reading in local time, with the local zone's distance from UTC.
 struct LocalDateTime {
     int year = 1970;
@@ -44,3 +46,5 @@ common::Status ExportDae(const std::filesystem::path& fileName, const ResourceSt
 // ExportDae with the time stamps read from `clock`, called once for each stamp.
 common::Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceStore& store,
                                   ExportContext& context, bool withTexture, LocalClock clock);
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // One corner as three code/value pairs; `codes` holds the x, y and z codes of that corner.
@@ -72,3 +74,5 @@ Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "DXF File Export Completed");
 }
+
+}  // namespace builder

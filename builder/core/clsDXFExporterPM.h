@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as a DXF file of 3DFACE entities: group codes and
 // values on alternate lines, CR LF line ends. The file opens with the comment (999) "Harbelt
 // Pelmora V2 3D Scanner " plus kMakerWebHost and an ENTITIES section, and has no HEADER, TABLES
@@ -19,3 +21,5 @@
 // its absence) is left as it was.
 common::Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
+
+}  // namespace builder

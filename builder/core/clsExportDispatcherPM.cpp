@@ -15,6 +15,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // Adapters from the table's one signature to each writer's own.
@@ -115,3 +117,5 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
     const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture, job.clock};
     return format->write(fileName, rowJob, context);
 }
+
+}  // namespace builder

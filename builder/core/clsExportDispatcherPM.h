@@ -12,6 +12,8 @@
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // The one entry point through which the builder writes a model: the native model file or one of
 // the nine export formats, chosen by the file name's extension.
 
@@ -71,3 +73,5 @@ using ShowExportCaption = std::function<void(std::string_view caption)>;
 // kKmfSavedText at 100 after a successful save.
 common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
                           ExportContext& context, const ShowExportCaption& showCaption = {});
+
+}  // namespace builder

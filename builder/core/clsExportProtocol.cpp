@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 void SetExportPercent(ExportContext& context, int percent)
 {
     context.ProgressPercent = std::clamp(percent, 0, 100);
@@ -74,3 +76,5 @@ void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines)
     for (const std::string_view line : lines)
         out.Put(line).EndLine();
 }
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 #include "common/Status.h"
 #include "common/TextWriter.h"
 
+namespace builder {
+
 struct ResourceStore;
 
 // What every writer of a model file or export needs besides the model: where progress and
@@ -165,3 +167,5 @@ bool WriteItemsInParallelUntilCancelled(ExportContext& context, common::TextWrit
 {
     return export_detail::WriteBatches(context, out, count, base, span, true, format);
 }
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 constexpr int kPointsSpan = 30;   // the bar's share of the point lines
@@ -278,3 +280,5 @@ Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore&
         return Status::Fail("Cannot save " + fileName.string() + ": " + packed.message);
     return file.Commit();
 }
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // The native model file (".kmf"): one zlib stream (level 9) around a text with CR LF line ends
 // and '.' decimals. Line by line:
 //   "10 <ScanType> 1 1"
@@ -74,3 +76,5 @@ void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::s
 void WriteModelTexture(const ResourceStore& store, const ModelTexturePixels& texture,
                        ExportContext& context, std::string& text,
                        ParallelDeflater* packing = nullptr);
+
+}  // namespace builder

@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 void WriteMtl(TextWriter& mtl, const ColorEntity& surface, const std::string& materialName,
@@ -167,3 +169,5 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
         context.messages.ShowMessage("OBJ MTL File Saving Failed", MessageIcon::Error);
     return mtlCommitted;
 }
+
+}  // namespace builder

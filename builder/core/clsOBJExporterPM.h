@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as a Wavefront OBJ file `fileName` and its
 // material file beside it (the same name with the extension ".mtl", material named after the
 // file's base name, diffuse colour and alpha from the Surface colour). Corners are not shared:
@@ -20,3 +22,5 @@
 // do not depend on the thread count.
 common::Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context, bool withTexture);
+
+}  // namespace builder

@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // A colour component as PLY's uchar: a settings file may hold values outside 0..1, and a
@@ -110,3 +112,5 @@ Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "PLY File Export Completed");
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as an ASCII PLY file ("format ascii 1.0"), CR LF
 // line ends. With V the number of visible triangles, the 14-line header declares 3V vertices
 // (x, y, z as float; red, green, blue as uchar) and V faces (list uchar int vertex_index) and
@@ -20,3 +22,5 @@
 // failure too. In every failed case the previous file (or its absence) is left as it was.
 common::Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
+
+}  // namespace builder

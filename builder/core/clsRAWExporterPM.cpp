@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 Status ExportRaw(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {
@@ -45,3 +47,5 @@ Status ExportRaw(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "RAW File Export Completed");
 }
+
+}  // namespace builder

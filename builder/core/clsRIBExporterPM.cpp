@@ -12,6 +12,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 void PutColor(TextWriter& out, const ColorEntity& color)
@@ -97,3 +99,5 @@ Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "RIB File Export Completed");
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as a RenderMan RIB scene `fileName`: one frame
 // rendered to "<fileName>.tif" (the whole path as given, ".tif" appended), a fixed perspective
 // camera, an ambient and a distant light, a plastic surface in the Surface colour, and one
@@ -16,3 +18,5 @@
 // context.threads threads; the bytes do not depend on the thread count.
 common::Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
+
+}  // namespace builder

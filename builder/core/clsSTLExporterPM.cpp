@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 void AppendPoint(std::string& text, const char* keyword, double x, double y, double z)
@@ -64,3 +66,5 @@ Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "STL File Export Completed");
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as an ASCII STL file: "solid OBJECT", then per
 // visible triangle the lines "facet normal nx ny nz" (its FaceNormals entry), "outer loop",
 // "vertex x y z" for corners 0, 1, 2, "endloop" and "endfacet", and last "endsolid OBJECT".
@@ -16,3 +18,5 @@
 // its absence) is left as it was.
 common::Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
+
+}  // namespace builder

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace builder {
+
 namespace {
 
 bool IsControl(unsigned char c)
@@ -182,3 +184,5 @@ std::string OneLineText(std::string_view text, char replacement, bool requireUtf
     }
     return line;
 }
+
+}  // namespace builder

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace builder {
+
 // Turns file names, which on Linux may hold any byte but '/' and NUL, into text that keeps an
 // export file well formed wherever a name goes into it: inside a quoted string, an XML element,
 // a URI or a comment line. All functions work on bytes; UTF-8 passes through unless a function
@@ -31,3 +33,5 @@ std::string EscapeRibString(std::string_view text);
 // that is not part of a well-formed UTF-8 sequence becomes `replacement` too, for files that
 // declare their text UTF-8.
 std::string OneLineText(std::string_view text, char replacement, bool requireUtf8);
+
+}  // namespace builder

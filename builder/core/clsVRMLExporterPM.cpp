@@ -13,6 +13,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 } // namespace
@@ -149,3 +151,5 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
 
     return FinishExport(context, out, "WRL File Export Completed");
 }
+
+}  // namespace builder

@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the visible triangles of store.model as a VRML97 file `fileName`: one Shape with a
 // Material in the Surface colour and an IndexedFaceSet of unshared corners with one normal per
 // face. With `withTexture` it adds an ImageTexture whose url is "<base name>.jpg" (the picture
@@ -16,3 +18,5 @@
 // context.threads threads; the bytes do not depend on the thread count.
 common::Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& store,
                           ExportContext& context, bool withTexture);
+
+}  // namespace builder

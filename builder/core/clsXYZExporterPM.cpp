@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
                  ExportContext& context)
 {
@@ -46,3 +48,5 @@ Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& sto
     }
     return FinishExport(context, out, "XYZ File Export Completed");
 }
+
+}  // namespace builder

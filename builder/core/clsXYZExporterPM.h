@@ -5,6 +5,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Writes the present points of store.grid (X not kNothingValue) as an XYZ text file, frame by
 // frame from 0 to FrameCount - 1 and inside a frame row by row from 0 to RowCount - 1: one line
 // "X r Z" per point, X and Z in the 8-digit general form and r the grid row as a decimal
@@ -18,3 +20,5 @@
 // as it was.
 common::Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 struct Extent {
@@ -189,3 +191,5 @@ void FixTextureSeam(ResourceStore& store, unsigned threads)
         }
     });
 }
+
+}  // namespace builder

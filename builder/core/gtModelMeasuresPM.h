@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace builder {
+
 // Centring the triangle model on the view's axes and fitting the view box to it.
 
 // Measures of the model, in model units (image pixels). Each size is twice the model's extent
@@ -76,3 +78,5 @@ void ComputeCylindricalTexCoords(ResourceStore& store, const ModelMeasures& meas
 // U0 := W, and U1 := W as well when its corner codes Corner1 and Corner2 differ. Triangles with
 // U0 >= U2 keep their coordinates.
 void FixTextureSeam(ResourceStore& store, unsigned threads = common::kAllCores);
+
+}  // namespace builder

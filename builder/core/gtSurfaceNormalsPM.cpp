@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 void ComputeFaceNormals(ResourceStore& store, unsigned threads)
 {
     TriangleModel& model = store.model;
@@ -58,3 +60,5 @@ void NormalizeFaceNormal(FaceNormal& normal)
     normal.NY = normal.NY / length;
     normal.NZ = normal.NZ / length;
 }
+
+}  // namespace builder

@@ -3,6 +3,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/ParallelFor.h"
 
+namespace builder {
+
 // Unit face normals of the triangle model.
 //
 // The normal of corners V0, V1, V2 is the cross product (V0 - V1) x (V1 - V2) scaled to
@@ -31,3 +33,5 @@ FaceNormal NormalFromCorners(double x0, double y0, double z0, double x1, double 
 
 // Scales `normal` to length 1; a zero vector stays zero (its length counts as 1). In/out.
 void NormalizeFaceNormal(FaceNormal& normal);
+
+}  // namespace builder

@@ -22,6 +22,8 @@
 
 using namespace common;
 
+namespace builder {
+
 // One deflated block (declared with ParallelDeflater) and its Adler-32.
 struct PackedBlock {
     std::string bytes;
@@ -452,3 +454,5 @@ Status UnpackFile(const std::filesystem::path& source, const std::filesystem::pa
         return unpacked;
     return WriteScratchFile(target, text);
 }
+
+}  // namespace builder

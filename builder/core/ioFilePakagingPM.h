@@ -15,6 +15,8 @@
 #include "common/ParallelFor.h"
 #include "common/Status.h"
 
+namespace builder {
+
 // The zlib packaging of the native model file: the whole model text as one zlib stream
 // (RFC 1950) at compression level 9.
 
@@ -110,3 +112,5 @@ common::Status UnpackFile(const std::filesystem::path& source, const std::filesy
 // Reads `source` whole and unpacks it into `text` (at most kMaxModelTextBytes), without a
 // scratch file: the model-file open reads the text from memory.
 common::Status UnpackModelText(const std::filesystem::path& source, std::string& text);
+
+}  // namespace builder

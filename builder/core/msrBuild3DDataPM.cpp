@@ -6,6 +6,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // Frames and rows of the header that the allocated grid really holds.
@@ -86,3 +88,5 @@ std::vector<double> AccumulatedFrameAngles(int32_t frameCount, double angleStep)
     }
     return angles;
 }
+
+}  // namespace builder

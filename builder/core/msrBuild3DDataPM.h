@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace builder {
+
 // The 3D build: turns the raw laser values of a point grid into 3D coordinates, in place.
 //
 // A raw value is the image column where the laser line crossed a camera row. Its distance from
@@ -154,3 +156,5 @@ double RotateFrames(Grid& grid, int32_t frameCount, int32_t rowCount, unsigned t
     });
     return angleStep;
 }
+
+}  // namespace builder

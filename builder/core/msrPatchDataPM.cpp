@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace builder {
+
 static_assert(gridkernels::kMissingValue == kNothingValue, "the kernels must see the store's gaps");
 
 namespace {
@@ -73,3 +75,5 @@ void UndoPatchData(ResourceStore& store)
         }
     }
 }
+
+}  // namespace builder

@@ -2,6 +2,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
+namespace builder {
+
 // Gap patching of the raw laser values in the store's point grid, before the 3D build: rows of
 // a frame where the laser line was not found are filled by a straight line between the measured
 // rows that bound the gap, then runs of such fills are pulled halfway toward a straight line
@@ -21,3 +23,5 @@ void PatchData(ResourceStore& store);
 // RestoreRawGrid made, mirrored in frame order or not: the mirror is recognised, so each value is
 // judged by the grid position it came from. `store.grid` is in/out.
 void UndoPatchData(ResourceStore& store);
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 
 using namespace common;
 
+namespace builder {
+
 static_assert(gridkernels::kMissingValue == kNothingValue, "the kernels must see the store's gaps");
 
 namespace {
@@ -139,3 +141,5 @@ void KeepGridValues(ResourceStore& store)
         p.RawFilledAcrossFrames = p.FilledAcrossFrames;
     });
 }
+
+}  // namespace builder

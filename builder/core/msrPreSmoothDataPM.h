@@ -4,6 +4,8 @@
 
 namespace common { class ProgressSink; }
 
+namespace builder {
+
 // Smoothing of the raw laser values (X) of the store's point grid, before the 3D build: 3-point
 // and 5-point means along the rows of a frame (vertical) and across frames (horizontal, wrapping
 // round the turntable), and a blend back toward the values of the first build (Initial). The
@@ -55,3 +57,5 @@ void BackupGridValues(ResourceStore& store);
 
 // Raw := X, with its fill flags.
 void KeepGridValues(ResourceStore& store);
+
+}  // namespace builder

@@ -9,6 +9,8 @@
 
 using namespace common;
 
+namespace builder {
+
 Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
                               MessageSink& messages, ModelMeasures& measures,
                               const BuildStepObserver& observer, unsigned threads)
@@ -96,3 +98,5 @@ Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData, ModelM
     AverageNormals(store);
     return Status::Ok();
 }
+
+}  // namespace builder

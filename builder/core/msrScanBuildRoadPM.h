@@ -10,6 +10,8 @@
 #include "common/ParallelFor.h"
 #include "common/Status.h"
 
+namespace builder {
+
 // The builder's road from a raw scan file to a triangle model, without any window: read the
 // scan, patch open areas, pre-smooth, build the 3D points, triangulate, centre, compute face
 // normals and soften them. The window adds the display preparation and the paint.
@@ -70,3 +72,5 @@ common::Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData
                                             ModelMeasures& measures,
                                             const RebuildStepObserver& observer = {},
                                             unsigned threads = common::kAllCores);
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 enum class Shape { A, B, ClosingA, ClosingB };
@@ -193,3 +195,5 @@ void EmitClosingTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t)
 {
     WriteTriangle(store, i, t, {i, j + 1}, {0, j + 1}, {0, j}, 1, 2, 1);
 }
+
+}  // namespace builder

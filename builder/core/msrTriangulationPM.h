@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace builder {
+
 // Triangulation: turns the 3D point grid into the triangle model.
 //
 // Each grid cell between rows j, j+1 and frames i, i+1 gives up to two triangles; the last frame
@@ -57,3 +59,5 @@ void EmitTriangleA(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 void EmitTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 void EmitClosingTriangleA(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 void EmitClosingTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t);
+
+}  // namespace builder

@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace builder {
+
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent, Pause pause)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
@@ -57,7 +59,7 @@ Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileN
     }
     Status result;
     try {
-        result = ::ExportFile(FileName, job, context, [this](std::string_view caption) {
+        result = builder::ExportFile(FileName, job, context, [this](std::string_view caption) {
             setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
             PaintPending();
         });
@@ -145,3 +147,5 @@ void TppbProcessProgressBarForm::PaintPending()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers);
 }
+
+}  // namespace builder

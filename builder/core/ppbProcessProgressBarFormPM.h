@@ -15,6 +15,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace builder {
+
 // The builder's progress window for saving and exporting a model: a status line, a bar from 0
 // to 100, a job line and a Cancel button that is never shown. Exports run on the user-interface
 // thread without the event loop, so every change is painted at once (repaint) and the window
@@ -72,3 +74,5 @@ private:
     std::filesystem::path m_fileName;  // the current job's file
     bool m_withTexture = false;
 };
+
+}  // namespace builder

@@ -20,6 +20,8 @@
 
 using namespace common;
 
+namespace builder {
+
 namespace {
 
 // Frames and rows of the allocated grid that the scan's header says are in use.
@@ -497,3 +499,5 @@ ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const 
     store.colorMap = std::move(m.colorMap);
     return ModelFileLoad::LoadedGrid;
 }
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 
 namespace common { class MessageSink; }
 
+namespace builder {
+
 // The builder's data store: everything known about the loaded scan or model. Computation
 // receives the store it works on, so tests build their own small stores.
 
@@ -511,3 +513,5 @@ ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& f
 // `name` stands for the file in messages.
 ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
                             common::MessageSink& messages);
+
+}  // namespace builder

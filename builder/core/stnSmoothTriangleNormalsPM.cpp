@@ -10,6 +10,8 @@
 
 using namespace common;
 
+namespace builder {
+
 static_assert(gridkernels::kMissingValue == kNothingValue, "the kernels must see the store's gaps");
 
 namespace {
@@ -240,3 +242,5 @@ void BackupGridNormals(ResourceStore& store)
 {
     ForEachCell(store.normalGrid, [](NormalCell& cell) { cell.Backup = cell.Current; });
 }
+
+}  // namespace builder

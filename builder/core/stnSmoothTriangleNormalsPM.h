@@ -8,6 +8,8 @@
 
 namespace common { class ProgressSink; }
 
+namespace builder {
+
 // Normal softening: flat face normals make a scanned surface look faceted, so the normals are
 // averaged without moving any vertex. Each triangle's face normal is copied into the normal
 // grid, laid out like the scan (frame by height), averaged there with the kernel shapes of the
@@ -83,3 +85,5 @@ void BlendInitialNormals(ResourceStore& store);
 
 // Backup := Current in every cell.
 void BackupGridNormals(ResourceStore& store);
+
+}  // namespace builder

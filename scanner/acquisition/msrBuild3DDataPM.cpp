@@ -5,6 +5,8 @@
 
 #include "builder/core/msrBuild3DDataPM.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace scanner {

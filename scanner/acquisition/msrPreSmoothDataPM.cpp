@@ -2,6 +2,8 @@
 
 #include "builder/core/GridKernels.h"
 
+using namespace builder;
+
 namespace scanner {
 
 void PreSmooth(ScannerStore& store, bool low, bool high)

@@ -8,6 +8,8 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace scanner {

@@ -4,6 +4,8 @@
 
 #include "common/NumberFormat.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace scanner {

@@ -23,20 +23,20 @@ inline constexpr int32_t kMaxScannerFrames = kScannerGridFrames - 1;
 // One grid point, 18 bytes: the laser column of the row (or an edge column of a contour scan),
 // kNothingValue when the row found nothing; after the preview's 3D build the x and z coordinates.
 struct MapPoint {
-    double X = kNothingValue;
-    double Z = kNothingValue;
+    double X = builder::kNothingValue;
+    double Z = builder::kNothingValue;
     uint8_t FilledInFrame = 0;      // set by gap patching along the frame
     uint8_t FilledAcrossFrames = 0; // set by gap patching across frames
 };
 #pragma pack(pop)
 static_assert(sizeof(MapPoint) == 18, "the scanner's grid record is 18 packed bytes");
 
-using MapGrid = FrameRowGrid<MapPoint>;
+using MapGrid = builder::FrameRowGrid<MapPoint>;
 
 struct PreviewVector {
-    double X = kNothingValue;
-    double Y = kNothingValue;
-    double Z = kNothingValue;
+    double X = builder::kNothingValue;
+    double Y = builder::kNothingValue;
+    double Z = builder::kNothingValue;
 };
 
 // One triangle of the preview: its unit normal, three unshared corners (x = the grid point's X,
@@ -46,7 +46,7 @@ struct PreviewTriangle {
     PreviewVector Vertex1;
     PreviewVector Vertex2;
     PreviewVector Vertex3;
-    double Frame = kNothingValue;
+    double Frame = builder::kNothingValue;
 };
 
 // Scan header values, in the order of a raw scan file's header line, plus the rows per frame and

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace builder;
+
 using namespace common;
 
 namespace scanner {

@@ -2,6 +2,8 @@
 
 #include "builder/core/gtSurfaceNormalsPM.h"
 
+using namespace builder;
+
 namespace scanner {
 
 void ComputeFaceNormals(ScannerStore& store)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace builder;
+
 namespace scanner {
 
 namespace {

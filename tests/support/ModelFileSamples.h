@@ -12,6 +12,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "tests/support/TempDir.h"
 
+namespace builder {
+
 // Models and model file texts shared by the tests of the model file writer, its reader and the
 // model-file road.
 
@@ -127,3 +129,5 @@ inline ResourceStore LargeModel()
                      (f * r) % 11 == 0 ? 0 : 1);
     return store;
 }
+
+}  // namespace builder

@@ -25,6 +25,8 @@
 
 extern char** environ;
 
+namespace builder {
+
 // Small triangle models built straight into a store's model arrays, so tests of the model
 // writers need neither a scan nor the triangulation.
 
@@ -387,3 +389,5 @@ inline long NumberAfterLabel(const std::string& output, const std::string& label
     std::from_chars(output.data() + p, output.data() + output.size(), value);
     return value;
 }
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 
 #include "builder/app/gtBuilderServicesPM.h"
 
+namespace builder {
+
 // Dialog answers given in advance, in order; a dialog with no answer left is cancelled.
 class FakeBuilderDialogs : public BuilderDialogs {
 public:
@@ -97,3 +99,5 @@ private:
         return common::Status::Ok();
     }
 };
+
+}  // namespace builder

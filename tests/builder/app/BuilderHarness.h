@@ -37,6 +37,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+namespace builder {
+
 // The skeleton data root of the repository: settings and logo pictures.
 inline std::filesystem::path SkeletonDataRoot()
 {
@@ -176,3 +178,5 @@ public:
     TssShaderSettingsForm* shader = nullptr;      // freed by the main window
     std::vector<std::string> panel1Texts;
 };
+
+}  // namespace builder

@@ -11,6 +11,8 @@
 
 #include "builder/app/gtMainFormPM.h"
 
+using namespace builder;
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

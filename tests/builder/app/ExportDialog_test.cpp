@@ -9,6 +9,8 @@
 #include "builder/core/clsExportDispatcherPM.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace builder;
+
 namespace {
 
 // File > Export Model with a model shown and the dialog cancelled; the dialog as it was set up.

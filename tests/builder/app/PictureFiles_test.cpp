@@ -8,6 +8,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace builder;
+
 namespace {
 
 // Model x and y in [-1, 1] span a 10 x 10 picture: a model unit is five pixels and pixel centre

@@ -23,6 +23,8 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "builder/app/mrsModelRenderSettingsFormPM.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+namespace builder {
+
 // A builder with the measuring and view tool windows (Render Settings, Delete Surfaces, Model
 // Metrics, Cut Through View, Distance Measurement) as its companions, made in the order of the
 // program's start-up. The windows are children of the main window, which frees them.
@@ -99,3 +101,5 @@ inline bool SameLimits(const IsolationLimits& a, const IsolationLimits& b)
     return a.IsolateTop == b.IsolateTop && a.IsolateBottom == b.IsolateBottom && a.IsolateRight == b.IsolateRight &&
            a.IsolateLeft == b.IsolateLeft && a.IsolateFront == b.IsolateFront && a.IsolateBack == b.IsolateBack;
 }
+
+}  // namespace builder

@@ -16,6 +16,8 @@
 #include "tests/builder/app/ViewToolWindows.h"
 #include "tests/support/ModelFixtures.h"
 
+using namespace builder;
+
 class ViewTools : public ViewToolWindows {
 public:
     void SetUp() override

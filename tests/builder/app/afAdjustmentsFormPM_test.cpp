@@ -16,6 +16,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace builder;
+
 namespace {
 
 enum class Act {

@@ -17,6 +17,8 @@
 #include "tests/builder/app/ViewToolWindows.h"
 #include "tests/support/ModelFixtures.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

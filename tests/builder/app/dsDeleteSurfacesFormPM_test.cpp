@@ -19,6 +19,8 @@
 #include "common/NumberFormat.h"
 #include "tests/builder/app/ViewToolWindows.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

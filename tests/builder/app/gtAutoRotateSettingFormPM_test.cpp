@@ -12,6 +12,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 namespace {
 
 struct ArCase {

@@ -13,6 +13,8 @@
 #include "platform/video/MjpegAvi.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

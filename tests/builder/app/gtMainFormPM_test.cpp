@@ -25,6 +25,8 @@
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace builder;
+
 namespace {
 
 // Five steps of 1.2 out and in again return to the start up to rounding of doubles.

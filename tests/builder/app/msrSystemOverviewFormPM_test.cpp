@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 using namespace common;
 
 // The model text is read through LoadModelFile, the routine the builder calls, so the tests also

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace builder;
+
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;

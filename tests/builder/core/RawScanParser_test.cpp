@@ -14,6 +14,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 using namespace common;
 
 // The raw scan text is read through LoadRawScan and ReadRawScanInfo, the routines the builder

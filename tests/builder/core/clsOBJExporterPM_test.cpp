@@ -13,6 +13,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

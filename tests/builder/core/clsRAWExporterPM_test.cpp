@@ -6,6 +6,8 @@
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+using namespace builder;
+
 namespace {
 
 constexpr unsigned kOneThread = 1;

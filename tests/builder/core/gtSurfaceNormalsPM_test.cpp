@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace builder;
+
 namespace {
 
 // A few roundings of products of small integers and one square root.

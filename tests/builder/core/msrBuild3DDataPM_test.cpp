@@ -9,6 +9,8 @@
 
 #include "tests/support/CaseNames.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "builder/core/GridKernels.h"
 #include "builder/core/rmResourceManagerPM.h"
 
+using namespace builder;
+
 namespace {
 
 constexpr double kMissing = kNothingValue;

@@ -13,6 +13,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "tests/support/RecordingSinks.h"
 
+using namespace builder;
+
 namespace {
 
 constexpr double kMissing = kNothingValue;

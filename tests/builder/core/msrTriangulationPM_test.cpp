@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace builder;
+
 namespace {
 
 // ScanPoint and TriangleInfo are packed records: their fields may sit at odd addresses, and

@@ -11,6 +11,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "tests/support/RecordingSinks.h"
 
+using namespace builder;
+
 using namespace common;
 
 namespace {

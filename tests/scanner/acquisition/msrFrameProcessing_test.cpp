@@ -7,6 +7,8 @@
 
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 
+using namespace builder;
+
 using namespace scanner;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "scanner/acquisition/msrSurfaceNormalsPM.h"
 #include "scanner/acquisition/msrTriangulationPM.h"
 
+using namespace builder;
+
 using namespace scanner;
 
 namespace {
