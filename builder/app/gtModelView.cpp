@@ -234,6 +234,7 @@ void TgtModelView::ReleaseDrawData()
         ReleaseVboArrays(m_state.gl);
         DeleteVbos(m_state.gl);
         ReleaseVertexArrays(m_state.gl);
+        m_coveringDraw.Release();
     });
 }
 
@@ -356,8 +357,10 @@ void TgtModelView::RebuildActivePath()
         m_state.ModelLoaded || (!m_state.LogoMode && m_state.store.model.ModelAllocated);
     if (!m_state.gl.mode.VertexArrayMode || !modelShown)
         ReleaseVertexArrays(m_state.gl);
-    if (!m_state.gl.mode.VboMode || !modelShown)
+    if (!m_state.gl.mode.VboMode || !modelShown) {
         DeleteVbos(m_state.gl);
+        m_coveringDraw.Release();  // its index lists are as large as the model they were for
+    }
     if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode ||
         m_state.gl.mode.VboMode || !modelShown)
         DeleteDisplayLists(m_state.gl);

@@ -423,6 +423,25 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     EXPECT_TRUE(everyTriangle == whole) << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
 }
 
+// The covering draw's index lists are as large as the model; closing the model lets them go.
+TEST(TgtMainForm, ClosingTheModelLetsTheCoveringDrawGo)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    FineOpenBall(*h.form, 60, 80);
+    h.form->View().SetCoveringDraw(true);
+    h.form->View().CoveringDrawMinTriangles = 0;
+    h.dp->ComboBox1->setCurrentIndex(0);
+    h.dp->ComboBox1->setCurrentIndex(3);
+    h.Frame();
+    ASSERT_GT(h.form->View().CoveringDrawnTriangles(), 0);
+    h.form->CloseModel();
+    h.Frame();
+    EXPECT_EQ(h.form->View().CoveringDrawnTriangles(), 0);
+    EXPECT_FALSE(h.form->state.gl.VbosCreated);
+}
+
 // A stack of equal triangles over the view's centre, one per depth step from -149 to 150 model
 // units (z toward the viewer), so that 300 triangles lie under the brush: more hit records than
 // the first select buffer holds.
