@@ -70,6 +70,58 @@ void CoveringModelDraw::WaitFor(const Batch& batch)
     m_batchReady.wait(hold, [&] { return batch.ready; });
 }
 
+void CoveringModelDraw::CullBatches(const float* vertices, const PixelMapping& mapping)
+{
+    for (std::size_t k = m_nextBatch++; k < m_batches.size(); k = m_nextBatch++) {
+        Batch& batch = m_batches[k];
+        batch.corners.clear();
+        AppendCoveringTriangles(vertices, batch.first, batch.end, mapping, batch.corners);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            batch.ready = true;
+        }
+        m_batchReady.notify_all();
+    }
+}
+
+std::vector<std::jthread> CoveringModelDraw::StartCulling(const float* vertices,
+                                                          const PixelMapping& mapping)
+{
+    m_nextBatch = 0;
+    // One core stays free for this thread, which draws the batches as they become ready.
+    const unsigned workerCount = std::max(1u, ResolveThreadCount(kAllCores) - 1);
+    std::vector<std::jthread> workers;
+    workers.reserve(workerCount);
+    try {
+        for (unsigned i = 0; i < workerCount; ++i)
+            workers.emplace_back([this, vertices, &mapping] { CullBatches(vertices, mapping); });
+    } catch (const std::system_error&) {
+        // The workers that did start take every batch; without any this thread does.
+    }
+    if (workers.empty())
+        CullBatches(vertices, mapping);
+    return workers;
+}
+
+int64_t CoveringModelDraw::DrawBatchesAsReady(QOpenGLExtraFunctions& f)
+{
+    int64_t offset = 0;
+    for (const Batch& batch : m_batches) {
+        WaitFor(batch);
+        const auto count = static_cast<GLsizei>(batch.corners.size());
+        if (count == 0)
+            continue;
+        const auto bytes = static_cast<GLsizeiptr>(count * sizeof(uint32_t));
+        f.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset), bytes,
+                          batch.corners.data());
+        f.glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(3 * batch.first),
+                              static_cast<GLuint>(3 * batch.end - 1), count, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(offset));
+        offset += bytes;
+    }
+    return offset / static_cast<int64_t>(3 * sizeof(uint32_t));
+}
+
 bool CoveringModelDraw::Draw(const GLViewState& state)
 {
     const int32_t triangles = state.VboTriangleCount;
@@ -85,43 +137,17 @@ bool CoveringModelDraw::Draw(const GLViewState& state)
         return false;
     const PixelMapping mapping = CurrentPixelMapping(viewport[2], viewport[3]);
     PlanBatches(triangles);
-
-    // Workers cull the batches in list order; this thread draws them in the same order as they
-    // become ready.
-    std::atomic<std::size_t> nextBatch{0};
-    const float* vertices = state.VertexCopy.data();
-    auto cull = [&] {
-        for (std::size_t k = nextBatch++; k < m_batches.size(); k = nextBatch++) {
-            Batch& batch = m_batches[k];
-            batch.corners.clear();
-            AppendCoveringTriangles(vertices, batch.first, batch.end, mapping, batch.corners);
-            {
-                const std::lock_guard<std::mutex> hold(m_lock);
-                batch.ready = true;
-            }
-            m_batchReady.notify_all();
-        }
-    };
-    const unsigned workerCount = std::max(1u, ResolveThreadCount(kAllCores) - 1);
-    std::vector<std::jthread> workers;
-    workers.reserve(workerCount);
-    try {
-        for (unsigned i = 0; i < workerCount; ++i)
-            workers.emplace_back(cull);
-    } catch (const std::system_error&) {
-        // The workers that did start take every batch; without any this thread does.
-    }
-    if (workers.empty())
-        cull();
+    // Joined when this function returns; by then every batch is culled and drawn.
+    const std::vector<std::jthread> workers = StartCulling(state.VertexCopy.data(), mapping);
 
     QOpenGLExtraFunctions& f = *context->extraFunctions();
-    const int64_t bytes = int64_t{triangles} * 3 * static_cast<int64_t>(sizeof(uint32_t));
     if (m_indexBuffer == 0)
         f.glGenBuffers(1, &m_indexBuffer);
     f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     // A fresh store each frame: the renderer never waits for the last frame's draws.
-    f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-
+    const int64_t bytes = int64_t{triangles} * 3 * static_cast<int64_t>(sizeof(uint32_t));
+    f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                   GL_STREAM_DRAW);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -132,26 +158,13 @@ bool CoveringModelDraw::Draw(const GLViewState& state)
     f.glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[2]);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
     const bool shaded = UseModelProgram(state);
-    int64_t offset = 0;
-    for (const Batch& batch : m_batches) {
-        WaitFor(batch);
-        const auto count = static_cast<GLsizei>(batch.corners.size());
-        if (count == 0)
-            continue;
-        const auto batchBytes = static_cast<GLsizeiptr>(count * sizeof(uint32_t));
-        f.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset), batchBytes, batch.corners.data());
-        f.glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(3 * batch.first),
-                              static_cast<GLuint>(3 * batch.end - 1), count, GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(offset));
-        offset += batchBytes;
-    }
+    m_drawn = DrawBatchesAsReady(f);
     EndModelProgram(shaded);
     f.glBindBuffer(GL_ARRAY_BUFFER, 0);
     f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    m_drawn = offset / static_cast<int64_t>(3 * sizeof(uint32_t));
     return true;
 }
 

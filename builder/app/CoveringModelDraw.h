@@ -1,13 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+class QOpenGLExtraFunctions;
 
 namespace builder {
 
 struct GLViewState;
+struct PixelMapping;
 
 // Draws the buffer-object model through index lists that hold only the triangles which may
 // cover a pixel centre (PixelCoverage.h).
@@ -44,9 +49,15 @@ private:
     };
 
     void PlanBatches(int32_t triangles);
+    // Run by each worker: culls the next batch in list order until none is left.
+    void CullBatches(const float* vertices, const PixelMapping& mapping);
+    std::vector<std::jthread> StartCulling(const float* vertices, const PixelMapping& mapping);
     void WaitFor(const Batch& batch);
+    // Uploads and draws each batch in order as soon as it is culled; the triangles drawn.
+    int64_t DrawBatchesAsReady(QOpenGLExtraFunctions& f);
 
     std::vector<Batch> m_batches;
+    std::atomic<std::size_t> m_nextBatch{0};
     std::mutex m_lock;
     std::condition_variable m_batchReady;
     uint32_t m_indexBuffer = 0;
