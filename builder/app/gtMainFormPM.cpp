@@ -3,62 +3,43 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
-#include "builder/app/afAdjustmentsFormPM.h"
-#include "builder/app/ctvCutTroughViewFormPM.h"
-#include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/app/dpDisplayPreferencesFormPM.h"
-#include "builder/app/dsDeleteSurfacesFormPM.h"
-#include "builder/app/eoExportOptionsFormPM.h"
-#include "builder/app/gtAutoRotateSettingFormPM.h"
-#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/app/gtBuilderStartUp.h"
+#include "builder/app/gtDesktopCommands.h"
+#include "builder/app/gtErrorBoxes.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/mmModelMetricsFormPM.h"
-#include "builder/app/mrsModelRenderSettingsFormPM.h"
+#include "builder/app/gtMainFormHosts.h"
+#include "builder/app/gtMainMenus.h"
+#include "builder/app/gtModelFileDialogs.h"
+#include "builder/app/gtModelRebuilds.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
-#include "builder/app/prvPelmoraRenovexFormPM.h"
-#include "builder/app/smsSoftenModelSurfacesFormPM.h"
-#include "builder/app/ssShaderSettingsFormPM.h"
 #include "builder/app/ssfSplashScreenFormPM.h"
-#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
-#include "builder/app/taTextureAdjustmentFormPM.h"
-#include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/ModelFileRoad.h"
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/msrTriangulationPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "common/DataRoot.h"
-#include "common/MakerInfo.h"
 #include "common/MessageSink.h"
-#include "common/Version.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
-#include "shared/msrAboutFormPM.h"
 
 using namespace common;
-
-using shared::ShowSystemError;
 
 namespace builder {
 
@@ -70,22 +51,9 @@ constexpr int kShortestTimerInterval = 16;
 
 constexpr int kDesignRepaintInterval = 25;  // ms
 
-// Gives the memory a rebuild freed back to the system and lets the events that waited during it
-// run.
-void TrimWorkingSet()
-{
-    malloc_trim(0);
-    QCoreApplication::processEvents();
-}
-
 int TimerInterval(int milliseconds)
 {
     return std::max(milliseconds, kShortestTimerInterval);
-}
-
-QString FileNameOnly(const QString& path)
-{
-    return QFileInfo(path).fileName();
 }
 
 }  // namespace
@@ -112,11 +80,10 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
-    ModelViewHost& viewHost = *this;
-    m_view = std::make_unique<TgtModelView>(state, viewHost, *m_services.messages, canvas);
+    m_hosts = std::make_unique<TgtMainFormHosts>(*this);
+    m_view = std::make_unique<TgtModelView>(state, *m_hosts, *m_services.messages, canvas);
     Panel1 = m_view->Panel();
-    ModelTextureHost& textureHost = *this;
-    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, textureHost, m_services);
+    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, *m_hosts, m_services);
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -128,12 +95,13 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
 
     gtForceRepaint = new QTimer(this);
     gtForceRepaint->setInterval(kDesignRepaintInterval);
+    m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     connect(gtForceRepaint, &QTimer::timeout, this, [this] { Guarded([this] { gtForceRepaintTimer(); }); });
     gtAutoRotateSparker = new QTimer(this);
     gtAutoRotateSparker->setInterval(TimerInterval(1));
     connect(gtAutoRotateSparker, &QTimer::timeout, this, [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
 
-    CreateMenus();
+    TgtMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
 }
 
@@ -182,28 +150,27 @@ void TgtMainForm::FormCreate()
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
 
-    std::filesystem::path lockFolder = m_services.presenceFolder;
-    if (lockFolder.empty()) {
-        const Result<std::filesystem::path> folder = platform::PresenceLockFolder(true);
-        if (folder.status.ok)
-            lockFolder = folder.value;
-    }
+    const std::filesystem::path lockFolder = ChoosePresenceFolder(m_services.presenceFolder);
     // Without the lock the update checker cannot see the builder; the builder itself runs on.
     if (!lockFolder.empty())
         (void)m_presence.Acquire(lockFolder, "TgtMainForm");
 
-    if (!m_commandLine.isEmpty()) {
-        const QString extension = ExtensionOf(m_commandLine);
-        if (extension == ".rsd" || extension == ".RSD") {
-            CommandLineScan = true;
-            ScanFileName = m_commandLine;
-        } else if (extension == ".kmf" || extension == ".KMF") {
-            CommandLineModel = true;
-            ModelFileName = m_commandLine;
-        } else {
-            m_services.messages->ShowMessage(
-                "File Format " + ToStdString(extension) + " Not Supported for Import", MessageIcon::Warning);
-        }
+    switch (ClassifyCommandLine(m_commandLine)) {
+    case CommandLineFile::None:
+        break;
+    case CommandLineFile::Scan:
+        CommandLineScan = true;
+        ScanFileName = m_commandLine;
+        break;
+    case CommandLineFile::Model:
+        CommandLineModel = true;
+        ModelFileName = m_commandLine;
+        break;
+    case CommandLineFile::Unsupported:
+        m_services.messages->ShowMessage("File Format " + ToStdString(ExtensionOf(m_commandLine)) +
+                                             " Not Supported for Import",
+                                         MessageIcon::Warning);
+        break;
     }
     SplashStatus("Initializing");
     m_view->StartUp();
@@ -243,13 +210,7 @@ void TgtMainForm::FormShow()
         SetPanel(2, " This Machine Does Not Fully Support Pelmora ");
     SplashStatus("Setting Application Priority");
     SetPriority(ProcessPriority::Normal);
-    {
-        std::string major, minor, build;
-        GetOwnVersionPart(1, major);
-        GetOwnVersionPart(2, minor);
-        GetOwnVersionPart(4, build);
-        SplashStatus(ToQString("Starting Pelmora 3D Builder Version " + major + "." + minor + "  Build " + build));
-    }
+    SplashStatus(StartingVersionText());
     if (!CommandLineScan && !CommandLineModel && m_windows.splash != nullptr) {
         m_services.sleeper->Sleep(800);
         CloseSplash();
@@ -270,31 +231,14 @@ void TgtMainForm::FormShow()
 void TgtMainForm::OpenCommandLineFile()
 {
     if (CommandLineScan) {
-        try {
-            SplashStatus("Building RSD File " + FileNameOnly(ScanFileName));
-            FreeNormalGrid(state.store);
-            state.ModelLoaded = false;
-            BuildFromScan();
-            setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
-            CommandLineScan = false;
-            SplashStatus("Building RSD File Completed");
-        } catch (const std::exception& e) {
-            ShowFailure("Opening RSD File Failed", e.what());
-            CommandLineScan = false;
-        }
+        OpenScanRoad("Building RSD File " + FileNameOnly(ScanFileName),
+                     "Building RSD File Completed");
+        CommandLineScan = false;
     }
     if (CommandLineModel) {
-        try {
-            SplashStatus("Opening KMF File " + FileNameOnly(ModelFileName));
-            state.ModelLoaded = false;
-            OpenModelFile();
-            setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
-            CommandLineModel = false;
-            SplashStatus("Opening KMF File Completed");
-        } catch (const std::exception& e) {
-            ShowFailure("Loading KMF File Failed", e.what());
-            CommandLineModel = false;
-        }
+        OpenModelRoad("Opening KMF File " + FileNameOnly(ModelFileName),
+                      "Opening KMF File Completed");
+        CommandLineModel = false;
     }
     CloseSplash();
 }
@@ -316,43 +260,22 @@ void TgtMainForm::SplashStatus(const QString& text)
 
 void TgtMainForm::HandleAppException(const std::string& text)
 {
-    ShowErrorBoxes([this, &text] {
-        m_services.messages->ShowMessage(text, MessageIcon::None);
-        for (const std::string& error : m_view->PendingGLErrors())
-            m_services.messages->ShowMessage(error, MessageIcon::None);
-    });
-}
-
-void TgtMainForm::ShowErrorBoxes(const std::function<void()>& show)
-{
-    // One set of boxes at a time; the repaint timer waits while they are up, so a failing paint
-    // does not stack boxes tick after tick.
-    if (m_handlingException)
-        return;
-    m_handlingException = true;
-    const bool repainting = gtForceRepaint->isActive();
-    gtForceRepaint->stop();
-    show();
-    if (repainting && !m_shutDown)
-        gtForceRepaint->start();
-    m_handlingException = false;
+    m_errorBoxes->ShowException(text, [this] { return m_view->PendingGLErrors(); });
 }
 
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        if (state.ModelLoaded && !state.ModelSaved) {
-            switch (m_services.messages->AskYesNoCancel("Save Model?")) {
-            case MessageAnswer::Yes:
-                SaveModel();
-                return false;
-            case MessageAnswer::No:
-                return true;
-            case MessageAnswer::Cancel:
-                return false;
-            }
+        switch (AskToClose(*m_services.messages, state.ModelLoaded && !state.ModelSaved)) {
+        case CloseDecision::SaveFirst:
+            SaveModel();
+            return false;
+        case CloseDecision::Close:
+            return true;
+        case CloseDecision::Stay:
+            return false;
         }
-        return m_services.messages->AskYesNo(" Close Harbelt Pelmora 3D Builder?") == MessageAnswer::Yes;
+        return false;
     } catch (const std::exception&) {
         m_services.messages->ShowMessage("Closing Application Generated Runtime Errors", MessageIcon::Error);
         return false;
@@ -378,6 +301,7 @@ void TgtMainForm::FormClose()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_errorBoxes->KeepTimerStopped();
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
     state.RepaintEnabled = false;
@@ -389,171 +313,7 @@ void TgtMainForm::FormClose()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Menus
-
-void TgtMainForm::CreateMenus()
-{
-    auto item = [this](QMenu* menu, QAction*& action, const char* name, const QString& text, auto handler,
-                       bool checkable = false, bool checked = false) {
-        action = menu->addAction(text);
-        action->setObjectName(name);
-        action->setCheckable(checkable);
-        action->setChecked(checked);
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { handler(); }); });
-    };
-    auto show = [this](auto getter) { return [this, getter] { ShowWindow(getter()); }; };
-
-    QMenu* file = menuBar()->addMenu("File");
-    item(file, OpenScan1, "OpenScan1", "Open Scan", [this] { OpenScanDialog(); });
-    item(file, OpenModel1, "OpenModel1", "Open Model", [this] { OpenModelDialog(); });
-    file->addSeparator();
-    item(file, SaveModel1, "SaveModel1", "Save Model", [this] {
-        if (state.ModelLoaded)
-            SaveModel();
-        else
-            SetPanel(2, "Nothing To Save");
-    });
-    item(file, ExportModel1, "ExportModel1", "Export Model", [this] { ExportModel1Click(); });
-    item(file, ExportOptions1, "ExportOptions1", "Export Options", [this] {
-        if (state.ModelLoaded && m_windows.exportOptions != nullptr)
-            m_windows.exportOptions->exec();
-    });
-    ExportOptions1->setVisible(false);
-    file->addSeparator();
-    item(file, GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [this] {
-        if (state.ModelLoaded)
-            ShowWindow(static_cast<QWidget*>(m_windows.graphicsCapture));
-    });
-    QMenu* priority = file->addMenu("Application Priority");
-    item(priority, Normal1, "Normal1", "Normal", [this] { SetPriority(ProcessPriority::Normal); }, true, true);
-    item(priority, High1, "High1", "High", [this] { SetPriority(ProcessPriority::High); }, true);
-    item(priority, RealTime1, "RealTime1", "Real Time", [this] { SetPriority(ProcessPriority::RealTime); }, true);
-    file->addSeparator();
-    item(file, CloseModel1, "CloseModel1", "Close Model", [this] { CloseModel(); });
-    item(file, Exit1, "Exit1", "Exit", [this] { Exit1Click(); });
-
-    QMenu* edit = menuBar()->addMenu("Edit");
-    item(edit, PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
-    PreSmooth1->setVisible(false);
-    item(edit, Adjustments1, "Adjustments1", "Adjustments", [this] {
-        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
-            return;
-        OpenTool(state.AdjustToolOpen, m_windows.adjustments);
-    });
-    item(edit, SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [this] {
-        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
-            return;
-        OpenTool(state.SmoothToolOpen, m_windows.smoothSurfaces);
-    });
-    item(edit, DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [this] {
-        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
-            state.SoftenToolOpen || state.SmoothToolOpen)
-            return;
-        SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
-        emit BrushProgress(0);
-        OpenTool(state.DeleteToolOpen, m_windows.deleteSurfaces);
-    });
-
-    QMenu* view = menuBar()->addMenu("View");
-    QMenu* render = view->addMenu("Render");
-    item(render, Surface1, "Surface1", "Surface", [this] { ToggleRenderItem(Surface1); }, true, true);
-    item(render, Wire1, "Wire1", "Wire", [this] { ToggleRenderItem(Wire1); }, true);
-    item(render, Points1, "Points1", "Points", [this] { ToggleRenderItem(Points1); }, true);
-    item(render, Quads1, "Quads1", "Quads", [this] { ToggleRenderItem(Quads1); }, true);
-    item(render, Settings2, "Settings2", "Settings",
-         show([this] { return static_cast<QWidget*>(m_windows.renderSettings); }));
-    item(view, RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences", [this] {
-        if (!state.LogoMode)
-            ShowWindow(static_cast<QWidget*>(m_windows.displayPreferences));
-    });
-    item(view, RenderingSettings1, "RenderingSettings1", "Rendering Settings",
-         show([this] { return static_cast<QWidget*>(m_windows.shaderSettings); }));
-    RenderingSettings1->setVisible(false);
-    item(view, Reset1, "Reset1", "Reset View", [this] { ResetView(); });
-    item(view, AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model", [this] { ToggleAutoRotate(); }, true);
-    item(view, AutoRotateSettings1, "AutoRotateSettings1", "Settings",
-         show([this] { return static_cast<QWidget*>(m_windows.autoRotateSettings); }));
-    item(view, ModelMetrics1, "ModelMetrics1", "Model Metrics", [this] {
-        if (state.ModelLoaded)
-            ShowWindow(static_cast<QWidget*>(m_windows.modelMetrics));
-    });
-    item(view, Distance1, "Distance1", "Distance", [this] {
-        if (!state.ModelLoaded || state.DeleteToolOpen)
-            return;
-        SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
-        OpenTool(state.DistanceMode, m_windows.distanceMeasurement);
-    });
-    item(view, CutThroughView1, "CutThroughView1", "Cut Through View", [this] {
-        if (state.ModelLoaded)
-            ShowWindow(static_cast<QWidget*>(m_windows.cutThroughView));
-    });
-    item(view, HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
-
-    QMenu* appearance = menuBar()->addMenu("Appearence");
-    item(appearance, Gloss1, "Gloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
-    item(appearance, Soften1, "Soften1", "Soften Surface", [this] {
-        if (!state.ModelLoaded || state.DeleteToolOpen)
-            return;
-        FreeNormalGrid(state.store);
-        AllocNormalGrid(state.store);
-        InitNormalGrid(state.store);
-        NormalsToGrid(state.store);
-        if (state.gl.GlossEnabled)
-            ToggleGloss();
-        OpenTool(state.SoftenToolOpen, m_windows.softenSurfaces);
-    });
-    item(appearance, Color1, "Color1", "Color",
-         show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
-    QMenu* texture = appearance->addMenu("Texture");
-    item(texture, NoTexture1, "NoTexture1", "Hide Texture", [this] { HideTexture1->setChecked(NoTexture1->isChecked()); },
-         true, true);
-    item(texture, Decal1, "Decal1", "Decal", [this] {
-        ShowTextureChecks(true);
-        state.store.texture.TextureMode = 1;
-    }, true);
-    item(texture, Modulate1, "Modulate1", "Modulate", [this] {
-        ShowTextureChecks(false);
-        state.store.texture.TextureMode = 2;
-    }, true);
-    item(texture, Settings1, "Settings1", "Settings", [this] {
-        if (!state.ModelLoaded || !ModelTextureLoaded)
-            return;
-        OpenTool(state.TextureToolOpen, m_windows.textureAdjustment);
-    });
-    item(appearance, LoadTexture1, "LoadTexture1", "Load Texture", [this] { LoadTexture1Click(); });
-
-    QMenu* info = menuBar()->addMenu("Info");
-    item(info, SystemOverview1, "SystemOverview1", "System Overview",
-         show([this] { return static_cast<QWidget*>(m_windows.systemOverview); }));
-    QMenu* documents = info->addMenu("Documents");
-    item(documents, Disclaimer1, "Disclaimer1", "Disclaimer",
-         [this] { OpenDocument("Disclaimer.pdf", "Disclaimer.txt", "Disclaimer File Could Not Be Opened"); });
-    item(documents, License1, "License1", "License",
-         [this] { OpenDocument("License.pdf", "License.txt", "License File Could Not Be Opened"); });
-    item(documents, ReadMe1, "ReadMe1", "Read Me", [this] { OpenDocument(nullptr, "readme.txt", nullptr); });
-    item(info, OnlineInformation1, "OnlineInformation1", "Online Information",
-         [this] { OpenWebPage(std::string(kMakerHomePage) + "download.html"); });
-    item(info, JoinForum1, "JoinForum1", "Join Forum", [this] { OpenWebPage(std::string(kMakerHomePage) + "forum/"); });
-    JoinForum1->setVisible(false);
-    item(info, CheckforUpdates1, "CheckforUpdates1", "Check for Updates", [this] { StartRenovex(); });
-    item(info, HarbeltHome1, "HarbeltHome1", "Harbelt Home", [this] { OpenWebPage(kMakerHomePage); });
-    item(info, About1, "About1", "About", show([this] { return static_cast<QWidget*>(m_windows.about); }));
-
-    PopupMenu1 = new QMenu(this);
-    item(PopupMenu1, ResetView1, "ResetView1", "Reset View", [this] { ResetView(); });
-    item(PopupMenu1, AutoRotate1, "AutoRotate1", "Auto Rotate", [this] { ToggleAutoRotate(); }, true);
-    item(PopupMenu1, Surface2, "Surface2", "Surface", [this] {
-        Surface1->setChecked(Surface2->isChecked());
-    }, true, true);
-    item(PopupMenu1, Wire2, "Wire2", "Wire", [this] { Wire1->setChecked(Wire2->isChecked()); }, true);
-    item(PopupMenu1, HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide", [this] { ToggleRotateGuide(); }, true);
-    item(PopupMenu1, AddGloss1, "AddGloss1", "Add Gloss", [this] { ToggleGloss(); }, true);
-    item(PopupMenu1, Color2, "Color2", "Color",
-         show([this] { return static_cast<QWidget*>(m_windows.colorSettings); }));
-    item(PopupMenu1, HideTexture1, "HideTexture1", "Hide Texture", [this] { NoTexture1->setChecked(HideTexture1->isChecked()); },
-         true, true);
-    item(PopupMenu1, TextureSettings1, "TextureSettings1", "Texture Settings", [this] { Settings1->trigger(); });
-}
+// Menu commands
 
 void TgtMainForm::ShowWindow(QWidget* window)
 {
@@ -568,15 +328,6 @@ void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
     state.gl.ToolActive = true;
     toolFlag = true;
     ShowWindow(window);
-}
-
-void TgtMainForm::ToggleRenderItem(QAction* item)
-{
-    // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
-    if (item == Surface1)
-        Surface2->setChecked(Surface1->isChecked());
-    if (item == Wire1)
-        Wire2->setChecked(Wire1->isChecked());
 }
 
 void TgtMainForm::ToggleAutoRotate()
@@ -630,72 +381,33 @@ void TgtMainForm::SetRepaintTimer(bool on)
         gtForceRepaint->stop();
 }
 
-void TgtMainForm::ShowPriorityChecks(ProcessPriority priority)
-{
-    Normal1->setChecked(priority == ProcessPriority::Normal);
-    High1->setChecked(priority == ProcessPriority::High);
-    RealTime1->setChecked(priority == ProcessPriority::RealTime);
-}
-
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
-    if (priority == ProcessPriority::RealTime &&
-        m_services.messages->AskYesNo("Setting Application to Real Time may Influence Responsivness of other "
-                                      "Applications. Continue?") != MessageAnswer::Yes) {
-        // The menu has already moved the mark; put it back.
-        ShowPriorityChecks(m_priority);
-        return;
-    }
-    const Status set = m_services.desktop->SetPriority(priority);
-    if (!set.ok) {
-        // Linux lets ordinary users only lower their priority: say so and keep the marks of
-        // the priority that stays.
-        PriorityRefusal = ToQString(set.message);
-        ShowPriorityChecks(m_priority);
-        SetPanel(2, " Application Priority Not Changed: " + PriorityRefusal);
-        return;
-    }
-    PriorityRefusal.clear();
-    m_priority = priority;
-    ShowPriorityChecks(priority);
-    const char* texts[3] = {" Application Priority Set to Normal Processing",
-                            " Application Priority Set to High Processing",
-                            " Application Priority Set to Real Time Processing"};
-    SetPanel(2, texts[static_cast<int>(priority)]);
+    const PriorityChange change = ChangePriority(m_services, m_priority, priority);
+    if (change.tried)
+        PriorityRefusal = change.refusal;
+    m_priority = change.inForce;
+    // The menu has already moved the mark; it shows the priority in force.
+    TgtMainMenus::ShowPriorityMarks(*this, m_priority);
+    if (!change.statusText.isEmpty())
+        SetPanel(2, change.statusText);
 }
 
 void TgtMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
 {
-    try {
-        const std::filesystem::path folder = state.DataRoot + "documents/";
-        Status opened = Status::Fail("");
-        if (pdfName != nullptr)
-            opened = m_services.desktop->OpenDocument(folder / pdfName);
-        if (!opened.ok)
-            opened = m_services.desktop->OpenDocument(folder / textName);
-        if (!opened.ok)
-            ShowSystemError(*m_services.messages, opened.message);
-    } catch (const std::exception& e) {
-        if (failureText == nullptr)
-            throw;
-        ShowFailure(failureText, e.what());
-    }
+    OpenBuilderDocument(m_services, state.DataRoot, pdfName, textName, failureText,
+                        [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
 
 void TgtMainForm::OpenWebPage(const std::string& url)
 {
-    if (Status opened = m_services.desktop->OpenUrl(url); !opened.ok)
-        ShowSystemError(*m_services.messages, opened.message);
+    OpenBuilderWebPage(m_services, url);
 }
 
 void TgtMainForm::StartRenovex()
 {
-    try {
-        if (Status started = m_services.desktop->StartProgram(ProgramFolder + "Renovex"); !started.ok)
-            ShowSystemError(*m_services.messages, started.message);
-    } catch (const std::exception& e) {
-        ShowFailure("Renovex Could Not Be Started", e.what());
-    }
+    StartRenovexProgram(m_services, ProgramFolder,
+                        [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
 
 void TgtMainForm::Exit1Click()
@@ -753,46 +465,46 @@ void TgtMainForm::ClearEditUndoState()
 
 void TgtMainForm::OpenScanDialog()
 {
-    FileDialogSetup setup;
-    setup.title = "Open Scan";
-    setup.filter = "Raw Scan Data (*.rsd)";
-    setup.initialFolder = ToQString(state.DataRoot + "scan/");
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
-    if (!chosen)
-        return;
-    if (ExtensionOf(*chosen) != ".rsd") {
-        m_services.messages->ShowMessage("File Not recognized as RSD File", MessageIcon::Warning);
-        return;
-    }
-    try {
+    if (const std::optional<QString> chosen = ChooseScanFile(m_services, this, state.DataRoot)) {
         ScanFileName = *chosen;
-        FreeNormalGrid(state.store);
-        state.ModelLoaded = false;
-        BuildFromScan();
-        setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ScanFileName));
-    } catch (const std::exception& e) {
-        ShowFailure("Opening RSD File Failed", e.what());
+        OpenScanRoad({}, {});
     }
 }
 
 void TgtMainForm::OpenModelDialog()
 {
-    FileDialogSetup setup;
-    setup.title = "Open Model";
-    setup.filter = "Pelmora (*.kmf)";
-    setup.initialFolder = ToQString(state.DataRoot + "models/");
-    const std::optional<QString> chosen = m_services.dialogs->ChooseOpenFile(this, setup);
-    if (!chosen)
-        return;
-    if (ExtensionOf(*chosen) != ".kmf") {
-        m_services.messages->ShowMessage("File Not recognized as KMF File", MessageIcon::Warning);
-        return;
-    }
-    try {
+    if (const std::optional<QString> chosen = ChooseModelFile(m_services, this, state.DataRoot)) {
         ModelFileName = *chosen;
+        OpenModelRoad({}, {});
+    }
+}
+
+void TgtMainForm::OpenScanRoad(const QString& splashStart, const QString& splashDone)
+{
+    try {
+        if (!splashStart.isEmpty())
+            SplashStatus(splashStart);
+        FreeNormalGrid(state.store);
+        state.ModelLoaded = false;
+        BuildFromScan();
+        setWindowTitle(CaptionWithFile(ScanFileName));
+        if (!splashDone.isEmpty())
+            SplashStatus(splashDone);
+    } catch (const std::exception& e) {
+        ShowFailure("Opening RSD File Failed", e.what());
+    }
+}
+
+void TgtMainForm::OpenModelRoad(const QString& splashStart, const QString& splashDone)
+{
+    try {
+        if (!splashStart.isEmpty())
+            SplashStatus(splashStart);
         state.ModelLoaded = false;
         OpenModelFile();
-        setWindowTitle("Harbelt Pelmora 3D Builder  " + FileNameOnly(ModelFileName));
+        setWindowTitle(CaptionWithFile(ModelFileName));
+        if (!splashDone.isEmpty())
+            SplashStatus(splashDone);
     } catch (const std::exception& e) {
         ShowFailure("Loading KMF File Failed", e.what());
     }
@@ -903,60 +615,30 @@ void TgtMainForm::ModelFileBuildFailed(const std::string& reason)
     state.ModelLoaded = false;
 }
 
-void TgtMainForm::RebuildAfterSmoothing()
+ModelRebuild TgtMainForm::Rebuild()
 {
-    if (const Status rebuilt = StatusOf([this] { return RebuildSmoothedModel(); }); !rebuilt.ok)
-        ShowFailure("Smoothing Model Data Failed", rebuilt.message);
+    ModelRebuild rebuild;
+    rebuild.state = &state;
+    rebuild.textureLoaded = ModelTextureLoaded;
+    rebuild.releaseDrawData = [this] { m_view->ReleaseDrawData(); };
+    rebuild.prepareDisplayData = [this] { PrepareDisplayData(); };
+    rebuild.showStatus = [this](const QString& text) { SetPanel(1, text); };
+    rebuild.progress = [this](int percent) { emit RebuildProgress(percent); };
+    return rebuild;
 }
 
-Status TgtMainForm::RebuildSmoothedModel()
+void TgtMainForm::RebuildAfterSmoothing()
 {
-    m_view->ReleaseDrawData();
-    const Status rebuilt = RebuildModelAfterSmoothing(
-        state.store, state.measures, [this](int, const char* text) { SetPanel(1, text); });
+    const Status rebuilt = StatusOf([this] { return RebuildSmoothedModel(Rebuild()); });
     if (!rebuilt.ok)
-        return rebuilt;
-    SetPanel(1, " Preparing to Display 3D Model ");
-    // Also while the texture is hidden, so that it fits the new shape when shown again.
-    if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(state.store, state.measures);
-    PrepareDisplayData();
-    SetPanel(1, " Build Completed ");
-    emit RebuildProgress(100);
-    TrimWorkingSet();
-    return Status::Ok();
+        ShowFailure("Smoothing Model Data Failed", rebuilt.message);
 }
 
 void TgtMainForm::RebuildAfterAdjustments()
 {
-    if (const Status rebuilt = StatusOf([this] { return RebuildAdjustedModel(); }); !rebuilt.ok)
-        ShowFailure("Model Data Adjustments Failed", rebuilt.message);
-}
-
-Status TgtMainForm::RebuildAdjustedModel()
-{
-    m_view->ReleaseDrawData();
-    emit RebuildProgress(0);
-    // Each step's start means the one before it is done: ten percent a step.
-    const auto stepStarted = [this](int step, const char* text) {
-        if (step > 0)
-            emit RebuildProgress(10 * step);
-        SetPanel(1, text);
-    };
-    const Status rebuilt = RebuildModelAfterAdjustments(state.store, state.AdjustPatchData,
-                                                        state.measures, stepStarted);
+    const Status rebuilt = StatusOf([this] { return RebuildAdjustedModel(Rebuild()); });
     if (!rebuilt.ok)
-        return rebuilt;
-    emit RebuildProgress(60);
-    SetPanel(1, " Preparing to Display 3D Model ");
-    // Also while the texture is hidden, so that it fits the new shape when shown again.
-    if (ModelTextureLoaded)
-        ComputeCylindricalTexCoords(state.store, state.measures);
-    PrepareDisplayData();
-    emit RebuildProgress(70);
-    SetPanel(1, " Build Completed ");
-    emit RebuildProgress(100);
-    return Status::Ok();
+        ShowFailure("Model Data Adjustments Failed", rebuilt.message);
 }
 
 void TgtMainForm::PrepareDisplayData()
@@ -1039,13 +721,6 @@ void TgtMainForm::ApplyRenderMode()
 // ---------------------------------------------------------------------------------------------
 // Textures
 
-void TgtMainForm::ShowTextureChecks(bool decal)
-{
-    ShowTextureUnhidden();
-    Decal1->setChecked(decal);
-    Modulate1->setChecked(!decal);
-}
-
 bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
                                        const QString& initialFolder,
                                        const std::function<bool()>& mayLoad)
@@ -1079,40 +754,24 @@ void TgtMainForm::ApplyMaterial()
 // ---------------------------------------------------------------------------------------------
 // Save and export
 
-void TgtMainForm::SaveModel()
+ModelExportJob TgtMainForm::ExportJob()
 {
-    FileDialogSetup setup;
-    setup.title = "Save Model";
-    setup.filter = "Pelmora (*.kmf)";
-    setup.defaultSuffix = "kmf";
-    setup.initialFolder = ToQString(state.DataRoot + "models/");
-    const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
-    if (!chosen)
-        return;
-    Panel1->repaint();
-    try {
-        const bool withTexture = ModelTextureLoaded && !NoTexture1->isChecked();
-        if (withTexture)
-            state.store.texture.TextureMode = Decal1->isChecked() ? 1 : 2;
-        if (m_windows.progress == nullptr) {
-            ExportFailed("The progress window is missing.");
-            return;
-        }
-        const Status saved =
-            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
-                                           m_texture->ModelTexture(), *m_services.messages);
-        state.ModelSaved = saved.ok;
-        if (!saved.ok)
-            SetPanel(1, ToQString(" " + saved.message));
-    } catch (const std::exception& e) {
-        ExportFailed(e.what());
-    }
+    ModelExportJob job;
+    job.services = &m_services;
+    job.state = &state;
+    job.progress = m_windows.progress;
+    job.texture = m_texture.get();
+    job.dialogParent = this;
+    job.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
+    job.repaintView = [this] { Panel1->repaint(); };
+    job.showStatus = [this](const QString& text) { SetPanel(1, text); };
+    job.showFailure = [this](const char* box, const std::string& why) { ShowFailure(box, why); };
+    return job;
 }
 
-void TgtMainForm::ExportFailed(const std::string& reason)
+void TgtMainForm::SaveModel()
 {
-    state.ModelSaved = false;
-    ShowFailure("Export Failed", reason);
+    SaveModelCommand(ExportJob(), Decal1->isChecked() ? 1 : 2);
 }
 
 void TgtMainForm::ExportModel1Click()
@@ -1121,54 +780,12 @@ void TgtMainForm::ExportModel1Click()
         SetPanel(2, "Nothing To Export");
         return;
     }
-    FileDialogSetup setup;
-    setup.title = "Export Model";
-    QStringList types;
-    for (const ExportFormat& format : ExportDialogFormats())
-        types << ToQString(ExportFilterLabel(format));
-    setup.filter = types.join(";;");
-    setup.defaultSuffix = "raw";
-    setup.initialFolder = ToQString(state.DataRoot + "models/");
-    setup.onTypeChange = [this](int index, const QString& name) { return SaveDialog1TypeChange(index, name); };
-    const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
-    if (!chosen)
-        return;
-    Panel1->repaint();
-    try {
-        if (m_windows.progress == nullptr) {
-            ExportFailed("The progress window is missing.");
-            return;
-        }
-        // OBJ, VRML and COLLADA name a picture of the texture, written first beside them.
-        bool withTexture = false;
-        if (ModelTextureLoaded && !NoTexture1->isChecked() &&
-            ExportWritesTexturePicture(ExtensionOf(*chosen).toStdString())) {
-            if (const Status written = m_texture->ExportTextureJpeg(*chosen); !written.ok) {
-                ExportFailed(written.message);
-                return;
-            }
-            withTexture = true;
-        }
-        const Status exported =
-            m_windows.progress->ExportFile(ToPath(*chosen), withTexture, state.store,
-                                           m_texture->ModelTexture(), *m_services.messages);
-        state.ModelSaved = exported.ok;
-        if (!exported.ok)
-            SetPanel(1, ToQString(" " + exported.message));
-    } catch (const std::exception& e) {
-        ExportFailed(e.what());
-    }
+    ExportModelCommand(ExportJob());
 }
 
 QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& currentName) const
 {
-    // The dialog's types count from 0 here; the nine export types are 0 .. 8.
-    const auto formats = ExportDialogFormats();
-    if (typeIndex < 0 || typeIndex >= static_cast<int>(formats.size()))
-        return currentName;
-    const QString extension = ToQString(std::string(formats[typeIndex].extension));
-    const auto dot = currentName.lastIndexOf('.');
-    return (dot < 0 ? currentName : currentName.left(dot)) + extension;
+    return ExportNameForType(typeIndex, currentName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1183,21 +800,6 @@ void TgtMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { LayOutView(); });
-}
-
-void TgtMainForm::ReportPaintError(const std::vector<std::string>& errors)
-{
-    // A paint that fails fails again on the next tick: one report until a paint succeeds.
-    if (m_paintErrorShown)
-        return;
-    m_paintErrorShown = true;
-    // No box inside the paint: the box's own event loop would paint again.
-    QTimer::singleShot(0, this, [this, errors] {
-        ShowErrorBoxes([this, &errors] {
-            for (const std::string& text : errors)
-                m_services.messages->ShowMessage(text, MessageIcon::None);
-        });
-    });
 }
 
 void TgtMainForm::ResetView()
@@ -1221,91 +823,6 @@ void TgtMainForm::gtAutoRotateSparkerTimer()
 bool TgtMainForm::GLReady() const
 {
     return m_view->GLReady();
-}
-
-// ---------------------------------------------------------------------------------------------
-// What the view asks of this window
-
-ViewMenuChoices TgtMainForm::MenuChoices() const
-{
-    ViewMenuChoices choices;
-    choices.surface = Surface1->isChecked();
-    choices.wire = Wire1->isChecked();
-    choices.quads = Quads1->isChecked();
-    choices.points = Points1->isChecked();
-    choices.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
-    choices.decal = Decal1->isChecked();
-    choices.rotateGuideShown = RotateGuideShown;
-    return choices;
-}
-
-const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
-{
-    return m_texture->TextureBuffer4;
-}
-
-void TgtMainForm::ViewContextReady()
-{
-    // A render mode chosen before the context existed waits for it: whether the driver offers
-    // buffer objects is known only now.
-    if (m_pendingRenderItem >= 0) {
-        m_pendingRenderItem = -1;
-        ApplyRenderMode();
-    }
-}
-
-void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
-{
-    if (!errors.empty())
-        ReportPaintError(errors);
-    else
-        m_paintErrorShown = false;
-    emit Painted();
-}
-
-void TgtMainForm::PickProgress(int percent)
-{
-    emit BrushRecordProgress(percent);
-}
-
-void TgtMainForm::PickDone()
-{
-    emit BrushProgress(100);
-    emit Painted();
-}
-
-void TgtMainForm::ShowDistance(double distance)
-{
-    emit DistanceMeasured(distance);
-}
-
-void TgtMainForm::ShowFrameRate(const QString& text)
-{
-    emit FrameRateChanged(text);
-}
-
-void TgtMainForm::ShowViewPopup()
-{
-    PopupMenu1->popup(QCursor::pos());
-}
-
-// ---------------------------------------------------------------------------------------------
-// What the model texture asks of this window
-
-void TgtMainForm::ShowTextureUnhidden()
-{
-    NoTexture1->setChecked(false);
-    HideTexture1->setChecked(false);
-}
-
-void TgtMainForm::ReportTextureAngle(int angle)
-{
-    emit TextureAngleChosen(angle);
-}
-
-void TgtMainForm::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
-{
-    emit ModelFileTextureTaken(textureHeight, offset);
 }
 
 // ---------------------------------------------------------------------------------------------

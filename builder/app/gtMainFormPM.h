@@ -14,6 +14,8 @@
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtBuilderWindows.h"
+#include "builder/app/gtModelExportCommands.h"
+#include "builder/app/gtModelRebuilds.h"
 #include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
 #include "builder/core/clsNativeSaveModelPM.h"
@@ -26,17 +28,17 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTimer;
-
 namespace builder {
+
+class ErrorBoxes;
+class TgtMainFormHosts;
 
 // Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
 // file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
 // timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
-// as long as it exists, so the update checker knows the builder runs.
-class TgtMainForm : public QMainWindow,
-                    public BuilderHost,
-                    private ModelViewHost,
-                    private ModelTextureHost {
+// as long as it exists, so the update checker knows the builder runs. TgtMainMenus builds its
+// menus; TgtMainFormHosts answers what the view and the texture ask of it.
+class TgtMainForm : public QMainWindow, public BuilderHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -56,7 +58,7 @@ public:
     // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
     // the window may close.
     bool WMSysCommandClose();
-    void SplashStatus(const QString& text) override;
+    void SplashStatus(const QString& text);
 
     // Roads.
     void OpenScanDialog();
@@ -112,7 +114,6 @@ public:
     void ApplyGlossOff() override;
     // Starts or stops the repaint timer.
     void SetRepaintTimer(bool on) override;
-    void ToggleRenderItem(QAction* item);
     void ResetView();
 
     // The view's timers.
@@ -209,46 +210,31 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void CreateMenus();
+    // The menus' commands reach the window's companion windows and status panels.
+    friend class TgtMainMenus;
+    // The view's and the texture's answers read the window's pending render mode and error boxes.
+    friend class TgtMainFormHosts;
+
     void LayOutView();
     void SetPanel(int panel, const QString& text);
-    void ShowFailure(const char* boxText, const std::string& reason) override;
+    void ShowFailure(const char* boxText, const std::string& reason);
+    // The roads for ScanFileName and ModelFileName; a failure shows in a box. The splash shows
+    // the texts that are not empty before and after.
+    void OpenScanRoad(const QString& splashStart, const QString& splashDone);
+    void OpenModelRoad(const QString& splashStart, const QString& splashDone);
     void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
-    void ExportFailed(const std::string& reason);          // ModelSaved false, "Export Failed"
-    common::Status RebuildSmoothedModel();
-    common::Status RebuildAdjustedModel();
+    ModelExportJob ExportJob();
+    ModelRebuild Rebuild();
     void RoadStatus(const char* splashText, const char* statusText);
     void FreeModelData();
-    void ReleaseDrawData();
     void ClearEditUndoState();
-    void ReportPaintError(const std::vector<std::string>& errors);
-    // Runs `show`, which shows error boxes, with the repaint timer paused; does nothing while
-    // other boxes are up.
-    void ShowErrorBoxes(const std::function<void()>& show);
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
     // A tool window takes the view into its edit mode: `toolFlag` (its flag in the state) on,
     // then the window shown.
     void OpenTool(bool& toolFlag, QWidget* window);
-    void ShowPriorityChecks(ProcessPriority priority);
 
-    // What the view asks of this window.
-    ViewMenuChoices MenuChoices() const override;
-    const std::vector<uint8_t>& ModelTextureBuffer() const override;
-    void ViewContextReady() override;
-    void ViewPainted(const std::vector<std::string>& errors) override;
-    void PickProgress(int percent) override;
-    void PickDone() override;
-    void ShowDistance(double distance) override;
-    void ShowFrameRate(const QString& text) override;
-    void ShowViewPopup() override;
-
-    // What the model texture asks of this window.
-    void ShowTextureChecks(bool decal) override;
-    void ShowTextureUnhidden() override;
-    void ReportTextureAngle(int angle) override;
-    void ReportModelFileTexture(int32_t textureHeight, int32_t offset) override;
     template <class Work>
     void Guarded(Work&& work);
 
@@ -260,9 +246,9 @@ private:
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
     int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
-    bool m_paintErrorShown = false;
-    bool m_handlingException = false;
+    std::unique_ptr<ErrorBoxes> m_errorBoxes;
     std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
+    std::unique_ptr<TgtMainFormHosts> m_hosts;  // what the view and the texture ask of this window
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QString>
+
+namespace builder {
+
+// The plain steps of the builder's start-up: what the command line names, where the presence
+// lock lies, the version line of the splash, and the window caption with a file's name.
+
+// The kind of file the program's first argument names; its extension decides, in either case.
+enum class CommandLineFile { None, Scan, Model, Unsupported };
+
+CommandLineFile ClassifyCommandLine(const QString& commandLine);
+
+// `given` when set; else the system's folder for presence locks, empty when there is none.
+std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given);
+
+// "Starting Pelmora 3D Builder Version <major>.<minor>  Build <build>" from the program's own
+// version.
+QString StartingVersionText();
+
+// The name of the file at `path`, without its folder.
+QString FileNameOnly(const QString& path);
+
+// The main window's caption while the file at `path` is shown.
+QString CaptionWithFile(const QString& path);
+
+}  // namespace builder

@@ -1,0 +1,293 @@
+#include "builder/app/gtMainMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+#include <string>
+
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/ctvCutTroughViewFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
+#include "builder/app/eoExportOptionsFormPM.h"
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/app/gtGraphicsCaptureFormPM.h"
+#include "builder/app/gtMainFormHosts.h"
+#include "builder/app/gtMainFormPM.h"
+#include "builder/app/mmModelMetricsFormPM.h"
+#include "builder/app/mrsModelRenderSettingsFormPM.h"
+#include "builder/app/msrSystemOverviewFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
+#include "builder/app/ssShaderSettingsFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
+#include "builder/core/stnSmoothTriangleNormalsPM.h"
+#include "common/MakerInfo.h"
+#include "common/qt/RunGuarded.h"
+#include "shared/msrAboutFormPM.h"
+
+namespace builder {
+
+namespace {
+
+// Adds the items of one menu; each item's handler runs guarded on the window.
+class MenuItems {
+public:
+    MenuItems(TgtMainForm& form, QMenu* menu) : m_form(form), m_menu(menu) {}
+
+    template <class Handler>
+    void Add(QAction*& action, const char* name, const QString& text, Handler handler,
+             bool checkable = false, bool checked = false)
+    {
+        action = m_menu->addAction(text);
+        action->setObjectName(name);
+        action->setCheckable(checkable);
+        action->setChecked(checked);
+        TgtMainForm* form = &m_form;
+        QObject::connect(action, &QAction::triggered, form, [form, handler] {
+            const auto onError = [form](const std::string& error) {
+                form->HandleAppException(error);
+            };
+            common::RunGuarded(handler, onError);
+        });
+    }
+
+private:
+    TgtMainForm& m_form;
+    QMenu* m_menu;
+};
+
+}  // namespace
+
+void TgtMainMenus::AddFileMenu(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    QMenu* file = form.menuBar()->addMenu("File");
+    MenuItems items(form, file);
+    items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScanDialog(); });
+    items.Add(f->OpenModel1, "OpenModel1", "Open Model", [f] { f->OpenModelDialog(); });
+    file->addSeparator();
+    items.Add(f->SaveModel1, "SaveModel1", "Save Model", [f] {
+        if (f->state.ModelLoaded)
+            f->SaveModel();
+        else
+            f->SetPanel(2, "Nothing To Save");
+    });
+    items.Add(f->ExportModel1, "ExportModel1", "Export Model", [f] { f->ExportModel1Click(); });
+    items.Add(f->ExportOptions1, "ExportOptions1", "Export Options", [f] {
+        if (f->state.ModelLoaded && f->m_windows.exportOptions != nullptr)
+            f->m_windows.exportOptions->exec();
+    });
+    f->ExportOptions1->setVisible(false);
+    file->addSeparator();
+    items.Add(f->GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [f] {
+        if (f->state.ModelLoaded)
+            f->ShowWindow(static_cast<QWidget*>(f->m_windows.graphicsCapture));
+    });
+    MenuItems priority(form, file->addMenu("Application Priority"));
+    priority.Add(f->Normal1, "Normal1", "Normal",
+                 [f] { f->SetPriority(ProcessPriority::Normal); }, true, true);
+    priority.Add(f->High1, "High1", "High", [f] { f->SetPriority(ProcessPriority::High); }, true);
+    priority.Add(f->RealTime1, "RealTime1", "Real Time",
+                 [f] { f->SetPriority(ProcessPriority::RealTime); }, true);
+    file->addSeparator();
+    items.Add(f->CloseModel1, "CloseModel1", "Close Model", [f] { f->CloseModel(); });
+    items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
+}
+
+void TgtMainMenus::AddEditMenu(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    BuilderState& state = form.state;
+    MenuItems items(form, form.menuBar()->addMenu("Edit"));
+    items.Add(f->PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
+    f->PreSmooth1->setVisible(false);
+    items.Add(f->Adjustments1, "Adjustments1", "Adjustments", [f, &state] {
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
+            return;
+        f->OpenTool(state.AdjustToolOpen, f->m_windows.adjustments);
+    });
+    items.Add(f->SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [f, &state] {
+        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
+            return;
+        f->OpenTool(state.SmoothToolOpen, f->m_windows.smoothSurfaces);
+    });
+    items.Add(f->DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [f, &state] {
+        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
+            state.SoftenToolOpen || state.SmoothToolOpen)
+            return;
+        f->SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
+        emit f->BrushProgress(0);
+        f->OpenTool(state.DeleteToolOpen, f->m_windows.deleteSurfaces);
+    });
+}
+
+template <class Window>
+std::function<void()> TgtMainMenus::ShowsWindow(TgtMainForm* f, Window* BuilderWindows::*window)
+{
+    return [f, window] { f->ShowWindow(static_cast<QWidget*>(f->m_windows.*window)); };
+}
+
+void TgtMainMenus::AddViewMenu(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    BuilderState& state = form.state;
+    QMenu* view = form.menuBar()->addMenu("View");
+    MenuItems render(form, view->addMenu("Render"));
+    // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
+    render.Add(f->Surface1, "Surface1", "Surface",
+               [f] { f->Surface2->setChecked(f->Surface1->isChecked()); }, true, true);
+    render.Add(f->Wire1, "Wire1", "Wire", [f] { f->Wire2->setChecked(f->Wire1->isChecked()); },
+               true);
+    render.Add(f->Points1, "Points1", "Points", [] {}, true);
+    render.Add(f->Quads1, "Quads1", "Quads", [] {}, true);
+    render.Add(f->Settings2, "Settings2", "Settings",
+               ShowsWindow(f, &BuilderWindows::renderSettings));
+    MenuItems items(form, view);
+    items.Add(f->RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences",
+              [f, &state] {
+                  if (!state.LogoMode)
+                      f->ShowWindow(static_cast<QWidget*>(f->m_windows.displayPreferences));
+              });
+    items.Add(f->RenderingSettings1, "RenderingSettings1", "Rendering Settings",
+              ShowsWindow(f, &BuilderWindows::shaderSettings));
+    f->RenderingSettings1->setVisible(false);
+    items.Add(f->Reset1, "Reset1", "Reset View", [f] { f->ResetView(); });
+    items.Add(f->AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model",
+              [f] { f->ToggleAutoRotate(); }, true);
+    items.Add(f->AutoRotateSettings1, "AutoRotateSettings1", "Settings",
+              ShowsWindow(f, &BuilderWindows::autoRotateSettings));
+    items.Add(f->ModelMetrics1, "ModelMetrics1", "Model Metrics", [f, &state] {
+        if (state.ModelLoaded)
+            f->ShowWindow(static_cast<QWidget*>(f->m_windows.modelMetrics));
+    });
+    items.Add(f->Distance1, "Distance1", "Distance", [f, &state] {
+        if (!state.ModelLoaded || state.DeleteToolOpen)
+            return;
+        f->SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
+        f->OpenTool(state.DistanceMode, f->m_windows.distanceMeasurement);
+    });
+    items.Add(f->CutThroughView1, "CutThroughView1", "Cut Through View", [f, &state] {
+        if (state.ModelLoaded)
+            f->ShowWindow(static_cast<QWidget*>(f->m_windows.cutThroughView));
+    });
+    items.Add(f->HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide",
+              [f] { f->ToggleRotateGuide(); }, true);
+}
+
+void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
+{
+    TgtMainForm* f = &form;
+    BuilderState& state = form.state;
+    MenuItems texture(form, appearance->addMenu("Texture"));
+    texture.Add(f->NoTexture1, "NoTexture1", "Hide Texture",
+                [f] { f->HideTexture1->setChecked(f->NoTexture1->isChecked()); }, true, true);
+    texture.Add(f->Decal1, "Decal1", "Decal", [f, &state] {
+        f->m_hosts->ShowTextureChecks(true);
+        state.store.texture.TextureMode = 1;
+    }, true);
+    texture.Add(f->Modulate1, "Modulate1", "Modulate", [f, &state] {
+        f->m_hosts->ShowTextureChecks(false);
+        state.store.texture.TextureMode = 2;
+    }, true);
+    texture.Add(f->Settings1, "Settings1", "Settings", [f, &state] {
+        if (!state.ModelLoaded || !f->ModelTextureLoaded)
+            return;
+        f->OpenTool(state.TextureToolOpen, f->m_windows.textureAdjustment);
+    });
+}
+
+void TgtMainMenus::AddAppearanceMenu(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    BuilderState& state = form.state;
+    QMenu* appearance = form.menuBar()->addMenu("Appearence");
+    MenuItems items(form, appearance);
+    items.Add(f->Gloss1, "Gloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
+    items.Add(f->Soften1, "Soften1", "Soften Surface", [f, &state] {
+        if (!state.ModelLoaded || state.DeleteToolOpen)
+            return;
+        FreeNormalGrid(state.store);
+        AllocNormalGrid(state.store);
+        InitNormalGrid(state.store);
+        NormalsToGrid(state.store);
+        if (state.gl.GlossEnabled)
+            f->ToggleGloss();
+        f->OpenTool(state.SoftenToolOpen, f->m_windows.softenSurfaces);
+    });
+    items.Add(f->Color1, "Color1", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
+    AddTextureMenu(form, appearance);
+    items.Add(f->LoadTexture1, "LoadTexture1", "Load Texture", [f] { f->LoadTexture1Click(); });
+}
+
+void TgtMainMenus::AddInfoMenu(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    QMenu* info = form.menuBar()->addMenu("Info");
+    MenuItems items(form, info);
+    items.Add(f->SystemOverview1, "SystemOverview1", "System Overview",
+              ShowsWindow(f, &BuilderWindows::systemOverview));
+    MenuItems documents(form, info->addMenu("Documents"));
+    documents.Add(f->Disclaimer1, "Disclaimer1", "Disclaimer", [f] {
+        f->OpenDocument("Disclaimer.pdf", "Disclaimer.txt", "Disclaimer File Could Not Be Opened");
+    });
+    documents.Add(f->License1, "License1", "License", [f] {
+        f->OpenDocument("License.pdf", "License.txt", "License File Could Not Be Opened");
+    });
+    documents.Add(f->ReadMe1, "ReadMe1", "Read Me",
+                  [f] { f->OpenDocument(nullptr, "readme.txt", nullptr); });
+    items.Add(f->OnlineInformation1, "OnlineInformation1", "Online Information",
+              [f] { f->OpenWebPage(std::string(common::kMakerHomePage) + "download.html"); });
+    items.Add(f->JoinForum1, "JoinForum1", "Join Forum",
+              [f] { f->OpenWebPage(std::string(common::kMakerHomePage) + "forum/"); });
+    f->JoinForum1->setVisible(false);
+    items.Add(f->CheckforUpdates1, "CheckforUpdates1", "Check for Updates",
+              [f] { f->StartRenovex(); });
+    items.Add(f->HarbeltHome1, "HarbeltHome1", "Harbelt Home",
+              [f] { f->OpenWebPage(common::kMakerHomePage); });
+    items.Add(f->About1, "About1", "About", ShowsWindow(f, &BuilderWindows::about));
+}
+
+void TgtMainMenus::AddViewPopup(TgtMainForm& form)
+{
+    TgtMainForm* f = &form;
+    f->PopupMenu1 = new QMenu(&form);
+    MenuItems items(form, f->PopupMenu1);
+    items.Add(f->ResetView1, "ResetView1", "Reset View", [f] { f->ResetView(); });
+    items.Add(f->AutoRotate1, "AutoRotate1", "Auto Rotate", [f] { f->ToggleAutoRotate(); }, true);
+    items.Add(f->Surface2, "Surface2", "Surface",
+              [f] { f->Surface1->setChecked(f->Surface2->isChecked()); }, true, true);
+    items.Add(f->Wire2, "Wire2", "Wire", [f] { f->Wire1->setChecked(f->Wire2->isChecked()); },
+              true);
+    items.Add(f->HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide",
+              [f] { f->ToggleRotateGuide(); }, true);
+    items.Add(f->AddGloss1, "AddGloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
+    items.Add(f->Color2, "Color2", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
+    items.Add(f->HideTexture1, "HideTexture1", "Hide Texture",
+              [f] { f->NoTexture1->setChecked(f->HideTexture1->isChecked()); }, true, true);
+    items.Add(f->TextureSettings1, "TextureSettings1", "Texture Settings",
+              [f] { f->Settings1->trigger(); });
+}
+
+void TgtMainMenus::Create(TgtMainForm& form)
+{
+    AddFileMenu(form);
+    AddEditMenu(form);
+    AddViewMenu(form);
+    AddAppearanceMenu(form);
+    AddInfoMenu(form);
+    AddViewPopup(form);
+}
+
+void TgtMainMenus::ShowPriorityMarks(TgtMainForm& form, ProcessPriority priority)
+{
+    form.Normal1->setChecked(priority == ProcessPriority::Normal);
+    form.High1->setChecked(priority == ProcessPriority::High);
+    form.RealTime1->setChecked(priority == ProcessPriority::RealTime);
+}
+
+}  // namespace builder
