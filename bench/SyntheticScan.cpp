@@ -23,7 +23,7 @@ bool InGap(const SyntheticScanSettings& s, int32_t frame, int32_t row)
     return (static_cast<int64_t>(frame) * 7919 + static_cast<int64_t>(row) * 104729) % 1009 == 0;
 }
 
-}  // namespace
+} // namespace
 
 double SyntheticRadius(const SyntheticScanSettings& s, int32_t row)
 {
@@ -34,7 +34,8 @@ double SyntheticRadius(const SyntheticScanSettings& s, int32_t row)
     return s.radius * (1.0 + 0.35 * std::sin(std::numbers::pi * 1.6 * t) + 0.1 * std::cos(9.0 * t));
 }
 
-std::optional<double> SyntheticLaserColumn(const SyntheticScanSettings& s, int32_t frame, int32_t row)
+std::optional<double> SyntheticLaserColumn(const SyntheticScanSettings& s, int32_t frame,
+                                           int32_t row)
 {
     if (row < kEmptyBorderRows || row >= s.rows - kEmptyBorderRows || InGap(s, frame, row))
         return std::nullopt;

@@ -13,13 +13,13 @@ enum class SyntheticShape { Vase, Cylinder };
 
 struct SyntheticScanSettings {
     int32_t frames = 800;
-    int32_t rows = 1280;        // image height; the rows of every frame
-    int32_t imageWidth = 960;   // smaller than rows, so the scan has `rows` rows per frame
-    int32_t cameraAngle = 30;   // degrees between camera and laser
-    int32_t centerMark = 480;   // image column of the turntable axis
+    int32_t rows = 1280;      // image height; the rows of every frame
+    int32_t imageWidth = 960; // smaller than rows, so the scan has `rows` rows per frame
+    int32_t cameraAngle = 30; // degrees between camera and laser
+    int32_t centerMark = 480; // image column of the turntable axis
     SyntheticShape shape = SyntheticShape::Vase;
-    double radius = 200;        // pixels; the cylinder's radius, the vase's mean radius
-    bool withGaps = true;       // leave out a few runs of rows, as a real scan has
+    double radius = 200;  // pixels; the cylinder's radius, the vase's mean radius
+    bool withGaps = true; // leave out a few runs of rows, as a real scan has
 };
 
 // Radius of the surface at `row`, in pixels.

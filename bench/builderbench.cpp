@@ -32,7 +32,10 @@ namespace {
 
 class AnswerYes : public MessageSink {
 public:
-    void ShowMessage(const std::string& text, MessageIcon) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
+    void ShowMessage(const std::string& text, MessageIcon) override
+    {
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+    }
     MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::Yes; }
     MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Yes; }
 };
@@ -42,7 +45,7 @@ public:
     void Sleep(int) override {}
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -92,13 +95,14 @@ int main(int argc, char** argv)
     });
     QObject::connect(&form, &TgtMainForm::Painted, [&] {
         if (steps)
-            std::fprintf(stderr, "%8.1f ms painted\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            std::fprintf(stderr, "%8.1f ms painted\n",
+                         static_cast<double>(clock.nsecsElapsed()) / 1e6);
     });
-    form.show();  // the show handler runs the command-line road
+    form.show(); // the show handler runs the command-line road
     while (!form.GLReady() || !form.state.ModelLoaded)
         QApplication::processEvents();
     QApplication::processEvents();
-    form.Panel1->grabFramebuffer();  // the first frame of the model, draw data built
+    form.Panel1->grabFramebuffer(); // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
         std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
@@ -116,6 +120,7 @@ int main(int argc, char** argv)
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (buffer objects: %s)\n", argv[2],
-                CountTriangles(form.state.store), kFrames / seconds, form.state.gl.VbosCreated ? "yes" : "no");
+                CountTriangles(form.state.store), kFrames / seconds,
+                form.state.gl.VbosCreated ? "yes" : "no");
     return 0;
 }

@@ -57,7 +57,7 @@ long PeakRssKilobytes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
+    return usage.ru_maxrss; // kilobytes on Linux
 }
 
 // Prints "<name>\t<ms>" for a step that started at `start` and ended now; returns the ms.
@@ -144,7 +144,7 @@ bool WriteThroughDispatcher(const std::string& label, const std::filesystem::pat
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... [--save OUT.kmf]
 //   A ".kmf" file runs the model-file road (step "open kmf": unpack and read; then the
@@ -158,7 +158,8 @@ int RunOpen(const BenchArguments& args)
         return Fail("usage: scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... "
                     "[--save OUT.kmf]");
     int32_t threads = 0;
-    if (const std::string* t = args.Option("threads"); t != nullptr && !ParseInt(*t, 1, 256, threads))
+    if (const std::string* t = args.Option("threads");
+        t != nullptr && !ParseInt(*t, 1, 256, threads))
         return Fail("--threads must be a whole number from 1 to 256");
     const std::vector<std::string> exports = args.Options("export");
     const std::vector<std::string> saves = args.Options("save");
@@ -196,10 +197,12 @@ int RunOpen(const BenchArguments& args)
         PrintStep(stepName, stepStart);
     }
     for (const std::string& target : exports)
-        if (!WriteThroughDispatcher("export", target, store, messages, static_cast<unsigned>(threads)))
+        if (!WriteThroughDispatcher("export", target, store, messages,
+                                    static_cast<unsigned>(threads)))
             return Fail("export " + target + " failed");
     for (const std::string& target : saves)
-        if (!WriteThroughDispatcher("save", target, store, messages, static_cast<unsigned>(threads)))
+        if (!WriteThroughDispatcher("save", target, store, messages,
+                                    static_cast<unsigned>(threads)))
             return Fail("save " + target + " failed");
     std::printf("total_ms\t%.1f\n", MillisecondsBetween(start, Clock::now()));
     std::printf("peak_rss_kb\t%ld\n", PeakRssKilobytes());

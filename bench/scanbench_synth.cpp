@@ -23,4 +23,3 @@ int RunSynthRsd(const BenchArguments& args)
         return Fail(written.message);
     return 0;
 }
-

@@ -142,7 +142,7 @@ public:
     Status Open(const std::string&) override { return Status::Ok(); }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
 
         dialogs.folder = PathToQString(orbitFolder);
         form.OpenScanFrames1Click();
-        form.Timer1->stop();  // ticks are driven here, one after another
+        form.Timer1->stop(); // ticks are driven here, one after another
         for (int step = 0; step < 3; ++step)
             form.FormMouseWheel(120);
         form.Timer1->stop();

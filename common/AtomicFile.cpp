@@ -33,7 +33,7 @@ mode_t CurrentUmask()
     return 022;
 }
 
-}  // namespace
+} // namespace
 
 AtomicFile::~AtomicFile()
 {
@@ -71,9 +71,8 @@ Status AtomicFile::Open(const std::filesystem::path& target)
     m_temporary = pattern;
 
     struct stat existing {};
-    const mode_t mode = (stat(target.c_str(), &existing) == 0)
-                            ? (existing.st_mode & 07777)
-                            : (0666 & ~CurrentUmask());
+    const mode_t mode = (stat(target.c_str(), &existing) == 0) ? (existing.st_mode & 07777)
+                                                               : (0666 & ~CurrentUmask());
     if (fchmod(m_fd, mode) != 0) {
         RecordFailure("write", errno);
         Discard();
@@ -106,7 +105,8 @@ void AtomicFile::Write(const char* data, std::size_t size)
     if (m_written - m_writeBackStart >= kWriteBackBytes) {
         // Only starts the disk writes and does not wait for them; Commit's fsync still checks
         // that everything arrived, so a failure here needs no report of its own.
-        (void)::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
+        (void)::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart,
+                                SYNC_FILE_RANGE_WRITE);
         m_writeBackStart = m_written;
     }
 }
@@ -152,4 +152,4 @@ void AtomicFile::Discard()
     }
 }
 
-}  // namespace common
+} // namespace common

@@ -41,11 +41,11 @@ private:
     void RecordFailure(const char* action, int error);
 
     int m_fd = -1;
-    off_t m_written = 0;         // bytes written so far
-    off_t m_writeBackStart = 0;  // the first byte whose write-back has not been started
+    off_t m_written = 0;        // bytes written so far
+    off_t m_writeBackStart = 0; // the first byte whose write-back has not been started
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     Status m_error;
 };
 
-}  // namespace common
+} // namespace common

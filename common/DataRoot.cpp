@@ -13,7 +13,7 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-}  // namespace
+} // namespace
 
 bool IsSuiteSetUpIn(const std::filesystem::path& documentsFolder)
 {
@@ -26,8 +26,8 @@ bool IsSuiteSetUpIn(const std::filesystem::path& documentsFolder)
 std::string ChooseDataRoot(const std::filesystem::path& documentsFolder,
                            const std::filesystem::path& programFolder)
 {
-    const std::filesystem::path base = IsSuiteSetUpIn(documentsFolder) ? documentsFolder
-                                                                        : programFolder;
+    const std::filesystem::path base =
+        IsSuiteSetUpIn(documentsFolder) ? documentsFolder : programFolder;
     return WithTrailingSlash((base / kDataFolderName).lexically_normal().generic_string());
 }
 
@@ -40,4 +40,4 @@ std::string GetProgramFolder()
     return WithTrailingSlash(exe.parent_path().generic_string());
 }
 
-}  // namespace common
+} // namespace common

@@ -23,4 +23,4 @@ std::string ChooseDataRoot(const std::filesystem::path& documentsFolder,
 // The folder of the running program file (from /proc/self/exe), with a trailing '/'.
 std::string GetProgramFolder();
 
-}  // namespace common
+} // namespace common

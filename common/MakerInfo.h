@@ -10,4 +10,4 @@ inline constexpr const char* kMakerHomePage = "https://www.pelmora.example/";
 inline constexpr const char* kDistributorWebHost = "www.ostrevan.example";
 inline constexpr const char* kDistributorHomePage = "https://www.ostrevan.example/";
 
-}  // namespace common
+} // namespace common

@@ -24,4 +24,4 @@ public:
     virtual MessageAnswer AskYesNoCancel(const std::string& text) = 0;
 };
 
-}  // namespace common
+} // namespace common

@@ -30,7 +30,7 @@ int32_t SaturateToInt32(double x)
 struct DecimalDigits {
     char digits[24];
     int count = 0;
-    int exponent10 = 0;  // so that |value| = 0.d1d2... x 10^exponent10
+    int exponent10 = 0; // so that |value| = 0.d1d2... x 10^exponent10
 };
 
 DecimalDigits RoundToDigits(double magnitude, int maxDigits)
@@ -178,12 +178,12 @@ std::size_t FastGeneral8To(char* out, double value)
     if (std::fabs(fraction - 0.5) < kTieMargin)
         return 0;
     uint32_t digits = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
-    int pointPosition = 8 - p;  // digits before the decimal point; <= 0 means leading zeros
+    int pointPosition = 8 - p; // digits before the decimal point; <= 0 means leading zeros
     if (digits == 100000000u) {
         digits = 10000000u;
         ++pointPosition;
         if (pointPosition > 8)
-            return 0;  // rounded up to 10^8: scientific notation
+            return 0; // rounded up to 10^8: scientific notation
     }
 
     char d[8];
@@ -218,7 +218,7 @@ std::size_t FastGeneral8To(char* out, double value)
     return pos;
 }
 
-}  // namespace
+} // namespace
 
 int32_t RoundHalfUp(double x)
 {
@@ -338,14 +338,16 @@ bool ParseReal(std::string_view text, double& value)
     }
     // from_chars would also take "inf", "nan" and hexadecimal forms; a typed number starts
     // with a digit or the decimal point.
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+    if (text.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
         return false;
     double parsed = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+    const auto res =
+        std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size())
         return false;
     value = negative ? -parsed : parsed;
     return true;
 }
 
-}  // namespace common
+} // namespace common

@@ -72,4 +72,4 @@ std::size_t FormatIntTo(char* out, int64_t value);
 // as it was. The decimal separator is always '.'.
 bool ParseReal(std::string_view text, double& value);
 
-}  // namespace common
+} // namespace common

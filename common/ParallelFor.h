@@ -41,8 +41,7 @@ inline int ParallelChunkCount(int64_t count, unsigned threads)
 // [count * k / n, count * (k + 1) / n). The chunks run at the same time, the last one on the
 // calling thread; the call returns when all are done. An exception thrown by fn is passed on to
 // the caller once every chunk has finished (the first one caught wins).
-template <class Fn>
-void ParallelForChunks(int64_t count, unsigned threads, Fn&& fn)
+template <class Fn> void ParallelForChunks(int64_t count, unsigned threads, Fn&& fn)
 {
     const int chunks = ParallelChunkCount(count, threads);
     if (chunks == 0)
@@ -70,24 +69,21 @@ void ParallelForChunks(int64_t count, unsigned threads, Fn&& fn)
         for (int k = 0; k < chunks - 1; ++k)
             workers.emplace_back(runChunk, k);
         runChunk(chunks - 1);
-    }  // jthreads join here
+    } // jthreads join here
     if (failure)
         std::rethrow_exception(failure);
 }
 
 // Calls fn(begin, end) on contiguous chunks covering [0, count), as ParallelForChunks does.
-template <class Fn>
-void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
+template <class Fn> void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
 {
-    ParallelForChunks(count, threads,
-                      [&fn](int, int64_t begin, int64_t end) { fn(begin, end); });
+    ParallelForChunks(count, threads, [&fn](int, int64_t begin, int64_t end) { fn(begin, end); });
 }
 
 // The smallest index in [0, count) for which pred(index) holds, or `count` when there is none.
 // Each chunk looks for its own first hit and the earliest chunk's hit wins, so the answer is
 // the one a plain forward scan gives.
-template <class Pred>
-int64_t ParallelFindFirst(int64_t count, unsigned threads, Pred&& pred)
+template <class Pred> int64_t ParallelFindFirst(int64_t count, unsigned threads, Pred&& pred)
 {
     std::vector<int64_t> firstHit(static_cast<std::size_t>(ParallelChunkCount(count, threads)),
                                   count);
@@ -106,4 +102,4 @@ int64_t ParallelFindFirst(int64_t count, unsigned threads, Pred&& pred)
     return count;
 }
 
-}  // namespace common
+} // namespace common

@@ -21,4 +21,4 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
-}  // namespace common
+} // namespace common

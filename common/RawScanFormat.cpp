@@ -16,4 +16,4 @@ void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame
     out.General8(value).Put(' ').Int(row).Put(' ').Int(frame).EndLine();
 }
 
-}  // namespace common
+} // namespace common

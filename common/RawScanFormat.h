@@ -15,10 +15,10 @@ namespace common {
 struct RawScanHeaderFields {
     int32_t ImageHeight = 0;
     int32_t ImageWidth = 0;
-    int32_t CameraAngle = 0;  // degrees, 1 to 90
-    int32_t CenterMark = 0;   // image column of the turntable axis
+    int32_t CameraAngle = 0; // degrees, 1 to 90
+    int32_t CenterMark = 0;  // image column of the turntable axis
     int32_t FrameCount = 0;
-    int32_t PointCount = 0;   // the number of data lines that follow
+    int32_t PointCount = 0; // the number of data lines that follow
     std::string SourceName;
 };
 
@@ -26,4 +26,4 @@ void WriteRawScanHeader(TextWriter& out, const RawScanHeaderFields& header);
 
 void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame);
 
-}  // namespace common
+} // namespace common

@@ -28,4 +28,4 @@ inline const char* BooleanText(bool value)
     return value ? "TRUE" : "FALSE";
 }
 
-}  // namespace common
+} // namespace common

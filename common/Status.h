@@ -17,8 +17,7 @@ struct [[nodiscard]] Status {
     static Status Fail(std::string text) { return {false, std::move(text)}; }
 };
 
-template <class T>
-struct [[nodiscard]] Result {
+template <class T> struct [[nodiscard]] Result {
     T value{};
     Status status;
 };
@@ -26,4 +25,4 @@ struct [[nodiscard]] Result {
 // Problems that do not stop a job; callers decide whether to show them.
 using Warnings = std::vector<std::string>;
 
-}  // namespace common
+} // namespace common

@@ -59,7 +59,7 @@ bool LooksLikeReal(std::string_view t)
     return i == t.size();
 }
 
-}  // namespace
+} // namespace
 
 Status TextReader::Open(const std::filesystem::path& path, TextReaderOptions options)
 {
@@ -203,4 +203,4 @@ std::string TextReader::ReadRestOfLine()
     return m_text.substr(start, m_pos - start);
 }
 
-}  // namespace common
+} // namespace common

@@ -78,9 +78,9 @@ private:
     std::string m_text;
     std::string m_name;
     std::size_t m_pos = 0;
-    std::size_t m_end = 0;  // end of the readable text: its size, or the first Ctrl-Z
+    std::size_t m_end = 0; // end of the readable text: its size, or the first Ctrl-Z
     int m_line = 1;
     bool m_open = false;
 };
 
-}  // namespace common
+} // namespace common

@@ -7,7 +7,7 @@ namespace common {
 namespace {
 // Large enough that write() calls cost little next to formatting, small enough to stay in cache.
 constexpr std::size_t kFlushSize = 256 * 1024;
-}  // namespace
+} // namespace
 
 Status TextWriter::Open(const std::filesystem::path& target)
 {
@@ -82,4 +82,4 @@ void TextWriter::Discard()
     m_file.Discard();
 }
 
-}  // namespace common
+} // namespace common

@@ -41,7 +41,7 @@ std::string FirstLine(const std::string& text)
     return line;
 }
 
-}  // namespace
+} // namespace
 
 Status CheckServerUrl(std::string& url)
 {
@@ -95,4 +95,4 @@ Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
     return first;
 }
 
-}  // namespace common
+} // namespace common

@@ -23,8 +23,8 @@ inline constexpr const char* kUpdateKeySettingFile = "settings/updatekey";
 inline constexpr const char* kDefaultUpdateServer = "https://www.pelmora.example";
 
 struct UpdaterSettings {
-    std::string serverUrl = kDefaultUpdateServer;  // no trailing '/'
-    std::string publicKeyPem;                      // empty: no key, every installer is refused
+    std::string serverUrl = kDefaultUpdateServer; // no trailing '/'
+    std::string publicKeyPem;                     // empty: no key, every installer is refused
 };
 
 // Tells whether the text of the key file is a usable public key (Ok) or why not. Checking a key
@@ -45,4 +45,4 @@ Status LoadUpdaterSettings(const std::string& dataRoot, UpdaterSettings& out,
 // `url` is in/out.
 Status CheckServerUrl(std::string& url);
 
-}  // namespace common
+} // namespace common

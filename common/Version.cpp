@@ -20,4 +20,4 @@ void GetOwnVersionPart(int part, std::string& text)
         text = std::to_string(parts[part - 1]);
 }
 
-}  // namespace common
+} // namespace common

@@ -13,4 +13,4 @@ void GetOwnVersion(uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t
 // Any other part number leaves `text` as it was.
 void GetOwnVersionPart(int part, std::string& text);
 
-}  // namespace common
+} // namespace common

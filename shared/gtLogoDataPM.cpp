@@ -97,7 +97,7 @@ void Strip(const P3& a, const P3& b, const P3& c, const P3& d)
     glEnd();
 }
 
-}  // namespace
+} // namespace
 
 void DrawLogoMark(double red, double green, double blue, double alpha)
 {
@@ -165,4 +165,4 @@ void DrawLogoPlateEdges()
     Strip({-kW, -kH, 0}, {-kW, -kH, -kD}, {kW, -kH, -kD}, {kW, -kH, 0});
 }
 
-}  // namespace shared
+} // namespace shared

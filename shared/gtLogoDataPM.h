@@ -28,4 +28,4 @@ inline constexpr double kLogoPlateHalfWidth = 202.5;
 inline constexpr double kLogoPlateHalfHeight = 71.25;
 inline constexpr double kLogoPlateDepth = 11.25;
 
-}  // namespace shared
+} // namespace shared

@@ -87,7 +87,7 @@ public:
     ClipSpace& operator=(const ClipSpace&) = delete;
 };
 
-}  // namespace
+} // namespace
 
 ArcMatrix IdentityMatrix()
 {
@@ -162,10 +162,22 @@ ArcMatrix QuatToMatrix(const ArcQuaternion& q)
     const float wx = q.w * xs, wy = q.w * ys, wz = q.w * zs;
     const float xx = q.x * xs, xy = q.x * ys, xz = q.x * zs;
     const float yy = q.y * ys, yz = q.y * zs, zz = q.z * zs;
-    return {1.0f - (yy + zz), xy + wz, xz - wy, 0.0f,
-            xy - wz, 1.0f - (xx + zz), yz + wx, 0.0f,
-            xz + wy, yz - wx, 1.0f - (xx + yy), 0.0f,
-            0.0f, 0.0f, 0.0f, 1.0f};
+    return {1.0f - (yy + zz),
+            xy + wz,
+            xz - wy,
+            0.0f,
+            xy - wz,
+            1.0f - (xx + zz),
+            yz + wx,
+            0.0f,
+            xz + wy,
+            yz - wx,
+            1.0f - (xx + yy),
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            1.0f};
 }
 
 ArcMatrix MultiplyMatrix(const ArcMatrix& a, const ArcMatrix& b)
@@ -175,7 +187,8 @@ ArcMatrix MultiplyMatrix(const ArcMatrix& a, const ArcMatrix& b)
         for (int i = 0; i < 4; ++i) {
             float sum = 0.0f;
             for (int k = 0; k < 4; ++k)
-                sum += a[static_cast<std::size_t>(4 * r + k)] * b[static_cast<std::size_t>(4 * k + i)];
+                sum +=
+                    a[static_cast<std::size_t>(4 * r + k)] * b[static_cast<std::size_t>(4 * k + i)];
             c[static_cast<std::size_t>(4 * r + i)] = sum;
         }
     return c;
@@ -226,13 +239,13 @@ void DrawBackgroundGradient(bool gradient, double red, double green, double blue
     glEnd();
 }
 
-void DrawRotateGuide(const ArcballState& ball, double red, double green, double blue,
-                     double alpha, double mode)
+void DrawRotateGuide(const ArcballState& ball, double red, double green, double blue, double alpha,
+                     double mode)
 {
     ClipSpace clip;
     if (!ball.Dragging)
         return;
-    const bool smoothed = mode == 2.0;  // the colour file stores the style as an exact 2
+    const bool smoothed = mode == 2.0; // the colour file stores the style as an exact 2
     if (smoothed) {
         glEnable(GL_BLEND);
         glEnable(GL_POLYGON_SMOOTH);
@@ -258,4 +271,4 @@ void DrawAxes(const ArcballState& ball, int32_t size, double red, double green, 
     glDisable(GL_BLEND);
 }
 
-}  // namespace shared
+} // namespace shared

@@ -29,16 +29,16 @@ ArcMatrix IdentityMatrix();
 // All state of one arcball. Points are in ball units: the panel centre is (0, 0), the ball's
 // rim lies at distance 1, y points up.
 struct ArcballState {
-    float Radius = 1.0f;                 // pixels
-    ArcQuaternion CurrentPoint;          // the latest mouse position; z is always 0
-    ArcQuaternion StartPoint;            // the current point when the drag began
-    ArcVector3 StartVector;              // start point on the unit sphere
-    ArcVector3 EndVector;                // current point on the unit sphere
-    ArcQuaternion DragQuaternion;        // rotation from the start vector to the end vector
-    ArcQuaternion BaseQuaternion;        // identity; nothing changes it after InitArcball
-    ArcQuaternion RotationQuaternion;    // drag quaternion x base quaternion
-    ArcMatrix ThisRotation = IdentityMatrix();  // the rotation applied to the scene
-    ArcMatrix LastRotation = IdentityMatrix();  // the rotation reached by the previous drags
+    float Radius = 1.0f;                       // pixels
+    ArcQuaternion CurrentPoint;                // the latest mouse position; z is always 0
+    ArcQuaternion StartPoint;                  // the current point when the drag began
+    ArcVector3 StartVector;                    // start point on the unit sphere
+    ArcVector3 EndVector;                      // current point on the unit sphere
+    ArcQuaternion DragQuaternion;              // rotation from the start vector to the end vector
+    ArcQuaternion BaseQuaternion;              // identity; nothing changes it after InitArcball
+    ArcQuaternion RotationQuaternion;          // drag quaternion x base quaternion
+    ArcMatrix ThisRotation = IdentityMatrix(); // the rotation applied to the scene
+    ArcMatrix LastRotation = IdentityMatrix(); // the rotation reached by the previous drags
     bool Dragging = false;
 };
 
@@ -85,11 +85,11 @@ void DrawBackgroundGradient(bool gradient, double red, double green, double blue
 
 // The four arrows and four bars at the view's edges, only while dragging; mode 2.0 draws them
 // blended and smoothed.
-void DrawRotateGuide(const ArcballState& ball, double red, double green, double blue,
-                     double alpha, double mode);
+void DrawRotateGuide(const ArcballState& ball, double red, double green, double blue, double alpha,
+                     double mode);
 
 // The axis cross in the current modelview matrix, only while dragging.
 void DrawAxes(const ArcballState& ball, int32_t size, double red, double green, double blue,
               double alpha);
 
-}  // namespace shared
+} // namespace shared

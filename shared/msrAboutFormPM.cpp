@@ -39,7 +39,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     return label;
 }
 
-}  // namespace
+} // namespace
 
 void ShowSystemError(MessageSink& messages, const std::string& text)
 {
@@ -92,9 +92,7 @@ void TmsrAboutForm::FormShow()
         m_messages.ShowMessage(prepared.message, MessageIcon::Error);
 }
 
-void TmsrAboutForm::FormClose()
-{
-}
+void TmsrAboutForm::FormClose() {}
 
 Status TmsrAboutForm::PrepareAboutBox()
 {
@@ -220,4 +218,4 @@ bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace shared
+} // namespace shared

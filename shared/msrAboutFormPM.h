@@ -9,7 +9,9 @@
 
 class QLabel;
 class QWidget;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace shared {
 
@@ -68,4 +70,4 @@ private:
     OpenWebPage m_openWebPage;
 };
 
-}  // namespace shared
+} // namespace shared

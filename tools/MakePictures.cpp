@@ -24,7 +24,8 @@ void PaintTurntable(QPainter& p, const QRectF& box, bool colour)
     const QColor object = colour ? QColor(48, 168, 48) : QColor(200, 200, 200);
     const QColor laser = colour ? QColor(255, 40, 30) : QColor(255, 255, 255);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF plateRect(box.left(), box.bottom() - box.height() * 0.22, box.width(), box.height() * 0.2);
+    const QRectF plateRect(box.left(), box.bottom() - box.height() * 0.22, box.width(),
+                           box.height() * 0.2);
     p.setPen(Qt::NoPen);
     p.setBrush(plate);
     p.drawEllipse(plateRect);
@@ -36,7 +37,8 @@ void PaintTurntable(QPainter& p, const QRectF& box, bool colour)
                       box.width() * 0.4, box.height() * 0.78);
     p.drawRoundedRect(vase, box.width() * 0.18, box.width() * 0.12);
     p.setPen(QPen(laser, box.width() * 0.012));
-    p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom() - box.height() * 0.12));
+    p.drawLine(QPointF(box.center().x(), box.top()),
+               QPointF(box.center().x(), box.bottom() - box.height() * 0.12));
 }
 
 QImage Backdrop(int width, int height)
@@ -88,7 +90,8 @@ QImage Logo(bool colour, bool plateFace)
     PaintTurntable(p, QRectF(212, 112, 600, 800), colour);
     p.end();
     if (!colour)
-        image = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        image =
+            image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
     return image;
 }
 
@@ -100,7 +103,7 @@ bool Save(const QImage& image, const QString& path)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

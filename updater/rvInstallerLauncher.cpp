@@ -13,10 +13,12 @@ namespace updater {
 
 Status SpawnInstallerLauncher::Start(const std::filesystem::path& installer)
 {
-    // The download arrives without execute permission; only its owner gets it, nobody else needs it.
+    // The download arrives without execute permission; only its owner gets it, nobody else needs
+    // it.
     if (chmod(installer.c_str(), 0700) != 0)
-        return Status::Fail("Cannot start " + installer.string() + ": " + std::strerror(errno) + ".");
+        return Status::Fail("Cannot start " + installer.string() + ": " + std::strerror(errno) +
+                            ".");
     return platform::StartProgram(installer).status;
 }
 
-}  // namespace updater
+} // namespace updater

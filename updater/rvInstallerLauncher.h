@@ -24,4 +24,4 @@ public:
     common::Status Start(const std::filesystem::path& installer) override;
 };
 
-}  // namespace updater
+} // namespace updater

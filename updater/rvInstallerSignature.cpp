@@ -76,7 +76,7 @@ public:
             return Status::Fail(path.string() + " is not a file.");
         m_size = static_cast<std::size_t>(info.st_size);
         if (m_size == 0)
-            return Status::Ok();  // nothing to map; an empty message still has a signature
+            return Status::Ok(); // nothing to map; an empty message still has a signature
         void* data = mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
         if (data == MAP_FAILED)
             return Fail(path, errno);
@@ -102,7 +102,7 @@ private:
     std::size_t m_size = 0;
 };
 
-}  // namespace
+} // namespace
 
 Status CheckPublicKey(const std::string& publicKeyPem)
 {
@@ -120,7 +120,8 @@ Status VerifyInstallerSignature(const std::filesystem::path& file,
     std::ifstream in(signatureFile, std::ios::binary);
     if (!in)
         return Status::Fail("Cannot read " + signatureFile.string() + ".");
-    const std::string signature((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string signature((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
     if (signature.size() != kEd25519SignatureBytes)
         return Status::Fail(signatureFile.string() + " is not an Ed25519 signature.");
 
@@ -134,12 +135,12 @@ Status VerifyInstallerSignature(const std::filesystem::path& file,
     // Ed25519 hashes internally, so no digest is named.
     if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.value.get()) != 1)
         return Status::Fail("Cannot check " + file.string() + " with the update key.");
-    const int verified = EVP_DigestVerify(context.get(),
-                                          reinterpret_cast<const unsigned char*>(signature.data()),
-                                          signature.size(), message.Data(), message.Size());
+    const int verified =
+        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                         signature.size(), message.Data(), message.Size());
     if (verified != 1)
         return Status::Fail(file.string() + " does not match its signature.");
     return Status::Ok();
 }
 
-}  // namespace updater
+} // namespace updater

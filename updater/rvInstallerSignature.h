@@ -18,4 +18,4 @@ common::Status VerifyInstallerSignature(const std::filesystem::path& file,
                                         const std::filesystem::path& signatureFile,
                                         const std::string& publicKeyPem);
 
-}  // namespace updater
+} // namespace updater

@@ -69,13 +69,12 @@ QLabel* MakeLabel(QWidget* parent, const char* text, const QRect& geometry)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TrvRenovexForm::TrvRenovexForm(RenovexSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_setup(std::move(setup)),
-      WebCopy1(m_setup.download)
+      m_setup(std::move(setup)), WebCopy1(m_setup.download)
 {
     FormCreate();
 }
@@ -93,7 +92,8 @@ void TrvRenovexForm::FormCreate()
     Image1->setGeometry(0, 0, kClientWidth, kBannerHeight);
     Image1->setPixmap(MakeBanner());
 
-    Label1 = MakeLabel(this, "An Updated Version of Pelmora Version 2 is Available", QRect(20, 86, 460, 22));
+    Label1 = MakeLabel(this, "An Updated Version of Pelmora Version 2 is Available",
+                       QRect(20, 86, 460, 22));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -134,9 +134,7 @@ void TrvRenovexForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TrvRenovexForm::FormClose()
-{
-}
+void TrvRenovexForm::FormClose() {}
 
 void TrvRenovexForm::FormShow()
 {
@@ -156,7 +154,8 @@ void TrvRenovexForm::FormShow()
             }
             switch (CheckVersionIsLatest()) {
             case VersionCheck::Latest:
-                Box("The Latest Version of Pelmora V2 is Present on this Machine", MessageIcon::None);
+                Box("The Latest Version of Pelmora V2 is Present on this Machine",
+                    MessageIcon::None);
                 CloseWindow();
                 break;
             case VersionCheck::Offered:
@@ -187,7 +186,8 @@ bool TrvRenovexForm::DownloadVersionFile()
 VersionCheck TrvRenovexForm::CheckVersionIsLatest()
 {
     const std::filesystem::path file = UpdateFolder() / kVersionFileName;
-    std::error_code ignored;  // a file that cannot be deleted is replaced by the next download anyway
+    std::error_code
+        ignored; // a file that cannot be deleted is replaced by the next download anyway
     const Result<std::string> text = LoadSmallTextFile(file, kMaxVersionFileBytes);
     if (!text.status.ok) {
         Box("I/O Error Version Check", MessageIcon::Error);
@@ -196,7 +196,7 @@ VersionCheck TrvRenovexForm::CheckVersionIsLatest()
     }
     const Result<VersionFile> parsed = ParseVersionFile(text.value, file.string());
     if (!parsed.status.ok)
-        return VersionCheck::Malformed;  // the file stays for whoever looks into the failure
+        return VersionCheck::Malformed; // the file stays for whoever looks into the failure
     PackageRelease = parsed.value.PackageRelease;
     UpdateNotice = parsed.value.UpdateNotice;
     InstallerFileName = parsed.value.InstallerFileName;
@@ -223,7 +223,8 @@ void TrvRenovexForm::Button1Click()
                 return;
             }
             for (const char* windowClass : kMainWindowClasses) {
-                const Result<bool> present = platform::IsPresent(m_setup.presenceFolder, windowClass);
+                const Result<bool> present =
+                    platform::IsPresent(m_setup.presenceFolder, windowClass);
                 if (!present.status.ok) {
                     Box("Update Failed", MessageIcon::Error);
                     return;
@@ -272,8 +273,9 @@ bool TrvRenovexForm::DownloadInstaller()
                     Execute(std::string(kInstallerPath) + kSignatureSuffix, signature,
                             kMaxSignatureBytes, false);
                 const Status verified =
-                    signed_.Ok() ? VerifyInstallerSignature(installer, signature, m_setup.publicKeyPem)
-                                 : Status::Fail(signed_.message);
+                    signed_.Ok()
+                        ? VerifyInstallerSignature(installer, signature, m_setup.publicKeyPem)
+                        : Status::Fail(signed_.message);
                 std::filesystem::remove(signature, ignored);
                 if (verified.ok) {
                     m_installerVerified = true;
@@ -350,7 +352,7 @@ platform::HttpDownloadResult TrvRenovexForm::Execute(const std::string& path,
         WebCopy1Error();
         break;
     case platform::HttpDownloadOutcome::Cancelled:
-        break;  // the user closed the window: nothing more to say
+        break; // the user closed the window: nothing more to say
     }
     return result;
 }
@@ -425,4 +427,4 @@ std::filesystem::path TrvRenovexForm::UpdateFolder() const
     return std::filesystem::path(m_setup.dataRoot) / "update";
 }
 
-}  // namespace updater
+} // namespace updater

@@ -22,10 +22,10 @@ class InstallerLauncher;
 // files; tests fill it with their own server, folders and recorders. The window does not own
 // the sink or the launcher.
 struct RenovexSetup {
-    std::string dataRoot;      // ends with '/'; downloads go to its "update/" folder
-    std::string serverUrl;     // https base address without a trailing '/'
-    std::string publicKeyPem;  // Ed25519 key that signs installers; empty refuses every installer
-    platform::HttpDownloadOptions download;  // certificates and time limits; sizes are set per file
+    std::string dataRoot;     // ends with '/'; downloads go to its "update/" folder
+    std::string serverUrl;    // https base address without a trailing '/'
+    std::string publicKeyPem; // Ed25519 key that signs installers; empty refuses every installer
+    platform::HttpDownloadOptions download; // certificates and time limits; sizes are set per file
     // Where the builder's and the scanner's windows hold their presence locks; empty when no
     // trustworthy folder exists, which refuses the update.
     std::filesystem::path presenceFolder;
@@ -38,10 +38,10 @@ struct RenovexSetup {
 
 // How the check of the version file ended.
 enum class VersionCheck {
-    Latest,      // this program is as new as the release: nothing to update
-    Offered,     // a newer release exists; the labels show it and Update is enabled
-    Unreadable,  // the file could not be read: reported, and the check ends
-    Malformed,   // the file could be read but is not a version file
+    Latest,     // this program is as new as the release: nothing to update
+    Offered,    // a newer release exists; the labels show it and Update is enabled
+    Unreadable, // the file could not be read: reported, and the check ends
+    Malformed,  // the file could be read but is not a version file
 };
 
 // The update checker's only window. When first shown it fetches the version file and either ends
@@ -86,8 +86,9 @@ private:
 
     // Runs one download to completion while the window keeps painting. With `report` the
     // download's progress and outcome reach the WebCopy1 handlers below.
-    platform::HttpDownloadResult Execute(const std::string& path, const std::filesystem::path& target,
-                                         std::int64_t maxBytes, bool report);
+    platform::HttpDownloadResult Execute(const std::string& path,
+                                         const std::filesystem::path& target, std::int64_t maxBytes,
+                                         bool report);
 
     void WebCopy1CopyProgress(std::int64_t received, std::int64_t total);
     void WebCopy1ConnectError();
@@ -114,7 +115,8 @@ private:
     bool m_offered = false;
     bool m_downloading = false;
     bool m_closed = false;
-    bool m_installerVerified = false;  // the installer in "update/" arrived whole in this run and matched its signature
+    bool m_installerVerified =
+        false; // the installer in "update/" arrived whole in this run and matched its signature
 };
 
-}  // namespace updater
+} // namespace updater

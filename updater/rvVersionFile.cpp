@@ -53,7 +53,7 @@ std::optional<int32_t> ParseWholeNumber(const std::string& line)
     while (end > begin && IsBlank(line[end - 1]))
         --end;
     if (begin < end && line[begin] == '+')
-        ++begin;  // from_chars takes no plus sign, the old file reader did
+        ++begin; // from_chars takes no plus sign, the old file reader did
     int32_t value = 0;
     const char* first = line.data() + begin;
     const char* last = line.data() + end;
@@ -63,15 +63,16 @@ std::optional<int32_t> ParseWholeNumber(const std::string& line)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 Result<VersionFile> ParseVersionFile(const std::string& text, const std::string& name)
 {
     Result<VersionFile> result;
     const std::vector<std::string> lines = SplitLines(text);
     if (static_cast<int>(lines.size()) < kVersionFileLines) {
-        result.status = Status::Fail(name + " has " + std::to_string(lines.size()) + " lines instead of " +
-                                     std::to_string(kVersionFileLines) + ".");
+        result.status =
+            Status::Fail(name + " has " + std::to_string(lines.size()) + " lines instead of " +
+                         std::to_string(kVersionFileLines) + ".");
         return result;
     }
     for (int line : {1, 2, 3, 6, 7}) {
@@ -126,7 +127,8 @@ std::optional<int> ProgressPercent(std::int64_t received, std::int64_t total)
     if (total <= 0)
         return std::nullopt;
     // The default rounding mode rounds halves to even, the suite's rule for round().
-    const double percent = std::nearbyint(static_cast<double>(received) / static_cast<double>(total) * 100.0);
+    const double percent =
+        std::nearbyint(static_cast<double>(received) / static_cast<double>(total) * 100.0);
     return static_cast<int>(std::clamp(percent, 0.0, 100.0));
 }
 
@@ -163,4 +165,4 @@ Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::in
     return result;
 }
 
-}  // namespace updater
+} // namespace updater

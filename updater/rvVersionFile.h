@@ -11,9 +11,11 @@ namespace updater {
 
 // Where the update checker finds its two downloads on the maker's server, and what they are
 // called in the data root's "update/" folder (the last segment of each path).
-inline constexpr const char* kVersionFilePath = "/PelmoraV2/download/applications/versioncheck/cvpb.txt";
+inline constexpr const char* kVersionFilePath =
+    "/PelmoraV2/download/applications/versioncheck/cvpb.txt";
 inline constexpr const char* kVersionFileName = "cvpb.txt";
-inline constexpr const char* kInstallerPath = "/PelmoraV2/download/applications/PMcv2r0/PelmoraV2Setup.exe";
+inline constexpr const char* kInstallerPath =
+    "/PelmoraV2/download/applications/PMcv2r0/PelmoraV2Setup.exe";
 inline constexpr const char* kInstallerFileName = "PelmoraV2Setup.exe";
 // The detached signature lies beside the installer under the installer's name plus this suffix.
 inline constexpr const char* kSignatureSuffix = ".sig";
@@ -27,9 +29,9 @@ inline constexpr std::int64_t kMaxSignatureBytes = 1024;
 // The values of the version file that the checker uses. The file has nine lines: integers on
 // lines 1, 2, 3, 6 and 7, texts (to the end of the line) on lines 4, 5, 8 and 9.
 struct VersionFile {
-    int32_t PackageRelease = 0;     // line 3: the latest released build number
-    std::string UpdateNotice;       // line 5: a notice for the user, "-1" for none
-    std::string InstallerFileName;  // line 9: the name under which the installer is started
+    int32_t PackageRelease = 0;    // line 3: the latest released build number
+    std::string UpdateNotice;      // line 5: a notice for the user, "-1" for none
+    std::string InstallerFileName; // line 9: the name under which the installer is started
 };
 
 // Parses the text of a version file. Lines end with LF or CR LF; an integer line holds one decimal
@@ -65,4 +67,4 @@ bool IsPlainInstallerName(const std::string& name);
 common::Result<std::string> LoadSmallTextFile(const std::filesystem::path& path,
                                               std::int64_t maxBytes);
 
-}  // namespace updater
+} // namespace updater

@@ -32,16 +32,21 @@ QString ReadMeText()
         "wheel zooms in and out. It can also export the frames as JPEG or GIF files into a new "
         "folder and save the frame on show as a JPEG, bitmap or GIF picture.\n"
         "\n"
-        "Version " + major + "." + minor + "." + release + "  Build " + build + "\n"
+        "Version " +
+        major + "." + minor + "." + release + "  Build " + build +
+        "\n"
         "Released with the Pelmora 3D Scanner suite of the same version.\n"
         "\n"
         "System requirements\n"
-        "- A 64-bit Linux desktop with X11 (Debian 12 or newer, or a distribution of the same age)\n"
+        "- A 64-bit Linux desktop with X11 (Debian 12 or newer, or a distribution of the same "
+        "age)\n"
         "- 512 MB of memory\n"
         "- A 1 GHz processor\n"
         "- Any graphics card that can show the desktop\n"
         "\n"
-        "Home page: " + std::string(kMakerHomePage) + "\n"
+        "Home page: " +
+        std::string(kMakerHomePage) +
+        "\n"
         "Contact: through the home page\n"
         "\n"
         "Limitations and notices\n"
@@ -97,7 +102,7 @@ QPlainTextEdit* MakePage(QTabWidget* pages, const char* name, const QString& tit
     return memo;
 }
 
-}  // namespace
+} // namespace
 
 TdocDocumentsForm::TdocDocumentsForm(QWidget* parent) : QDialog(parent)
 {
@@ -118,17 +123,13 @@ TdocDocumentsForm::TdocDocumentsForm(QWidget* parent) : QDialog(parent)
     CentreOnDesktop(*this);
 }
 
-void TdocDocumentsForm::FormShow()
-{
-}
+void TdocDocumentsForm::FormShow() {}
 
-void TdocDocumentsForm::FormClose()
-{
-}
+void TdocDocumentsForm::FormClose() {}
 
 void TdocDocumentsForm::Button1Click()
 {
     close();
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -20,10 +20,10 @@ public:
     void Button1Click();
 
     QTabWidget* PageControl1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;  // "Read Me"
-    QPlainTextEdit* Memo2 = nullptr;  // "License"
-    QPlainTextEdit* Memo3 = nullptr;  // "Disclaimer"
+    QPlainTextEdit* Memo1 = nullptr; // "Read Me"
+    QPlainTextEdit* Memo2 = nullptr; // "License"
+    QPlainTextEdit* Memo3 = nullptr; // "Disclaimer"
     QPushButton* Button1 = nullptr;
 };
 
-}  // namespace viewer
+} // namespace viewer

@@ -33,4 +33,4 @@ void InvertPixels(const PixelRows& rows)
     }
 }
 
-}  // namespace viewer
+} // namespace viewer

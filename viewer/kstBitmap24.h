@@ -38,4 +38,4 @@ PixelRows RowsOf(Bitmap24& bitmap);
 // Replaces every byte of every pixel by its complement (the negative of the picture).
 void InvertPixels(const PixelRows& rows);
 
-}  // namespace viewer
+} // namespace viewer

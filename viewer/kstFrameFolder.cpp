@@ -22,7 +22,7 @@ Status FailFile(const char* action, const std::filesystem::path& path, int error
                         std::strerror(error) + ".");
 }
 
-}  // namespace
+} // namespace
 
 std::string FrameFileName(int index, const std::string& extension)
 {
@@ -64,7 +64,7 @@ Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path)
             return result;
         }
         if (got == 0)
-            break;  // the file shrank while we read it; keep what is there
+            break; // the file shrank while we read it; keep what is there
         done += static_cast<std::size_t>(got);
     }
     ::close(fd);
@@ -102,4 +102,4 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
     return name.substr(0, dot) + extension;
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -37,4 +37,4 @@ common::Status CreateNewFolder(const std::filesystem::path& folder);
 // has none; a name that is empty stays empty. Only the last dot of the last path element counts.
 std::string ReplaceExtension(const std::string& name, const std::string& extension);
 
-}  // namespace viewer
+} // namespace viewer

@@ -12,11 +12,11 @@ namespace viewer {
 
 namespace {
 
-constexpr int kCellBits = 5;                          // per channel in the colour histogram
-constexpr int kCellsPerAxis = 1 << kCellBits;         // 32
+constexpr int kCellBits = 5;                  // per channel in the colour histogram
+constexpr int kCellsPerAxis = 1 << kCellBits; // 32
 constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
-constexpr int kMaxColours = 256;                      // what one GIF colour table holds
-constexpr int kGifMaxSide = 65535;                    // GIF stores sizes as 16-bit words
+constexpr int kMaxColours = 256;   // what one GIF colour table holds
+constexpr int kGifMaxSide = 65535; // GIF stores sizes as 16-bit words
 
 void PutLe16(FrameBytes& out, uint32_t value)
 {
@@ -130,7 +130,7 @@ Status GifFailure(int error)
                         (reason != nullptr ? reason : "unknown error") + ".");
 }
 
-}  // namespace
+} // namespace
 
 Result<FrameBytes> EncodeBmp(const PixelRows& rows)
 {
@@ -139,7 +139,7 @@ Result<FrameBytes> EncodeBmp(const PixelRows& rows)
         result.status = Status::Fail("Cannot write an empty picture as a bitmap.");
         return result;
     }
-    constexpr uint32_t kHeaderBytes = 14 + 40;  // file header and BITMAPINFOHEADER
+    constexpr uint32_t kHeaderBytes = 14 + 40; // file header and BITMAPINFOHEADER
     const uint32_t stride = static_cast<uint32_t>(Stride24(rows.width));
     const uint32_t imageBytes = stride * static_cast<uint32_t>(rows.height);
     FrameBytes& out = result.value;
@@ -147,19 +147,19 @@ Result<FrameBytes> EncodeBmp(const PixelRows& rows)
     out.push_back('B');
     out.push_back('M');
     PutLe32(out, kHeaderBytes + imageBytes);
-    PutLe32(out, 0);  // two reserved words
+    PutLe32(out, 0); // two reserved words
     PutLe32(out, kHeaderBytes);
     PutLe32(out, 40);
     PutLe32(out, static_cast<uint32_t>(rows.width));
-    PutLe32(out, static_cast<uint32_t>(rows.height));  // positive: bottom row first
-    PutLe16(out, 1);   // planes
-    PutLe16(out, 24);  // bits per pixel
-    PutLe32(out, 0);   // no compression
+    PutLe32(out, static_cast<uint32_t>(rows.height)); // positive: bottom row first
+    PutLe16(out, 1);                                  // planes
+    PutLe16(out, 24);                                 // bits per pixel
+    PutLe32(out, 0);                                  // no compression
     PutLe32(out, imageBytes);
-    PutLe32(out, 0);  // horizontal resolution: not known
-    PutLe32(out, 0);  // vertical resolution
-    PutLe32(out, 0);  // colours used: all
-    PutLe32(out, 0);  // important colours: all
+    PutLe32(out, 0); // horizontal resolution: not known
+    PutLe32(out, 0); // vertical resolution
+    PutLe32(out, 0); // colours used: all
+    PutLe32(out, 0); // important colours: all
     for (int y = rows.height - 1; y >= 0; --y) {
         const uint8_t* row = rows.Row(y);
         for (int x = 0; x < rows.width; ++x) {
@@ -218,7 +218,7 @@ IndexedPicture ReduceColours(const PixelRows& rows)
                     for (int k = 0; k < 3; ++k)
                         sum[k] += cell.sum[k];
                 }
-        std::array<uint8_t, 3> colour {};
+        std::array<uint8_t, 3> colour{};
         for (int k = 0; k < 3; ++k)
             colour[k] = static_cast<uint8_t>((sum[k] + box.count / 2) / box.count);
         picture.palette.push_back(colour);
@@ -306,4 +306,4 @@ Result<FrameBytes> EncodeGif(const PixelRows& rows)
     return result;
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -33,4 +33,4 @@ IndexedPicture ReduceColours(const PixelRows& rows);
 // picture or one wider or taller than GIF's 65535 pixels.
 common::Result<FrameBytes> EncodeGif(const PixelRows& rows);
 
-}  // namespace viewer
+} // namespace viewer

@@ -12,7 +12,8 @@ namespace viewer {
 
 namespace {
 
-constexpr long long kMaximumPixels = 100'000'000;  // far beyond any camera frame; guards a corrupt header
+constexpr long long kMaximumPixels =
+    100'000'000; // far beyond any camera frame; guards a corrupt header
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -38,7 +39,7 @@ void OnWarning(j_common_ptr /*info*/, int /*level*/)
 // the size is refused and 3 when the caller's rows do not fit.
 int RunDecode(const FrameBytes& bytes, const AllocateRows& allocate, ErrorManager& manager)
 {
-    jpeg_decompress_struct info {};
+    jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = OnFatalError;
     manager.base.emit_message = OnWarning;
@@ -85,7 +86,7 @@ int RunDecode(const FrameBytes& bytes, const AllocateRows& allocate, ErrorManage
 int RunEncode(const PixelRows& rows, int quality, unsigned char** buffer, unsigned long* size,
               ErrorManager& manager)
 {
-    jpeg_compress_struct info {};
+    jpeg_compress_struct info{};
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = OnFatalError;
     manager.base.emit_message = OnWarning;
@@ -112,7 +113,7 @@ int RunEncode(const PixelRows& rows, int quality, unsigned char** buffer, unsign
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, const AllocateRows& allocate)
 {
@@ -157,10 +158,10 @@ Result<FrameBytes> EncodeJpeg(const PixelRows& rows, int quality)
     if (outcome == 0)
         result.value.assign(buffer, buffer + size);
     else
-        result.status = Status::Fail(std::string("Cannot encode the JPEG picture: ") +
-                                     manager.message + ".");
+        result.status =
+            Status::Fail(std::string("Cannot encode the JPEG picture: ") + manager.message + ".");
     std::free(buffer);
     return result;
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -27,4 +27,4 @@ common::Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, Bitm
 // The bytes of a baseline JPEG file of `rows` at `quality` (1 to 100). Fails for an empty picture.
 common::Result<FrameBytes> EncodeJpeg(const PixelRows& rows, int quality);
 
-}  // namespace viewer
+} // namespace viewer

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "common/MessageSink.h"
 #include "common/MakerInfo.h"
+#include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
 #include "viewer/docDocumentsFormPM.h"
@@ -33,11 +33,11 @@ namespace viewer {
 
 namespace {
 
-constexpr int kFrameTimerMs = 1;        // the frame timer's nominal interval
-constexpr int kProgressPauseMs = 250;   // the finished bar stays up this long
-constexpr int kNegativeFlashMs = 1000;  // how long a snapshot shows its negative
-constexpr int kWheelStep = 120;         // angle delta of one notch of a mouse wheel
-constexpr unsigned kAllCores = 0;       // the zoom shares its rows among every core
+constexpr int kFrameTimerMs = 1;       // the frame timer's nominal interval
+constexpr int kProgressPauseMs = 250;  // the finished bar stays up this long
+constexpr int kNegativeFlashMs = 1000; // how long a snapshot shows its negative
+constexpr int kWheelStep = 120;        // angle delta of one notch of a mouse wheel
+constexpr unsigned kAllCores = 0;      // the zoom shares its rows among every core
 // The grey of an empty workspace behind the picture.
 const QColor kWorkspaceColour(171, 171, 171);
 
@@ -77,10 +77,9 @@ QImage PlaceholderPicture()
     return picture;
 }
 
-}  // namespace
+} // namespace
 
-template <class Work>
-void TkstMainForm::Guarded(Work&& work)
+template <class Work> void TkstMainForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { ShowApplicationError(text); });
@@ -223,9 +222,7 @@ void TkstMainForm::FormResize()
         FramesPerPixel = viewer::FramesPerPixel(LastFrameIndex, Image1->width());
 }
 
-void TkstMainForm::FormShow()
-{
-}
+void TkstMainForm::FormShow() {}
 
 void TkstMainForm::FormClose()
 {
@@ -423,8 +420,9 @@ bool TkstMainForm::DecodeFrame(int index)
         decoded = m_prefetch.get();
     } else {
         DropPrefetch();
-        decoded = DecodeFrameBytes(Frames[static_cast<std::size_t>(index)],
-                                   ToStdString(FramesFolder) + viewer::FrameFileName(index, ".jpg"));
+        decoded =
+            DecodeFrameBytes(Frames[static_cast<std::size_t>(index)],
+                             ToStdString(FramesFolder) + viewer::FrameFileName(index, ".jpg"));
     }
     if (decoded.status.ok) {
         FrameBitmap = decoded.picture;
@@ -485,10 +483,9 @@ void TkstMainForm::RenderZoomedFrame()
         if (ViewBitmap.size() != FrameBitmap.size() || !ViewBitmap.isDetached())
             ViewBitmap = QImage(FrameBitmap.size(), QImage::Format_RGB888);
         QImage& source = FrameBitmap;
-        viewer::ResampleZoomWindowParallel(RowsOf(source), ZoomWidth, zoomHeight,
-                                           viewer::ViewOffset(ZoomWidth, width),
-                                           viewer::ViewOffset(zoomHeight, height),
-                                           RowsOf(ViewBitmap), kAllCores);
+        viewer::ResampleZoomWindowParallel(
+            RowsOf(source), ZoomWidth, zoomHeight, viewer::ViewOffset(ZoomWidth, width),
+            viewer::ViewOffset(zoomHeight, height), RowsOf(ViewBitmap), kAllCores);
     }
     PresentFrame(shown);
 }
@@ -687,17 +684,20 @@ Status TkstMainForm::ExportScanFrames()
             Result<viewer::FrameBytes> gif = viewer::EncodeGif(viewer::RowsOf(decoded));
             if (!gif.status.ok)
                 return gif.status;
-            if (Status s = viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".gif"), gif.value);
+            if (Status s =
+                    viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".gif"), gif.value);
                 !s.ok)
                 return s;
-        } else if (Status s = viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".jpg"), frame);
+        } else if (Status s =
+                       viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".jpg"), frame);
                    !s.ok) {
             return s;
         }
         SetPanel(1, QString("Exporting Scan Frame %1").arg(i));
         const int percent = viewer::ProgressPercent(i, LastFrameIndex);
         m_progress->SetProgress("Exporting Scan Frames",
-                                QString("Exporting Scan Frame %1% Completed").arg(percent), percent);
+                                QString("Exporting Scan Frame %1% Completed").arg(percent),
+                                percent);
         if (m_progress->Cancelled) {
             SetPanel(2, "Export Canceled: ");
             return Status::Ok();
@@ -794,4 +794,4 @@ QString TkstMainForm::SaveDialog2TypeChange(int typeIndex, const QString& curren
     return ToQString(viewer::ReplaceExtension(ToStdString(currentName), kExtensions[typeIndex]));
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -14,7 +14,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace viewer {
 
@@ -109,12 +111,12 @@ public:
     QAction* About1 = nullptr;
 
     // The loaded frames and the orbit display's state.
-    std::vector<FrameBytes> Frames;  // compressed, as read from the folder
+    std::vector<FrameBytes> Frames; // compressed, as read from the folder
     int LastFrameIndex = -1;
     int CurrentFrame = 0;
-    QImage FrameBitmap;  // the decoded frame on show, 24-bit
-    QImage ViewBitmap;   // the frame-sized centre of the zoomed frame
-    int ZoomWidth = 0;   // width of the zoomed frame, 1 .. 5 × frame width
+    QImage FrameBitmap; // the decoded frame on show, 24-bit
+    QImage ViewBitmap;  // the frame-sized centre of the zoomed frame
+    int ZoomWidth = 0;  // width of the zoomed frame, 1 .. 5 × frame width
     double FramesPerPixel = 0.0;
     int DragStartX = 0;
     int DragOffset = 0;
@@ -122,7 +124,7 @@ public:
     bool ViewEnabled = false;
     bool Dragging = false;
     bool AutoRotate = true;
-    QString FramesFolder;  // the folder chosen last, with a trailing separator
+    QString FramesFolder; // the folder chosen last, with a trailing separator
     int DesignFrameWidth = 0;
     int DesignFrameHeight = 0;
 
@@ -142,8 +144,7 @@ private:
     void ShowApplicationError(const std::string& text);
     void StartPrefetch(int index);
     void DropPrefetch();
-    template <class Work>
-    void Guarded(Work&& work);
+    template <class Work> void Guarded(Work&& work);
 
     common::MessageSink& m_messages;
     ViewerDialogs& m_dialogs;
@@ -156,11 +157,11 @@ private:
     // the current frame. The worker reads Frames, so the frames are never changed while it runs.
     std::future<DecodedFrame> m_prefetch;
     int m_prefetchIndex = -1;
-    std::vector<bool> m_decodeReported;  // per frame: its decoding failure was shown
-    int m_wheelRemainder = 0;            // wheel movement short of a whole step
+    std::vector<bool> m_decodeReported; // per frame: its decoding failure was shown
+    int m_wheelRemainder = 0;           // wheel movement short of a whole step
     bool m_longJob = false;
-    bool m_closeAfterJob = false;  // the user confirmed closing while a job ran
+    bool m_closeAfterJob = false; // the user confirmed closing while a job ran
     bool m_closeConfirmed = false;
 };
 
-}  // namespace viewer
+} // namespace viewer

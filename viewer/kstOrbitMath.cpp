@@ -7,11 +7,11 @@ namespace viewer {
 
 namespace {
 
-constexpr int kMinimumTimerMs = 16;   // the fastest tick the orbit speed assumes
-constexpr double kZoomFactor = 1.1;   // one wheel step
-constexpr int kMaximumZoom = 5;       // times the frame width; beyond it the view is mush
+constexpr int kMinimumTimerMs = 16; // the fastest tick the orbit speed assumes
+constexpr double kZoomFactor = 1.1; // one wheel step
+constexpr int kMaximumZoom = 5;     // times the frame width; beyond it the view is mush
 
-}  // namespace
+} // namespace
 
 int RoundHalfEven(double value)
 {
@@ -84,4 +84,4 @@ bool ZoomIsShown(int zoomWidth, int zoomHeight, int frameWidth, int frameHeight)
     return zoomWidth > frameWidth && zoomHeight > frameHeight;
 }
 
-}  // namespace viewer
+} // namespace viewer

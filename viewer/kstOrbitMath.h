@@ -49,4 +49,4 @@ int ViewOffset(int zoomSize, int frameSize);
 // is; any other zoom (also an empty one) shows the frame unscaled.
 bool ZoomIsShown(int zoomWidth, int zoomHeight, int frameWidth, int frameHeight);
 
-}  // namespace viewer
+} // namespace viewer

@@ -12,11 +12,11 @@ namespace viewer {
 
 namespace {
 
-constexpr uint32_t kOne = 65536;  // 1.0 in 16.16 fixed point
+constexpr uint32_t kOne = 65536; // 1.0 in 16.16 fixed point
 // Below this many target rows per thread, starting a thread costs more than it saves.
 constexpr int kMinimumRowsPerThread = 64;
 
-}  // namespace
+} // namespace
 
 int MulDiv(int a, int b, int c)
 {
@@ -93,8 +93,8 @@ void ResampleZoomWindowParallel(const PixelRows& source, int zoomWidth, int zoom
 {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    const int chunks = static_cast<int>(
-        std::min<unsigned>(threads, static_cast<unsigned>(std::max(1, target.height / kMinimumRowsPerThread))));
+    const int chunks = static_cast<int>(std::min<unsigned>(
+        threads, static_cast<unsigned>(std::max(1, target.height / kMinimumRowsPerThread))));
     auto band = [&](int k) {
         const int first = target.height * k / chunks;
         const int last = target.height * (k + 1) / chunks;
@@ -125,4 +125,4 @@ Bitmap24 ResampleZoom(const PixelRows& source, int zoomWidth, int zoomHeight)
     return zoom;
 }
 
-}  // namespace viewer
+} // namespace viewer

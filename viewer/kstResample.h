@@ -35,4 +35,4 @@ void ResampleZoomWindowParallel(const PixelRows& source, int zoomWidth, int zoom
 // The whole zoomed frame, `zoomWidth` × `zoomHeight` (empty when either is below 1).
 Bitmap24 ResampleZoom(const PixelRows& source, int zoomWidth, int zoomHeight);
 
-}  // namespace viewer
+} // namespace viewer

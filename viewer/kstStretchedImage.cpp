@@ -25,4 +25,4 @@ void StretchedImage::paintEvent(QPaintEvent* /*event*/)
     painter.drawImage(rect(), m_picture);
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -23,4 +23,4 @@ private:
     QImage m_picture;
 };
 
-}  // namespace viewer
+} // namespace viewer

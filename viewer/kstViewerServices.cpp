@@ -49,8 +49,9 @@ std::optional<SaveChoice> QtViewerDialogs::ChooseSaveFile(QWidget* parent,
                                  return;
                              // The name typed so far; a save dialog reports it as its selection.
                              const QStringList typed = dialog.selectedFiles();
-                             const QString name =
-                                 typed.isEmpty() ? QString() : QFileInfo(typed.constFirst()).fileName();
+                             const QString name = typed.isEmpty()
+                                                      ? QString()
+                                                      : QFileInfo(typed.constFirst()).fileName();
                              dialog.selectFile(setup.onTypeChange(index, name));
                          });
     }
@@ -58,7 +59,8 @@ std::optional<SaveChoice> QtViewerDialogs::ChooseSaveFile(QWidget* parent,
         return std::nullopt;
     SaveChoice choice;
     choice.fileName = dialog.selectedFiles().constFirst();
-    choice.typeIndex = std::max(0, static_cast<int>(setup.types.indexOf(dialog.selectedNameFilter())));
+    choice.typeIndex =
+        std::max(0, static_cast<int>(setup.types.indexOf(dialog.selectedNameFilter())));
     return choice;
 }
 
@@ -74,4 +76,4 @@ Status DesktopUrlOpener::Open(const std::string& url)
     return Status::Fail("Cannot open " + url + ": no program on this desktop shows web pages.");
 }
 
-}  // namespace viewer
+} // namespace viewer

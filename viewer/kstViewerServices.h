@@ -30,7 +30,7 @@ struct SaveDialogSetup {
     QString title;
     QStringList types;
     QString initialName;
-    QString defaultSuffix;  // without the dot; empty: none is added
+    QString defaultSuffix; // without the dot; empty: none is added
     std::function<QString(int typeIndex, const QString& currentName)> onTypeChange;
 };
 
@@ -67,7 +67,8 @@ class QtViewerDialogs : public ViewerDialogs {
 public:
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                         const QString& startFolder) override;
-    std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const SaveDialogSetup& setup) override;
+    std::optional<SaveChoice> ChooseSaveFile(QWidget* parent,
+                                             const SaveDialogSetup& setup) override;
 };
 
 class ThreadSleeper : public Sleeper {
@@ -80,4 +81,4 @@ public:
     common::Status Open(const std::string& url) override;
 };
 
-}  // namespace viewer
+} // namespace viewer

@@ -8,4 +8,4 @@ namespace viewer {
 // shown). Uses the window's current size, so call it after sizing.
 void CentreOnDesktop(QWidget& window);
 
-}  // namespace viewer
+} // namespace viewer

@@ -46,7 +46,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     return label;
 }
 
-}  // namespace
+} // namespace
 
 void ShowSystemError(MessageSink& messages, const std::string& text)
 {
@@ -100,9 +100,7 @@ void TmsrAboutForm::FormShow()
     PrepareAboutBox();
 }
 
-void TmsrAboutForm::FormClose()
-{
-}
+void TmsrAboutForm::FormClose() {}
 
 void TmsrAboutForm::PrepareAboutBox()
 {
@@ -208,4 +206,4 @@ bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -6,7 +6,9 @@
 
 class QLabel;
 class QWidget;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace viewer {
 
@@ -52,4 +54,4 @@ private:
     UrlOpener& m_urls;
 };
 
-}  // namespace viewer
+} // namespace viewer

@@ -12,8 +12,8 @@
 namespace viewer {
 
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("ppbProcessProgressBarForm");
     setFixedSize(312, 88);
@@ -62,9 +62,7 @@ void TppbProcessProgressBarForm::FormShow()
     SetProgress("Progress", "Status", 0);
 }
 
-void TppbProcessProgressBarForm::FormClose()
-{
-}
+void TppbProcessProgressBarForm::FormClose() {}
 
 void TppbProcessProgressBarForm::Button1Click()
 {
@@ -98,4 +96,4 @@ void TppbProcessProgressBarForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-}  // namespace viewer
+} // namespace viewer

@@ -39,4 +39,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-}  // namespace viewer
+} // namespace viewer

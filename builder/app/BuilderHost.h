@@ -51,4 +51,4 @@ protected:
     ~BuilderHost() = default;
 };
 
-}  // namespace builder
+} // namespace builder

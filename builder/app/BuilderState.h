@@ -70,4 +70,4 @@ struct BuilderState {
     bool TextureColumnsFlipped = false;
 };
 
-}  // namespace builder
+} // namespace builder

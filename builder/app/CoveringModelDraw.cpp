@@ -45,11 +45,12 @@ PixelMapping CurrentPixelMapping(int width, int height)
     return mapping;
 }
 
-}  // namespace
+} // namespace
 
 void CoveringModelDraw::PlanBatches(int32_t triangles)
 {
-    const auto count = static_cast<std::size_t>((triangles + kBatchTriangles - 1) / kBatchTriangles);
+    const auto count =
+        static_cast<std::size_t>((triangles + kBatchTriangles - 1) / kBatchTriangles);
     if (m_batches.size() != count || (count > 0 && m_batches.back().end != triangles)) {
         m_batches.assign(count, Batch{});
         for (std::size_t k = 0; k < count; ++k) {
@@ -178,4 +179,4 @@ void CoveringModelDraw::Release()
     m_drawn = 0;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -44,7 +44,7 @@ public:
 private:
     struct Batch {
         int32_t first = 0, end = 0;
-        std::vector<uint32_t> corners;  // capacity for every triangle of the batch
+        std::vector<uint32_t> corners; // capacity for every triangle of the batch
         bool ready = false;
     };
 
@@ -64,4 +64,4 @@ private:
     int64_t m_drawn = 0;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -64,4 +64,4 @@ Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asB
     return SaveImage(ToImage(picture), fileName, asBitmap, quality);
 }
 
-}  // namespace builder
+} // namespace builder

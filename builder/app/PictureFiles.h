@@ -22,6 +22,7 @@ common::Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap);
 QImage ToImage(const RgbPicture& picture);
 
 // Writes `picture` as a 24-bit BMP or a JPEG of `quality`, as SaveImage does.
-common::Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality);
+common::Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap,
+                            int quality);
 
-}  // namespace builder
+} // namespace builder

@@ -49,13 +49,15 @@ double SegmentDistance2(double px, double py, double ax, double ay, double bx, d
 {
     const double dx = bx - ax, dy = by - ay;
     const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double t =
+        length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
     const double ex = ax + t * dx - px, ey = ay + t * dy - py;
     return ex * ex + ey * ey;
 }
 
 // True when the pixel centre (px, py) lies inside the triangle or within the slack of it.
-bool NearCentre(const std::array<double, 3>& sx, const std::array<double, 3>& sy, double area, double px, double py)
+bool NearCentre(const std::array<double, 3>& sx, const std::array<double, 3>& sy, double area,
+                double px, double py)
 {
     const double e0 = (sx[1] - sx[0]) * (py - sy[0]) - (sy[1] - sy[0]) * (px - sx[0]);
     const double e1 = (sx[2] - sx[1]) * (py - sy[1]) - (sy[2] - sy[1]) * (px - sx[1]);
@@ -76,7 +78,7 @@ bool CentreRange(double lo, double hi, int count, int& first, int& last)
     lo -= 0.5;
     hi -= 0.5;
     if (!(hi >= 0 && lo <= count - 1.0))
-        return false;  // also for NaN
+        return false; // also for NaN
     lo = std::max(lo, 0.0);
     hi = std::min(hi, count - 1.0);
     first = static_cast<int>(lo);
@@ -92,11 +94,11 @@ bool MayCover(const float* corners, const Projector& projector, int width, int h
         if (!projector.Project(corners + 3 * k, sx[k], sy[k]))
             return true;
     int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    if (!CentreRange(std::min({sx[0], sx[1], sx[2]}) - kCoverageSlack, std::max({sx[0], sx[1], sx[2]}) + kCoverageSlack,
-                     width, i0, i1) ||
-        !CentreRange(std::min({sy[0], sy[1], sy[2]}) - kCoverageSlack, std::max({sy[0], sy[1], sy[2]}) + kCoverageSlack,
-                     height, j0, j1))
-        return false;  // no centre within reach, or all of them outside the picture
+    if (!CentreRange(std::min({sx[0], sx[1], sx[2]}) - kCoverageSlack,
+                     std::max({sx[0], sx[1], sx[2]}) + kCoverageSlack, width, i0, i1) ||
+        !CentreRange(std::min({sy[0], sy[1], sy[2]}) - kCoverageSlack,
+                     std::max({sy[0], sy[1], sy[2]}) + kCoverageSlack, height, j0, j1))
+        return false; // no centre within reach, or all of them outside the picture
     if (static_cast<double>(i1 - i0 + 1) * (j1 - j0 + 1) > kMostCentresTested)
         return true;
     const double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
@@ -107,14 +109,15 @@ bool MayCover(const float* corners, const Projector& projector, int width, int h
     return false;
 }
 
-}  // namespace
+} // namespace
 
-void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, const PixelMapping& mapping,
-                             std::vector<uint32_t>& corners)
+void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end,
+                             const PixelMapping& mapping, std::vector<uint32_t>& corners)
 {
     const Projector projector(mapping);
     for (int32_t t = first; t < end; ++t) {
-        if (!MayCover(vertices + 9 * static_cast<std::size_t>(t), projector, mapping.width, mapping.height))
+        if (!MayCover(vertices + 9 * static_cast<std::size_t>(t), projector, mapping.width,
+                      mapping.height))
             continue;
         const auto base = static_cast<uint32_t>(3 * t);
         corners.push_back(base);
@@ -123,4 +126,4 @@ void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, 
     }
 }
 
-}  // namespace builder
+} // namespace builder

@@ -32,7 +32,7 @@ struct PixelMapping {
 
 // For triangles [first, end) of `vertices` (nine floats each: three corners), appends the
 // corner indices (3t, 3t + 1, 3t + 2) of each triangle that may cover a pixel centre, in order.
-void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end, const PixelMapping& mapping,
-                             std::vector<uint32_t>& corners);
+void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end,
+                             const PixelMapping& mapping, std::vector<uint32_t>& corners);
 
-}  // namespace builder
+} // namespace builder

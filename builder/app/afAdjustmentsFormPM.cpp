@@ -14,8 +14,8 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "builder/core/rmResourceManagerPM.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/core/rmResourceManagerPM.h"
 #include "common/qt/RunGuarded.h"
 
 using namespace common;
@@ -242,7 +242,8 @@ void TafAdjustmentsForm::KeepRawValues()
     m_rawAtShow.clear();
     m_rawAtShow.reserve(grid.points.size());
     for (const ScanPoint& p : grid.points)
-        m_rawAtShow.push_back(RawCell{p.Raw, p.RawFilledInFrame, p.RawFilledAcrossFrames, p.PatchedValue});
+        m_rawAtShow.push_back(
+            RawCell{p.Raw, p.RawFilledInFrame, p.RawFilledAcrossFrames, p.PatchedValue});
 }
 
 void TafAdjustmentsForm::PutBackRawValues()
@@ -278,8 +279,7 @@ void TafAdjustmentsForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work>
-void TafAdjustmentsForm::Guarded(Work&& work)
+template <class Work> void TafAdjustmentsForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
         m_rebuilding = false;
@@ -287,4 +287,4 @@ void TafAdjustmentsForm::Guarded(Work&& work)
     });
 }
 
-}  // namespace builder
+} // namespace builder

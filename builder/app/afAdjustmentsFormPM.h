@@ -84,4 +84,4 @@ private:
     std::vector<RawCell> m_rawAtShow;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -18,10 +18,9 @@ namespace builder {
 TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
                                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
-      m_state(state),
-      m_host(host)
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_host(host)
 {
     setObjectName("ctvCutThroughViewForm");
     setWindowTitle("Cut Through View");
@@ -91,4 +90,4 @@ void TctvCutThroughViewForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -39,4 +39,4 @@ private:
     BuilderHost& m_host;
 };
 
-}  // namespace builder
+} // namespace builder

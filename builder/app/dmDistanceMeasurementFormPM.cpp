@@ -62,8 +62,7 @@ QString UnitTextOf(int32_t unit)
 
 TdmDistanceMeasurementForm::TdmDistanceMeasurementForm(BuilderState& state, BuilderHost& host,
                                                        MessageSink& messages, QWidget* parent)
-    : TgtToolWindow(state, host, parent),
-      m_messages(messages)
+    : TgtToolWindow(state, host, parent), m_messages(messages)
 {
     setObjectName("dmDistanceMeasurementForm");
     setWindowTitle("Distance Measurement");
@@ -180,7 +179,8 @@ bool TdmDistanceMeasurementForm::Edit1KeyPress(QChar key)
 {
     const QString keyText(key);
     if (key != kBackspace && key != kDecimalSeparator && !IsAsciiDigit(key)) {
-        m_messages.ShowMessage(ToStdString("Invalid Key:" + keyText + " is Not a Number"), MessageIcon::Warning);
+        m_messages.ShowMessage(ToStdString("Invalid Key:" + keyText + " is Not a Number"),
+                               MessageIcon::Warning);
         return false;
     }
     if (key == kDecimalSeparator && Edit1->text().contains(kDecimalSeparator)) {
@@ -252,10 +252,10 @@ void TdmDistanceMeasurementForm::ShowDistance(double distance)
     Label3->setText("Distance " + ToQString(FormatGeneral6(distance)) + " " + DistanceUnitText);
 }
 
-template <class Work>
-void TdmDistanceMeasurementForm::Guarded(Work&& work)
+template <class Work> void TdmDistanceMeasurementForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
@@ -271,4 +271,4 @@ bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -5,7 +5,9 @@
 #include "builder/app/gtToolWindowParts.h"
 #include <QString>
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -49,13 +51,13 @@ public:
     // Writes `distance` (already scaled) into Label3.
     void ShowDistance(double distance);
 
-    QString DistanceUnitText; // appended to every length shown
+    QString DistanceUnitText;     // appended to every length shown
     bool DistanceChanged = false; // the factor or the unit was edited since create or close
 
     QLineEdit* Edit1 = nullptr;     // "Conversion Factor"
     QComboBox* ComboBox1 = nullptr; // "Unit"
     QPushButton* Button2 = nullptr;
-    QLabel* Label3 = nullptr;       // "Distance"
+    QLabel* Label3 = nullptr; // "Distance"
     QComboBox* ComboBox2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button1 = nullptr;
@@ -71,4 +73,4 @@ private:
     common::MessageSink& m_messages;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -44,7 +44,8 @@ void TdpDisplayPreferencesForm::Attach(Hooks hooks)
     m_hooks = std::move(hooks);
     FormCreate();
     // Connected after the items are in, so filling the combo applies nothing.
-    connect(ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ComboBox1Change(); });
+    connect(ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { ComboBox1Change(); });
 }
 
 void TdpDisplayPreferencesForm::FormCreate()
@@ -102,4 +103,4 @@ void TdpDisplayPreferencesForm::closeEvent(QCloseEvent* event)
     FormClose();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -17,11 +17,11 @@ namespace builder {
 class TdpDisplayPreferencesForm : public QDialog {
 public:
     struct Hooks {
-        std::function<int()> repaintInterval;             // ms
+        std::function<int()> repaintInterval; // ms
         std::function<void(int ms)> setRepaintInterval;
-        std::function<int()> loadRenderMode;              // reads the "dp" file
-        std::function<void()> saveRenderMode;             // writes the "dp" file
-        std::function<void()> applyRenderMode;            // ComboBox1's item changed
+        std::function<int()> loadRenderMode;   // reads the "dp" file
+        std::function<void()> saveRenderMode;  // writes the "dp" file
+        std::function<void()> applyRenderMode; // ComboBox1's item changed
     };
 
     explicit TdpDisplayPreferencesForm(QWidget* parent = nullptr);
@@ -48,7 +48,7 @@ public:
     // applying it.
     void ShowLastRenderItem();
 
-    int LastRenderItem = 0;  // the combo index last applied
+    int LastRenderItem = 0; // the combo index last applied
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,4 +57,4 @@ private:
     Hooks m_hooks;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -25,7 +25,7 @@ namespace builder {
 
 namespace {
 
-constexpr int kSmallestBrush = 2;  // pixels a side
+constexpr int kSmallestBrush = 2; // pixels a side
 constexpr int kLargestBrush = 32;
 
 } // namespace
@@ -215,10 +215,10 @@ void TdsDeleteSurfacesForm::SetProgress(int percent)
     ProgressBar1->repaint();
 }
 
-template <class Work>
-void TdsDeleteSurfacesForm::Guarded(Work&& work)
+template <class Work> void TdsDeleteSurfacesForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
-}  // namespace builder
+} // namespace builder

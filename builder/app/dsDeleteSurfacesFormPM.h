@@ -50,7 +50,6 @@ public:
 
 private:
     template <class Work> void Guarded(Work&& work);
-
 };
 
-}  // namespace builder
+} // namespace builder

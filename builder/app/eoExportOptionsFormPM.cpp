@@ -16,4 +16,4 @@ TeoExportOptionsForm::TeoExportOptionsForm(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
 }
 
-}  // namespace builder
+} // namespace builder

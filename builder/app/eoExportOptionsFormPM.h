@@ -15,4 +15,4 @@ public:
     QPushButton* Button1 = nullptr;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -146,4 +146,4 @@ void TgtAutoRotateSettingForm::reject()
     close();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -44,4 +46,4 @@ private:
     common::MessageSink& m_messages;
 };
 
-}  // namespace builder
+} // namespace builder

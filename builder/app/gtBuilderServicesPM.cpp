@@ -32,12 +32,16 @@ std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, 
     // Qt's own dialog, so the file-name box can be rewritten when the type changes.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (setup.onTypeChange) {
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &setup](const QString& chosen) {
-            const int index = static_cast<int>(dialog.nameFilters().indexOf(chosen));
-            const QStringList selected = dialog.selectedFiles();
-            const QString current = selected.isEmpty() ? QString() : QFileInfo(selected.front()).fileName();
-            dialog.selectFile(setup.onTypeChange(index, current));
-        });
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &setup](const QString& chosen) {
+                             const int index =
+                                 static_cast<int>(dialog.nameFilters().indexOf(chosen));
+                             const QStringList selected = dialog.selectedFiles();
+                             const QString current = selected.isEmpty()
+                                                         ? QString()
+                                                         : QFileInfo(selected.front()).fileName();
+                             dialog.selectFile(setup.onTypeChange(index, current));
+                         });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -46,17 +50,20 @@ std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, 
 
 Status Refused(const char* what)
 {
-    return Status::Fail(std::string("Cannot set the ") + what + " priority: " + std::strerror(errno) + ".");
+    return Status::Fail(std::string("Cannot set the ") + what +
+                        " priority: " + std::strerror(errno) + ".");
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QString> QtBuilderDialogs::ChooseOpenFile(QWidget* parent, const FileDialogSetup& setup)
+std::optional<QString> QtBuilderDialogs::ChooseOpenFile(QWidget* parent,
+                                                        const FileDialogSetup& setup)
 {
     return RunDialog(parent, setup, false);
 }
 
-std::optional<QString> QtBuilderDialogs::ChooseSaveFile(QWidget* parent, const FileDialogSetup& setup)
+std::optional<QString> QtBuilderDialogs::ChooseSaveFile(QWidget* parent,
+                                                        const FileDialogSetup& setup)
 {
     return RunDialog(parent, setup, true);
 }
@@ -79,7 +86,8 @@ Status LinuxDesktopServices::OpenDocument(const std::filesystem::path& file)
     if (!std::filesystem::is_regular_file(file, ec))
         return Status::Fail("Cannot open " + file.string() + ": No such file.");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(file))))
-        return Status::Fail("Cannot open " + file.string() + ": no program answered for this kind of file.");
+        return Status::Fail("Cannot open " + file.string() +
+                            ": no program answered for this kind of file.");
     return Status::Ok();
 }
 
@@ -126,4 +134,4 @@ QString ExtensionOf(const QString& fileName)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -10,7 +10,9 @@
 #include "common/Status.h"
 
 class QWidget;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace builder {
 
@@ -30,7 +32,7 @@ struct FileDialogSetup {
     QString filter;
     QString initialFolder;
     QString initialName;
-    QString defaultSuffix;  // without the dot; empty: none is added
+    QString defaultSuffix; // without the dot; empty: none is added
     std::function<QString(int typeIndex, const QString& currentName)> onTypeChange;
 };
 
@@ -38,9 +40,11 @@ class BuilderDialogs {
 public:
     virtual ~BuilderDialogs() = default;
     // The chosen file; nullopt when cancelled.
-    virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+    virtual std::optional<QString> ChooseOpenFile(QWidget* parent,
+                                                  const FileDialogSetup& setup) = 0;
     // The chosen file (the dialog asked before overwriting); nullopt when cancelled.
-    virtual std::optional<QString> ChooseSaveFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+    virtual std::optional<QString> ChooseSaveFile(QWidget* parent,
+                                                  const FileDialogSetup& setup) = 0;
 };
 
 // Pauses the user-interface thread (the splash lines, the splash's last look).
@@ -71,10 +75,10 @@ struct BuilderServices {
     BuilderDialogs* dialogs = nullptr;
     Sleeper* sleeper = nullptr;
     DesktopServices* desktop = nullptr;
-    std::string dataRoot;                  // with a trailing '/'
-    std::string programFolder;             // with a trailing '/'
-    std::filesystem::path presenceFolder;  // where the main window's presence lock lies
-    std::function<void()> terminate;       // ends the program after the main window closed
+    std::string dataRoot;                 // with a trailing '/'
+    std::string programFolder;            // with a trailing '/'
+    std::filesystem::path presenceFolder; // where the main window's presence lock lies
+    std::function<void()> terminate;      // ends the program after the main window closed
 };
 
 // The desktop's real dialogs, pauses, browser, programs and priority.
@@ -102,4 +106,4 @@ public:
 // High and Real Time fail with the system's reason for them.
 common::Status SetProcessPriority(ProcessPriority priority);
 
-}  // namespace builder
+} // namespace builder

@@ -53,4 +53,4 @@ QString CaptionWithFile(const QString& path)
     return "Harbelt Pelmora 3D Builder  " + FileNameOnly(path);
 }
 
-}  // namespace builder
+} // namespace builder

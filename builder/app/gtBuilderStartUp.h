@@ -27,4 +27,4 @@ QString FileNameOnly(const QString& path);
 // The main window's caption while the file at `path` is shown.
 QString CaptionWithFile(const QString& path);
 
-}  // namespace builder
+} // namespace builder

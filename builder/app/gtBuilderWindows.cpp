@@ -90,4 +90,4 @@ void CloseToolWindows(const BuilderWindows& windows, BuilderState& state)
     state.gl.ToolActive = state.TextureToolOpen;
 }
 
-}  // namespace builder
+} // namespace builder

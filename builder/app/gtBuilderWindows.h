@@ -6,7 +6,9 @@
 
 #include "builder/app/BuilderState.h"
 
-namespace shared { class TmsrAboutForm; }
+namespace shared {
+class TmsrAboutForm;
+}
 
 namespace builder {
 
@@ -66,4 +68,4 @@ std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
 // Their edit mode ends with them; the texture tool, which stays, keeps the view's tool mode.
 void CloseToolWindows(const BuilderWindows& windows, BuilderState& state);
 
-}  // namespace builder
+} // namespace builder

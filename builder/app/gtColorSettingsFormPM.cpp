@@ -279,4 +279,4 @@ void TgtColorSettingsForm::reject()
     close();
 }
 
-}  // namespace builder
+} // namespace builder

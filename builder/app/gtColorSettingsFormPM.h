@@ -72,4 +72,4 @@ private:
     ColorWindowSetup m_setup;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -90,4 +90,4 @@ CloseDecision AskToClose(MessageSink& messages, bool unsavedModel)
     return yes ? CloseDecision::Close : CloseDecision::Stay;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -49,4 +49,4 @@ enum class CloseDecision { Close, Stay, SaveFirst };
 // the builder asks whether to close.
 CloseDecision AskToClose(common::MessageSink& messages, bool unsavedModel);
 
-}  // namespace builder
+} // namespace builder

@@ -54,4 +54,4 @@ void ErrorBoxes::Show(const std::function<void()>& show)
     m_showing = false;
 }
 
-}  // namespace builder
+} // namespace builder

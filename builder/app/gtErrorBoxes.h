@@ -5,7 +5,9 @@
 #include <vector>
 
 class QTimer;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace builder {
 
@@ -37,4 +39,4 @@ private:
     bool m_timerStopped = false;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -628,4 +628,4 @@ void TgtGraphicsCaptureForm::reject()
     close();
 }
 
-}  // namespace builder
+} // namespace builder

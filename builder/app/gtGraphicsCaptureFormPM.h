@@ -125,4 +125,4 @@ private:
     int32_t m_seriesConfirmed = 0; // frames of the running series known to be on disc
 };
 
-}  // namespace builder
+} // namespace builder

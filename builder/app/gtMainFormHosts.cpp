@@ -117,4 +117,4 @@ void TgtMainFormHosts::ReportModelFileTexture(int32_t textureHeight, int32_t off
     emit m_form.ModelFileTextureTaken(textureHeight, offset);
 }
 
-}  // namespace builder
+} // namespace builder

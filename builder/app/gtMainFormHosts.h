@@ -48,4 +48,4 @@ private:
     TgtMainForm& m_form;
 };
 
-}  // namespace builder
+} // namespace builder

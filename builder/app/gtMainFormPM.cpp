@@ -28,10 +28,10 @@
 #include "builder/app/msrSystemOverviewFormPM.h"
 #include "builder/app/ssfSplashScreenFormPM.h"
 #include "builder/core/ModelFileRoad.h"
+#include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/msrTriangulationPM.h"
-#include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "common/DataRoot.h"
 #include "common/MessageSink.h"
@@ -49,25 +49,26 @@ namespace {
 // a frame, and asking for them only costs processor time.
 constexpr int kShortestTimerInterval = 16;
 
-constexpr int kDesignRepaintInterval = 25;  // ms
+constexpr int kDesignRepaintInterval = 25; // ms
 
 int TimerInterval(int milliseconds)
 {
     return std::max(milliseconds, kShortestTimerInterval);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-template <class Work>
-void TgtMainForm::Guarded(Work&& work)
+template <class Work> void TgtMainForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { HandleAppException(text); });
 }
 
-TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& commandLine, QWidget* parent)
+TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& commandLine,
+                         QWidget* parent)
     : QMainWindow(parent), m_services(services), m_commandLine(commandLine)
 {
     setObjectName("gtMainForm");
@@ -96,10 +97,12 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     gtForceRepaint = new QTimer(this);
     gtForceRepaint->setInterval(kDesignRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
-    connect(gtForceRepaint, &QTimer::timeout, this, [this] { Guarded([this] { gtForceRepaintTimer(); }); });
+    connect(gtForceRepaint, &QTimer::timeout, this,
+            [this] { Guarded([this] { gtForceRepaintTimer(); }); });
     gtAutoRotateSparker = new QTimer(this);
     gtAutoRotateSparker->setInterval(TimerInterval(1));
-    connect(gtAutoRotateSparker, &QTimer::timeout, this, [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
+    connect(gtAutoRotateSparker, &QTimer::timeout, this,
+            [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
 
     TgtMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
@@ -118,7 +121,9 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
     if (m_windows.displayPreferences != nullptr) {
         TdpDisplayPreferencesForm::Hooks hooks;
         hooks.repaintInterval = [this] { return gtForceRepaint->interval(); };
-        hooks.setRepaintInterval = [this](int ms) { gtForceRepaint->setInterval(TimerInterval(ms)); };
+        hooks.setRepaintInterval = [this](int ms) {
+            gtForceRepaint->setInterval(TimerInterval(ms));
+        };
         hooks.loadRenderMode = [this] {
             LoadDisplayPreferences(state.store, *m_services.messages);
             return std::clamp(state.store.settings.RenderMode, 0, 3);
@@ -145,7 +150,8 @@ void TgtMainForm::FormCreate()
     SplashActive = true;
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
-    ProgramFolder = m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
+    ProgramFolder =
+        m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
     state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
@@ -277,7 +283,8 @@ bool TgtMainForm::WMSysCommandClose()
         }
         return false;
     } catch (const std::exception&) {
-        m_services.messages->ShowMessage("Closing Application Generated Runtime Errors", MessageIcon::Error);
+        m_services.messages->ShowMessage("Closing Application Generated Runtime Errors",
+                                         MessageIcon::Error);
         return false;
     }
 }
@@ -528,9 +535,11 @@ void TgtMainForm::BuildFromScan()
         state.ModelLoaded = false;
     };
     try {
-        const Status built = BuildModelFromScanFile(
-            state.store, ToPath(ScanFileName), *m_services.messages, state.measures,
-            [this](int, const BuildStepTexts& texts) { RoadStatus(texts.splashText, texts.statusText); });
+        const Status built =
+            BuildModelFromScanFile(state.store, ToPath(ScanFileName), *m_services.messages,
+                                   state.measures, [this](int, const BuildStepTexts& texts) {
+                                       RoadStatus(texts.splashText, texts.statusText);
+                                   });
         if (!built.ok) {
             failed(built.message);
             return;
@@ -870,4 +879,4 @@ void TgtMainForm::keyReleaseEvent(QKeyEvent* event)
     });
 }
 
-}  // namespace builder
+} // namespace builder

@@ -42,7 +42,8 @@ class TgtMainForm : public QMainWindow, public BuilderHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
-    TgtMainForm(const BuilderServices& services, const QString& commandLine, QWidget* parent = nullptr);
+    TgtMainForm(const BuilderServices& services, const QString& commandLine,
+                QWidget* parent = nullptr);
     ~TgtMainForm() override;
 
     void SetCompanionWindows(const BuilderWindows& windows);
@@ -128,14 +129,15 @@ public:
 
     // Components.
     QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr;  // the view's panel
+    TgtViewPanel* Panel1 = nullptr; // the view's panel
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
     QTimer* gtAutoRotateSparker = nullptr;
-    QAction *OpenScan1 = nullptr, *OpenModel1 = nullptr, *SaveModel1 = nullptr, *ExportModel1 = nullptr,
-            *ExportOptions1 = nullptr, *GraphicsCapture1 = nullptr, *Normal1 = nullptr, *High1 = nullptr,
-            *RealTime1 = nullptr, *CloseModel1 = nullptr, *Exit1 = nullptr;
+    QAction *OpenScan1 = nullptr, *OpenModel1 = nullptr, *SaveModel1 = nullptr,
+            *ExportModel1 = nullptr, *ExportOptions1 = nullptr, *GraphicsCapture1 = nullptr,
+            *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr, *CloseModel1 = nullptr,
+            *Exit1 = nullptr;
     QAction *PreSmooth1 = nullptr, *Adjustments1 = nullptr, *SmoothSurfaces1 = nullptr,
             *DeleteSurfaces1 = nullptr;
     QAction *Surface1 = nullptr, *Wire1 = nullptr, *Points1 = nullptr, *Quads1 = nullptr,
@@ -145,9 +147,9 @@ public:
             *HideRotateGuide1 = nullptr;
     QAction *Gloss1 = nullptr, *Soften1 = nullptr, *Color1 = nullptr, *NoTexture1 = nullptr,
             *Decal1 = nullptr, *Modulate1 = nullptr, *Settings1 = nullptr, *LoadTexture1 = nullptr;
-    QAction *SystemOverview1 = nullptr, *Disclaimer1 = nullptr, *License1 = nullptr, *ReadMe1 = nullptr,
-            *OnlineInformation1 = nullptr, *JoinForum1 = nullptr, *CheckforUpdates1 = nullptr,
-            *HarbeltHome1 = nullptr, *About1 = nullptr;
+    QAction *SystemOverview1 = nullptr, *Disclaimer1 = nullptr, *License1 = nullptr,
+            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinForum1 = nullptr,
+            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
     QAction *ResetView1 = nullptr, *AutoRotate1 = nullptr, *Surface2 = nullptr, *Wire2 = nullptr,
             *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
             *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
@@ -168,8 +170,7 @@ public:
     bool AutoRotateOn = false;
     bool RotateGuideShown = true;
     int RenderMode = 0;
-    QString PriorityRefusal;  // the system's reason when the last priority change was refused
-
+    QString PriorityRefusal; // the system's reason when the last priority change was refused
 
 signals:
     // A paint or pick finished.
@@ -222,7 +223,7 @@ private:
     // the texts that are not empty before and after.
     void OpenScanRoad(const QString& splashStart, const QString& splashDone);
     void OpenModelRoad(const QString& splashStart, const QString& splashDone);
-    void ModelFileBuildFailed(const std::string& reason);  // the model file is not shown
+    void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
     ModelExportJob ExportJob();
     ModelRebuild Rebuild();
     void RoadStatus(const char* splashText, const char* statusText);
@@ -235,8 +236,7 @@ private:
     // then the window shown.
     void OpenTool(bool& toolFlag, QWidget* window);
 
-    template <class Work>
-    void Guarded(Work&& work);
+    template <class Work> void Guarded(Work&& work);
 
     BuilderServices m_services;
     QString m_commandLine;
@@ -245,12 +245,12 @@ private:
     ProcessPriority m_priority = ProcessPriority::Normal;
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
-    int m_pendingRenderItem = -1;  // a mode chosen before the view's context existed
+    int m_pendingRenderItem = -1; // a mode chosen before the view's context existed
     std::unique_ptr<ErrorBoxes> m_errorBoxes;
-    std::vector<QMetaObject::Connection> m_windowLinks;  // this window's signals to m_windows
-    std::unique_ptr<TgtMainFormHosts> m_hosts;  // what the view and the texture ask of this window
+    std::vector<QMetaObject::Connection> m_windowLinks; // this window's signals to m_windows
+    std::unique_ptr<TgtMainFormHosts> m_hosts; // what the view and the texture ask of this window
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
 };
 
-}  // namespace builder
+} // namespace builder

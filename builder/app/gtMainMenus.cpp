@@ -61,7 +61,7 @@ private:
     QMenu* m_menu;
 };
 
-}  // namespace
+} // namespace
 
 void TgtMainMenus::AddFileMenu(TgtMainForm& form)
 {
@@ -89,11 +89,14 @@ void TgtMainMenus::AddFileMenu(TgtMainForm& form)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.graphicsCapture));
     });
     MenuItems priority(form, file->addMenu("Application Priority"));
-    priority.Add(f->Normal1, "Normal1", "Normal",
-                 [f] { f->SetPriority(ProcessPriority::Normal); }, true, true);
-    priority.Add(f->High1, "High1", "High", [f] { f->SetPriority(ProcessPriority::High); }, true);
-    priority.Add(f->RealTime1, "RealTime1", "Real Time",
-                 [f] { f->SetPriority(ProcessPriority::RealTime); }, true);
+    priority.Add(
+        f->Normal1, "Normal1", "Normal", [f] { f->SetPriority(ProcessPriority::Normal); }, true,
+        true);
+    priority.Add(
+        f->High1, "High1", "High", [f] { f->SetPriority(ProcessPriority::High); }, true);
+    priority.Add(
+        f->RealTime1, "RealTime1", "Real Time", [f] { f->SetPriority(ProcessPriority::RealTime); },
+        true);
     file->addSeparator();
     items.Add(f->CloseModel1, "CloseModel1", "Close Model", [f] { f->CloseModel(); });
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
@@ -104,7 +107,8 @@ void TgtMainMenus::AddEditMenu(TgtMainForm& form)
     TgtMainForm* f = &form;
     BuilderState& state = form.state;
     MenuItems items(form, form.menuBar()->addMenu("Edit"));
-    items.Add(f->PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
+    items.Add(
+        f->PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
     f->PreSmooth1->setVisible(false);
     items.Add(f->Adjustments1, "Adjustments1", "Adjustments", [f, &state] {
         if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
@@ -139,12 +143,15 @@ void TgtMainMenus::AddViewMenu(TgtMainForm& form)
     QMenu* view = form.menuBar()->addMenu("View");
     MenuItems render(form, view->addMenu("Render"));
     // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
-    render.Add(f->Surface1, "Surface1", "Surface",
-               [f] { f->Surface2->setChecked(f->Surface1->isChecked()); }, true, true);
-    render.Add(f->Wire1, "Wire1", "Wire", [f] { f->Wire2->setChecked(f->Wire1->isChecked()); },
-               true);
-    render.Add(f->Points1, "Points1", "Points", [] {}, true);
-    render.Add(f->Quads1, "Quads1", "Quads", [] {}, true);
+    render.Add(
+        f->Surface1, "Surface1", "Surface",
+        [f] { f->Surface2->setChecked(f->Surface1->isChecked()); }, true, true);
+    render.Add(
+        f->Wire1, "Wire1", "Wire", [f] { f->Wire2->setChecked(f->Wire1->isChecked()); }, true);
+    render.Add(
+        f->Points1, "Points1", "Points", [] {}, true);
+    render.Add(
+        f->Quads1, "Quads1", "Quads", [] {}, true);
     render.Add(f->Settings2, "Settings2", "Settings",
                ShowsWindow(f, &BuilderWindows::renderSettings));
     MenuItems items(form, view);
@@ -157,8 +164,9 @@ void TgtMainMenus::AddViewMenu(TgtMainForm& form)
               ShowsWindow(f, &BuilderWindows::shaderSettings));
     f->RenderingSettings1->setVisible(false);
     items.Add(f->Reset1, "Reset1", "Reset View", [f] { f->ResetView(); });
-    items.Add(f->AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model",
-              [f] { f->ToggleAutoRotate(); }, true);
+    items.Add(
+        f->AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model",
+        [f] { f->ToggleAutoRotate(); }, true);
     items.Add(f->AutoRotateSettings1, "AutoRotateSettings1", "Settings",
               ShowsWindow(f, &BuilderWindows::autoRotateSettings));
     items.Add(f->ModelMetrics1, "ModelMetrics1", "Model Metrics", [f, &state] {
@@ -175,8 +183,9 @@ void TgtMainMenus::AddViewMenu(TgtMainForm& form)
         if (state.ModelLoaded)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.cutThroughView));
     });
-    items.Add(f->HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide",
-              [f] { f->ToggleRotateGuide(); }, true);
+    items.Add(
+        f->HideRotateGuide1, "HideRotateGuide1", "Hide Rotate Guide",
+        [f] { f->ToggleRotateGuide(); }, true);
 }
 
 void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
@@ -184,16 +193,23 @@ void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
     TgtMainForm* f = &form;
     BuilderState& state = form.state;
     MenuItems texture(form, appearance->addMenu("Texture"));
-    texture.Add(f->NoTexture1, "NoTexture1", "Hide Texture",
-                [f] { f->HideTexture1->setChecked(f->NoTexture1->isChecked()); }, true, true);
-    texture.Add(f->Decal1, "Decal1", "Decal", [f, &state] {
-        f->m_hosts->ShowTextureChecks(true);
-        state.store.texture.TextureMode = 1;
-    }, true);
-    texture.Add(f->Modulate1, "Modulate1", "Modulate", [f, &state] {
-        f->m_hosts->ShowTextureChecks(false);
-        state.store.texture.TextureMode = 2;
-    }, true);
+    texture.Add(
+        f->NoTexture1, "NoTexture1", "Hide Texture",
+        [f] { f->HideTexture1->setChecked(f->NoTexture1->isChecked()); }, true, true);
+    texture.Add(
+        f->Decal1, "Decal1", "Decal",
+        [f, &state] {
+            f->m_hosts->ShowTextureChecks(true);
+            state.store.texture.TextureMode = 1;
+        },
+        true);
+    texture.Add(
+        f->Modulate1, "Modulate1", "Modulate",
+        [f, &state] {
+            f->m_hosts->ShowTextureChecks(false);
+            state.store.texture.TextureMode = 2;
+        },
+        true);
     texture.Add(f->Settings1, "Settings1", "Settings", [f, &state] {
         if (!state.ModelLoaded || !f->ModelTextureLoaded)
             return;
@@ -207,7 +223,8 @@ void TgtMainMenus::AddAppearanceMenu(TgtMainForm& form)
     BuilderState& state = form.state;
     QMenu* appearance = form.menuBar()->addMenu("Appearence");
     MenuItems items(form, appearance);
-    items.Add(f->Gloss1, "Gloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
+    items.Add(
+        f->Gloss1, "Gloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
     items.Add(f->Soften1, "Soften1", "Soften Surface", [f, &state] {
         if (!state.ModelLoaded || state.DeleteToolOpen)
             return;
@@ -258,17 +275,22 @@ void TgtMainMenus::AddViewPopup(TgtMainForm& form)
     f->PopupMenu1 = new QMenu(&form);
     MenuItems items(form, f->PopupMenu1);
     items.Add(f->ResetView1, "ResetView1", "Reset View", [f] { f->ResetView(); });
-    items.Add(f->AutoRotate1, "AutoRotate1", "Auto Rotate", [f] { f->ToggleAutoRotate(); }, true);
-    items.Add(f->Surface2, "Surface2", "Surface",
-              [f] { f->Surface1->setChecked(f->Surface2->isChecked()); }, true, true);
-    items.Add(f->Wire2, "Wire2", "Wire", [f] { f->Wire1->setChecked(f->Wire2->isChecked()); },
-              true);
-    items.Add(f->HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide",
-              [f] { f->ToggleRotateGuide(); }, true);
-    items.Add(f->AddGloss1, "AddGloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
+    items.Add(
+        f->AutoRotate1, "AutoRotate1", "Auto Rotate", [f] { f->ToggleAutoRotate(); }, true);
+    items.Add(
+        f->Surface2, "Surface2", "Surface",
+        [f] { f->Surface1->setChecked(f->Surface2->isChecked()); }, true, true);
+    items.Add(
+        f->Wire2, "Wire2", "Wire", [f] { f->Wire1->setChecked(f->Wire2->isChecked()); }, true);
+    items.Add(
+        f->HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide",
+        [f] { f->ToggleRotateGuide(); }, true);
+    items.Add(
+        f->AddGloss1, "AddGloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
     items.Add(f->Color2, "Color2", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
-    items.Add(f->HideTexture1, "HideTexture1", "Hide Texture",
-              [f] { f->NoTexture1->setChecked(f->HideTexture1->isChecked()); }, true, true);
+    items.Add(
+        f->HideTexture1, "HideTexture1", "Hide Texture",
+        [f] { f->NoTexture1->setChecked(f->HideTexture1->isChecked()); }, true, true);
     items.Add(f->TextureSettings1, "TextureSettings1", "Texture Settings",
               [f] { f->Settings1->trigger(); });
 }
@@ -290,4 +312,4 @@ void TgtMainMenus::ShowPriorityMarks(TgtMainForm& form, ProcessPriority priority
     form.RealTime1->setChecked(priority == ProcessPriority::RealTime);
 }
 
-}  // namespace builder
+} // namespace builder

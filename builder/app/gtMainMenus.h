@@ -32,4 +32,4 @@ private:
     static std::function<void()> ShowsWindow(TgtMainForm* f, Window* BuilderWindows::*window);
 };
 
-}  // namespace builder
+} // namespace builder

@@ -48,7 +48,7 @@ FileDialogSetup ExportDialogSetup(const std::string& dataRoot)
     return setup;
 }
 
-}  // namespace
+} // namespace
 
 void SaveModelCommand(const ModelExportJob& job, int textureMode)
 {
@@ -113,4 +113,4 @@ QString ExportNameForType(int typeIndex, const QString& currentName)
     return (dot < 0 ? currentName : currentName.left(dot)) + extension;
 }
 
-}  // namespace builder
+} // namespace builder

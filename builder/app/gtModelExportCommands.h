@@ -22,12 +22,12 @@ class TppbProcessProgressBarForm;
 struct ModelExportJob {
     const BuilderServices* services = nullptr;
     BuilderState* state = nullptr;
-    TppbProcessProgressBarForm* progress = nullptr;  // none: the command fails
+    TppbProcessProgressBarForm* progress = nullptr; // none: the command fails
     const TgtModelTexture* texture = nullptr;
     QWidget* dialogParent = nullptr;
-    bool textureShown = false;  // a model texture is loaded and not hidden
-    std::function<void()> repaintView;  // once the dialog is gone, before the work
-    std::function<void(const QString&)> showStatus;  // status panel 1
+    bool textureShown = false;                      // a model texture is loaded and not hidden
+    std::function<void()> repaintView;              // once the dialog is gone, before the work
+    std::function<void(const QString&)> showStatus; // status panel 1
     FailureReport showFailure;
 };
 
@@ -43,4 +43,4 @@ void ExportModelCommand(const ModelExportJob& job);
 // extension of that type in place of the current one.
 QString ExportNameForType(int typeIndex, const QString& currentName);
 
-}  // namespace builder
+} // namespace builder

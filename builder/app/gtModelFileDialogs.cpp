@@ -23,7 +23,7 @@ std::optional<QString> ChooseFile(const BuilderServices& services, QWidget* pare
     return chosen;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> ChooseScanFile(const BuilderServices& services, QWidget* parent,
                                       const std::string& dataRoot)
@@ -45,4 +45,4 @@ std::optional<QString> ChooseModelFile(const BuilderServices& services, QWidget*
     return ChooseFile(services, parent, setup, ".kmf", "File Not recognized as KMF File");
 }
 
-}  // namespace builder
+} // namespace builder

@@ -22,4 +22,4 @@ std::optional<QString> ChooseScanFile(const BuilderServices& services, QWidget* 
 std::optional<QString> ChooseModelFile(const BuilderServices& services, QWidget* parent,
                                        const std::string& dataRoot);
 
-}  // namespace builder
+} // namespace builder

@@ -31,7 +31,7 @@ void ShowRebuiltModel(const ModelRebuild& rebuild)
     rebuild.prepareDisplayData();
 }
 
-}  // namespace
+} // namespace
 
 Status RebuildSmoothedModel(const ModelRebuild& rebuild)
 {
@@ -71,4 +71,4 @@ Status RebuildAdjustedModel(const ModelRebuild& rebuild)
     return Status::Ok();
 }
 
-}  // namespace builder
+} // namespace builder

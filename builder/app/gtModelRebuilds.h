@@ -15,10 +15,10 @@ namespace builder {
 // The parts of the main window a rebuild touches.
 struct ModelRebuild {
     BuilderState* state = nullptr;
-    bool textureLoaded = false;  // the texture coordinates follow the new shape
+    bool textureLoaded = false; // the texture coordinates follow the new shape
     std::function<void()> releaseDrawData;
     std::function<void()> prepareDisplayData;
-    std::function<void(const QString&)> showStatus;  // status panel 1
+    std::function<void(const QString&)> showStatus; // status panel 1
     std::function<void(int percent)> progress;
 };
 
@@ -29,4 +29,4 @@ common::Status RebuildSmoothedModel(const ModelRebuild& rebuild);
 // otherwise; ten percent of progress a step.
 common::Status RebuildAdjustedModel(const ModelRebuild& rebuild);
 
-}  // namespace builder
+} // namespace builder

@@ -195,4 +195,4 @@ Status TgtModelTexture::KeepLoadedPicture(const RgbPicture& picture) const
     return WritePicture(picture, ToQString(m_state.DataRoot + "data/tp"), true, 0);
 }
 
-}  // namespace builder
+} // namespace builder

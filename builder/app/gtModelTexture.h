@@ -100,4 +100,4 @@ private:
     const BuilderServices& m_services;
 };
 
-}  // namespace builder
+} // namespace builder

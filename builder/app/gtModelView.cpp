@@ -359,7 +359,7 @@ void TgtModelView::RebuildActivePath()
         ReleaseVertexArrays(m_state.gl);
     if (!m_state.gl.mode.VboMode || !modelShown) {
         DeleteVbos(m_state.gl);
-        m_coveringDraw.Release();  // its index lists are as large as the model they were for
+        m_coveringDraw.Release(); // its index lists are as large as the model they were for
     }
     if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode ||
         m_state.gl.mode.VboMode || !modelShown)
@@ -996,4 +996,4 @@ void TgtModelView::SetCoveringDraw(bool on)
     RefreshDrawData(); // the buffers are built again with or without the vertex copy
 }
 
-}  // namespace builder
+} // namespace builder

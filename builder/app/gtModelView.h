@@ -14,7 +14,9 @@
 #include "common/Status.h"
 #include "shared/gtRotateFunctionPM.h"
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace builder {
 
@@ -109,7 +111,8 @@ private:
 class TgtModelView {
 public:
     // Creates the panel inside `canvas` (which owns it).
-    TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages, QWidget* canvas);
+    TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages,
+                 QWidget* canvas);
 
     TgtViewPanel* Panel() const { return m_panel; }
     // True once the panel has a valid context.
@@ -240,4 +243,4 @@ private:
     CoveringModelDraw m_coveringDraw;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -140,7 +140,7 @@ void DrawOverlay(const ResourceStore& store, GLenum primitive, int corners, Each
     glEnd();
 }
 
-}  // namespace
+} // namespace
 
 ModelProgramSettings CurrentModelProgramSettings()
 {
@@ -202,7 +202,8 @@ bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader, std::str
             result = false;
         chosen = arbNames;
     }
-    void** entries[4] = {&state.BindBuffer, &state.BufferData, &state.GenBuffers, &state.DeleteBuffers};
+    void** entries[4] = {&state.BindBuffer, &state.BufferData, &state.GenBuffers,
+                         &state.DeleteBuffers};
     for (int i = 0; i < 4; ++i) {
         *entries[i] = loader ? loader(chosen[i]) : nullptr;
         if (*entries[i] == nullptr)
@@ -229,7 +230,8 @@ void ApplyViewBox(const ViewBox& box)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear, box.OrthoFar);
+    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear,
+            box.OrthoFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -316,7 +318,8 @@ void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t he
 bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)
 {
     const int32_t side = TextureSlotSize(slot);
-    if (side == 0 || buffer.size() < static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3)
+    if (side == 0 ||
+        buffer.size() < static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3)
         return false;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
@@ -397,11 +400,12 @@ void DeleteModelProgram(GLViewState& state)
 // ---------------------------------------------------------------------------------------------
 // Draw paths
 
-void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits)
+void BuildVertexArrays(GLViewState& state, const ResourceStore& store,
+                       const IsolationLimits& limits)
 {
     ReleaseVertexArrays(state);
-    state.ArrayTriangleCount =
-        FillDrawArrays(store, limits, state.ArrayVertices, state.ArrayNormals, state.ArrayTexCoords);
+    state.ArrayTriangleCount = FillDrawArrays(store, limits, state.ArrayVertices,
+                                              state.ArrayNormals, state.ArrayTexCoords);
     state.VertexArraysBuilt = true;
 }
 
@@ -473,7 +477,8 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
                 mapped[i] = state.VertexCopy.data();
                 continue;
             }
-            data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[i] * sizeof(float)), nullptr, GL_STATIC_DRAW);
+            data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[i] * sizeof(float)), nullptr,
+                 GL_STATIC_DRAW);
             mapped[i] = static_cast<float*>(map(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
             allMapped = allMapped && mapped[i] != nullptr;
         }
@@ -487,7 +492,8 @@ void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLi
                 continue;
             bind(GL_ARRAY_BUFFER, state.BufferNames[i]);
             if (i == 0 && state.KeepVertexCopy)
-                data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[0] * sizeof(float)), mapped[0], GL_STATIC_DRAW);
+                data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats[0] * sizeof(float)), mapped[0],
+                     GL_STATIC_DRAW);
             else
                 written = unmap(GL_ARRAY_BUFFER) == GL_TRUE && written;
         }
@@ -583,7 +589,8 @@ void DrawModelImmediate(const ResourceStore& store, const IsolationLimits& limit
     glDisable(GL_CULL_FACE);
 }
 
-void DrawOrCompileModel(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits)
+void DrawOrCompileModel(GLViewState& state, const ResourceStore& store,
+                        const IsolationLimits& limits)
 {
     glDisable(GL_CULL_FACE);
     if (state.ToolActive || state.mode.ImmediateMode) {
@@ -606,7 +613,8 @@ void DrawOrCompileModel(GLViewState& state, const ResourceStore& store, const Is
     for (std::size_t t = 0; !EndMark(store, t); ++t) {
         if (store.model.TriangleInfos[t].Visible == 0)
             continue;
-        EmitTriangle(store.model.ModelVertices[t], store.model.FaceNormals[t], store.model.TexCoords[t]);
+        EmitTriangle(store.model.ModelVertices[t], store.model.FaceNormals[t],
+                     store.model.TexCoords[t]);
     }
     glEnd();
     glEndList();
@@ -678,4 +686,4 @@ double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t secon
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-}  // namespace builder
+} // namespace builder

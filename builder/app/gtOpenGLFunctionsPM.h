@@ -39,11 +39,11 @@ struct GLViewState {
     int32_t PanLastX = 0, PanLastY = 0;
     int32_t ArcballRadius = 0;
 
-    uint32_t DisplayListBase = 0;  // the first of four consecutive lists is ModelList
+    uint32_t DisplayListBase = 0; // the first of four consecutive lists is ModelList
     bool DisplayListsCreated = false;
     bool ModelListCompiled = false;
 
-    std::array<uint32_t, 4> TextureNames{};  // logo b/w, logo colour, logo base, model texture
+    std::array<uint32_t, 4> TextureNames{}; // logo b/w, logo colour, logo base, model texture
     bool TextureNamesCreated = false;
 
     bool GlossEnabled = false;
@@ -66,9 +66,9 @@ struct GLViewState {
     bool VertexArraysBuilt = false;
 
     // Buffer-object path.
-    std::array<uint32_t, 3> BufferNames{};  // vertices, normals, texture coordinates
+    std::array<uint32_t, 3> BufferNames{}; // vertices, normals, texture coordinates
     int32_t VboTriangleCount = 0;
-    ModelBox VboBox;  // round everything the buffers draw
+    ModelBox VboBox; // round everything the buffers draw
     // With KeepVertexCopy set, BuildVbos keeps the vertex floats in VertexCopy as well (the
     // covering draw looks there for triangles that cover no pixel centre).
     bool KeepVertexCopy = false;
@@ -92,11 +92,11 @@ struct GLViewState {
 // Looks up an OpenGL entry point by name; null when the driver has none.
 using GLProcLoader = std::function<void*(const char* name)>;
 
-
 // Checks the OpenGL version and fetches the buffer-object entry points (core names from 1.5,
 // else the ARB names when the extension is offered). True when all four were found. Below 1.1
 // `versionWarning` receives the warning text.
-bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader, std::string& versionWarning);
+bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader,
+                        std::string& versionWarning);
 
 // True when `name` (upper case) occurs in the upper-cased extension string.
 bool HasGLExtension(const std::string& name);
@@ -150,7 +150,7 @@ void EndModelProgram(bool used);
 struct ModelProgramSettings {
     bool lighting = false;
     bool separateSpecular = false;
-    int texturing = 0;  // 0 none, 1 decal, 2 modulate
+    int texturing = 0; // 0 none, 1 decal, 2 modulate
 };
 ModelProgramSettings CurrentModelProgramSettings();
 uint32_t LinkModelProgram(std::string& log);
@@ -158,7 +158,8 @@ uint32_t LinkProgram(const char* vertexSource, const char* fragmentSource, std::
 void UseProgramWith(uint32_t program, const ModelProgramSettings& settings);
 
 // The draw paths. Each walks the triangles up to the end mark.
-void BuildVertexArrays(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
+void BuildVertexArrays(GLViewState& state, const ResourceStore& store,
+                       const IsolationLimits& limits);
 void DrawVertexArrays(const GLViewState& state);
 void ReleaseVertexArrays(GLViewState& state);
 void BuildVbos(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
@@ -171,7 +172,8 @@ void ReleaseVboArrays(GLViewState& state);
 // Immediate drawing (with ToolActive or ImmediateMode): every triangle inside the isolation
 // box, each under its index as selection name; hidden ones transparent and culled when
 // back-facing. Otherwise compiles the visible triangles into ModelList.
-void DrawOrCompileModel(GLViewState& state, const ResourceStore& store, const IsolationLimits& limits);
+void DrawOrCompileModel(GLViewState& state, const ResourceStore& store,
+                        const IsolationLimits& limits);
 
 // Only the immediate drawing, every triangle named; the selection pass uses it.
 void DrawModelImmediate(const ResourceStore& store, const IsolationLimits& limits,
@@ -186,4 +188,4 @@ void DrawBoundingBox(const ModelMeasures& measures);
 // Draws the segment between corner 0 of the two triangles and returns its length.
 double DrawDistanceLine(const ResourceStore& store, int32_t first, int32_t second);
 
-}  // namespace builder
+} // namespace builder

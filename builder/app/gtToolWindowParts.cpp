@@ -18,9 +18,9 @@ namespace builder {
 
 TgtToolWindow::TgtToolWindow(BuilderState& state, BuilderHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_state(state),
-      m_host(host)
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_host(host)
 {
 }
 
@@ -156,4 +156,4 @@ void ResetAllIsolationLimits(BuilderHost& host)
     host.RefreshDrawData();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -72,8 +72,8 @@ QFrame* BevelLine(QWidget* parent);
 struct PassControls {
     QGroupBox* group = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
-              *CheckBox5 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr,
+              *CheckBox4 = nullptr, *CheckBox5 = nullptr;
 };
 PassControls MakePassControls(QWidget* parent, const QString& title);
 
@@ -111,4 +111,4 @@ void ApplyIsolationLimit(const QComboBox& list, const QSlider& slider, BuilderSt
 // Every limit back to its default; then the draw data is built again.
 void ResetAllIsolationLimits(BuilderHost& host);
 
-}  // namespace builder
+} // namespace builder

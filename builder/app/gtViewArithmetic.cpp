@@ -16,10 +16,11 @@ namespace {
 // The array paths draw a triangle only when it is shown and inside the isolation box.
 bool KeptForArrays(const ResourceStore& store, const IsolationLimits& limits, std::size_t t)
 {
-    return store.model.TriangleInfos[t].Visible != 0 && InsideIsolation(store.model.ModelVertices[t], limits);
+    return store.model.TriangleInfos[t].Visible != 0 &&
+           InsideIsolation(store.model.ModelVertices[t], limits);
 }
 
-}  // namespace
+} // namespace
 
 ViewBox PanelViewBox(int32_t w, int32_t h)
 {
@@ -183,8 +184,10 @@ DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& 
 {
     const auto& infos = store.model.TriangleInfos;
     DrawArrayPlan plan;
-    plan.end = ParallelFindFirst(static_cast<int64_t>(infos.size()), kAllCores,
-                                 [&infos](int64_t t) { return infos[static_cast<std::size_t>(t)].Frame == kNothing; });
+    plan.end =
+        ParallelFindFirst(static_cast<int64_t>(infos.size()), kAllCores, [&infos](int64_t t) {
+            return infos[static_cast<std::size_t>(t)].Frame == kNothing;
+        });
     const auto chunks = static_cast<std::size_t>(ParallelChunkCount(plan.end, kAllCores));
     std::vector<int64_t> kept(chunks, 0);
     std::vector<ModelBox> boxes(chunks);
@@ -212,8 +215,8 @@ DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& 
     return plan;
 }
 
-void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, const DrawArrayPlan& plan,
-                     float* vertices, float* normals, float* texCoords)
+void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits,
+                     const DrawArrayPlan& plan, float* vertices, float* normals, float* texCoords)
 {
     // The same count and thread request split the walk into the same chunks as the plan did.
     ParallelForChunks(plan.end, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
@@ -268,4 +271,4 @@ void ParseGLVersion(const std::string& version, int& major, int& minor)
     minor = digit(2);
 }
 
-}  // namespace builder
+} // namespace builder

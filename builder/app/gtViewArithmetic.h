@@ -119,17 +119,17 @@ int32_t FillDrawArrays(const ResourceStore& store, const IsolationLimits& limits
 // triangles starts), then the write of plan.kept triangles into `vertices` (9 floats each),
 // `normals` (9) and `texCoords` (6). The result equals FillDrawArrays's.
 struct DrawArrayPlan {
-    int64_t end = 0;                // index of the end mark
-    std::vector<int64_t> firstOut;  // per worker chunk: kept triangles before it, then the total
+    int64_t end = 0;               // index of the end mark
+    std::vector<int64_t> firstOut; // per worker chunk: kept triangles before it, then the total
     int64_t kept = 0;
-    ModelBox box;                   // round the corners of the kept triangles
+    ModelBox box; // round the corners of the kept triangles
 };
 DrawArrayPlan PlanDrawArrays(const ResourceStore& store, const IsolationLimits& limits);
-void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits, const DrawArrayPlan& plan,
-                     float* vertices, float* normals, float* texCoords);
+void WriteDrawArrays(const ResourceStore& store, const IsolationLimits& limits,
+                     const DrawArrayPlan& plan, float* vertices, float* normals, float* texCoords);
 
 // Major and minor number from an OpenGL version string ("2.1 Mesa ...": 2, 1); a character
 // that is not a digit counts as 0.
 void ParseGLVersion(const std::string& version, int& major, int& minor);
 
-}  // namespace builder
+} // namespace builder

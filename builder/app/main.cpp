@@ -41,7 +41,8 @@ using namespace common;
 namespace {
 
 // The update notice fetches from the server the update checker's settings name.
-UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages, DesktopServices& desktop)
+UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages,
+                                       DesktopServices& desktop)
 {
     UpdaterSettings settings;
     // Only the server is wanted, so the key is left unread; a bad file keeps the default server.
@@ -55,7 +56,7 @@ UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages,
     return setup;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,9 +101,10 @@ int main(int argc, char** argv)
                                     }),
             &gtMainForm);
         TmsrSystemOverviewForm msrSystemOverviewForm(
-            LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }), {},
-            &gtMainForm);
-        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages, &gtMainForm);
+            LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }),
+            {}, &gtMainForm);
+        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages,
+                                                         &gtMainForm);
         BuilderState& state = gtMainForm.state;
         TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
         shared::TmsrAboutForm msrAboutForm(
@@ -116,11 +118,13 @@ int main(int argc, char** argv)
         TmmModelMetricsForm mmModelMetricsForm(state, gtMainForm, &gtMainForm);
         TdpDisplayPreferencesForm dpDisplayPreferencesForm(&gtMainForm);
         TctvCutThroughViewForm ctvCutThroughViewForm(state, gtMainForm, &gtMainForm);
-        TdmDistanceMeasurementForm dmDistanceMeasurementForm(state, gtMainForm, messages, &gtMainForm);
+        TdmDistanceMeasurementForm dmDistanceMeasurementForm(state, gtMainForm, messages,
+                                                             &gtMainForm);
         TtaTextureAdjustmentForm taTextureAdjustmentForm(state, gtMainForm, &gtMainForm);
         TeoExportOptionsForm eoExportOptionsForm(&gtMainForm);
         TppbProcessProgressBarForm ppbProcessProgressBarForm(&gtMainForm);
-        TprvPelmoraRenovexForm prvPelmoraRenovexForm(UpdateNoticeSetupFor(gtMainForm, messages, desktop), &gtMainForm);
+        TprvPelmoraRenovexForm prvPelmoraRenovexForm(
+            UpdateNoticeSetupFor(gtMainForm, messages, desktop), &gtMainForm);
         TssShaderSettingsForm ssShaderSettingsForm(state, gtMainForm, &gtMainForm);
 
         BuilderWindows windows;

@@ -12,9 +12,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
@@ -27,7 +27,8 @@ namespace builder {
 namespace {
 
 // A group of caption and value rows; each value label is made, showing "NA", into its pointer.
-QGroupBox* ValueGroup(QWidget* parent, const char* title, std::initializer_list<std::pair<const char*, QLabel**>> rows)
+QGroupBox* ValueGroup(QWidget* parent, const char* title,
+                      std::initializer_list<std::pair<const char*, QLabel**>> rows)
 {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
@@ -52,25 +53,25 @@ QString BoxSize(int32_t modelSize, double scale, const QString& unitText)
 
 TmmModelMetricsForm::TmmModelMetricsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
-      m_state(state),
-      m_host(host)
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_host(host)
 {
     setObjectName("mmModelMetricsForm");
     setWindowTitle("Model Metrics");
 
-    QGroupBox* file = ValueGroup(this, " RSD File ", {{"Version", &Label2}, {"Scan Type", &Label16}});
+    QGroupBox* file =
+        ValueGroup(this, " RSD File ", {{"Version", &Label2}, {"Scan Type", &Label16}});
     QGroupBox* setup = ValueGroup(this, " Scan Setup ",
                                   {{"Camera Type", &Label4},
                                    {"Camera Resolution", &Label6},
                                    {"Camera Angle", &Label8},
                                    {"Center Mark", &Label10},
                                    {"Scan Lines", &Label12}});
-    QGroupBox* model =
-        ValueGroup(this, " Model ", {{"Points", &Label14}, {"Vertices", &Label24}, {"Triangles", &Label26}});
-    QGroupBox* box =
-        ValueGroup(this, " Box Size Proportions ", {{"Length", &Label18}, {"Width", &Label20}, {"Depth", &Label22}});
+    QGroupBox* model = ValueGroup(
+        this, " Model ", {{"Points", &Label14}, {"Vertices", &Label24}, {"Triangles", &Label26}});
+    QGroupBox* box = ValueGroup(this, " Box Size Proportions ",
+                                {{"Length", &Label18}, {"Width", &Label20}, {"Depth", &Label22}});
     CheckBox1 = new QCheckBox(" Display Bounding Box", box);
     static_cast<QGridLayout*>(box->layout())->addWidget(CheckBox1, 3, 0, 1, 2);
 
@@ -110,8 +111,8 @@ void TmmModelMetricsForm::FormShow()
     Label22->setText(BoxSize(measures.ModelSizeZ, settings.DistanceScale, unitText));
     Label24->setText(QString::number(3 * static_cast<int64_t>(visible)));
     Label26->setText(QString::number(visible));
-    for (QLabel* label : {Label2, Label4, Label6, Label8, Label10, Label12, Label14, Label16, Label18, Label20,
-                          Label22, Label24, Label26})
+    for (QLabel* label : {Label2, Label4, Label6, Label8, Label10, Label12, Label14, Label16,
+                          Label18, Label20, Label22, Label24, Label26})
         label->repaint();
 }
 
@@ -126,10 +127,10 @@ void TmmModelMetricsForm::Button1Click()
     close();
 }
 
-template <class Work>
-void TmmModelMetricsForm::Guarded(Work&& work)
+template <class Work> void TmmModelMetricsForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 void TmmModelMetricsForm::showEvent(QShowEvent* event)
@@ -139,4 +140,4 @@ void TmmModelMetricsForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-}  // namespace builder
+} // namespace builder

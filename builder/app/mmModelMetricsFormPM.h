@@ -51,4 +51,4 @@ private:
     BuilderHost& m_host;
 };
 
-}  // namespace builder
+} // namespace builder

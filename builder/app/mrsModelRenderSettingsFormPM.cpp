@@ -14,7 +14,7 @@ namespace builder {
 
 namespace {
 
-constexpr int kSmallest = 1;  // pixels, point size and wire width
+constexpr int kSmallest = 1; // pixels, point size and wire width
 constexpr int kLargest = 20;
 
 // A group with a 1 .. 20 slider and the label that shows its position.
@@ -35,8 +35,8 @@ QGroupBox* SizeGroup(QWidget* parent, const char* title, QSlider*& slider, QLabe
 
 TmrsModelRenderSettingsForm::TmrsModelRenderSettingsForm(BuilderState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint),
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_state(state)
 {
     setObjectName("mrsModelRenderSettingsForm");
@@ -110,4 +110,4 @@ void TmrsModelRenderSettingsForm::Button1Click()
     close();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -35,4 +35,4 @@ private:
     BuilderState& m_state;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -303,4 +303,4 @@ void TmsrSystemOverviewForm::showEvent(QShowEvent* event)
         move(screen()->availableGeometry().center() - rect().center());
 }
 
-}  // namespace builder
+} // namespace builder

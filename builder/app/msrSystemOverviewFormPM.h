@@ -18,7 +18,7 @@ namespace builder {
 struct SystemProbes {
     std::function<std::string()> kernelName;
     std::function<std::string()> distribution;
-    std::function<double()> cpuGhz;                // measured at normal priority
+    std::function<double()> cpuGhz;                        // measured at normal priority
     std::function<common::Result<uint64_t>()> memoryBytes; // total, or available (see options)
     std::function<common::Result<uint64_t>()> freeDiskBytes;
     std::function<bool()> videoLayerWorks;
@@ -87,4 +87,4 @@ private:
     SystemOverviewOptions m_options;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -80,11 +80,12 @@ QFrame* Line(QWidget* parent, int y)
     return line;
 }
 
-}  // namespace
+} // namespace
 
 TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+                          Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       m_setup(std::move(setup))
 {
     setObjectName("prvPelmoraRenovexForm");
@@ -101,7 +102,8 @@ TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget*
 
     Panel3 = MakeBand(this, "Panel3", kBandHeight, kMiddleHeight, Qt::white);
     Panel3->setMouseTracking(true);
-    Label1 = MakeLabel(Panel3, "Label1", "An updated version of Pelmora is available", QRect(24, 20, 520, 22));
+    Label1 = MakeLabel(Panel3, "Label1", "An updated version of Pelmora is available",
+                       QRect(24, 20, 520, 22));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -111,8 +113,8 @@ TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget*
     SetTextColour(*Label2, Qt::blue);
     Label5 = MakeLabel(Panel3, "Label5", "Notices: none", QRect(24, 96, 520, 22));
 
-    Panel2 = MakeBand(this, "Panel2", kBandHeight + kMiddleHeight, kClientHeight - kBandHeight - kMiddleHeight,
-                      Qt::white);
+    Panel2 = MakeBand(this, "Panel2", kBandHeight + kMiddleHeight,
+                      kClientHeight - kBandHeight - kMiddleHeight, Qt::white);
     Line(Panel2, 0);
     Image3 = MakeLabel(Panel2, "Image3", {}, QRect(8, 30, 109, 24));
     Image3->setPixmap(DrawPicture(109, 24, "Pelmora", 9));
@@ -126,8 +128,7 @@ TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget*
     FormCreate();
 }
 
-template <class Work>
-void TprvPelmoraRenovexForm::Guarded(Work&& work)
+template <class Work> void TprvPelmoraRenovexForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
         if (m_setup.messages != nullptr)
@@ -204,8 +205,8 @@ bool TprvPelmoraRenovexForm::DownloadToFile(const std::string& url)
 
 void TprvPelmoraRenovexForm::Button1Click()
 {
-    const MessageAnswer answer =
-        m_setup.messages->AskYesNo("Pelmora Needs to Close Before Update is Installed. Close Pelmora Now?");
+    const MessageAnswer answer = m_setup.messages->AskYesNo(
+        "Pelmora Needs to Close Before Update is Installed. Close Pelmora Now?");
     if (answer == MessageAnswer::Yes) {
         close();
         // The main window's own close runs its prompts, so unsaved work is offered for saving.
@@ -240,4 +241,4 @@ void TprvPelmoraRenovexForm::Label2Click()
         shared::ShowSystemError(*m_setup.messages, opened.message);
 }
 
-}  // namespace builder
+} // namespace builder

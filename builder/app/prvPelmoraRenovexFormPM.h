@@ -8,7 +8,9 @@
 #include "common/Status.h"
 #include "platform/http/HttpDownloader.h"
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,18 +18,19 @@ class QWidget;
 namespace builder {
 
 // The server path of the builder's version file and where it is kept under the data root.
-inline constexpr const char* kBuilderVersionFilePath = "/PelmoraV2/download/applications/versioncheck/cvbPM2.txt";
+inline constexpr const char* kBuilderVersionFilePath =
+    "/PelmoraV2/download/applications/versioncheck/cvbPM2.txt";
 inline constexpr const char* kBuilderVersionFileCopy = "data/vcc";
 
 // What the update notice needs from outside; main() fills it from the settings files, tests with
 // their own server and recorders. The window does not own the sink.
 struct UpdateNoticeSetup {
-    std::string dataRoot;   // ends with '/'
-    std::string serverUrl;  // https base address without a trailing '/'
+    std::string dataRoot;  // ends with '/'
+    std::string serverUrl; // https base address without a trailing '/'
     platform::HttpDownloadOptions download;
     common::MessageSink* messages = nullptr;
-    std::function<common::Status(const std::string& url)> openUrl;  // the desktop's web browser
-    std::function<void()> closeProgram;                     // asks the main window to close
+    std::function<common::Status(const std::string& url)> openUrl; // the desktop's web browser
+    std::function<void()> closeProgram;                            // asks the main window to close
 };
 
 // "Pelmora Update ": a small notice that, when shown, fetches the builder's version file into
@@ -45,8 +48,8 @@ public:
     bool CheckForUpdate();
     // Downloads `url` into the data root's "data/vcc"; true when the file arrived whole.
     bool DownloadToFile(const std::string& url);
-    void Button1Click();  // "OK"
-    void Label2Click();   // "Download Update"
+    void Button1Click(); // "OK"
+    void Label2Click();  // "Download Update"
     void Label2MouseMove();
     void Panel3MouseMove();
 
@@ -64,10 +67,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class Work>
-    void Guarded(Work&& work);
+    template <class Work> void Guarded(Work&& work);
 
     UpdateNoticeSetup m_setup;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -16,8 +16,8 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "common/ProgressSink.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/ProgressSink.h"
 #include "common/qt/RunGuarded.h"
 
 using namespace common;
@@ -189,11 +189,10 @@ void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work>
-void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
+template <class Work> void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
-}  // namespace builder
+} // namespace builder

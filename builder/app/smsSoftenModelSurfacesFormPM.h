@@ -51,7 +51,6 @@ private:
     void SetStatus(const QString& text);
     void RefreshBufferedDrawData();
     template <class Work> void Guarded(Work&& work);
-
 };
 
-}  // namespace builder
+} // namespace builder

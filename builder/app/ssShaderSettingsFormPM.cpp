@@ -20,9 +20,9 @@ namespace builder {
 TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
                                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_state(state),
-      m_host(host)
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_host(host)
 {
     setObjectName("ssShaderSettingsForm");
     setWindowTitle("Rendering Settings");
@@ -58,10 +58,10 @@ void TssShaderSettingsForm::Button2Click()
     (void)m_host.ChooseAndLoadTexture(this, kEnvironmentMapSlot, QString(), {});
 }
 
-template <class Work>
-void TssShaderSettingsForm::Guarded(Work&& work)
+template <class Work> void TssShaderSettingsForm::Guarded(Work&& work)
 {
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
-}  // namespace builder
+} // namespace builder

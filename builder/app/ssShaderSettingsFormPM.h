@@ -32,4 +32,4 @@ private:
     BuilderHost& m_host;
 };
 
-}  // namespace builder
+} // namespace builder

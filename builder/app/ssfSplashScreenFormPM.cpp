@@ -26,9 +26,10 @@ void Paint(QLabel& label)
     label.setPalette(palette);
 }
 
-}  // namespace
+} // namespace
 
-TssfSplashScreenForm::TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper, QWidget* parent)
+TssfSplashScreenForm::TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper,
+                                           QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_programFolder(programFolder), m_sleeper(sleeper)
 {
@@ -73,4 +74,4 @@ void TssfSplashScreenForm::SetSplashStatus(const QString& text)
     m_sleeper.Sleep(10);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -16,7 +16,8 @@ class TssfSplashScreenForm : public QWidget {
 public:
     // `programFolder` holds "splashVirelo.jpg" (with a trailing separator); `sleeper` makes
     // the short pause after each status line.
-    TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper, QWidget* parent = nullptr);
+    TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper,
+                         QWidget* parent = nullptr);
 
     // Loads the picture and styles the window; a missing picture leaves the window without it.
     void PrepareSplash();
@@ -25,12 +26,12 @@ public:
     void SetSplashStatus(const QString& text);
 
     QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;  // the status line
-    QLabel* Label2 = nullptr;  // "3D Builder"
+    QLabel* Label1 = nullptr; // the status line
+    QLabel* Label2 = nullptr; // "3D Builder"
 
 private:
     std::string m_programFolder;
     Sleeper& m_sleeper;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -13,8 +13,8 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "common/ProgressSink.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/ProgressSink.h"
 #include "common/qt/RunGuarded.h"
 
 using namespace common;
@@ -149,8 +149,7 @@ void TstsSmoothTriangleSurfaceForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work>
-void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
+template <class Work> void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
         m_rebuilding = false;
@@ -158,4 +157,4 @@ void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
     });
 }
 
-}  // namespace builder
+} // namespace builder

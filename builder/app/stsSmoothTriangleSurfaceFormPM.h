@@ -54,4 +54,4 @@ private:
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
 };
 
-}  // namespace builder
+} // namespace builder

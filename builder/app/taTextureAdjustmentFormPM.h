@@ -40,16 +40,15 @@ public:
 
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
-    QSlider *TrackBar1 = nullptr; // radial angle, 0 to 360 degrees
-    QSlider *TrackBar2 = nullptr; // vertical offset in texture pixels
-    QCheckBox *CheckBox1 = nullptr; // "Horizontal": reverses the rows
-    QCheckBox *CheckBox2 = nullptr; // "Vertical": reverses the columns
+    QSlider* TrackBar1 = nullptr;   // radial angle, 0 to 360 degrees
+    QSlider* TrackBar2 = nullptr;   // vertical offset in texture pixels
+    QCheckBox* CheckBox1 = nullptr; // "Horizontal": reverses the rows
+    QCheckBox* CheckBox2 = nullptr; // "Vertical": reverses the columns
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
 private:
     void SetVerticalRange(int32_t textureHeight);
     template <class Work> void Guarded(Work&& work);
-
 };
 
-}  // namespace builder
+} // namespace builder

@@ -362,4 +362,4 @@ template <class Grid> void PatchGrid(Grid& grid, int32_t frameCount, int32_t row
 
 } // namespace gridkernels
 
-}  // namespace builder
+} // namespace builder

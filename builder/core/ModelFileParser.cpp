@@ -86,7 +86,7 @@ void ReadModelHeader(RawScanText& text, ModelFileContents& m)
         CheckRange(text, "TextureWidth", t.TextureWidth, 1, 2048);
         t.TextureHeight = RequireInt(text, "the end of the texture header");
         CheckRange(text, "TextureHeight", t.TextureHeight, 1, 2048);
-        (void)RequireInt(text, "the end of the texture header");  // the buffer size, always 2048
+        (void)RequireInt(text, "the end of the texture header"); // the buffer size, always 2048
         t.TextureShift = RequireInt(text, "the end of the texture header");
         t.TextureVerticalOffset = RequireInt(text, "the end of the texture header");
         t.TextureReserved = RequireInt(text, "the end of the texture header");
@@ -139,8 +139,8 @@ struct PointRecord {
 // What a worker made of its part of the point lines.
 struct PointChunk {
     std::vector<PointRecord> points;
-    bool failed = false;          // something the one-thread reader must look at (and word)
-    const char* after = nullptr;  // past the end-mark line, when the end mark lay in this part
+    bool failed = false;         // something the one-thread reader must look at (and word)
+    const char* after = nullptr; // past the end-mark line, when the end mark lay in this part
 };
 
 void ReadPointChunk(std::string_view part, const std::string& name, int32_t frameCount,
@@ -195,12 +195,12 @@ void ReadModelPointsInParallel(RawScanText& text, ModelFileContents& m)
         ReadModelPoints(text, m);
         return;
     }
-    const int parts = static_cast<int>(threads) * 4;  // several per thread evens out the load
+    const int parts = static_cast<int>(threads) * 4; // several per thread evens out the load
     std::vector<const char*> starts(static_cast<std::size_t>(parts) + 1, end);
     starts[0] = begin;
     for (int k = 1; k < parts; ++k) {
-        const char* guess = std::max(starts[static_cast<std::size_t>(k) - 1],
-                                     begin + (end - begin) * k / parts);
+        const char* guess =
+            std::max(starts[static_cast<std::size_t>(k) - 1], begin + (end - begin) * k / parts);
         const void* newline = std::memchr(guess, '\n', static_cast<std::size_t>(end - guess));
         starts[static_cast<std::size_t>(k)] =
             newline == nullptr ? end : static_cast<const char*>(newline) + 1;
@@ -211,8 +211,9 @@ void ReadModelPointsInParallel(RawScanText& text, ModelFileContents& m)
     ParallelForChunks(parts, threads, [&](int, int64_t first, int64_t last) {
         for (int64_t k = first; k < last; ++k) {
             const std::size_t i = static_cast<std::size_t>(k);
-            ReadPointChunk(std::string_view(starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])),
-                           text.Name(), frameCount, rowCount, chunks[i]);
+            ReadPointChunk(
+                std::string_view(starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])),
+                text.Name(), frameCount, rowCount, chunks[i]);
         }
     });
     const char* after = nullptr;
@@ -287,7 +288,7 @@ void ReadFullModel(RawScanText& text, ModelFileContents& m)
         ReadModelTexture(text, m);
 }
 
-}  // namespace
+} // namespace
 
 Result<ModelFileContents> ParseModelText(std::string_view bytes, const std::string& name,
                                          const ScanHeader& header, const TextureHeader& texture)
@@ -312,4 +313,4 @@ Result<ModelFileContents> ParseModelText(std::string_view bytes, const std::stri
     return result;
 }
 
-}  // namespace builder
+} // namespace builder

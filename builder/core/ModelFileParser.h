@@ -17,13 +17,13 @@ struct ModelFileContents {
     // ModelFormatVersion and ScanType always; for type 2 also the header values up to
     // HeaderExtra, SourceName and RowCount. The other values are as given to the parser.
     ScanHeader header;
-    PointGrid grid;  // X, Z and Keep of each point line
+    PointGrid grid; // X, Z and Keep of each point line
     double DistanceScale = 0;
     int32_t DistanceUnit = 0;
-    ColorEntity surface;  // on the 0-to-1 scale
-    std::array<SoftenStep, kSoftenHistoryRows> history{};  // rows beyond the stored ones empty
+    ColorEntity surface;                                  // on the 0-to-1 scale
+    std::array<SoftenStep, kSoftenHistoryRows> history{}; // rows beyond the stored ones empty
     TextureHeader texture;
-    ColorMap colorMap;  // only with a texture; red where the file gives no pixel
+    ColorMap colorMap; // only with a texture; red where the file gives no pixel
 };
 
 // Reads the first line of `text` and, for scan type 2, the whole model (see LoadModelFile for
@@ -36,4 +36,4 @@ common::Result<ModelFileContents> ParseModelText(std::string_view text, const st
                                                  const ScanHeader& header,
                                                  const TextureHeader& texture);
 
-}  // namespace builder
+} // namespace builder

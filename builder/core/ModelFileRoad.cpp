@@ -52,7 +52,7 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
     }
     begin();
     const ModelFileLoad loaded = LoadModelText(store, unpacked, modelFile.string(), messages);
-    unpacked = std::string();  // the text of a full scan is large; the build needs the memory
+    unpacked = std::string(); // the text of a full scan is large; the build needs the memory
     if (loaded != ModelFileLoad::LoadedGrid)
         return loaded;
 
@@ -67,4 +67,4 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
     return loaded;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -49,4 +49,4 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
                                       const BuildStepObserver& observer = {},
                                       unsigned threads = common::kAllCores);
 
-}  // namespace builder
+} // namespace builder

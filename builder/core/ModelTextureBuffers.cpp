@@ -60,7 +60,8 @@ RgbPicture PictureForSlot(const RgbPicture& picture, int slot)
 
 bool PictureFits(const RgbPicture& picture, int32_t side)
 {
-    return picture.width >= 1 && picture.height >= 1 && picture.width <= side && picture.height <= side &&
+    return picture.width >= 1 && picture.height >= 1 && picture.width <= side &&
+           picture.height <= side &&
            picture.rgb.size() >= RowBytes(picture.width) * static_cast<std::size_t>(picture.height);
 }
 
@@ -71,7 +72,8 @@ bool CopyPictureIntoBuffer(const RgbPicture& picture, int32_t side, std::vector<
         return false;
     const std::size_t rowBytes = RowBytes(picture.width);
     for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(buffer.data() + static_cast<std::size_t>(y) * RowBytes(side), picture.Pixel(0, y), rowBytes);
+        std::memcpy(buffer.data() + static_cast<std::size_t>(y) * RowBytes(side),
+                    picture.Pixel(0, y), rowBytes);
     return true;
 }
 
@@ -79,14 +81,16 @@ void FlipRows(RgbPicture& picture)
 {
     const std::size_t rowBytes = RowBytes(picture.width);
     for (int32_t top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(picture.Pixel(0, top), picture.Pixel(0, top) + rowBytes, picture.Pixel(0, bottom));
+        std::swap_ranges(picture.Pixel(0, top), picture.Pixel(0, top) + rowBytes,
+                         picture.Pixel(0, bottom));
 }
 
 void FlipColumns(RgbPicture& picture)
 {
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t left = 0, right = picture.width - 1; left < right; ++left, --right)
-            std::swap_ranges(picture.Pixel(left, y), picture.Pixel(left, y) + 3, picture.Pixel(right, y));
+            std::swap_ranges(picture.Pixel(left, y), picture.Pixel(left, y) + 3,
+                             picture.Pixel(right, y));
     }
 }
 
@@ -122,15 +126,17 @@ void ShiftColumns(RgbPicture& picture, int32_t shift)
 
 bool PictureFromColorMap(const ColorMap& map, int32_t width, int32_t height, RgbPicture& picture)
 {
-    if (width < 1 || height < 1 || width > kModelTextureBufferSize || height > kModelTextureBufferSize ||
-        width > map.width || height > map.height ||
-        map.texels.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height))
+    if (width < 1 || height < 1 || width > kModelTextureBufferSize ||
+        height > kModelTextureBufferSize || width > map.width || height > map.height ||
+        map.texels.size() <
+            static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height))
         return false;
     RgbPicture made = RgbPicture::Filled(width, height, 0);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const ColorTexel& texel =
-                map.texels[static_cast<std::size_t>(x) * static_cast<std::size_t>(map.height) + static_cast<std::size_t>(y)];
+                map.texels[static_cast<std::size_t>(x) * static_cast<std::size_t>(map.height) +
+                           static_cast<std::size_t>(y)];
             uint8_t* pixel = made.Pixel(x, y);
             pixel[0] = static_cast<uint8_t>(texel.R & 0xFF);
             pixel[1] = static_cast<uint8_t>(texel.G & 0xFF);
@@ -148,8 +154,9 @@ RgbPicture UprightTexturePicture(const std::vector<uint8_t>& buffer, int32_t sid
     RgbPicture picture = RgbPicture::Filled(side, side, 0);
     const std::size_t rowBytes = RowBytes(side);
     for (int32_t c = 0; c < side; ++c)
-        std::memcpy(picture.Pixel(0, side - 1 - c), buffer.data() + static_cast<std::size_t>(c) * rowBytes, rowBytes);
+        std::memcpy(picture.Pixel(0, side - 1 - c),
+                    buffer.data() + static_cast<std::size_t>(c) * rowBytes, rowBytes);
     return picture;
 }
 
-}  // namespace builder
+} // namespace builder

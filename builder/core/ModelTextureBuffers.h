@@ -30,7 +30,9 @@ struct RgbPicture {
 private:
     std::size_t Offset(int32_t x, int32_t y) const
     {
-        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)) *
+               3;
     }
 };
 
@@ -88,4 +90,4 @@ bool PictureFromColorMap(const ColorMap& map, int32_t width, int32_t height, Rgb
 // buffer is smaller than that.
 RgbPicture UprightTexturePicture(const std::vector<uint8_t>& buffer, int32_t side);
 
-}  // namespace builder
+} // namespace builder

@@ -62,8 +62,7 @@ std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pi
 // cores, each by its own reader over the same text with the same rules and messages; the points
 // are then written stretch by stretch in file order, so a later line still overwrites an
 // earlier one, and the first faulty line of the file is the one reported.
-void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
-                           PointGrid& grid)
+void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount, PointGrid& grid)
 {
     auto readStretch = [&](RawScanText& stretch, auto&& put) {
         ReadDataLines(stretch, [&](const DataLine& line) {
@@ -181,4 +180,4 @@ Result<RawScanLineCount> CountRawScanDataLines(std::string_view bytes, const std
     return result;
 }
 
-}  // namespace builder
+} // namespace builder

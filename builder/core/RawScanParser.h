@@ -17,7 +17,7 @@ struct RawScanContents {
     // For type 2 the header line's values (ScanType to RowCount; SourceName as LoadRawScan
     // describes it); for any other type only ScanType was read, the rest is as given.
     ScanHeader header;
-    PointGrid grid;  // type 2 only: X of every listed point, every other point cleared
+    PointGrid grid; // type 2 only: X of every listed point, every other point cleared
 };
 
 // Reads the scan type of `text` and, for type 2, the whole scan. `header` gives the values the
@@ -32,8 +32,8 @@ common::Result<RawScanContents> ParseRawScanText(std::string_view text, const st
 
 // The data lines of a raw scan text, as ReadRawScanInfo counts them.
 struct RawScanLineCount {
-    int32_t lines = 0;      // lines after the header line
-    int32_t lastFrame = 0;  // frame of the last line; 0 without data lines
+    int32_t lines = 0;     // lines after the header line
+    int32_t lastFrame = 0; // frame of the last line; 0 without data lines
 };
 
 // Counts the data lines after the header line of `text`. Fails, with the reason, when a field
@@ -41,4 +41,4 @@ struct RawScanLineCount {
 common::Result<RawScanLineCount> CountRawScanDataLines(std::string_view text,
                                                        const std::string& name);
 
-}  // namespace builder
+} // namespace builder

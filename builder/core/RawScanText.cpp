@@ -248,4 +248,4 @@ void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameC
                std::to_string(rowCount - 1) + ".");
 }
 
-}  // namespace builder
+} // namespace builder

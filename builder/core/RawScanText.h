@@ -88,8 +88,7 @@ struct DataLine {
 // Reads the data lines that follow the header up to the end of the text and hands each to
 // `take`. The end is tested before each line; blanks and empty lines at the very end are not a
 // data line (a read there would give a point of value 0 at frame 0, row 0). Throws RawScanError.
-template <class Take>
-void ReadDataLines(RawScanText& text, Take take)
+template <class Take> void ReadDataLines(RawScanText& text, Take take)
 {
     for (;;) {
         text.SkipSeparators();
@@ -116,4 +115,4 @@ void CheckRange(const RawScanText& text, const char* field, int32_t value, int32
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount);
 
-}  // namespace builder
+} // namespace builder

@@ -322,4 +322,4 @@ Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceS
     return FinishExport(context, out, "COLLADA File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

@@ -47,4 +47,4 @@ common::Status ExportDae(const std::filesystem::path& fileName, const ResourceSt
 common::Status ExportDaeWithClock(const std::filesystem::path& fileName, const ResourceStore& store,
                                   ExportContext& context, bool withTexture, LocalClock clock);
 
-}  // namespace builder
+} // namespace builder

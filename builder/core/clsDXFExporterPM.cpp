@@ -75,4 +75,4 @@ Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "DXF File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

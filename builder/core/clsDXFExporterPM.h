@@ -22,4 +22,4 @@ namespace builder {
 common::Status ExportDxf(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
 
-}  // namespace builder
+} // namespace builder

@@ -26,7 +26,8 @@ Status Plain(const std::filesystem::path& fileName, const ExportJob& job, Export
     return Export(fileName, job.store, context);
 }
 
-template <Status (*Export)(const std::filesystem::path&, const ResourceStore&, ExportContext&, bool)>
+template <Status (*Export)(const std::filesystem::path&, const ResourceStore&, ExportContext&,
+                           bool)>
 Status Textured(const std::filesystem::path& fileName, const ExportJob& job, ExportContext& context)
 {
     return Export(fileName, job.store, context, job.withTexture);
@@ -54,7 +55,7 @@ std::string LowerCase(std::string text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 const std::array<ExportFormat, 10> kExportFormats = {{
     {".raw", "Raw Triangles", "Export Progress RAW", false, Plain<ExportRaw>},
@@ -114,8 +115,9 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
     }
     if (showCaption)
         showCaption(format->caption);
-    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture, job.clock};
+    const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture,
+                           job.clock};
     return format->write(fileName, rowJob, context);
 }
 
-}  // namespace builder
+} // namespace builder

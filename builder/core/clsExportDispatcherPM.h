@@ -20,10 +20,10 @@ namespace builder {
 // What a writer of the table gets besides the target and the progress context.
 struct ExportJob {
     const ResourceStore& store;
-    ModelTexturePixels texture;  // read by the model file writer only
-    bool withTexture = false;    // the model's texture is shown; the caller has written the
-                                 // picture beside OBJ, VRML and COLLADA targets
-    LocalClock clock = CurrentLocalDateTime;  // the time COLLADA stamps its document with
+    ModelTexturePixels texture; // read by the model file writer only
+    bool withTexture = false;   // the model's texture is shown; the caller has written the
+                                // picture beside OBJ, VRML and COLLADA targets
+    LocalClock clock = CurrentLocalDateTime; // the time COLLADA stamps its document with
 };
 
 using ExportWriter = common::Status (*)(const std::filesystem::path& fileName, const ExportJob& job,
@@ -31,10 +31,10 @@ using ExportWriter = common::Status (*)(const std::filesystem::path& fileName, c
 
 // One row of the export table.
 struct ExportFormat {
-    std::string_view extension;  // ".stl", lower case with its point
-    std::string_view name;       // "STL", as the export dialog's filter shows it
-    std::string_view caption;    // the progress window's caption while it runs
-    bool takesTexture = false;   // the writer sees ExportJob::withTexture (otherwise false)
+    std::string_view extension; // ".stl", lower case with its point
+    std::string_view name;      // "STL", as the export dialog's filter shows it
+    std::string_view caption;   // the progress window's caption while it runs
+    bool takesTexture = false;  // the writer sees ExportJob::withTexture (otherwise false)
     ExportWriter write = nullptr;
 };
 
@@ -74,4 +74,4 @@ using ShowExportCaption = std::function<void(std::string_view caption)>;
 common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
                           ExportContext& context, const ShowExportCaption& showCaption = {});
 
-}  // namespace builder
+} // namespace builder

@@ -77,4 +77,4 @@ void PutLines(TextWriter& out, std::initializer_list<std::string_view> lines)
         out.Put(line).EndLine();
 }
 
-}  // namespace builder
+} // namespace builder

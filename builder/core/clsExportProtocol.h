@@ -27,7 +27,7 @@ struct ExportContext {
     common::ProgressSink& progress;
     common::MessageSink& messages;
     unsigned threads = common::kAllCores;
-    int ProgressPercent = 0;  // 0..100, the bar position the next SetProgress shows
+    int ProgressPercent = 0; // 0..100, the bar position the next SetProgress shows
 };
 
 // Sets ProgressPercent, clamped to 0..100, and moves the bar there.
@@ -67,8 +67,8 @@ void PutLines(common::TextWriter& out, std::initializer_list<std::string_view> l
 // Formats `count` items in contiguous chunks on the context's threads and writes the chunks
 // in order, so the bytes equal a one-thread run. `format(begin, end, text)` appends the text of
 // items [begin, end) to `text`; it runs on worker threads while an earlier batch is being written
-// to `out`, so it must touch nothing but its own `text` and what it only reads. After each chunk is written, the bar moves to
-// base + span * (items written) / count.
+// to `out`, so it must touch nothing but its own `text` and what it only reads. After each chunk is
+// written, the bar moves to base + span * (items written) / count.
 template <class Format>
 void WriteItemsInParallel(ExportContext& context, common::TextWriter& out, int64_t count, int base,
                           int span, Format&& format);
@@ -152,7 +152,7 @@ bool WriteBatches(ExportContext& context, common::TextWriter& out, int64_t count
     return true;
 }
 
-}  // namespace export_detail
+} // namespace export_detail
 
 template <class Format>
 void WriteItemsInParallel(ExportContext& context, common::TextWriter& out, int64_t count, int base,
@@ -168,4 +168,4 @@ bool WriteItemsInParallelUntilCancelled(ExportContext& context, common::TextWrit
     return export_detail::WriteBatches(context, out, count, base, span, true, format);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -14,10 +14,10 @@ namespace builder {
 
 namespace {
 
-constexpr int kPointsSpan = 30;   // the bar's share of the point lines
+constexpr int kPointsSpan = 30; // the bar's share of the point lines
 constexpr int kTextureBase = 30;
-constexpr int kTextureSpan = 30;  // and of the pixel lines, after them
-constexpr int kPackEnd = 99;      // the completion text alone brings the bar to 100
+constexpr int kTextureSpan = 30; // and of the pixel lines, after them
+constexpr int kPackEnd = 99;     // the completion text alone brings the bar to 100
 
 // Frames (or texture rows) formatted between two bar moves, per thread: enough work to keep
 // the threads busy, few enough moves that the bar advances smoothly.
@@ -112,7 +112,7 @@ bool TextureFits(const ResourceStore& store, const ModelTexturePixels& texture)
            width <= texture.width && height <= texture.height;
 }
 
-}  // namespace
+} // namespace
 
 void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string& text)
 {
@@ -181,23 +181,24 @@ void WriteModelPoints(const ResourceStore& store, ExportContext& context, std::s
 {
     const int32_t frames = UsedFrames(store);
     const int32_t rows = UsedRows(store);
-    FormatInBatches(context, frames, 0, kPointsSpan, text, packing, [&](int64_t frame, std::string& piece) {
-        const int32_t f = static_cast<int32_t>(frame);
-        for (int32_t row = 0; row < rows; ++row) {
-            const ScanPoint& p = store.grid.At(f, row);
-            const double x = p.X;
-            if (x == kNothingValue)
-                continue;
-            AppendGeneral8Text(piece, x);
-            piece.push_back(' ');
-            AppendIntText(piece, row);
-            piece.push_back(' ');
-            AppendGeneral8Text(piece, p.Z);
-            piece.push_back(' ');
-            AppendIntText(piece, f);
-            piece.append(p.Keep != 0 ? " 1\r\n" : " -1\r\n");
-        }
-    });
+    FormatInBatches(context, frames, 0, kPointsSpan, text, packing,
+                    [&](int64_t frame, std::string& piece) {
+                        const int32_t f = static_cast<int32_t>(frame);
+                        for (int32_t row = 0; row < rows; ++row) {
+                            const ScanPoint& p = store.grid.At(f, row);
+                            const double x = p.X;
+                            if (x == kNothingValue)
+                                continue;
+                            AppendGeneral8Text(piece, x);
+                            piece.push_back(' ');
+                            AppendIntText(piece, row);
+                            piece.push_back(' ');
+                            AppendGeneral8Text(piece, p.Z);
+                            piece.push_back(' ');
+                            AppendIntText(piece, f);
+                            piece.append(p.Keep != 0 ? " 1\r\n" : " -1\r\n");
+                        }
+                    });
     if (frames == 0)
         SetExportPercent(context, kPointsSpan);
     AppendInPlace(text, "-15000\r\n", packing);
@@ -212,7 +213,8 @@ void WriteModelTexture(const ResourceStore& store, const ModelTexturePixels& tex
     FormatInBatches(context, height, kTextureBase, kTextureSpan, text, packing,
                     [&](int64_t y, std::string& piece) {
                         const uint8_t* pixel =
-                            texture.rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(texture.width) * 3;
+                            texture.rgb + static_cast<std::size_t>(y) *
+                                              static_cast<std::size_t>(texture.width) * 3;
                         for (int32_t x = 0; x < width; ++x, pixel += 3) {
                             for (int c = 0; c < 3; ++c) {
                                 const uint8_t v = pixel[c];
@@ -243,7 +245,8 @@ Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore&
 
     std::string text;
     const int64_t points = static_cast<int64_t>(std::max(CountGridPoints(store), 0));
-    const int64_t pixels = withTexture ? int64_t{store.texture.TextureWidth} * store.texture.TextureHeight : 0;
+    const int64_t pixels =
+        withTexture ? int64_t{store.texture.TextureWidth} * store.texture.TextureHeight : 0;
     text.reserve(kHeaderRoom + store.header.SourceName.size() +
                  static_cast<std::size_t>(points) * kMaxPointLine +
                  static_cast<std::size_t>(pixels) * kMaxPixelLine);
@@ -281,4 +284,4 @@ Status SaveModelFile(const std::filesystem::path& fileName, const ResourceStore&
     return file.Commit();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -77,4 +77,4 @@ void WriteModelTexture(const ResourceStore& store, const ModelTexturePixels& tex
                        ExportContext& context, std::string& text,
                        ParallelDeflater* packing = nullptr);
 
-}  // namespace builder
+} // namespace builder

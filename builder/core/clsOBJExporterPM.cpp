@@ -170,4 +170,4 @@ Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& sto
     return mtlCommitted;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -23,4 +23,4 @@ namespace builder {
 common::Status ExportObj(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context, bool withTexture);
 
-}  // namespace builder
+} // namespace builder

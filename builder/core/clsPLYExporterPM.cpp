@@ -113,4 +113,4 @@ Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "PLY File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

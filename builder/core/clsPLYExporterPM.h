@@ -23,4 +23,4 @@ namespace builder {
 common::Status ExportPly(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
 
-}  // namespace builder
+} // namespace builder

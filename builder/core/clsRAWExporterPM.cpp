@@ -48,4 +48,4 @@ Status ExportRaw(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "RAW File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

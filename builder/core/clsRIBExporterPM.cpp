@@ -100,4 +100,4 @@ Status ExportRib(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "RIB File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

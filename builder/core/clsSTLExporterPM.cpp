@@ -67,4 +67,4 @@ Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "STL File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

@@ -19,4 +19,4 @@ namespace builder {
 common::Status ExportStl(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
 
-}  // namespace builder
+} // namespace builder

@@ -185,4 +185,4 @@ std::string OneLineText(std::string_view text, char replacement, bool requireUtf
     return line;
 }
 
-}  // namespace builder
+} // namespace builder

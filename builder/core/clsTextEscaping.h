@@ -34,4 +34,4 @@ std::string EscapeRibString(std::string_view text);
 // declare their text UTF-8.
 std::string OneLineText(std::string_view text, char replacement, bool requireUtf8);
 
-}  // namespace builder
+} // namespace builder

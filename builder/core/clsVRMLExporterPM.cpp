@@ -152,4 +152,4 @@ Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& st
     return FinishExport(context, out, "WRL File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

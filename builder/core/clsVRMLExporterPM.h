@@ -19,4 +19,4 @@ namespace builder {
 common::Status ExportVrml(const std::filesystem::path& fileName, const ResourceStore& store,
                           ExportContext& context, bool withTexture);
 
-}  // namespace builder
+} // namespace builder

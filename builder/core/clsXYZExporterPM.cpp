@@ -49,4 +49,4 @@ Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& sto
     return FinishExport(context, out, "XYZ File Export Completed");
 }
 
-}  // namespace builder
+} // namespace builder

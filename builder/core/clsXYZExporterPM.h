@@ -21,4 +21,4 @@ namespace builder {
 common::Status ExportXyz(const std::filesystem::path& fileName, const ResourceStore& store,
                          ExportContext& context);
 
-}  // namespace builder
+} // namespace builder

@@ -192,4 +192,4 @@ void FixTextureSeam(ResourceStore& store, unsigned threads)
     });
 }
 
-}  // namespace builder
+} // namespace builder

@@ -79,4 +79,4 @@ void ComputeCylindricalTexCoords(ResourceStore& store, const ModelMeasures& meas
 // U0 >= U2 keep their coordinates.
 void FixTextureSeam(ResourceStore& store, unsigned threads = common::kAllCores);
 
-}  // namespace builder
+} // namespace builder

@@ -61,4 +61,4 @@ void NormalizeFaceNormal(FaceNormal& normal)
     normal.NZ = normal.NZ / length;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -34,4 +34,4 @@ FaceNormal NormalFromCorners(double x0, double y0, double z0, double x1, double 
 // Scales `normal` to length 1; a zero vector stays zero (its length counts as 1). In/out.
 void NormalizeFaceNormal(FaceNormal& normal);
 
-}  // namespace builder
+} // namespace builder

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -28,16 +28,16 @@ namespace builder {
 struct PackedBlock {
     std::string bytes;
     uLong adler = 0;
-    std::size_t size = 0;  // input bytes
+    std::size_t size = 0; // input bytes
     bool done = false;
 };
 
 namespace {
 
 constexpr int kLevel = 9;
-constexpr int kWindowBits = 15;        // deflate's largest window, 32 KiB
+constexpr int kWindowBits = 15; // deflate's largest window, 32 KiB
 constexpr std::size_t kWindowBytes = 32 * 1024;
-constexpr int kMemLevel = 8;           // zlib's default; 9 buys nothing on text
+constexpr int kMemLevel = 8; // zlib's default; 9 buys nothing on text
 // Header of a zlib stream with a 32 KiB window, deflate and "maximum compression" level bits;
 // the two bytes read as a number divide by 31, as the format asks.
 constexpr unsigned char kZlibHeader[2] = {0x78, 0xDA};
@@ -155,7 +155,7 @@ Status WriteScratchFile(const std::filesystem::path& target, std::string_view by
     return Status::Ok();
 }
 
-}  // namespace
+} // namespace
 
 ParallelDeflater::ParallelDeflater(const char* text, unsigned threads) : m_text(text)
 {
@@ -190,7 +190,7 @@ void ParallelDeflater::Abandon()
         m_stop = true;
     }
     m_changed.notify_all();
-    m_workers.clear();  // joins
+    m_workers.clear(); // joins
 }
 
 void ParallelDeflater::Work()
@@ -213,7 +213,8 @@ void ParallelDeflater::Work()
                 if (m_stop || (m_finished && begin >= m_total))
                     return;
                 k = m_next++;
-                end = m_finished ? std::min(m_total, begin + kPackBlockBytes) : begin + kPackBlockBytes;
+                end = m_finished ? std::min(m_total, begin + kPackBlockBytes)
+                                 : begin + kPackBlockBytes;
                 if (m_blocks.size() <= k)
                     m_blocks.resize(k + 1);
             }
@@ -223,9 +224,9 @@ void ParallelDeflater::Work()
             // Every block ends with a sync flush; Finish adds the empty final block, so where
             // the text ends never changes how a block is packed.
             const bool ok = deflater.Deflate(dictionary, block, false, out);
-            const uLong adler = adler32(adler32(0L, Z_NULL, 0),
-                                        reinterpret_cast<const Bytef*>(block.data()),
-                                        static_cast<uInt>(block.size()));
+            const uLong adler =
+                adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(block.data()),
+                        static_cast<uInt>(block.size()));
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 if (!ok) {
@@ -262,7 +263,8 @@ Status ParallelDeflater::Finish(std::size_t total, const PackedPieceSink& sink)
     m_changed.notify_all();
     const std::size_t blockCount = (total + kPackBlockBytes - 1) / kPackBlockBytes;
 
-    bool cancelled = !sink(std::string_view(reinterpret_cast<const char*>(kZlibHeader), 2), 0, total);
+    bool cancelled =
+        !sink(std::string_view(reinterpret_cast<const char*>(kZlibHeader), 2), 0, total);
     uLong adler = adler32(0L, Z_NULL, 0);
     std::size_t packedInput = 0;
     bool complete = true;
@@ -270,7 +272,8 @@ Status ParallelDeflater::Finish(std::size_t total, const PackedPieceSink& sink)
         PackedBlock block;
         {
             std::unique_lock<std::mutex> hold(m_lock);
-            m_changed.wait(hold, [&] { return m_stop || (k < m_blocks.size() && m_blocks[k].done); });
+            m_changed.wait(hold,
+                           [&] { return m_stop || (k < m_blocks.size() && m_blocks[k].done); });
             if (k >= m_blocks.size() || !m_blocks[k].done) {
                 complete = false;
                 break;
@@ -312,10 +315,11 @@ Status DeflateZlibStream(std::string_view text, unsigned threads, const PackedPi
 Result<std::string> PackText(std::string_view text, unsigned threads)
 {
     Result<std::string> packed;
-    packed.status = DeflateZlibStream(text, threads, [&](std::string_view piece, std::size_t, std::size_t) {
-        packed.value.append(piece);
-        return true;
-    });
+    packed.status =
+        DeflateZlibStream(text, threads, [&](std::string_view piece, std::size_t, std::size_t) {
+            packed.value.append(piece);
+            return true;
+        });
     if (!packed.status.ok)
         packed.value.clear();
     return packed;
@@ -331,7 +335,8 @@ bool InflateInOneGo(std::string_view packed, std::size_t maxBytes, std::string& 
 {
     // Model text packs to about a third; a texture of few colours packs much further.
     constexpr std::size_t kGuessRatio = 16;
-    const std::size_t room = std::min(maxBytes, std::max<std::size_t>(packed.size() * kGuessRatio, 64 * 1024));
+    const std::size_t room =
+        std::min(maxBytes, std::max<std::size_t>(packed.size() * kGuessRatio, 64 * 1024));
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!decompressor)
@@ -349,7 +354,7 @@ bool InflateInOneGo(std::string_view packed, std::size_t maxBytes, std::string& 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const std::string& name,
                          std::string& text)
@@ -368,7 +373,8 @@ Status InflateZlibStream(std::string_view packed, std::size_t maxBytes, const st
 
     // A guess that fits most model files at once (text packs to about a fifth); the buffer
     // grows by doubling, never beyond one byte past the cap, which is how an overflow shows.
-    std::size_t capacity = std::min(maxBytes + 1, std::max<std::size_t>(packed.size() * 6, 64 * 1024));
+    std::size_t capacity =
+        std::min(maxBytes + 1, std::max<std::size_t>(packed.size() * 6, 64 * 1024));
     std::unique_ptr<char[]> buffer(new char[capacity]);
     std::size_t produced = 0;
     std::size_t consumed = 0;
@@ -425,7 +431,7 @@ Status PackFile(const std::filesystem::path& source, const std::filesystem::path
                                               return true;
                                           });
         !packed.ok)
-        return packed;  // the temporary file goes with `file`
+        return packed; // the temporary file goes with `file`
     return file.Commit();
 }
 
@@ -455,4 +461,4 @@ Status UnpackFile(const std::filesystem::path& source, const std::filesystem::pa
     return WriteScratchFile(target, text);
 }
 
-}  // namespace builder
+} // namespace builder

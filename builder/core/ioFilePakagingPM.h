@@ -1,16 +1,16 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 
 #include "common/ParallelFor.h"
 #include "common/Status.h"
@@ -84,7 +84,7 @@ private:
     bool m_stop = false;
     bool m_zlibFailed = false;
     std::exception_ptr m_failure;
-    std::vector<std::jthread> m_workers;  // last, so they are joined before the rest goes
+    std::vector<std::jthread> m_workers; // last, so they are joined before the rest goes
 };
 
 // DeflateZlibStream collected into one string.
@@ -113,4 +113,4 @@ common::Status UnpackFile(const std::filesystem::path& source, const std::filesy
 // scratch file: the model-file open reads the text from memory.
 common::Status UnpackModelText(const std::filesystem::path& source, std::string& text);
 
-}  // namespace builder
+} // namespace builder

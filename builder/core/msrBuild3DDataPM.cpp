@@ -89,4 +89,4 @@ std::vector<double> AccumulatedFrameAngles(int32_t frameCount, double angleStep)
     return angles;
 }
 
-}  // namespace builder
+} // namespace builder

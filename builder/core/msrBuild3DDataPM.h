@@ -157,4 +157,4 @@ double RotateFrames(Grid& grid, int32_t frameCount, int32_t rowCount, unsigned t
     return angleStep;
 }
 
-}  // namespace builder
+} // namespace builder

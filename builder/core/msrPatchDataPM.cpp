@@ -76,4 +76,4 @@ void UndoPatchData(ResourceStore& store)
     }
 }
 
-}  // namespace builder
+} // namespace builder

@@ -24,4 +24,4 @@ void PatchData(ResourceStore& store);
 // judged by the grid position it came from. `store.grid` is in/out.
 void UndoPatchData(ResourceStore& store);
 
-}  // namespace builder
+} // namespace builder

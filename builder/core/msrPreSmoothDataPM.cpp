@@ -142,4 +142,4 @@ void KeepGridValues(ResourceStore& store)
     });
 }
 
-}  // namespace builder
+} // namespace builder

@@ -2,7 +2,9 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 
-namespace common { class ProgressSink; }
+namespace common {
+class ProgressSink;
+}
 
 namespace builder {
 
@@ -58,4 +60,4 @@ void BackupGridValues(ResourceStore& store);
 // Raw := X, with its fill flags.
 void KeepGridValues(ResourceStore& store);
 
-}  // namespace builder
+} // namespace builder

@@ -53,8 +53,8 @@ Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path&
 namespace {
 
 // The steps both rebuilds share, numbered on from `firstStep`.
-Status RebuildFromGrid(ResourceStore& store, ModelMeasures& measures, const RebuildStepObserver& observer,
-                       unsigned threads, int firstStep)
+Status RebuildFromGrid(ResourceStore& store, ModelMeasures& measures,
+                       const RebuildStepObserver& observer, unsigned threads, int firstStep)
 {
     int step = firstStep;
     auto begin = [&](const char* text) {
@@ -74,7 +74,7 @@ Status RebuildFromGrid(ResourceStore& store, ModelMeasures& measures, const Rebu
     return Status::Ok();
 }
 
-}  // namespace
+} // namespace
 
 Status RebuildModelAfterSmoothing(ResourceStore& store, ModelMeasures& measures,
                                   const RebuildStepObserver& observer, unsigned threads)
@@ -99,4 +99,4 @@ Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData, ModelM
     return Status::Ok();
 }
 
-}  // namespace builder
+} // namespace builder

@@ -73,4 +73,4 @@ common::Status RebuildModelAfterAdjustments(ResourceStore& store, bool patchData
                                             const RebuildStepObserver& observer = {},
                                             unsigned threads = common::kAllCores);
 
-}  // namespace builder
+} // namespace builder

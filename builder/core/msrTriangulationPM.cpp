@@ -196,4 +196,4 @@ void EmitClosingTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t)
     WriteTriangle(store, i, t, {i, j + 1}, {0, j + 1}, {0, j}, 1, 2, 1);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -60,4 +60,4 @@ void EmitTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 void EmitClosingTriangleA(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 void EmitClosingTriangleB(ResourceStore& store, int32_t i, int32_t j, int32_t t);
 
-}  // namespace builder
+} // namespace builder

@@ -60,7 +60,8 @@ Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileN
     Status result;
     try {
         result = builder::ExportFile(FileName, job, context, [this](std::string_view caption) {
-            setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+            setWindowTitle(
+                QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
             PaintPending();
         });
     } catch (...) {
@@ -148,4 +149,4 @@ void TppbProcessProgressBarForm::PaintPending()
                                     QEventLoop::ExcludeSocketNotifiers);
 }
 
-}  // namespace builder
+} // namespace builder

@@ -55,10 +55,10 @@ public:
     void FormClose();
     void Button1Click();
 
-    QLabel* Label1 = nullptr;              // status line
+    QLabel* Label1 = nullptr; // status line
     QProgressBar* ProgressBar1 = nullptr;
-    QLabel* Label2 = nullptr;              // job line
-    QPushButton* Button1 = nullptr;        // Cancel, never visible
+    QLabel* Label2 = nullptr;       // job line
+    QPushButton* Button1 = nullptr; // Cancel, never visible
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,8 +71,8 @@ private:
 
     bool m_cancelled = false;
     Pause m_pause;
-    std::filesystem::path m_fileName;  // the current job's file
+    std::filesystem::path m_fileName; // the current job's file
     bool m_withTexture = false;
 };
 
-}  // namespace builder
+} // namespace builder

@@ -1,9 +1,9 @@
 #include "builder/core/rmResourceManagerPM.h"
 
-#include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/ModelFileParser.h"
 #include "builder/core/RawScanParser.h"
 #include "builder/core/RawScanText.h"
+#include "builder/core/ioFilePakagingPM.h"
 #include "common/ParallelFor.h"
 
 #include "common/MessageSink.h"
@@ -194,8 +194,9 @@ void InitModel(ResourceStore& store)
     // Every core writes its own share of the arrays: the first write of each page is what
     // costs, and it costs the same on any thread.
     TriangleModel& model = store.model;
-    const int64_t entries = static_cast<int64_t>(std::min({model.ModelVertices.size(),
-        model.FaceNormals.size(), model.TexCoords.size(), model.TriangleInfos.size()}));
+    const int64_t entries =
+        static_cast<int64_t>(std::min({model.ModelVertices.size(), model.FaceNormals.size(),
+                                       model.TexCoords.size(), model.TriangleInfos.size()}));
     ParallelFor(entries, kAllCores, [&model](int64_t begin, int64_t end) {
         for (int64_t t = begin; t < end; ++t) {
             const auto i = static_cast<std::size_t>(t);
@@ -500,4 +501,4 @@ ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const 
     return ModelFileLoad::LoadedGrid;
 }
 
-}  // namespace builder
+} // namespace builder

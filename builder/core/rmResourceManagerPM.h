@@ -5,16 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/ParallelFor.h"
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace builder {
 
@@ -36,20 +38,20 @@ inline constexpr int32_t kMaxFrames = 2000;
 // One point of the scan grid (frame = turntable step, row = camera image line). Each stored
 // value travels with its own pair of fill flags.
 struct ScanPoint {
-    double X = kNothingValue;        // raw laser column until the 3D build, then x
-    double Z = kNothingValue;        // z after the 3D build
-    double Initial = kNothingValue;  // X as it stood at the first 3D build of the loaded scan
-    double Undo = kNothingValue;     // Raw as it was before the last Smooth Surfaces apply
-    double Raw = kNothingValue;      // the value every rebuild starts from
-    uint8_t FilledInFrame = 0;       // X was filled along its frame by gap patching
-    uint8_t FilledAcrossFrames = 0;  // X was blended across frames by gap patching
+    double X = kNothingValue;       // raw laser column until the 3D build, then x
+    double Z = kNothingValue;       // z after the 3D build
+    double Initial = kNothingValue; // X as it stood at the first 3D build of the loaded scan
+    double Undo = kNothingValue;    // Raw as it was before the last Smooth Surfaces apply
+    double Raw = kNothingValue;     // the value every rebuild starts from
+    uint8_t FilledInFrame = 0;      // X was filled along its frame by gap patching
+    uint8_t FilledAcrossFrames = 0; // X was blended across frames by gap patching
     uint8_t InitialFilledInFrame = 0;
     uint8_t InitialFilledAcrossFrames = 0;
     uint8_t UndoFilledInFrame = 0;
     uint8_t UndoFilledAcrossFrames = 0;
     uint8_t RawFilledInFrame = 0;
     uint8_t RawFilledAcrossFrames = 0;
-    uint8_t Keep = 1;  // 1 keeps the point, 0 marks it deleted
+    uint8_t Keep = 1; // 1 keeps the point, 0 marks it deleted
     // 1 when the scan measured nothing at this frame and row and gap patching made the value up.
     // It belongs to the grid position (in the scan's own frame order), not to one of the stored
     // values, so no copy travels with Initial, Undo or Raw. The fill flags alone cannot tell a
@@ -59,8 +61,8 @@ struct ScanPoint {
 };
 
 struct TriangleInfo {
-    int32_t Frame = kNothing;  // the grid frame the triangle was built from; kNothing ends the list
-    uint8_t Visible = 0;       // 1 shown, 0 hidden by the delete tools
+    int32_t Frame = kNothing; // the grid frame the triangle was built from; kNothing ends the list
+    uint8_t Visible = 0;      // 1 shown, 0 hidden by the delete tools
 };
 #pragma pack(pop)
 
@@ -70,24 +72,17 @@ struct TriangleInfo {
 // on them. FillOnAllCores then writes the entries on every core. The element types are plain
 // records (trivially copyable and destructible), so their storage may be used without running
 // their initialisers first.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
         using other = UninitializedAllocator<U>;
     };
     UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U*) noexcept
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U*) noexcept
     {
         static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
     }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
@@ -96,11 +91,9 @@ struct UninitializedAllocator : std::allocator<T> {
 // The storage of grids and model arrays. Note: resize(n) without a value leaves the new entries
 // unwritten (FillOnAllCores relies on it); everywhere else pass the value, resize(n, T{}), or
 // use assign(n, value).
-template <class T>
-using UninitializedArray = std::vector<T, UninitializedAllocator<T>>;
+template <class T> using UninitializedArray = std::vector<T, UninitializedAllocator<T>>;
 
-template <class T>
-using ModelArray = UninitializedArray<T>;
+template <class T> using ModelArray = UninitializedArray<T>;
 
 // Makes `array` hold `count` copies of `value`, written by every core.
 template <class T>
@@ -113,11 +106,9 @@ void FillOnAllCores(UninitializedArray<T>& array, std::size_t count, const T& va
                         });
 }
 
-
 // A frame-by-row array of grid points, frame index first. `frames` and `rows` are the
 // allocated sizes (with margins); FrameCount and RowCount in the header say how much is used.
-template <class Point>
-struct FrameRowGrid {
+template <class Point> struct FrameRowGrid {
     int32_t frames = 0;
     int32_t rows = 0;
     UninitializedArray<Point> points;
@@ -149,7 +140,8 @@ struct TriangleTexCoords {
     double U0 = kNothingValue, V0 = kNothingValue;
     double U1 = kNothingValue, V1 = kNothingValue;
     double U2 = kNothingValue, V2 = kNothingValue;
-    int32_t Corner0 = kNothing, Corner1 = kNothing, Corner2 = kNothing;  // 1 or 2, for the texture seam
+    int32_t Corner0 = kNothing, Corner1 = kNothing,
+            Corner2 = kNothing; // 1 or 2, for the texture seam
 };
 
 // The triangle model: four parallel arrays indexed by triangle. The list ends at the first
@@ -182,8 +174,8 @@ struct ColorTexel {
 
 // The texture of a model file, indexed [x][y], (TextureWidth + 1) x (TextureHeight + 1).
 struct ColorMap {
-    int32_t width = 0;   // allocated columns (TextureWidth + 1)
-    int32_t height = 0;  // allocated rows (TextureHeight + 1)
+    int32_t width = 0;  // allocated columns (TextureWidth + 1)
+    int32_t height = 0; // allocated rows (TextureHeight + 1)
     std::vector<ColorTexel> texels;
 
     ColorTexel& At(int32_t x, int32_t y)
@@ -212,11 +204,11 @@ struct ColorEntity {
 
 // The five colours, in file order: Points, Line, Guides, Background, Surface.
 struct ColorSettingsRecord {
-    ColorEntity Points;      // point and line overlays
-    ColorEntity Line;        // the colour the view is cleared to
-    ColorEntity Guides;      // rotate guide and axes; Option selects the guide style
-    ColorEntity Background;  // gradient base; Option keeps "Remove Background Gradient"
-    ColorEntity Surface;     // the model; Level is the specular level
+    ColorEntity Points;     // point and line overlays
+    ColorEntity Line;       // the colour the view is cleared to
+    ColorEntity Guides;     // rotate guide and axes; Option selects the guide style
+    ColorEntity Background; // gradient base; Option keeps "Remove Background Gradient"
+    ColorEntity Surface;    // the model; Level is the specular level
 
     std::array<ColorEntity*, 5> All() { return {&Points, &Line, &Guides, &Background, &Surface}; }
     std::array<const ColorEntity*, 5> All() const
@@ -227,52 +219,52 @@ struct ColorSettingsRecord {
 
 // Values of the scan header, filled by the raw scan and model file readers.
 struct ScanHeader {
-    int32_t ModelFormatVersion = 0;  // first number of a model file; written as 10
-    int32_t ScanType = 0;            // 2 = full scan all round the object, the only built type
+    int32_t ModelFormatVersion = 0; // first number of a model file; written as 10
+    int32_t ScanType = 0;           // 2 = full scan all round the object, the only built type
     int32_t ImageHeight = 0;
     int32_t ImageWidth = 0;
-    int32_t HeaderReserved = 0;      // carried from file to file
-    int32_t CameraAngle = 0;         // degrees between camera and laser
-    int32_t CenterMark = 0;          // image column of the turntable axis
+    int32_t HeaderReserved = 0; // carried from file to file
+    int32_t CameraAngle = 0;    // degrees between camera and laser
+    int32_t CenterMark = 0;     // image column of the turntable axis
     int32_t FrameCount = 0;
     int32_t PointCount = 0;
-    int32_t HeaderExtra = 0;         // third number of a model file's third line; carried
+    int32_t HeaderExtra = 0; // third number of a model file's third line; carried
     // Video source name, kept as the raw scan header's text after PointCount up to the line
     // end, including the blank that separates it from PointCount (" Cam"). A writer puts it
     // right after PointCount without adding a blank of its own, so opening and saving a model
     // again and again never grows it.
     std::string SourceName;
-    int32_t RowCount = 0;            // rows per frame: max(ImageHeight, ImageWidth)
-    double AngleStep = 0;            // 360 / FrameCount, set by the 3D build
-    bool RawBackupPending = true;    // the next 3D build first copies X into Initial and Raw
+    int32_t RowCount = 0;         // rows per frame: max(ImageHeight, ImageWidth)
+    double AngleStep = 0;         // 360 / FrameCount, set by the 3D build
+    bool RawBackupPending = true; // the next 3D build first copies X into Initial and Raw
 };
 
 struct TextureHeader {
-    int32_t TexturePresent = 0;       // 1 when the loaded model file carried a texture
-    double TextureRadiusFactor = 0;   // TextureWidth / 2 pi: pixels per radian
-    int32_t TextureWidth = 0;         // at most 2048
-    int32_t TextureHeight = 0;        // at most 2048
-    int32_t TextureShift = 0;         // radial shift, pixels
+    int32_t TexturePresent = 0;     // 1 when the loaded model file carried a texture
+    double TextureRadiusFactor = 0; // TextureWidth / 2 pi: pixels per radian
+    int32_t TextureWidth = 0;       // at most 2048
+    int32_t TextureHeight = 0;      // at most 2048
+    int32_t TextureShift = 0;       // radial shift, pixels
     int32_t TextureVerticalOffset = 0;
     int32_t TextureReserved = 0;
-    int32_t TextureMode = 0;          // 1 decal, 2 modulate
+    int32_t TextureMode = 0; // 1 decal, 2 modulate
     std::string TextureFileName;
 };
 
 // Values of the builder's settings files "dp", "ar", "cs" and "dm".
 struct BuilderSettings {
-    int32_t RenderMode = 0;          // 0 immediate, 1 client arrays, 2 display list, 3 buffer objects
-    int32_t AutoRotateInterval = 0;  // milliseconds
-    int32_t AutoRotateAxis = 0;      // 1 x, 2 y, 3 z
-    double AutoRotateStep = 0;       // degrees per tick
-    double DistanceScale = 0;        // model units to the chosen unit
-    int32_t DistanceUnit = 0;        // 1 points, 2 millimetres, 3 inches
+    int32_t RenderMode = 0; // 0 immediate, 1 client arrays, 2 display list, 3 buffer objects
+    int32_t AutoRotateInterval = 0; // milliseconds
+    int32_t AutoRotateAxis = 0;     // 1 x, 2 y, 3 z
+    double AutoRotateStep = 0;      // degrees per tick
+    double DistanceScale = 0;       // model units to the chosen unit
+    int32_t DistanceUnit = 0;       // 1 points, 2 millimetres, 3 inches
     ColorSettingsRecord ColorSettings;
 };
 
 // Everything the builder holds about the loaded scan or model.
 struct ResourceStore {
-    std::string DataRoot;  // ends with '/'
+    std::string DataRoot; // ends with '/'
 
     ScanHeader header;
 
@@ -287,7 +279,7 @@ struct ResourceStore {
     ColorMap colorMap;
 
     std::array<SoftenStep, kSoftenHistoryRows> SoftenHistory{};
-    int32_t SoftenHistoryLength = 0;  // index of the next row to write
+    int32_t SoftenHistoryLength = 0; // index of the next row to write
 
     // Triangles the delete brush hid since the last mouse press.
     std::vector<int32_t> DeletedIndexList;
@@ -435,15 +427,15 @@ bool SaveDistanceSettings(const ResourceStore& store, common::MessageSink& messa
 // Raw scan reader
 
 // What LoadRawScan did. Only LoadedGrid leaves a grid to build from.
-enum class [[nodiscard]] RawScanLoad {
-    Failed,               // nothing changed; a box said why
-    LoadedGrid,           // a full scan (type 2): header values and grid replaced
-    AcceptedWithoutGrid,  // a type the builder knows but does not build (1, 3, 4, 5)
+enum class [[nodiscard]] RawScanLoad{
+    Failed,              // nothing changed; a box said why
+    LoadedGrid,          // a full scan (type 2): header values and grid replaced
+    AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
 };
 
 // Limits a raw scan header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxImageSize = 8192;  // pixels, either side of a camera frame
-inline constexpr int32_t kMaxCameraAngle = 90;  // degrees; the scanner offers 1 to 90
+inline constexpr int32_t kMaxImageSize = 8192; // pixels, either side of a camera frame
+inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90
 
 // Reads a raw scan file (".rsd") into the store.
 // Header line: ScanType, ImageHeight, ImageWidth, HeaderReserved, CameraAngle, CenterMark,
@@ -477,10 +469,10 @@ bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName
 // Model file reader
 
 // What LoadModelFile did. Only LoadedGrid leaves a grid to triangulate.
-enum class [[nodiscard]] ModelFileLoad {
-    Failed,               // nothing changed; a box said why
-    LoadedGrid,           // a full scan (type 2): the model's values replaced
-    AcceptedWithoutGrid,  // a type the builder knows but does not build (1, 3, 4, 5)
+enum class [[nodiscard]] ModelFileLoad{
+    Failed,              // nothing changed; a box said why
+    LoadedGrid,          // a full scan (type 2): the model's values replaced
+    AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
 };
 
 // Reads the unpacked text of a native model file (see clsNativeSaveModelPM.h for its lines) into
@@ -514,4 +506,4 @@ ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& f
 ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
                             common::MessageSink& messages);
 
-}  // namespace builder
+} // namespace builder

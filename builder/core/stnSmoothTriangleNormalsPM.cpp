@@ -243,4 +243,4 @@ void BackupGridNormals(ResourceStore& store)
     ForEachCell(store.normalGrid, [](NormalCell& cell) { cell.Backup = cell.Current; });
 }
 
-}  // namespace builder
+} // namespace builder

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace common { class ProgressSink; }
+namespace common {
+class ProgressSink;
+}
 
 namespace builder {
 
@@ -86,4 +88,4 @@ void BlendInitialNormals(ResourceStore& store);
 // Backup := Current in every cell.
 void BackupGridNormals(ResourceStore& store);
 
-}  // namespace builder
+} // namespace builder

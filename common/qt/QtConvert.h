@@ -27,4 +27,4 @@ inline QString PathToQString(const std::filesystem::path& path)
     return QString::fromStdString(path.generic_string());
 }
 
-}  // namespace common
+} // namespace common

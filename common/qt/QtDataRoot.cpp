@@ -13,4 +13,4 @@ std::string ChooseDataRootForThisProgram()
     return ChooseDataRoot(ToPath(documents), GetProgramFolder());
 }
 
-}  // namespace common
+} // namespace common

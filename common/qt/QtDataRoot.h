@@ -8,4 +8,4 @@ namespace common {
 // up there, else the folder beside the program. Needs the application object.
 std::string ChooseDataRootForThisProgram();
 
-}  // namespace common
+} // namespace common

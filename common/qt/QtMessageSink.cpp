@@ -40,7 +40,7 @@ MessageAnswer Ask(QWidget* parent, const std::string& text, QMessageBox::Standar
     }
 }
 
-}  // namespace
+} // namespace
 
 void QtMessageSink::ShowMessage(const std::string& text, MessageIcon icon)
 {
@@ -62,4 +62,4 @@ MessageAnswer QtMessageSink::AskYesNoCancel(const std::string& text)
     return Ask(m_parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
-}  // namespace common
+} // namespace common

@@ -12,8 +12,7 @@ namespace common {
 // An exception that leaves a Qt slot or event handler is undefined behaviour, so every handler
 // that reaches into computation runs its work through this helper. An exception becomes one call
 // of `onError` with a text fit to show (the program's exception handler); nothing escapes.
-template <class Work, class OnError>
-void RunGuarded(Work&& work, OnError&& onError) noexcept
+template <class Work, class OnError> void RunGuarded(Work&& work, OnError&& onError) noexcept
 {
     try {
         try {
@@ -33,8 +32,7 @@ void RunGuarded(Work&& work, OnError&& onError) noexcept
 // Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
 // Qt or standard container failing) becomes a failed Status with the exception's text, so the
 // caller has one way to learn of a failure.
-template <class Work>
-Status StatusOf(Work&& work)
+template <class Work> Status StatusOf(Work&& work)
 {
     try {
         return std::forward<Work>(work)();
@@ -45,4 +43,4 @@ Status StatusOf(Work&& work)
     }
 }
 
-}  // namespace common
+} // namespace common

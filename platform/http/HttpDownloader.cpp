@@ -41,7 +41,7 @@ struct Transfer {
     std::atomic<std::int64_t> total{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> tooLarge{false};
-    std::string reason;  // written by the header callback, read after the thread ended
+    std::string reason; // written by the header callback, read after the thread ended
 
     std::mutex mutex;
     std::condition_variable doneSignal;
@@ -55,7 +55,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const std::int64_t after = t->received.load() + static_cast<std::int64_t>(bytes);
     if (t->maxBytes > 0 && after > t->maxBytes) {
         t->tooLarge = true;
-        return 0;  // anything but `bytes` makes libcurl stop with a write error
+        return 0; // anything but `bytes` makes libcurl stop with a write error
     }
     t->file.Write(data, bytes);
     t->received = after;
@@ -89,7 +89,7 @@ int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t, cur
     auto* t = static_cast<Transfer*>(user);
     if (downloadTotal > 0)
         t->total = downloadTotal;
-    return t->cancel ? 1 : 0;  // non-zero aborts the transfer
+    return t->cancel ? 1 : 0; // non-zero aborts the transfer
 }
 
 bool IsConnectFailure(CURLcode code)
@@ -122,7 +122,7 @@ struct CurlHandle {
     }
 };
 
-}  // namespace
+} // namespace
 
 HttpDownloadResult HttpDownloader::Download(const std::string& url,
                                             const std::filesystem::path& target,
@@ -139,8 +139,9 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     std::error_code removeError;
     std::filesystem::remove(target, removeError);
     if (removeError)
-        return fail(HttpDownloadOutcome::TransferFailed,
-                    "cannot delete the old " + target.string() + " (" + removeError.message() + ")");
+        return fail(HttpDownloadOutcome::TransferFailed, "cannot delete the old " +
+                                                             target.string() + " (" +
+                                                             removeError.message() + ")");
 
     InitCurlOnce();
     CurlHandle curl;
@@ -258,4 +259,4 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -27,19 +27,19 @@ struct HttpDownloadOptions {
 };
 
 enum class HttpDownloadOutcome {
-    Completed,       // HTTP 200 and the whole body: the file is in place
-    ConnectFailed,   // no server reached: name lookup, connection, TLS handshake or certificate
-    HttpError,       // the server answered with a status other than 200
-    TransferFailed,  // broken, truncated, oversized or refused (non-https redirect) transfer
-    Cancelled,       // the caller's cancel callback asked to stop
+    Completed,      // HTTP 200 and the whole body: the file is in place
+    ConnectFailed,  // no server reached: name lookup, connection, TLS handshake or certificate
+    HttpError,      // the server answered with a status other than 200
+    TransferFailed, // broken, truncated, oversized or refused (non-https redirect) transfer
+    Cancelled,      // the caller's cancel callback asked to stop
 };
 
 struct HttpDownloadResult {
     HttpDownloadOutcome outcome = HttpDownloadOutcome::TransferFailed;
-    long httpStatus = 0;     // status of the last response, 0 when none arrived
-    std::string reason;      // that response's reason phrase ("Not Found"), as the server sent it
-    std::string message;     // one sentence naming the address and what failed; empty on success
-    std::int64_t bytes = 0;  // body bytes received
+    long httpStatus = 0;    // status of the last response, 0 when none arrived
+    std::string reason;     // that response's reason phrase ("Not Found"), as the server sent it
+    std::string message;    // one sentence naming the address and what failed; empty on success
+    std::int64_t bytes = 0; // body bytes received
 
     bool Ok() const { return outcome == HttpDownloadOutcome::Completed; }
 };
@@ -80,4 +80,4 @@ private:
     HttpDownloadOptions m_options;
 };
 
-}  // namespace platform
+} // namespace platform

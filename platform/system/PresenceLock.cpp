@@ -25,7 +25,7 @@ std::string Reason(int error)
     return std::strerror(error);
 }
 
-}  // namespace
+} // namespace
 
 Result<std::filesystem::path> PresenceLockFolder(bool create)
 {
@@ -51,8 +51,9 @@ Status CheckPrivateFolder(const std::filesystem::path& folder, bool create)
         return Status::Fail("Cannot open " + folder.string() + ": " + Reason(errno) + ".");
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0)
-        return Status::Fail(folder.string() +
-                            " is not a private folder of this user, so it cannot hold presence locks.");
+        return Status::Fail(
+            folder.string() +
+            " is not a private folder of this user, so it cannot hold presence locks.");
     return Status::Ok();
 }
 
@@ -77,7 +78,7 @@ Status PresenceLock::Acquire(const std::filesystem::path& folder, const std::str
 void PresenceLock::Release()
 {
     if (m_fd >= 0) {
-        close(m_fd);  // closing the last descriptor of the file drops the flock
+        close(m_fd); // closing the last descriptor of the file drops the flock
         m_fd = -1;
     }
 }
@@ -89,7 +90,8 @@ Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& c
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         if (errno != ENOENT)
-            result.status = Status::Fail("Cannot open " + path.string() + ": " + Reason(errno) + ".");
+            result.status =
+                Status::Fail("Cannot open " + path.string() + ": " + Reason(errno) + ".");
         return result;
     }
     if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
@@ -99,8 +101,8 @@ Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& c
     } else {
         result.status = Status::Fail("Cannot lock " + path.string() + ": " + Reason(errno) + ".");
     }
-    close(fd);  // also drops the shared lock just taken
+    close(fd); // also drops the shared lock just taken
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -47,4 +47,4 @@ private:
 // when the file exists but cannot be opened or locked for another reason.
 common::Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& className);
 
-}  // namespace platform
+} // namespace platform

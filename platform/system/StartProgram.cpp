@@ -16,7 +16,8 @@ Result<pid_t> StartProgram(const std::filesystem::path& program,
 {
     Result<pid_t> result;
     if (!program.is_absolute()) {
-        result.status = Status::Fail("Cannot start " + program.string() + ": the path is not absolute.");
+        result.status =
+            Status::Fail("Cannot start " + program.string() + ": the path is not absolute.");
         return result;
     }
     std::string programText = program.string();
@@ -41,14 +42,16 @@ Result<pid_t> StartProgram(const std::filesystem::path& program,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, programText.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int error =
+        posix_spawn(&pid, programText.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        result.status = Status::Fail("Cannot start " + programText + ": " + std::strerror(error) + ".");
+        result.status =
+            Status::Fail("Cannot start " + programText + ": " + std::strerror(error) + ".");
         return result;
     }
     result.value = pid;
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

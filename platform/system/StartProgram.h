@@ -18,4 +18,4 @@ namespace platform {
 common::Result<pid_t> StartProgram(const std::filesystem::path& program,
                                    const std::vector<std::string>& arguments = {});
 
-}  // namespace platform
+} // namespace platform

@@ -14,7 +14,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace scanner {
 

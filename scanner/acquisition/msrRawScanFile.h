@@ -7,7 +7,9 @@
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace scanner {
 

@@ -8,7 +8,9 @@
 #include "common/Status.h"
 #include "platform/ioboard/IoBoard.h"
 
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 namespace platform {
 class ParallelPort;
 }

@@ -19,7 +19,9 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
-namespace common { class MessageSink; }
+namespace common {
+class MessageSink;
+}
 
 namespace scanner {
 

@@ -27,7 +27,7 @@ struct SettingsFileCase {
     const char* name;
     int lines;
     int numbersPerLine;
-    unsigned booleanLines = 0;  // bit n-1 set: line n holds "TRUE" or "FALSE" instead
+    unsigned booleanLines = 0; // bit n-1 set: line n holds "TRUE" or "FALSE" instead
 };
 
 class DefaultSettingsTest : public ::testing::TestWithParam<SettingsFileCase> {};
@@ -51,11 +51,13 @@ TEST_P(DefaultSettingsTest, ReadsBackAsNumbersWithCrLfLines)
     EXPECT_TRUE(reader.Eof()) << c.name << " has more lines than its layout";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DefaultSettingsTest, ::testing::Values(
-    SettingsFileCase{"dp", 1, 1}, SettingsFileCase{"ar", 3, 1}, SettingsFileCase{"cs", 5, 6},
-    SettingsFileCase{"dm", 2, 1},
-    SettingsFileCase{"mc", 9, 1, 0b10100000},
-    SettingsFileCase{"ps", 8, 1, 0b00000111}),
-    CaseNameFrom<&SettingsFileCase::name>());
+INSTANTIATE_TEST_SUITE_P(Table, DefaultSettingsTest,
+                         ::testing::Values(SettingsFileCase{"dp", 1, 1},
+                                           SettingsFileCase{"ar", 3, 1},
+                                           SettingsFileCase{"cs", 5, 6},
+                                           SettingsFileCase{"dm", 2, 1},
+                                           SettingsFileCase{"mc", 9, 1, 0b10100000},
+                                           SettingsFileCase{"ps", 8, 1, 0b00000111}),
+                         CaseNameFrom<&SettingsFileCase::name>());
 
-}  // namespace
+} // namespace

@@ -30,17 +30,20 @@ TEST_P(ChooseDataRootTest, PicksTheDocumentsFolderOnlyWhenTheSuiteIsSetUpThere)
         std::filesystem::create_directories(documents / "Pelmora3DScanner" / "settings");
 
     const std::string program = (dir / "bin").string() + (c.programFolderHasSlash ? "/" : "");
-    const std::string root = ChooseDataRoot(c.documents == Documents::None ? "" : documents, program);
+    const std::string root =
+        ChooseDataRoot(c.documents == Documents::None ? "" : documents, program);
 
     const std::string expected = c.expectDocuments ? documents.string() + "/Pelmora3DScanner/"
                                                    : (dir / "bin").string() + "/Pelmora3DScanner/";
     EXPECT_EQ(root, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChooseDataRootTest, ::testing::Values(
-    DataRootCase{Documents::None, false, false}, DataRootCase{Documents::Empty, true, false},
-    DataRootCase{Documents::BareDataFolder, false, false}, DataRootCase{Documents::SetUp, true, true},
-    DataRootCase{Documents::SetUp, false, true}));
+INSTANTIATE_TEST_SUITE_P(Table, ChooseDataRootTest,
+                         ::testing::Values(DataRootCase{Documents::None, false, false},
+                                           DataRootCase{Documents::Empty, true, false},
+                                           DataRootCase{Documents::BareDataFolder, false, false},
+                                           DataRootCase{Documents::SetUp, true, true},
+                                           DataRootCase{Documents::SetUp, false, true}));
 
 TEST(ChooseDataRoot, NeverCreatesTheFolder)
 {
@@ -58,4 +61,4 @@ TEST(GetProgramFolder, IsTheFolderOfTheRunningTestWithASlash)
     EXPECT_TRUE(std::filesystem::exists(folder + "common_tests"));
 }
 
-}  // namespace
+} // namespace

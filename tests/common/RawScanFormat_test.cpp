@@ -45,4 +45,4 @@ TEST(RawScanFormat, AnEmptyNameLeavesTheHeaderEndingInABlank)
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 640 480 0 1 240 100 0 \r\n");
 }
 
-}  // namespace
+} // namespace

@@ -62,7 +62,8 @@ TEST(TextReader, AReadAtTheEndOfTheFileGivesZero)
 
 TEST(TextReader, CtrlZEndsTheFileOnlyWhenAsked)
 {
-    const std::string text = "1 2\r\n\x1A" "3 4\r\n";
+    const std::string text = "1 2\r\n\x1A"
+                             "3 4\r\n";
     TextReader withCtrlZ = ReaderOf(text, {.ctrlZEndsFile = true});
     EXPECT_EQ(withCtrlZ.ReadInt(), 1);
     EXPECT_EQ(withCtrlZ.ReadInt(), 2);
@@ -88,7 +89,7 @@ TEST(TextReader, ReadLnMovesPastEachKindOfLineEnd)
     EXPECT_EQ(r.LineNumber(), 4);
     r.ReadLn();
     EXPECT_TRUE(r.Eof());
-    r.ReadLn();  // past the end: nothing happens
+    r.ReadLn(); // past the end: nothing happens
     EXPECT_TRUE(r.Eof());
 }
 
@@ -121,11 +122,14 @@ TEST_P(ReadRealTest, AcceptsEveryRealText)
     EXPECT_DOUBLE_EQ(r.ReadReal(), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadRealTest, ::testing::Values(
-    RealCase{"25.4", 25.4}, RealCase{"7", 7.0}, RealCase{"-5.00000000000000E-0001", -0.5},
-    RealCase{"+3", 3.0}, RealCase{".5", 0.5}, RealCase{"5.", 5.0}, RealCase{"1E5", 1e5},
-    RealCase{"1.5E-005", 1.5e-5}, RealCase{"312.45679", 312.45679}, RealCase{"-10000", -10000.0},
-    RealCase{"2e+3", 2000.0}));
+INSTANTIATE_TEST_SUITE_P(Table, ReadRealTest,
+                         ::testing::Values(RealCase{"25.4", 25.4}, RealCase{"7", 7.0},
+                                           RealCase{"-5.00000000000000E-0001", -0.5},
+                                           RealCase{"+3", 3.0}, RealCase{".5", 0.5},
+                                           RealCase{"5.", 5.0}, RealCase{"1E5", 1e5},
+                                           RealCase{"1.5E-005", 1.5e-5},
+                                           RealCase{"312.45679", 312.45679},
+                                           RealCase{"-10000", -10000.0}, RealCase{"2e+3", 2000.0}));
 
 struct MalformedCase {
     const char* text;
@@ -153,13 +157,15 @@ TEST_P(MalformedNumberTest, RaisesAnErrorNamingFileLineAndText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MalformedNumberTest, ::testing::Values(
-    MalformedCase{"abc", true}, MalformedCase{"12abc", true}, MalformedCase{"312.45", true},
-    MalformedCase{"1e5", true}, MalformedCase{"--1", true}, MalformedCase{"+-1", true},
-    MalformedCase{"-", true}, MalformedCase{"2147483648", true}, MalformedCase{"0x10", true},
-    MalformedCase{"abc", false}, MalformedCase{"1.2.3", false}, MalformedCase{"inf", false},
-    MalformedCase{"nan", false}, MalformedCase{"1e", false}, MalformedCase{".", false},
-    MalformedCase{"0x1p3", false}, MalformedCase{"1,5", false}, MalformedCase{"1e999", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedNumberTest,
+    ::testing::Values(
+        MalformedCase{"abc", true}, MalformedCase{"12abc", true}, MalformedCase{"312.45", true},
+        MalformedCase{"1e5", true}, MalformedCase{"--1", true}, MalformedCase{"+-1", true},
+        MalformedCase{"-", true}, MalformedCase{"2147483648", true}, MalformedCase{"0x10", true},
+        MalformedCase{"abc", false}, MalformedCase{"1.2.3", false}, MalformedCase{"inf", false},
+        MalformedCase{"nan", false}, MalformedCase{"1e", false}, MalformedCase{".", false},
+        MalformedCase{"0x1p3", false}, MalformedCase{"1,5", false}, MalformedCase{"1e999", false}));
 
 TEST(TextReader, ReadsTheInt32Extremes)
 {
@@ -185,4 +191,4 @@ TEST(TextReader, OpenReadsAFileAndReportsWhatCannotBeOpened)
     EXPECT_FALSE(r.Open(dir.Path()).ok) << "a folder is not a file";
 }
 
-}  // namespace
+} // namespace

@@ -49,7 +49,8 @@ TEST(AtomicFile, FilesLargerThanAWriteBackStretchArriveWhole)
     AtomicFile file;
     ASSERT_TRUE(file.Open(dir / "big.stl").ok);
     // Uneven pieces, so the stretches end anywhere inside a write.
-    for (std::size_t at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 % 1000003 + 1)
+    for (std::size_t at = 0, piece = 1; at < expected.size();
+         at += piece, piece = piece * 3 % 1000003 + 1)
         file.Write(expected.data() + at, std::min(piece, expected.size() - at));
     ASSERT_TRUE(file.Commit().ok);
     EXPECT_TRUE(ReadFileBytes(dir / "big.stl") == expected);
@@ -102,7 +103,8 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntact)
 
     ASSERT_TRUE(opened.ok);
     EXPECT_FALSE(committed.ok);
-    EXPECT_NE(committed.message.find((dir / "cs").string()), std::string::npos) << committed.message;
+    EXPECT_NE(committed.message.find((dir / "cs").string()), std::string::npos)
+        << committed.message;
     EXPECT_NE(committed.message.find("File too large"), std::string::npos) << committed.message;
     EXPECT_EQ(ReadFileBytes(dir / "cs"), old);
     EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
@@ -114,7 +116,8 @@ TEST(AtomicFile, RefusesMissingFoldersAndFolderTargets)
     TextWriter intoMissing;
     const Status missing = intoMissing.Open(dir / "settings" / "dp");
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.message.find("No such file or directory"), std::string::npos) << missing.message;
+    EXPECT_NE(missing.message.find("No such file or directory"), std::string::npos)
+        << missing.message;
     intoMissing.Put("2").EndLine();
     EXPECT_FALSE(intoMissing.Commit().ok) << "writes after a failed open are a failed save";
     EXPECT_FALSE(std::filesystem::exists(dir / "settings"));
@@ -146,4 +149,4 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
     EXPECT_NE(st.st_mode & 0044, 0u) << "a new file is not left at mkstemp's private 0600";
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@ namespace {
 
 // Real key checks need a cryptography library that common does not link; the updater's tests
 // run the reader with its real check. This one accepts exactly kStandInKey.
-constexpr const char* kStandInKey = "-----BEGIN PUBLIC KEY-----\nstand-in\n-----END PUBLIC KEY-----\n";
+constexpr const char* kStandInKey =
+    "-----BEGIN PUBLIC KEY-----\nstand-in\n-----END PUBLIC KEY-----\n";
 
 Status AcceptStandInKey(const std::string& publicKeyPem)
 {
@@ -95,19 +96,15 @@ TEST_P(ServerUrlTest, AcceptsOnlyPlainHttpsAddresses)
     EXPECT_EQ(CheckServerUrl(url).ok, GetParam().ok) << GetParam().url;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ServerUrlTest, ::testing::Values(
-    UrlCase{"https://www.pelmora.example", true},
-    UrlCase{"https://127.0.0.1:8443", true},
-    UrlCase{"https://host.example/base/", true},
-    UrlCase{"http://www.pelmora.example", false},
-    UrlCase{"ftp://www.pelmora.example", false},
-    UrlCase{"https://", false},
-    UrlCase{"www.pelmora.example", false},
-    UrlCase{"https://user:pw@host.example", false},
-    UrlCase{"https://host.example/?q=1", false},
-    UrlCase{"https://host.example/#x", false},
-    UrlCase{"https://host example", false},
-    UrlCase{"", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerUrlTest,
+    ::testing::Values(
+        UrlCase{"https://www.pelmora.example", true}, UrlCase{"https://127.0.0.1:8443", true},
+        UrlCase{"https://host.example/base/", true}, UrlCase{"http://www.pelmora.example", false},
+        UrlCase{"ftp://www.pelmora.example", false}, UrlCase{"https://", false},
+        UrlCase{"www.pelmora.example", false}, UrlCase{"https://user:pw@host.example", false},
+        UrlCase{"https://host.example/?q=1", false}, UrlCase{"https://host.example/#x", false},
+        UrlCase{"https://host example", false}, UrlCase{"", false}),
     CaseNameFrom<&UrlCase::url>());
 
-}  // namespace
+} // namespace

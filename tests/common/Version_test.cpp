@@ -27,4 +27,4 @@ TEST(GetOwnVersionPart, LeavesTheTextAloneForOtherParts)
     }
 }
 
-}  // namespace
+} // namespace

@@ -52,15 +52,16 @@ TEST_P(QtMessageSinkIcons, ShowsThePlainTextWithTheIconAndOneOkButton)
     EXPECT_EQ(buttons, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QtMessageSinkIcons, ::testing::Values(
-    IconCase{MessageIcon::None, QMessageBox::NoIcon},
-    IconCase{MessageIcon::Information, QMessageBox::Information},
-    IconCase{MessageIcon::Warning, QMessageBox::Warning},
-    IconCase{MessageIcon::Error, QMessageBox::Critical}));
+INSTANTIATE_TEST_SUITE_P(Table, QtMessageSinkIcons,
+                         ::testing::Values(IconCase{MessageIcon::None, QMessageBox::NoIcon},
+                                           IconCase{MessageIcon::Information,
+                                                    QMessageBox::Information},
+                                           IconCase{MessageIcon::Warning, QMessageBox::Warning},
+                                           IconCase{MessageIcon::Error, QMessageBox::Critical}));
 
 struct AnswerCase {
     bool withCancel;
-    QMessageBox::StandardButton pressed;  // NoButton: the box is closed with Escape
+    QMessageBox::StandardButton pressed; // NoButton: the box is closed with Escape
     MessageAnswer expected;
 };
 
@@ -81,13 +82,14 @@ TEST_P(QtMessageSinkAnswers, ReturnsTheButtonPressed)
     EXPECT_EQ(answer, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QtMessageSinkAnswers, ::testing::Values(
-    AnswerCase{false, QMessageBox::Yes, MessageAnswer::Yes},
-    AnswerCase{false, QMessageBox::No, MessageAnswer::No},
-    AnswerCase{false, QMessageBox::NoButton, MessageAnswer::No},
-    AnswerCase{true, QMessageBox::Yes, MessageAnswer::Yes},
-    AnswerCase{true, QMessageBox::No, MessageAnswer::No},
-    AnswerCase{true, QMessageBox::Cancel, MessageAnswer::Cancel},
-    AnswerCase{true, QMessageBox::NoButton, MessageAnswer::Cancel}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, QtMessageSinkAnswers,
+    ::testing::Values(AnswerCase{false, QMessageBox::Yes, MessageAnswer::Yes},
+                      AnswerCase{false, QMessageBox::No, MessageAnswer::No},
+                      AnswerCase{false, QMessageBox::NoButton, MessageAnswer::No},
+                      AnswerCase{true, QMessageBox::Yes, MessageAnswer::Yes},
+                      AnswerCase{true, QMessageBox::No, MessageAnswer::No},
+                      AnswerCase{true, QMessageBox::Cancel, MessageAnswer::Cancel},
+                      AnswerCase{true, QMessageBox::NoButton, MessageAnswer::Cancel}));
 
-}  // namespace
+} // namespace

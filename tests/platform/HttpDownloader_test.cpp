@@ -106,29 +106,36 @@ TEST_P(HttpDownloadOutcomes, LeavesTheFileOnlyAfterAWholeOkResponse)
         EXPECT_EQ(ReadFileBytes(target), expected);
     } else {
         EXPECT_FALSE(std::filesystem::exists(target)) << "a failed download left a file";
-        EXPECT_NE(result.message.find(server.BaseUrl() + "/file"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(server.BaseUrl() + "/file"), std::string::npos)
+            << result.message;
     }
     EXPECT_EQ(CountTemporaryFiles(downloads), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HttpDownloadOutcomes, ::testing::Values(
-    OutcomeCase{"whole", Body("1\n2\n519\n"), HttpDownloadOutcome::Completed, 200},
-    OutcomeCase{"empty", Body(""), HttpDownloadOutcome::Completed, 200},
-    OutcomeCase{"no_length", Body("no length", TestResponse::Length::None),
-                HttpDownloadOutcome::Completed, 200},
-    OutcomeCase{"not_found", ErrorAnswer(404, "Not Found"), HttpDownloadOutcome::HttpError, 404},
-    OutcomeCase{"server_error", ErrorAnswer(500, "Internal Server Error"), HttpDownloadOutcome::HttpError, 500},
-    OutcomeCase{"truncated", Body("short", TestResponse::Length::Overstated),
-                HttpDownloadOutcome::TransferFailed, 200},
-    OutcomeCase{"oversized", Body(std::string(kTestCap + 1, 'x')),
-                HttpDownloadOutcome::TransferFailed, 200},
-    OutcomeCase{"oversized_no_length", Body(std::string(kTestCap * 3, 'x'), TestResponse::Length::None),
-                HttpDownloadOutcome::TransferFailed, 200},
-    OutcomeCase{"at_the_cap", Body(std::string(kTestCap, 'x')), HttpDownloadOutcome::Completed, 200},
-    OutcomeCase{"redirect_https", Redirect("https://127.0.0.1:PORT/moved"),
-                HttpDownloadOutcome::Completed, 200},
-    OutcomeCase{"redirect_http", Redirect("http://127.0.0.1:PORT/moved"),
-                HttpDownloadOutcome::TransferFailed, 302}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpDownloadOutcomes,
+    ::testing::Values(OutcomeCase{"whole", Body("1\n2\n519\n"), HttpDownloadOutcome::Completed,
+                                  200},
+                      OutcomeCase{"empty", Body(""), HttpDownloadOutcome::Completed, 200},
+                      OutcomeCase{"no_length", Body("no length", TestResponse::Length::None),
+                                  HttpDownloadOutcome::Completed, 200},
+                      OutcomeCase{"not_found", ErrorAnswer(404, "Not Found"),
+                                  HttpDownloadOutcome::HttpError, 404},
+                      OutcomeCase{"server_error", ErrorAnswer(500, "Internal Server Error"),
+                                  HttpDownloadOutcome::HttpError, 500},
+                      OutcomeCase{"truncated", Body("short", TestResponse::Length::Overstated),
+                                  HttpDownloadOutcome::TransferFailed, 200},
+                      OutcomeCase{"oversized", Body(std::string(kTestCap + 1, 'x')),
+                                  HttpDownloadOutcome::TransferFailed, 200},
+                      OutcomeCase{"oversized_no_length",
+                                  Body(std::string(kTestCap * 3, 'x'), TestResponse::Length::None),
+                                  HttpDownloadOutcome::TransferFailed, 200},
+                      OutcomeCase{"at_the_cap", Body(std::string(kTestCap, 'x')),
+                                  HttpDownloadOutcome::Completed, 200},
+                      OutcomeCase{"redirect_https", Redirect("https://127.0.0.1:PORT/moved"),
+                                  HttpDownloadOutcome::Completed, 200},
+                      OutcomeCase{"redirect_http", Redirect("http://127.0.0.1:PORT/moved"),
+                                  HttpDownloadOutcome::TransferFailed, 302}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HttpDownloaderTest, ReportsTheReasonPhraseOfAnError)
@@ -165,8 +172,8 @@ TEST_F(HttpDownloaderTest, RefusesAServerItCannotVerify)
     EXPECT_EQ(Fetch("/file").outcome, HttpDownloadOutcome::ConnectFailed);
     // Trusted certificate, wrong name: it is made out to 127.0.0.1 only.
     downloader.Options().caFile = server.CaFile();
-    const platform::HttpDownloadResult byName = downloader.Download(
-        "https://localhost:" + std::to_string(server.Port()) + "/file", target);
+    const platform::HttpDownloadResult byName =
+        downloader.Download("https://localhost:" + std::to_string(server.Port()) + "/file", target);
     EXPECT_EQ(byName.outcome, HttpDownloadOutcome::ConnectFailed) << byName.message;
     EXPECT_EQ(server.Requests("/file"), 0);
     EXPECT_FALSE(std::filesystem::exists(target));
@@ -176,7 +183,8 @@ TEST_F(HttpDownloaderTest, GivesUpOnAServerThatNeverAnswersTheHandshake)
 {
     SilentListener silent;
     const auto start = std::chrono::steady_clock::now();
-    const platform::HttpDownloadResult result = downloader.Download(silent.BaseUrl() + "/file", target);
+    const platform::HttpDownloadResult result =
+        downloader.Download(silent.BaseUrl() + "/file", target);
     EXPECT_EQ(result.outcome, HttpDownloadOutcome::ConnectFailed) << result.message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeoutCaseLimit);
 }
@@ -198,7 +206,7 @@ TEST_F(HttpDownloaderTest, StopsWhenTheCallerCancels)
     TestResponse stalled = Body("never sent");
     stalled.stall = true;
     server.Serve("/file", stalled);
-    downloader.Options().lowSpeedTimeSeconds = 60;  // only the cancel can end it in time
+    downloader.Options().lowSpeedTimeSeconds = 60; // only the cancel can end it in time
     platform::HttpDownloadEvents events;
     int idles = 0;
     events.idle = [&] { ++idles; };
@@ -213,7 +221,7 @@ TEST_F(HttpDownloaderTest, StopsWhenTheCallerCancels)
 
 TEST_F(HttpDownloaderTest, ReportsProgressOnTheCallersThread)
 {
-    constexpr std::int64_t kSize = 600 * 1024;  // large enough to arrive in several pieces
+    constexpr std::int64_t kSize = 600 * 1024; // large enough to arrive in several pieces
     downloader.Options().maxBytes = kSize;
     std::string body(kSize, '\0');
     for (std::size_t i = 0; i < body.size(); ++i)
@@ -262,4 +270,4 @@ TEST_F(HttpDownloaderTest, AsksForTheExactPath)
     EXPECT_EQ(server.Requests("/PelmoraV2/download/applications/versioncheck/cvpb.txt"), 1);
 }
 
-}  // namespace
+} // namespace

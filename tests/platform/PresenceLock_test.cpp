@@ -90,11 +90,11 @@ TEST(PresenceLock, AChildHoldingTheLockIsPresentUntilItIsKilled)
     Holder holder(dir.Path(), "TgtMainForm");
     ASSERT_TRUE(holder.Held());
     EXPECT_TRUE(Present(dir.Path(), "TgtMainForm"));
-    EXPECT_FALSE(Present(dir.Path(), "TmsrMainForm"));  // each window class has its own lock
+    EXPECT_FALSE(Present(dir.Path(), "TmsrMainForm")); // each window class has its own lock
     platform::PresenceLock second;
     EXPECT_FALSE(second.Acquire(dir.Path(), "TgtMainForm").ok);
 
-    holder.Kill();  // no clean-up runs in the child: the kernel must drop the lock
+    holder.Kill(); // no clean-up runs in the child: the kernel must drop the lock
     EXPECT_FALSE(Present(dir.Path(), "TgtMainForm"));
     EXPECT_TRUE(second.Acquire(dir.Path(), "TgtMainForm").ok);
 }
@@ -143,7 +143,7 @@ TEST(CheckPrivateFolder, CreatesAClosedFolderAndRefusesOpenOnesAndLinks)
 {
     TempDir dir;
     const std::filesystem::path made = dir / "made";
-    EXPECT_TRUE(platform::CheckPrivateFolder(made, false).ok);  // missing, not asked to create
+    EXPECT_TRUE(platform::CheckPrivateFolder(made, false).ok); // missing, not asked to create
     EXPECT_FALSE(std::filesystem::exists(made));
     ASSERT_TRUE(platform::CheckPrivateFolder(made, true).ok);
     struct stat info {};
@@ -161,4 +161,4 @@ TEST(CheckPrivateFolder, CreatesAClosedFolderAndRefusesOpenOnesAndLinks)
     EXPECT_FALSE(platform::CheckPrivateFolder(link, false).ok);
 }
 
-}  // namespace
+} // namespace

@@ -62,7 +62,7 @@ TEST(StartProgram, PassesArgumentsLiterallyWithoutAShell)
 
 struct RefusalCase {
     const char* name;
-    const char* expected;  // part of the message
+    const char* expected; // part of the message
 };
 
 class StartProgramRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -80,14 +80,16 @@ TEST_P(StartProgramRefusal, FailsWithTheReason)
         program = "bin/sh";
     const Result<pid_t> child = platform::StartProgram(program);
     ASSERT_FALSE(child.status.ok);
-    EXPECT_NE(child.status.message.find(GetParam().expected), std::string::npos) << child.status.message;
-    EXPECT_NE(child.status.message.find(program.string()), std::string::npos) << child.status.message;
+    EXPECT_NE(child.status.message.find(GetParam().expected), std::string::npos)
+        << child.status.message;
+    EXPECT_NE(child.status.message.find(program.string()), std::string::npos)
+        << child.status.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartProgramRefusal, ::testing::Values(
-    RefusalCase{"missing", "No such file or directory"},
-    RefusalCase{"not executable", "Permission denied"},
-    RefusalCase{"relative", "not absolute"}),
-    CaseNameFrom<&RefusalCase::name>());
+INSTANTIATE_TEST_SUITE_P(Table, StartProgramRefusal,
+                         ::testing::Values(RefusalCase{"missing", "No such file or directory"},
+                                           RefusalCase{"not executable", "Permission denied"},
+                                           RefusalCase{"relative", "not absolute"}),
+                         CaseNameFrom<&RefusalCase::name>());
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ int ListenOnLoopback(int& port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;  // the system picks a free port
+    address.sin_port = 0; // the system picks a free port
     socklen_t size = sizeof address;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -88,9 +88,10 @@ bool WriteAll(SSL* ssl, const std::string& bytes)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-TestHttpsServer::TestHttpsServer(const std::filesystem::path& folder) : m_caFile(folder / "test-ca.pem")
+TestHttpsServer::TestHttpsServer(const std::filesystem::path& folder)
+    : m_caFile(folder / "test-ca.pem")
 {
     // A client that hangs up early must not kill the test process with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
@@ -188,7 +189,8 @@ void TestHttpsServer::Answer(int fd)
     // "GET /path HTTP/1.1"
     const std::size_t first = request.find(' ');
     const std::size_t second = first == std::string::npos ? first : request.find(' ', first + 1);
-    const std::string path = second == std::string::npos ? "" : request.substr(first + 1, second - first - 1);
+    const std::string path =
+        second == std::string::npos ? "" : request.substr(first + 1, second - first - 1);
 
     TestResponse response;
     {
@@ -204,7 +206,8 @@ void TestHttpsServer::Answer(int fd)
         }
     }
 
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     if (response.length == TestResponse::Length::Exact)
@@ -219,7 +222,8 @@ void TestHttpsServer::Answer(int fd)
             const auto end = std::chrono::steady_clock::now() + kMaxStall;
             while (!m_stop && std::chrono::steady_clock::now() < end) {
                 pollfd peer{fd, POLLIN, 0};
-                if (poll(&peer, 1, kPollMilliseconds) > 0 && SSL_read(ssl, buffer, sizeof buffer) <= 0)
+                if (poll(&peer, 1, kPollMilliseconds) > 0 &&
+                    SSL_read(ssl, buffer, sizeof buffer) <= 0)
                     break;
             }
         } else if (WriteAll(ssl, response.body)) {
@@ -230,9 +234,7 @@ void TestHttpsServer::Answer(int fd)
     ERR_clear_error();
 }
 
-TestSigningKey::TestSigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"))
-{
-}
+TestSigningKey::TestSigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
 
 TestSigningKey::~TestSigningKey()
 {
@@ -263,9 +265,7 @@ std::string TestSigningKey::Sign(const std::string& data) const
     return signature;
 }
 
-SilentListener::SilentListener() : m_fd(ListenOnLoopback(m_port))
-{
-}
+SilentListener::SilentListener() : m_fd(ListenOnLoopback(m_port)) {}
 
 SilentListener::~SilentListener()
 {

@@ -12,15 +12,15 @@
 // What the test server answers for one path.
 struct TestResponse {
     enum class Length {
-        Exact,       // Content-Length matches the body
-        None,        // no Content-Length; the body ends when the connection closes
-        Overstated,  // Content-Length promises more than is sent, then the connection closes
+        Exact,      // Content-Length matches the body
+        None,       // no Content-Length; the body ends when the connection closes
+        Overstated, // Content-Length promises more than is sent, then the connection closes
     };
 
     int status = 200;
     std::string reason = "OK";
     std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;  // extra headers, e.g. Location
+    std::vector<std::pair<std::string, std::string>> headers; // extra headers, e.g. Location
     Length length = Length::Exact;
     // Sends the headers and then nothing, holding the connection until the client gives up or
     // the server stops: a stalled transfer.
@@ -60,7 +60,7 @@ private:
     std::string m_error;
     int m_listenFd = -1;
     int m_port = 0;
-    void* m_context = nullptr;  // SSL_CTX, kept opaque so tests need no OpenSSL header
+    void* m_context = nullptr; // SSL_CTX, kept opaque so tests need no OpenSSL header
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::map<std::string, TestResponse> m_responses;
@@ -82,7 +82,7 @@ public:
     std::string Sign(const std::string& data) const;
 
 private:
-    void* m_key = nullptr;  // EVP_PKEY
+    void* m_key = nullptr; // EVP_PKEY
 };
 
 // A socket on 127.0.0.1 that listens but never accepts: connections queue and the TLS handshake

@@ -124,4 +124,4 @@ TEST(AxisHalfLength, IsTheSizeOverThreeAndAHalf)
     EXPECT_NEAR(AxisHalfLength(600), 171.43, 0.01);
 }
 
-}  // namespace
+} // namespace

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "common/MakerInfo.h"
@@ -34,7 +34,8 @@ TEST(TmsrAboutForm, ShowsNameVersionAndPicture)
     TempDir temp;
     QImage picture(40, 30, QImage::Format_RGB888);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString((temp.Path() / "AboutVireloPM.jpg").string()), "JPEG"));
+    ASSERT_TRUE(
+        picture.save(QString::fromStdString((temp.Path() / "AboutVireloPM.jpg").string()), "JPEG"));
     RecordingMessageSink messages;
     TmsrAboutForm form("Pelmora 3D Builder", true, temp.Path().string() + "/", messages, {});
     form.show();
@@ -49,7 +50,8 @@ TEST(TmsrAboutForm, MissingPictureIsReportedAndTheWindowStillShows)
 {
     TempDir temp;
     RecordingMessageSink messages;
-    TmsrAboutForm form("Pelmora 3D Circumference Scanner", false, temp.Path().string() + "/", messages, {});
+    TmsrAboutForm form("Pelmora 3D Circumference Scanner", false, temp.Path().string() + "/",
+                       messages, {});
     form.show();
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(messages.entries.size(), 1u);
@@ -77,4 +79,4 @@ TEST(TmsrAboutForm, LinksOpenPagesAndFailuresShowTheSystemText)
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::None);
 }
 
-}  // namespace
+} // namespace

@@ -36,10 +36,8 @@ inline std::string CaseName(const char* text)
 }
 
 // Names each case by one of its text members.
-template <auto Member>
-struct CaseNameFrom {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+template <auto Member> struct CaseNameFrom {
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
     {
         return CaseName(info.param.*Member);
     }
@@ -47,8 +45,7 @@ struct CaseNameFrom {
 
 // Names each case of a table of texts by the text itself.
 struct CaseNameFromValue {
-    template <class Text>
-    std::string operator()(const ::testing::TestParamInfo<Text>& info) const
+    template <class Text> std::string operator()(const ::testing::TestParamInfo<Text>& info) const
     {
         return CaseName(info.param);
     }

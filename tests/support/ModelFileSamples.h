@@ -65,26 +65,25 @@ inline ResourceStore SmallModel()
     store.settings.ColorSettings.Surface = {48 / 255.0, 168 / 255.0, 48 / 255.0, 1, 24 / 255.0, 0};
     ClearSoftenHistory(store);
     store.SoftenHistory[0] = {1, -1, -1, 1, -1};
-    store.SoftenHistory[2] = {-1, 1, -1, -1, -1};  // row 1 was emptied by an undo
+    store.SoftenHistory[2] = {-1, 1, -1, -1, -1}; // row 1 was emptied by an undo
     store.SoftenHistoryLength = 3;
     return store;
 }
 
 // The unpacked text the writer makes of SmallModel().
-inline constexpr const char* kSmallModelText =
-    "10 2 1 1\r\n"
-    "30 20 3 30 10\r\n"
-    "6 4 9\r\n"
-    " 1.00000000000000E+0000 2\r\n"
-    "48 168 48 255 12 0\r\n"
-    "1 -1 -1 1 -1 -1 1 -1 -1 -1 -10000\r\n"
-    "-1\r\n"
-    "-1 -1 USB Camera 2\r\n"
-    "1 0 2 0 1\r\n"
-    "1.5E-005 3 -1.2345679E008 0 1\r\n"
-    "-0.0003 29 7 2 1\r\n"
-    "12.5 17 -3.25 5 -1\r\n"
-    "-15000\r\n";
+inline constexpr const char* kSmallModelText = "10 2 1 1\r\n"
+                                               "30 20 3 30 10\r\n"
+                                               "6 4 9\r\n"
+                                               " 1.00000000000000E+0000 2\r\n"
+                                               "48 168 48 255 12 0\r\n"
+                                               "1 -1 -1 1 -1 -1 1 -1 -1 -1 -10000\r\n"
+                                               "-1\r\n"
+                                               "-1 -1 USB Camera 2\r\n"
+                                               "1 0 2 0 1\r\n"
+                                               "1.5E-005 3 -1.2345679E008 0 1\r\n"
+                                               "-0.0003 29 7 2 1\r\n"
+                                               "12.5 17 -3.25 5 -1\r\n"
+                                               "-15000\r\n";
 
 // A texture buffer as the view holds it, every pixel's bytes made from its position.
 inline std::vector<uint8_t> PatternTexture(int32_t size)
@@ -93,7 +92,8 @@ inline std::vector<uint8_t> PatternTexture(int32_t size)
     for (int32_t y = 0; y < size; ++y)
         for (int32_t x = 0; x < size; ++x) {
             uint8_t* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                               static_cast<std::size_t>(x)) * 3];
+                               static_cast<std::size_t>(x)) *
+                              3];
             p[0] = static_cast<uint8_t>(x);
             p[1] = static_cast<uint8_t>(y);
             p[2] = static_cast<uint8_t>(x * 7 + y * 3);
@@ -130,4 +130,4 @@ inline ResourceStore LargeModel()
     return store;
 }
 
-}  // namespace builder
+} // namespace builder

@@ -390,4 +390,4 @@ inline long NumberAfterLabel(const std::string& output, const std::string& label
     return value;
 }
 
-}  // namespace builder
+} // namespace builder

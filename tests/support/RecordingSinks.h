@@ -56,7 +56,8 @@ public:
     void SetPercent(int percent) override
     {
         percents.push_back(percent);
-        if (cancelAfterPercentCalls >= 0 && static_cast<int>(percents.size()) >= cancelAfterPercentCalls)
+        if (cancelAfterPercentCalls >= 0 &&
+            static_cast<int>(percents.size()) >= cancelAfterPercentCalls)
             cancelled = true;
     }
     bool Cancelled() const override { return cancelled; }

@@ -25,7 +25,7 @@ TEST(SpawnInstallerLauncher, MakesTheDownloadExecutableAndStartsIt)
     const std::filesystem::path mark = dir / "ran";
     WriteFileBytes(installer, "#!/bin/sh\necho \"$#\" > \"" + mark.string() + ".tmp\" && mv \"" +
                                   mark.string() + ".tmp\" \"" + mark.string() + "\"\n");
-    chmod(installer.c_str(), 0600);  // as a download arrives
+    chmod(installer.c_str(), 0600); // as a download arrives
 
     SpawnInstallerLauncher launcher;
     const Status started = launcher.Start(installer);
@@ -38,7 +38,7 @@ TEST(SpawnInstallerLauncher, MakesTheDownloadExecutableAndStartsIt)
     while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(std::filesystem::exists(mark));
-    EXPECT_EQ(ReadFileBytes(mark), "0\n");  // started without arguments
+    EXPECT_EQ(ReadFileBytes(mark), "0\n"); // started without arguments
 }
 
 TEST(SpawnInstallerLauncher, ReportsAFileThatCannotRun)
@@ -49,4 +49,4 @@ TEST(SpawnInstallerLauncher, ReportsAFileThatCannotRun)
     EXPECT_NE(missing.message.find("PelmoraV2Setup.exe"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -80,7 +80,8 @@ TEST_F(InstallerSignatureTest, RefusesAnotherKeysSignature)
 TEST_F(InstallerSignatureTest, RefusesBrokenSignaturesAndKeys)
 {
     const std::string good = key.Sign(content);
-    for (const std::string& bad : {good.substr(0, 63), good + "x", std::string(), std::string(64, '\0')}) {
+    for (const std::string& bad :
+         {good.substr(0, 63), good + "x", std::string(), std::string(64, '\0')}) {
         WriteFileBytes(signature, bad);
         EXPECT_FALSE(VerifyInstallerSignature(installer, signature, key.PublicKeyPem()).ok)
             << bad.size() << " bytes";
@@ -134,4 +135,4 @@ TEST_F(UpdaterSettingsWithKeyCheck, AFaultyFileIsNamedAndKeepsItsDefault)
     EXPECT_TRUE(settings.publicKeyPem.empty());
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ namespace {
 using Texts = std::vector<std::string>;
 
 constexpr const char* kVersionUrlPath = "/PelmoraV2/download/applications/versioncheck/cvpb.txt";
-constexpr const char* kInstallerUrlPath = "/PelmoraV2/download/applications/PMcv2r0/PelmoraV2Setup.exe";
+constexpr const char* kInstallerUrlPath =
+    "/PelmoraV2/download/applications/PMcv2r0/PelmoraV2Setup.exe";
 constexpr const char* kSignatureUrlPath =
     "/PelmoraV2/download/applications/PMcv2r0/PelmoraV2Setup.exe.sig";
 constexpr const char* kCouldNotProceed =
@@ -77,7 +78,7 @@ TestResponse NotFound()
 
 struct PauseRecord {
     int milliseconds;
-    std::string status;  // Label3 when the pause began
+    std::string status; // Label3 when the pause began
 };
 
 class RenovexFormTest : public ::testing::Test {
@@ -121,7 +122,8 @@ protected:
 
     void ServeOffer(const std::string& installerName = kInstallerFileName)
     {
-        server.Serve(kVersionUrlPath, Answer(VersionFileText(OwnBuildNumber() + 1, "-1", installerName)));
+        server.Serve(kVersionUrlPath,
+                     Answer(VersionFileText(OwnBuildNumber() + 1, "-1", installerName)));
     }
 
     void ServeInstaller(const std::string& content)
@@ -172,7 +174,7 @@ struct CheckCase {
     Texts boxes;
     bool closed;
     bool offered;
-    const char* label2;  // nullptr: unchanged
+    const char* label2; // nullptr: unchanged
     const char* label3;
     Texts filesLeft;
     friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -211,34 +213,126 @@ TEST_P(RenovexCheck, ShowsTheOutcomeAndLeavesOnlyWhatItShould)
 const int32_t kOwn = OwnBuildNumber();
 const std::string kOfferLabel = ReleaseText(kOwn + 1);
 
-INSTANTIATE_TEST_SUITE_P(Table, RenovexCheck, ::testing::Values(
-    CheckCase{"offer_with_notice", Answer(VersionFileText(kOwn + 1, "New texture tools")), true, {},
-              false, true, kOfferLabel.c_str(), "Notices: New texture tools", {}},
-    CheckCase{"offer_without_notice", Answer(VersionFileText(kOwn + 1, "-1")), true, {}, false, true,
-              kOfferLabel.c_str(), "", {}},
-    CheckCase{"offer_without_length",
-              Answer(VersionFileText(kOwn + 1, "-1"), TestResponse::Length::None), true, {}, false, true,
-              kOfferLabel.c_str(), "", {}},
-    CheckCase{"notice_is_plain_text", Answer(VersionFileText(kOwn + 1, "<b>bold</b> <img src=x>")), true,
-              {}, false, true, nullptr, "Notices: <b>bold</b> <img src=x>", {}},
-    CheckCase{"up_to_date", Answer(VersionFileText(kOwn, "-1")), true, {kLatest}, true, false,
-              "Applications Package Update Release", nullptr, {}},
-    CheckCase{"older_release", Answer(VersionFileText(kOwn - 1, "-1")), true, {kLatest}, true, false,
-              nullptr, nullptr, {}},
-    CheckCase{"not_found", NotFound(), true, {"Update Failed. Error Code 404 Not Found", kCouldNotProceed},
-              true, false, nullptr, nullptr, {}},
-    CheckCase{"truncated", Answer(VersionFileText(kOwn + 1, "-1"), TestResponse::Length::Overstated), true,
-              {"Failed To Download Update", kCouldNotProceed}, true, false, nullptr, nullptr, {}},
-    CheckCase{"oversized", Answer(VersionFileText(kOwn + 1, std::string(20000, 'n'))), true,
-              {"Failed To Download Update", kCouldNotProceed}, true, false, nullptr, nullptr, {}},
-    CheckCase{"untrusted_server", Answer(VersionFileText(kOwn + 1, "-1")), false,
-              {"Failed To Connect", kCouldNotProceed}, true, false, nullptr, nullptr, {}},
-    CheckCase{"malformed", Answer("2\n0\nnew\nt\n-1\n0\n0\nx\nPelmoraV2Setup.exe\n"), true, {"Update Failed"},
-              false, false, "Applications Package Update Release", nullptr, {"cvpb.txt"}},
-    CheckCase{"short", Answer("2\n0\n999\n"), true, {"Update Failed"}, false, false, nullptr, nullptr,
-              {"cvpb.txt"}},
-    CheckCase{"html_page", Answer("<html>maintenance</html>"), true, {"Update Failed"}, false, false,
-              nullptr, nullptr, {"cvpb.txt"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenovexCheck,
+    ::testing::Values(CheckCase{"offer_with_notice",
+                                Answer(VersionFileText(kOwn + 1, "New texture tools")),
+                                true,
+                                {},
+                                false,
+                                true,
+                                kOfferLabel.c_str(),
+                                "Notices: New texture tools",
+                                {}},
+                      CheckCase{"offer_without_notice",
+                                Answer(VersionFileText(kOwn + 1, "-1")),
+                                true,
+                                {},
+                                false,
+                                true,
+                                kOfferLabel.c_str(),
+                                "",
+                                {}},
+                      CheckCase{"offer_without_length",
+                                Answer(VersionFileText(kOwn + 1, "-1"), TestResponse::Length::None),
+                                true,
+                                {},
+                                false,
+                                true,
+                                kOfferLabel.c_str(),
+                                "",
+                                {}},
+                      CheckCase{"notice_is_plain_text",
+                                Answer(VersionFileText(kOwn + 1, "<b>bold</b> <img src=x>")),
+                                true,
+                                {},
+                                false,
+                                true,
+                                nullptr,
+                                "Notices: <b>bold</b> <img src=x>",
+                                {}},
+                      CheckCase{"up_to_date",
+                                Answer(VersionFileText(kOwn, "-1")),
+                                true,
+                                {kLatest},
+                                true,
+                                false,
+                                "Applications Package Update Release",
+                                nullptr,
+                                {}},
+                      CheckCase{"older_release",
+                                Answer(VersionFileText(kOwn - 1, "-1")),
+                                true,
+                                {kLatest},
+                                true,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {}},
+                      CheckCase{"not_found",
+                                NotFound(),
+                                true,
+                                {"Update Failed. Error Code 404 Not Found", kCouldNotProceed},
+                                true,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {}},
+                      CheckCase{
+                          "truncated",
+                          Answer(VersionFileText(kOwn + 1, "-1"), TestResponse::Length::Overstated),
+                          true,
+                          {"Failed To Download Update", kCouldNotProceed},
+                          true,
+                          false,
+                          nullptr,
+                          nullptr,
+                          {}},
+                      CheckCase{"oversized",
+                                Answer(VersionFileText(kOwn + 1, std::string(20000, 'n'))),
+                                true,
+                                {"Failed To Download Update", kCouldNotProceed},
+                                true,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {}},
+                      CheckCase{"untrusted_server",
+                                Answer(VersionFileText(kOwn + 1, "-1")),
+                                false,
+                                {"Failed To Connect", kCouldNotProceed},
+                                true,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {}},
+                      CheckCase{"malformed",
+                                Answer("2\n0\nnew\nt\n-1\n0\n0\nx\nPelmoraV2Setup.exe\n"),
+                                true,
+                                {"Update Failed"},
+                                false,
+                                false,
+                                "Applications Package Update Release",
+                                nullptr,
+                                {"cvpb.txt"}},
+                      CheckCase{"short",
+                                Answer("2\n0\n999\n"),
+                                true,
+                                {"Update Failed"},
+                                false,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {"cvpb.txt"}},
+                      CheckCase{"html_page",
+                                Answer("<html>maintenance</html>"),
+                                true,
+                                {"Update Failed"},
+                                false,
+                                false,
+                                nullptr,
+                                nullptr,
+                                {"cvpb.txt"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RenovexFormTest, ARedirectToPlainHttpFailsTheCheck)
@@ -246,7 +340,8 @@ TEST_F(RenovexFormTest, ARedirectToPlainHttpFailsTheCheck)
     TestResponse redirect;
     redirect.status = 302;
     redirect.reason = "Found";
-    redirect.headers = {{"Location", "http://127.0.0.1:" + std::to_string(server.Port()) + "/plain"}};
+    redirect.headers = {
+        {"Location", "http://127.0.0.1:" + std::to_string(server.Port()) + "/plain"}};
     server.Serve(kVersionUrlPath, redirect);
     server.Serve("/plain", Answer(VersionFileText(kOwn + 1, "-1")));
     TrvRenovexForm& f = MakeForm(MakeSetup());
@@ -262,14 +357,16 @@ TEST_F(RenovexFormTest, ShowingTheWindowRunsTheCheckOnce)
     server.Serve(kVersionUrlPath, NotFound());
     TrvRenovexForm& f = MakeForm(MakeSetup());
     f.show();
-    QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(kSlowCaseLimit).count());
+    QDeadlineTimer deadline(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kSlowCaseLimit).count());
     while (!f.Closed() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(f.Closed());
     EXPECT_TRUE(f.isHidden());
-    f.FormShow();  // a second show must not check again
+    f.FormShow(); // a second show must not check again
     EXPECT_EQ(server.Requests(kVersionUrlPath), 1);
-    EXPECT_EQ(messages.Texts(), (Texts{"Update Failed. Error Code 404 Not Found", kCouldNotProceed}));
+    EXPECT_EQ(messages.Texts(),
+              (Texts{"Update Failed. Error Code 404 Not Found", kCouldNotProceed}));
 }
 
 // ---- The update ------------------------------------------------------------------------------
@@ -280,7 +377,7 @@ struct UpdateCase {
     const char* name;
     TestResponse installer;
     Signature signature;
-    std::string installerName;  // line 9 of the version file
+    std::string installerName; // line 9 of the version file
     Texts boxes;
     bool started;
     Texts filesLeft;
@@ -313,7 +410,8 @@ TEST_P(RenovexUpdate, StartsOnlyAVerifiedInstallerOfTheExpectedName)
     }
     TrvRenovexForm& f = MakeForm(MakeSetup());
     f.FormShow();
-    ASSERT_TRUE(f.Button1->isEnabled()) << "no offer; boxes: " << ::testing::PrintToString(messages.Texts());
+    ASSERT_TRUE(f.Button1->isEnabled())
+        << "no offer; boxes: " << ::testing::PrintToString(messages.Texts());
     // Stale files again: the check has just run; the update must not trust these.
     WriteFileBytes(UpdateFolder() / "PelmoraV2Setup.exe", "stale installer");
     WriteFileBytes(UpdateFolder() / "PelmoraV2Setup.exe.sig", key.Sign("stale installer"));
@@ -336,34 +434,100 @@ TEST_P(RenovexUpdate, StartsOnlyAVerifiedInstallerOfTheExpectedName)
 const std::string kInstallerBody = "#!/bin/sh\n# installer\n" + std::string(70000, 'i');
 const Texts kRefused = {"Download of Update Failed", "Install File Not Found"};
 
-INSTANTIATE_TEST_SUITE_P(Table, RenovexUpdate, ::testing::Values(
-    UpdateCase{"verified", Answer(kInstallerBody), Signature::Good, kInstallerFileName, {}, true,
-               {"PelmoraV2Setup.exe"}},
-    UpdateCase{"verified_without_length", Answer(kInstallerBody, TestResponse::Length::None),
-               Signature::Good, kInstallerFileName, {}, true, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"signed_by_another_key", Answer(kInstallerBody), Signature::OtherKey, kInstallerFileName,
-               kRefused, false, {}},
-    UpdateCase{"corrupt_signature", Answer(kInstallerBody), Signature::Corrupt, kInstallerFileName,
-               kRefused, false, {}},
-    UpdateCase{"missing_signature", Answer(kInstallerBody), Signature::Missing, kInstallerFileName,
-               kRefused, false, {}},
-    UpdateCase{"installer_not_found", NotFound(), Signature::Good, kInstallerFileName,
-               {"Update Failed. Error Code 404 Not Found", "Install File Not Found"}, false, {}},
-    UpdateCase{"installer_truncated", Answer(kInstallerBody, TestResponse::Length::Overstated),
-               Signature::Good, kInstallerFileName, {"Failed To Download Update", "Install File Not Found"},
-               false, {}},
-    UpdateCase{"name_climbs_out", Answer(kInstallerBody), Signature::Good, "../../../bin/sh",
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"name_absolute", Answer(kInstallerBody), Signature::Good, "/bin/sh",
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"name_in_subfolder", Answer(kInstallerBody), Signature::Good, "x/PelmoraV2Setup.exe",
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"name_parent", Answer(kInstallerBody), Signature::Good, "..",
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"name_of_another_file", Answer(kInstallerBody), Signature::Good, "cvpb.txt",
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}},
-    UpdateCase{"name_too_long", Answer(kInstallerBody), Signature::Good, std::string(65, 'P'),
-               {"Install File Not Found"}, false, {"PelmoraV2Setup.exe"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenovexUpdate,
+    ::testing::Values(UpdateCase{"verified",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 kInstallerFileName,
+                                 {},
+                                 true,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"verified_without_length",
+                                 Answer(kInstallerBody, TestResponse::Length::None),
+                                 Signature::Good,
+                                 kInstallerFileName,
+                                 {},
+                                 true,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"signed_by_another_key",
+                                 Answer(kInstallerBody),
+                                 Signature::OtherKey,
+                                 kInstallerFileName,
+                                 kRefused,
+                                 false,
+                                 {}},
+                      UpdateCase{"corrupt_signature",
+                                 Answer(kInstallerBody),
+                                 Signature::Corrupt,
+                                 kInstallerFileName,
+                                 kRefused,
+                                 false,
+                                 {}},
+                      UpdateCase{"missing_signature",
+                                 Answer(kInstallerBody),
+                                 Signature::Missing,
+                                 kInstallerFileName,
+                                 kRefused,
+                                 false,
+                                 {}},
+                      UpdateCase{
+                          "installer_not_found",
+                          NotFound(),
+                          Signature::Good,
+                          kInstallerFileName,
+                          {"Update Failed. Error Code 404 Not Found", "Install File Not Found"},
+                          false,
+                          {}},
+                      UpdateCase{"installer_truncated",
+                                 Answer(kInstallerBody, TestResponse::Length::Overstated),
+                                 Signature::Good,
+                                 kInstallerFileName,
+                                 {"Failed To Download Update", "Install File Not Found"},
+                                 false,
+                                 {}},
+                      UpdateCase{"name_climbs_out",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 "../../../bin/sh",
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"name_absolute",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 "/bin/sh",
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"name_in_subfolder",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 "x/PelmoraV2Setup.exe",
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"name_parent",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 "..",
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"name_of_another_file",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 "cvpb.txt",
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}},
+                      UpdateCase{"name_too_long",
+                                 Answer(kInstallerBody),
+                                 Signature::Good,
+                                 std::string(65, 'P'),
+                                 {"Install File Not Found"},
+                                 false,
+                                 {"PelmoraV2Setup.exe"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RenovexFormTest, UpdateShowsItsStepsWithTheirPausesAndProgress)
@@ -399,7 +563,8 @@ TEST_F(RenovexFormTest, WithoutATotalTheBarStaysPut)
     EXPECT_EQ(launcher.started.size(), 1u);
 }
 
-class RenovexPresence : public RenovexFormTest, public ::testing::WithParamInterface<const char*> {};
+class RenovexPresence : public RenovexFormTest,
+                        public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RenovexPresence, RefusesWhileTheBuilderOrScannerRuns)
 {
@@ -425,7 +590,7 @@ TEST_P(RenovexPresence, RefusesWhileTheBuilderOrScannerRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenovexPresence, ::testing::Values("TgtMainForm", "TmsrMainForm"),
-    CaseNameFromValue());
+                         CaseNameFromValue());
 
 TEST_F(RenovexFormTest, RefusesWhenPresenceCannotBeKnown)
 {
@@ -470,7 +635,7 @@ TEST_F(RenovexFormTest, UpdateIsDisabledAndDeafWhileTheDownloadRuns)
     // Runs from the download's event pumping, while the transfer stalls.
     QTimer::singleShot(0, [&] {
         enabledDuringDownload = f.Button1->isEnabled();
-        f.Button1Click();  // a second click must not start a second download
+        f.Button1Click(); // a second click must not start a second download
         checked = true;
     });
     const auto start = std::chrono::steady_clock::now();
@@ -490,7 +655,7 @@ TEST_F(RenovexFormTest, ClosingTheWindowStopsTheDownloadQuietly)
     stalled.stall = true;
     server.Serve(kInstallerUrlPath, stalled);
     RenovexSetup setup = MakeSetup();
-    setup.download.lowSpeedTimeSeconds = 60;  // only the close can end it in time
+    setup.download.lowSpeedTimeSeconds = 60; // only the close can end it in time
     TrvRenovexForm& f = MakeForm(setup);
     f.FormShow();
     QTimer::singleShot(0, [&] { f.close(); });
@@ -503,4 +668,4 @@ TEST_F(RenovexFormTest, ClosingTheWindowStopsTheDownloadQuietly)
     EXPECT_EQ(UpdateFiles(), Texts{});
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@ namespace viewer {
 // Dialog answers given in advance, in order; a dialog with no answer left is cancelled.
 class FakeDialogs : public ViewerDialogs {
 public:
-    std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& start) override
+    std::optional<QString> ChooseFolder(QWidget*, const QString& title,
+                                        const QString& start) override
     {
         folderTitles.push_back(title);
         folderStarts.push_back(start);
@@ -65,4 +66,4 @@ public:
     bool fail = false;
 };
 
-}  // namespace viewer
+} // namespace viewer

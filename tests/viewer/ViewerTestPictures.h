@@ -35,11 +35,12 @@ inline viewer::FrameBytes MakeTestJpeg(int width, int height, int seed, int qual
 }
 
 // Writes frames first..last as "<n>.jpg" into `folder`.
-inline void WriteTestFrames(const std::filesystem::path& folder, int first, int last, int width = 64,
-                            int height = 48)
+inline void WriteTestFrames(const std::filesystem::path& folder, int first, int last,
+                            int width = 64, int height = 48)
 {
     for (int i = first; i <= last; ++i) {
         const viewer::FrameBytes bytes = MakeTestJpeg(width, height, i);
-        WriteFileBytes(folder / (std::to_string(i) + ".jpg"), std::string(bytes.begin(), bytes.end()));
+        WriteFileBytes(folder / (std::to_string(i) + ".jpg"),
+                       std::string(bytes.begin(), bytes.end()));
     }
 }

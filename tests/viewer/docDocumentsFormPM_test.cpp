@@ -28,4 +28,4 @@ TEST(TdocDocumentsForm, HasThreeReadOnlyPagesAndOkCloses)
     EXPECT_FALSE(form.isVisible());
 }
 
-}  // namespace
+} // namespace

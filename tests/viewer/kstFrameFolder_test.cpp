@@ -31,7 +31,7 @@ TEST(CountFrameFiles, FindsNothingWithoutFrameZero)
     TempDir dir;
     Touch(dir, "1.jpg");
     Touch(dir, "2.jpg");
-    Touch(dir, "0.JPG");  // another name on a case-sensitive file system
+    Touch(dir, "0.JPG"); // another name on a case-sensitive file system
     Touch(dir, "0.jpeg");
     EXPECT_EQ(viewer::CountFrameFiles(dir.Path()), 0);
 }
@@ -102,15 +102,16 @@ TEST_P(ReplaceExtensionTest, ChangesOnlyTheLastExtension)
     EXPECT_EQ(viewer::ReplaceExtension(c.name, c.extension), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReplaceExtensionTest, ::testing::Values(
-    ExtensionCase{"frame.jpg", ".bmp", "frame.bmp"},
-    ExtensionCase{"frame.bmp", ".gif", "frame.gif"},
-    ExtensionCase{"frame", ".jpg", "frame.jpg"},
-    ExtensionCase{"a.b.jpg", ".gif", "a.b.gif"},
-    ExtensionCase{"*.jpg", ".bmp", "*.bmp"},
-    ExtensionCase{"/home/u/shots.d/frame", ".bmp", "/home/u/shots.d/frame.bmp"},
-    ExtensionCase{".hidden", ".jpg", ".hidden.jpg"},
-    ExtensionCase{"", ".jpg", ""}),
-    CaseNameFrom<&ExtensionCase::name>());
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceExtensionTest,
+                         ::testing::Values(ExtensionCase{"frame.jpg", ".bmp", "frame.bmp"},
+                                           ExtensionCase{"frame.bmp", ".gif", "frame.gif"},
+                                           ExtensionCase{"frame", ".jpg", "frame.jpg"},
+                                           ExtensionCase{"a.b.jpg", ".gif", "a.b.gif"},
+                                           ExtensionCase{"*.jpg", ".bmp", "*.bmp"},
+                                           ExtensionCase{"/home/u/shots.d/frame", ".bmp",
+                                                         "/home/u/shots.d/frame.bmp"},
+                                           ExtensionCase{".hidden", ".jpg", ".hidden.jpg"},
+                                           ExtensionCase{"", ".jpg", ""}),
+                         CaseNameFrom<&ExtensionCase::name>());
 
-}  // namespace
+} // namespace

@@ -16,19 +16,19 @@ namespace {
 TEST(EncodeBmp, WritesABottomUpBlueGreenRedFileWithPaddedRows)
 {
     viewer::Bitmap24 picture = viewer::MakeBitmap24(1, 2);
-    const uint8_t top[3] = {1, 2, 3};     // red, green, blue
+    const uint8_t top[3] = {1, 2, 3}; // red, green, blue
     const uint8_t bottom[3] = {4, 5, 6};
     std::memcpy(picture.pixels.data(), top, 3);
     std::memcpy(picture.pixels.data() + picture.stride, bottom, 3);
     Result<viewer::FrameBytes> bmp = viewer::EncodeBmp(viewer::RowsOf(picture));
     ASSERT_TRUE(bmp.status.ok);
     const viewer::FrameBytes expected = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size 54 + 8, data at 54
-        40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,              // info header: 1 × 2
-        1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,              // 1 plane, 24 bits, raw, 8 data bytes
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        6, 5, 4, 0,  // bottom row first, blue green red, padded to 4 bytes
-        3, 2, 1, 0};
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 54 + 8, data at 54
+        40,  0,   0,  0, 1, 0, 0, 0, 2, 0, 0,  0,       // info header: 1 × 2
+        1,   0,   24, 0, 0, 0, 0, 0, 8, 0, 0,  0,       // 1 plane, 24 bits, raw, 8 data bytes
+        0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0,
+        0,   0,   6,  5, 4, 0, // bottom row first, blue green red, padded to 4 bytes
+        3,   2,   1,  0};
     EXPECT_EQ(bmp.value, expected);
 }
 
@@ -44,7 +44,8 @@ TEST(ReduceColours, KeepsAFewColoursExactly)
     viewer::Bitmap24 picture = viewer::MakeBitmap24(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            std::memcpy(picture.pixels.data() + y * picture.stride + x * 3, colours[(x + y) % 4], 3);
+            std::memcpy(picture.pixels.data() + y * picture.stride + x * 3, colours[(x + y) % 4],
+                        3);
     const viewer::IndexedPicture indexed = viewer::ReduceColours(viewer::RowsOf(picture));
     ASSERT_EQ(indexed.palette.size(), 4u);
     for (int y = 0; y < 8; ++y)
@@ -114,7 +115,7 @@ TEST(EncodeGif, WritesOneDecodablePictureCloseToTheFrame)
             total += std::abs(c.Red - p[0]) + std::abs(c.Green - p[1]) + std::abs(c.Blue - p[2]);
         }
     DGifCloseFile(file, &error);
-    constexpr double kMeanTolerance = 4.0;  // as for the palette itself
+    constexpr double kMeanTolerance = 4.0; // as for the palette itself
     EXPECT_LT(total / (97.0 * 61 * 3), kMeanTolerance);
 }
 
@@ -137,4 +138,4 @@ TEST(EncodeGif, RefusesPicturesGifCannotHold)
     EXPECT_NE(refused.status.message.find("65535"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

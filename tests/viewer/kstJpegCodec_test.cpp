@@ -41,14 +41,14 @@ TEST(DecodeJpeg, GivesBackThePictureThatWasEncoded)
     ASSERT_TRUE(status.ok) << status.message;
     ASSERT_EQ(decoded.width, 65);
     ASSERT_EQ(decoded.height, 33);
-    EXPECT_EQ(decoded.stride, 196);  // 195 bytes padded to whole words
+    EXPECT_EQ(decoded.stride, 196); // 195 bytes padded to whole words
     EXPECT_LT(MeanDifference(decoded, picture), kJpegTolerance);
 }
 
 struct BadCase {
     const char* label;
     viewer::FrameBytes bytes;
-    const char* reason;  // part of the message
+    const char* reason; // part of the message
 };
 class DecodeJpegFailure : public ::testing::TestWithParam<BadCase> {};
 
@@ -67,7 +67,7 @@ TEST_P(DecodeJpegFailure, NamesTheFileAndKeepsTheOldPicture)
 viewer::FrameBytes Truncated()
 {
     viewer::FrameBytes bytes = MakeTestJpeg(64, 48, 1);
-    bytes.resize(bytes.size() * 2 / 3);  // inside the picture data, after every table
+    bytes.resize(bytes.size() * 2 / 3); // inside the picture data, after every table
     return bytes;
 }
 
@@ -86,10 +86,11 @@ viewer::FrameBytes HugeHeader()
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecodeJpegFailure, ::testing::Values(
-    BadCase{"empty", {}, "empty"},
-    BadCase{"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, "Not a JPEG"},
-    BadCase{"huge", HugeHeader(), "too large"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeJpegFailure,
+    ::testing::Values(BadCase{"empty", {}, "empty"},
+                      BadCase{"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, "Not a JPEG"},
+                      BadCase{"huge", HugeHeader(), "too large"}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.label); });
 
 TEST(DecodeJpeg, ACutShortFileStillDecodesWhatIsThere)
@@ -102,4 +103,4 @@ TEST(DecodeJpeg, ACutShortFileStillDecodesWhatIsThere)
     EXPECT_EQ(out.width, 64);
 }
 
-}  // namespace
+} // namespace

@@ -143,7 +143,7 @@ TEST_F(MainForm, StartsWithTheDesignLayoutAndASixteenMillisecondTimer)
     EXPECT_TRUE(form->AutoRotate);
     EXPECT_TRUE(form->AutoRotate1->isChecked());
     EXPECT_FALSE(form->FramesLoaded);
-    form->Timer1Timer();  // ticks without frames do nothing
+    form->Timer1Timer(); // ticks without frames do nothing
     EXPECT_EQ(form->PanelText(1), "");
 }
 
@@ -159,7 +159,7 @@ TEST_F(MainForm, LoadsUpToTheFirstGapAndStartsInTheMiddle)
     EXPECT_TRUE(form->ViewEnabled);
     EXPECT_EQ(form->Frames.size(), 36u);
     EXPECT_EQ(form->LastFrameIndex, 35);
-    EXPECT_EQ(form->CurrentFrame, 18);  // round(17.5), half to even
+    EXPECT_EQ(form->CurrentFrame, 18); // round(17.5), half to even
     EXPECT_EQ(form->ZoomWidth, kFrameWidth);
     EXPECT_DOUBLE_EQ(form->FramesPerPixel, 35 * 0.5 / 638);
     EXPECT_EQ(form->PanelText(0), "Frame Size: 64 x 48");
@@ -187,7 +187,7 @@ TEST_F(MainForm, AFolderWithoutFrameZeroLoadsNothing)
     form->OpenScanFrames1Click();
     EXPECT_FALSE(form->FramesLoaded);
     EXPECT_EQ(form->PanelText(2), "No Scan Frames Found");
-    EXPECT_TRUE(sleeper.pauses.empty());  // no progress window came up
+    EXPECT_TRUE(sleeper.pauses.empty()); // no progress window came up
 }
 
 TEST_F(MainForm, ASingleFrameLoadsAtAHundredPercent)
@@ -286,11 +286,11 @@ TEST_F(MainForm, AFrameThatFailsToDecodeIsReportedOnceAndStopsAutoRotation)
     WriteTestFrames(Frames(), 0, 5);
     WriteFileBytes(Frames() / "4.jpg", "broken");
     dialogs.folders.push_back(PathToQString(Frames()));
-    form->OpenScanFrames1Click();  // starts on frame 2
+    form->OpenScanFrames1Click(); // starts on frame 2
     ASSERT_TRUE(form->FramesLoaded);
-    form->Timer1Timer();  // frame 3
+    form->Timer1Timer(); // frame 3
     const QImage lastGood = form->Image1->Picture();
-    form->Timer1Timer();  // frame 4 fails
+    form->Timer1Timer(); // frame 4 fails
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("4.jpg"), std::string::npos);
     EXPECT_FALSE(form->AutoRotate);
@@ -308,14 +308,14 @@ TEST_F(MainForm, AFrameThatFailsToDecodeIsReportedOnceAndStopsAutoRotation)
 struct DragCase {
     int from;
     int to;
-    int shown;    // frame on show during the drag
-    int current;  // CurrentFrame after the button is released
+    int shown;   // frame on show during the drag
+    int current; // CurrentFrame after the button is released
 };
 class MainFormDrag : public MainForm, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(MainFormDrag, TurnsByFramesPerPixelAndWrapsAtTheEnds)
 {
-    Load(35);  // starts on frame 18; 638-pixel image: 17.5 / 638 frames per pixel
+    Load(35); // starts on frame 18; 638-pixel image: 17.5 / 638 frames per pixel
     const DragCase c = GetParam();
     form->Image1MouseDown(Qt::LeftButton, c.from);
     EXPECT_FALSE(form->Timer1->isActive());
@@ -329,11 +329,12 @@ TEST_P(MainFormDrag, TurnsByFramesPerPixelAndWrapsAtTheEnds)
     EXPECT_TRUE(form->Timer1->isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MainFormDrag, ::testing::Values(
-    DragCase{200, 300, 21, 21},   // 100 pixels: round(2.743) = 3 frames
-    DragCase{300, 200, 15, 15},
-    DragCase{0, 638, 0, 0},       // 18 + 18 reaches the last frame: frame 0 is shown
-    DragCase{638, 0, 35, 35}));   // 18 - 18 reaches 0: the last frame is shown
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainFormDrag,
+    ::testing::Values(DragCase{200, 300, 21, 21}, // 100 pixels: round(2.743) = 3 frames
+                      DragCase{300, 200, 15, 15},
+                      DragCase{0, 638, 0, 0}, // 18 + 18 reaches the last frame: frame 0 is shown
+                      DragCase{638, 0, 35, 35})); // 18 - 18 reaches 0: the last frame is shown
 
 TEST_F(MainForm, ADragWithTheViewDisabledDoesNotMoveTheFrame)
 {
@@ -342,7 +343,7 @@ TEST_F(MainForm, ADragWithTheViewDisabledDoesNotMoveTheFrame)
     form->Image1MouseMove(300);
     form->Image1MouseUp(Qt::LeftButton, 300);
     ASSERT_EQ(form->CurrentFrame, 21);
-    form->ViewEnabled = false;  // as during an export
+    form->ViewEnabled = false; // as during an export
     form->Image1MouseDown(Qt::LeftButton, 200);
     form->Image1MouseMove(400);
     form->ViewEnabled = true;
@@ -358,23 +359,22 @@ TEST_F(MainForm, ADragWithTheViewDisabledDoesNotMoveTheFrame)
 
 TEST_F(MainForm, TheWheelZoomsIntoTheCentreAndBelowTheFrameWidthShowsTheFrame)
 {
-    Load(2);  // frame 1 on show
+    Load(2); // frame 1 on show
     form->FormMouseWheel(120);
-    EXPECT_EQ(form->ZoomWidth, 70);  // round(64 × 1.1)
+    EXPECT_EQ(form->ZoomWidth, 70); // round(64 × 1.1)
     EXPECT_TRUE(form->Timer1->isActive());
     const int zoomHeight = viewer::ZoomHeight(70, kFrameWidth, kFrameHeight);
-    ASSERT_EQ(zoomHeight, 52);  // 52.5 goes to the even 52
+    ASSERT_EQ(zoomHeight, 52); // 52.5 goes to the even 52
     QImage frame = Decode(Bytes(Frames() / "1.jpg"));
     QImage expected(kFrameWidth, kFrameHeight, QImage::Format_RGB888);
-    viewer::ResampleZoomWindow({frame.bits(), frame.width(), frame.height(), frame.bytesPerLine()},
-                               70, zoomHeight, 3, 2,
-                               {expected.bits(), expected.width(), expected.height(),
-                                expected.bytesPerLine()});
+    viewer::ResampleZoomWindow(
+        {frame.bits(), frame.width(), frame.height(), frame.bytesPerLine()}, 70, zoomHeight, 3, 2,
+        {expected.bits(), expected.width(), expected.height(), expected.bytesPerLine()});
     EXPECT_EQ(form->Image1->Picture(), expected);
 
     form->FormMouseWheel(-120);
     form->FormMouseWheel(-120);
-    EXPECT_EQ(form->ZoomWidth, 58);  // 64, then round(58.18)
+    EXPECT_EQ(form->ZoomWidth, 58); // 64, then round(58.18)
     EXPECT_EQ(form->Image1->Picture(), frame);
     for (int i = 0; i < 100; ++i)
         form->FormMouseWheel(120);
@@ -463,7 +463,7 @@ class MainFormSnapshot : public MainForm, public ::testing::WithParamInterface<S
 
 TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
 {
-    Load(4);  // frame 2 on show
+    Load(4); // frame 2 on show
     const SnapCase c = GetParam();
     const std::filesystem::path target = dir / c.name;
     dialogs.saves.push_back(SaveChoice{PathToQString(target), c.typeIndex});
@@ -481,7 +481,8 @@ TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
     EXPECT_TRUE(form->Timer1->isActive());
     ASSERT_EQ(dialogs.saveSetups.size(), 1u);
     EXPECT_EQ(dialogs.saveSetups[0].title, "Snap Shot Frame");
-    EXPECT_EQ(dialogs.saveSetups[0].types, (QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"}));
+    EXPECT_EQ(dialogs.saveSetups[0].types,
+              (QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"}));
     EXPECT_EQ(dialogs.saveSetups[0].defaultSuffix, "jpg");
 
     switch (c.typeIndex) {
@@ -500,9 +501,10 @@ TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot, ::testing::Values(
-    SnapCase{0, "shot.jpg"}, SnapCase{1, "shot.bmp"}, SnapCase{2, "shot.gif"}),
-    CaseNameFrom<&SnapCase::name>());
+INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot,
+                         ::testing::Values(SnapCase{0, "shot.jpg"}, SnapCase{1, "shot.bmp"},
+                                           SnapCase{2, "shot.gif"}),
+                         CaseNameFrom<&SnapCase::name>());
 
 TEST_F(MainForm, ACancelledSnapshotSavesNothing)
 {
@@ -512,7 +514,7 @@ TEST_F(MainForm, ACancelledSnapshotSavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "frames") == false);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator{}),
-              1);  // only the frames folder
+              1); // only the frames folder
     EXPECT_TRUE(messages.entries.empty());
 }
 
@@ -529,10 +531,12 @@ TEST_P(MainFormTypeChange, KeepsTheFileNameExtensionInStepWithTheType)
     EXPECT_EQ(form->SaveDialog2TypeChange(c.typeIndex, c.before), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MainFormTypeChange, ::testing::Values(
-    TypeChangeCase{1, "frame.jpg", "frame.bmp"}, TypeChangeCase{2, "frame.bmp", "frame.gif"},
-    TypeChangeCase{0, "frame.gif", "frame.jpg"}, TypeChangeCase{1, "frame", "frame.bmp"}),
-    CaseNameFrom<&TypeChangeCase::before>());
+INSTANTIATE_TEST_SUITE_P(Table, MainFormTypeChange,
+                         ::testing::Values(TypeChangeCase{1, "frame.jpg", "frame.bmp"},
+                                           TypeChangeCase{2, "frame.bmp", "frame.gif"},
+                                           TypeChangeCase{0, "frame.gif", "frame.jpg"},
+                                           TypeChangeCase{1, "frame", "frame.bmp"}),
+                         CaseNameFrom<&TypeChangeCase::before>());
 
 TEST_F(MainForm, ClosingAsksFirstAndNoKeepsTheProgramRunning)
 {
@@ -561,8 +565,8 @@ TEST_F(MainForm, ClosingDuringALoadCancelsItAndClosesAfterwards)
             QTimer::singleShot(0, form.get(), [this] { form->close(); });
     };
     form->OpenScanFrames1Click();
-    EXPECT_TRUE(form->Frames.empty());  // cancelled and released before the window went
-    EXPECT_TRUE(form->isVisible());     // closes once the handler has returned
+    EXPECT_TRUE(form->Frames.empty()); // cancelled and released before the window went
+    EXPECT_TRUE(form->isVisible());    // closes once the handler has returned
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
 }
@@ -622,10 +626,10 @@ TEST_F(MainForm, ScreenshotShowsTheFrameInThePictureArea)
     if (!frameShown)
         shot.save(QString::fromStdString(saved));
     EXPECT_TRUE(frameShown) << "centre pixel " << inside.name().toStdString() << "; see " << saved;
-    EXPECT_EQ(around, QColor(171, 171, 171));  // the workspace around the panel
+    EXPECT_EQ(around, QColor(171, 171, 171)); // the workspace around the panel
     EXPECT_EQ(form->PanelText(0), "Frame Size: 320 x 240");
     if (const char* keep = std::getenv("KESTRUNE_SCREENSHOT"))
         shot.save(keep);
 }
 
-}  // namespace
+} // namespace

@@ -17,9 +17,11 @@ TEST_P(RoundHalfEvenTest, GoesToTheEvenNeighbourOnHalves)
     EXPECT_EQ(viewer::RoundHalfEven(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundHalfEvenTest, ::testing::Values(
-    RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2}, RoundCase{17.5, 18},
-    RoundCase{2.743, 3}, RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{-2.6, -3}));
+INSTANTIATE_TEST_SUITE_P(Table, RoundHalfEvenTest,
+                         ::testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
+                                           RoundCase{17.5, 18}, RoundCase{2.743, 3},
+                                           RoundCase{-0.5, 0}, RoundCase{-1.5, -2},
+                                           RoundCase{-2.6, -3}));
 
 TEST(TimerIntervalMs, RaisesShortIntervalsToSixteen)
 {
@@ -42,12 +44,12 @@ TEST_P(ProgressPercentTest, RoundsHalfToEvenAndGivesAHundredForOneFrame)
     EXPECT_EQ(viewer::ProgressPercent(c.index, c.lastIndex), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgressPercentTest, ::testing::Values(
-    PercentCase{0, 0, 100},    // a single frame
-    PercentCase{0, 35, 0}, PercentCase{35, 35, 100},
-    PercentCase{1, 8, 12},     // 12.5 goes to the even 12
-    PercentCase{3, 8, 38},     // 37.5 goes to the even 38
-    PercentCase{1, 3, 33}, PercentCase{2, 3, 67}));
+INSTANTIATE_TEST_SUITE_P(Table, ProgressPercentTest,
+                         ::testing::Values(PercentCase{0, 0, 100}, // a single frame
+                                           PercentCase{0, 35, 0}, PercentCase{35, 35, 100},
+                                           PercentCase{1, 8, 12}, // 12.5 goes to the even 12
+                                           PercentCase{3, 8, 38}, // 37.5 goes to the even 38
+                                           PercentCase{1, 3, 33}, PercentCase{2, 3, 67}));
 
 TEST(DragOffset, HundredPixelsOnA638PixelImageWith36FramesMoveThreeFrames)
 {
@@ -56,7 +58,7 @@ TEST(DragOffset, HundredPixelsOnA638PixelImageWith36FramesMoveThreeFrames)
     EXPECT_EQ(viewer::DragOffset(300, 200, framesPerPixel), 3);
     EXPECT_EQ(viewer::DragOffset(100, 200, framesPerPixel), -3);
     // A drag across the whole image turns half of the frames.
-    EXPECT_EQ(viewer::DragOffset(638, 0, framesPerPixel), 18);  // 17.5, half to even
+    EXPECT_EQ(viewer::DragOffset(638, 0, framesPerPixel), 18); // 17.5, half to even
 }
 
 TEST(FramesPerPixel, IsZeroForAnImageWithNoWidth)
@@ -70,7 +72,7 @@ struct DragCase {
     int offset;
     int lastIndex;
     int shown;
-    int rebased;  // currentFrame afterwards
+    int rebased; // currentFrame afterwards
 };
 class ApplyDragOffsetTest : public ::testing::TestWithParam<DragCase> {};
 
@@ -83,13 +85,14 @@ TEST_P(ApplyDragOffsetTest, WrapsPastEitherEnd)
     EXPECT_EQ(current + c.offset, c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ApplyDragOffsetTest, ::testing::Values(
-    DragCase{18, 3, 35, 21, 18},     // inside: no wrap
-    DragCase{30, 5, 35, 0, -5},      // reaching the last frame shows frame 0
-    DragCase{30, 9, 35, 0, -9},
-    DragCase{3, -3, 35, 35, 38},     // reaching 0 shows the last frame
-    DragCase{3, -10, 35, 35, 45},
-    DragCase{0, 0, 0, 0, 0}));       // one frame: always frame 0
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyDragOffsetTest,
+    ::testing::Values(DragCase{18, 3, 35, 21, 18}, // inside: no wrap
+                      DragCase{30, 5, 35, 0, -5},  // reaching the last frame shows frame 0
+                      DragCase{30, 9, 35, 0, -9},
+                      DragCase{3, -3, 35, 35, 38}, // reaching 0 shows the last frame
+                      DragCase{3, -10, 35, 35, 45},
+                      DragCase{0, 0, 0, 0, 0})); // one frame: always frame 0
 
 TEST(ApplyDragOffset, ShowsAFrameInRangeForEveryOffset)
 {
@@ -129,20 +132,20 @@ TEST(ZoomStep, NeverExceedsFiveFrameWidthsNorFallsBelowOne)
     EXPECT_EQ(width, 3200);
     for (int i = 0; i < 200; ++i)
         width = viewer::ZoomStep(width, -120, 640);
-    EXPECT_EQ(width, 5);  // 5 ÷ 1.1 = 4.55 rounds back to 5
-    EXPECT_EQ(viewer::ZoomStep(width, 120, 640), 6);  // 5.5 goes to the even 6: it can grow again
-    EXPECT_EQ(viewer::ZoomStep(1, 0, 640), 1);  // a zero delta is a step down, never below 1
+    EXPECT_EQ(width, 5);                             // 5 ÷ 1.1 = 4.55 rounds back to 5
+    EXPECT_EQ(viewer::ZoomStep(width, 120, 640), 6); // 5.5 goes to the even 6: it can grow again
+    EXPECT_EQ(viewer::ZoomStep(1, 0, 640), 1);       // a zero delta is a step down, never below 1
 }
 
 TEST(ZoomGeometry, HeightFollowsTheFrameAspectAndTheWindowSitsInTheCentre)
 {
     EXPECT_EQ(viewer::ZoomHeight(704, 640, 480), 528);
-    EXPECT_EQ(viewer::ZoomHeight(775, 640, 480), 581);  // 581.25
-    EXPECT_EQ(viewer::ZoomHeight(1, 1000, 100), 0);      // 0.1: an empty zoom
+    EXPECT_EQ(viewer::ZoomHeight(775, 640, 480), 581); // 581.25
+    EXPECT_EQ(viewer::ZoomHeight(1, 1000, 100), 0);    // 0.1: an empty zoom
     EXPECT_EQ(viewer::ZoomHeight(640, 0, 480), 0);
     EXPECT_EQ(viewer::ViewOffset(704, 640), 32);
-    EXPECT_EQ(viewer::ViewOffset(641, 640), 0);  // 0.5 goes to the even 0
-    EXPECT_EQ(viewer::ViewOffset(643, 640), 2);  // 1.5 goes to the even 2
+    EXPECT_EQ(viewer::ViewOffset(641, 640), 0); // 0.5 goes to the even 0
+    EXPECT_EQ(viewer::ViewOffset(643, 640), 2); // 1.5 goes to the even 2
 }
 
 TEST(ZoomIsShown, OnlyWhenLargerThanTheFrameBothWays)
@@ -153,4 +156,4 @@ TEST(ZoomIsShown, OnlyWhenLargerThanTheFrameBothWays)
     EXPECT_FALSE(viewer::ZoomIsShown(0, 0, 640, 480));
 }
 
-}  // namespace
+} // namespace

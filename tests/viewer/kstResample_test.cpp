@@ -12,10 +12,10 @@ namespace {
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroAndRefusesAZeroDivisor)
 {
-    EXPECT_EQ(viewer::MulDiv(2, 65536, 7), 18725);   // 18724.57
-    EXPECT_EQ(viewer::MulDiv(1, 65536, 5), 13107);   // 13107.2
-    EXPECT_EQ(viewer::MulDiv(1, 3, 2), 2);           // 1.5
-    EXPECT_EQ(viewer::MulDiv(-1, 3, 2), -2);         // -1.5
+    EXPECT_EQ(viewer::MulDiv(2, 65536, 7), 18725); // 18724.57
+    EXPECT_EQ(viewer::MulDiv(1, 65536, 5), 13107); // 13107.2
+    EXPECT_EQ(viewer::MulDiv(1, 3, 2), 2);         // 1.5
+    EXPECT_EQ(viewer::MulDiv(-1, 3, 2), -2);       // -1.5
     EXPECT_EQ(viewer::MulDiv(1, -3, -2), 2);
     EXPECT_EQ(viewer::MulDiv(65535, 65536, 65536), 65535);
     EXPECT_EQ(viewer::MulDiv(5, 5, 0), -1);
@@ -108,7 +108,8 @@ TEST_P(ResampleZoomWindowTest, EqualsTheSamePartOfTheWholeZoomedFrame)
 {
     const WindowCase c = GetParam();
     viewer::Bitmap24 source = MakeTestPicture(c.width, c.height, 5);
-    const viewer::Bitmap24 whole = viewer::ResampleZoom(viewer::RowsOf(source), c.zoomWidth, c.zoomHeight);
+    const viewer::Bitmap24 whole =
+        viewer::ResampleZoom(viewer::RowsOf(source), c.zoomWidth, c.zoomHeight);
     const int left = (c.zoomWidth - c.width) / 2;
     const int top = (c.zoomHeight - c.height) / 2;
     viewer::Bitmap24 window = viewer::MakeBitmap24(c.width, c.height);
@@ -134,8 +135,8 @@ TEST(ResampleZoomWindowParallel, GivesTheSameBytesForAnyThreadCount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResampleZoomWindowTest, ::testing::Values(
-    WindowCase{64, 48, 70, 53}, WindowCase{64, 48, 320, 240}, WindowCase{31, 17, 155, 85},
-    WindowCase{5, 3, 7, 5}));
+INSTANTIATE_TEST_SUITE_P(Table, ResampleZoomWindowTest,
+                         ::testing::Values(WindowCase{64, 48, 70, 53}, WindowCase{64, 48, 320, 240},
+                                           WindowCase{31, 17, 155, 85}, WindowCase{5, 3, 7, 5}));
 
-}  // namespace
+} // namespace

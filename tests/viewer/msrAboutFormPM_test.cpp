@@ -40,14 +40,15 @@ TEST_F(AboutForm, ShowsTheProductNameAndTheVersionLineWithTwoBlanksBeforeBuild)
     GetOwnVersionPart(1, major);
     GetOwnVersionPart(2, minor);
     GetOwnVersionPart(4, build);
-    EXPECT_EQ(form.Label2->text().toStdString(), "Version " + major + "." + minor + "  Build " + build);
+    EXPECT_EQ(form.Label2->text().toStdString(),
+              "Version " + major + "." + minor + "  Build " + build);
     EXPECT_EQ(form.Label1->text(), "Harbelt Kestrune");
     EXPECT_EQ(form.Label5->text(), "Distribution Ostrevan");
     EXPECT_FALSE(form.Label6->isVisible());
     EXPECT_EQ(form.windowTitle(), "About");
     EXPECT_EQ(form.Panel1->geometry(), QRect(0, 0, 482, 282));
     EXPECT_EQ(form.Image1->geometry(), QRect(1, 1, 480, 280));
-    ASSERT_FALSE(form.Image1->pixmap().isNull());  // the picture inside the program
+    ASSERT_FALSE(form.Image1->pixmap().isNull()); // the picture inside the program
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -93,4 +94,4 @@ TEST_F(AboutForm, HoveringALinkLightsItUpAndThePictureDimsItAgain)
     EXPECT_EQ(form.Label7->palette().color(QPalette::WindowText), QColor(170, 170, 170));
 }
 
-}  // namespace
+} // namespace

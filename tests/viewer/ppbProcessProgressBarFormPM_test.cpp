@@ -61,4 +61,4 @@ TEST(TppbProcessProgressBarForm, EscapeDoesNotHideTheWindow)
     EXPECT_FALSE(form.Cancelled);
 }
 
-}  // namespace
+} // namespace

@@ -86,7 +86,10 @@ public:
     bool throws = false;
 
     // The failure text of a refused target.
-    static std::string Refusal(const std::string& target) { return "Cannot open " + target + ": No such file or directory."; }
+    static std::string Refusal(const std::string& target)
+    {
+        return "Cannot open " + target + ": No such file or directory.";
+    }
 
 private:
     common::Status Answer(const std::string& target) const
@@ -100,4 +103,4 @@ private:
     }
 };
 
-}  // namespace builder
+} // namespace builder

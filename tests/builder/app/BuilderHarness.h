@@ -70,10 +70,10 @@ public:
         services.programFolder = temp.Path().string() + "/";
         services.presenceFolder = temp.Path() / "locks";
         dp = std::make_unique<TdpDisplayPreferencesForm>();
-        progress = std::make_unique<TppbProcessProgressBarForm>(nullptr, [](std::chrono::milliseconds) {});
-        about = std::make_unique<shared::TmsrAboutForm>("Pelmora 3D Builder", true,
-                                                        services.programFolder, messages,
-                                                        shared::OpenWebPage{});
+        progress =
+            std::make_unique<TppbProcessProgressBarForm>(nullptr, [](std::chrono::milliseconds) {});
+        about = std::make_unique<shared::TmsrAboutForm>(
+            "Pelmora 3D Builder", true, services.programFolder, messages, shared::OpenWebPage{});
     }
 
     // Creates the main window with `commandLine` as the program's argument; with `withSplash`
@@ -133,8 +133,7 @@ public:
         return WaitFor([this] { return form->GLReady(); });
     }
 
-    template <class Condition>
-    static bool WaitFor(Condition&& condition)
+    template <class Condition> static bool WaitFor(Condition&& condition)
     {
         QElapsedTimer clock;
         clock.start();
@@ -169,14 +168,14 @@ public:
     FakeSleeper sleeper;
     FakeDesktop desktop;
     BuilderServices services;
-    TssfSplashScreenForm* splash = nullptr;  // freed by the main window
+    TssfSplashScreenForm* splash = nullptr; // freed by the main window
     std::unique_ptr<TgtMainForm> form;
     std::unique_ptr<TdpDisplayPreferencesForm> dp;
     std::unique_ptr<TppbProcessProgressBarForm> progress;
     std::unique_ptr<shared::TmsrAboutForm> about;
-    TtaTextureAdjustmentForm* texture = nullptr;  // freed by the main window
-    TssShaderSettingsForm* shader = nullptr;      // freed by the main window
+    TtaTextureAdjustmentForm* texture = nullptr; // freed by the main window
+    TssShaderSettingsForm* shader = nullptr;     // freed by the main window
     std::vector<std::string> panel1Texts;
 };
 
-}  // namespace builder
+} // namespace builder

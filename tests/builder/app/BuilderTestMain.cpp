@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     }
     // Mesa unloads its driver at exit, and the leak checker then cannot name the driver's own
     // caches, which live until the process ends. Kept loaded, they match the suppressions.
-    for (const char* driver : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* driver :
+         {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(driver, RTLD_NOW | RTLD_NODELETE);
     SetDefaultSurfaceFormat();
     QApplication app(argc, argv);

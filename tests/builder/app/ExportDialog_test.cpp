@@ -50,7 +50,8 @@ TEST(ExportDialog, ATypeChangeGivesTheNameTheExtensionOfThatTableRow)
     ASSERT_TRUE(setup.onTypeChange);
     for (std::size_t i = 0; i + 1 < kExportFormats.size(); ++i) {
         const std::string extension(kExportFormats[i].extension);
-        EXPECT_EQ(setup.onTypeChange(static_cast<int>(i), "cup.stl").toStdString(), "cup" + extension);
+        EXPECT_EQ(setup.onTypeChange(static_cast<int>(i), "cup.stl").toStdString(),
+                  "cup" + extension);
         EXPECT_EQ(setup.onTypeChange(static_cast<int>(i), "cup").toStdString(), "cup" + extension);
     }
     // Outside the nine types the name stays.
@@ -58,4 +59,4 @@ TEST(ExportDialog, ATypeChangeGivesTheNameTheExtensionOfThatTableRow)
     EXPECT_EQ(setup.onTypeChange(9, "cup.stl").toStdString(), "cup.stl");
 }
 
-}  // namespace
+} // namespace

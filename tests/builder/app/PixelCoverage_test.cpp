@@ -61,19 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
     Triangles, CoverageTest,
     ::testing::Values(
         CoverageCase{"CoversACentre", PixelTriangle({{0.2, 0.2}, {0.9, 0.3}, {0.4, 0.9}}), true},
-        CoverageCase{"SmallBetweenCentres", PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}), false},
+        CoverageCase{"SmallBetweenCentres", PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}),
+                     false},
         // The bounds reach the centre (0.5, 0.5); the long edge passes it at 0.007, 0.028
         // and 0.07 pixels.
-        CoverageCase{"EdgeJustShortOfACentreIsKept", PixelTriangle({{0.0, 0.0}, {0.99, 0.0}, {0.0, 0.99}}), true},
-        CoverageCase{"EdgeShortOfACentreIsDropped", PixelTriangle({{0.0, 0.0}, {0.96, 0.0}, {0.0, 0.96}}), false},
-        CoverageCase{"EdgeFarFromACentreIsDropped", PixelTriangle({{0.0, 0.0}, {0.9, 0.0}, {0.0, 0.9}}), false},
+        CoverageCase{"EdgeJustShortOfACentreIsKept",
+                     PixelTriangle({{0.0, 0.0}, {0.99, 0.0}, {0.0, 0.99}}), true},
+        CoverageCase{"EdgeShortOfACentreIsDropped",
+                     PixelTriangle({{0.0, 0.0}, {0.96, 0.0}, {0.0, 0.96}}), false},
+        CoverageCase{"EdgeFarFromACentreIsDropped",
+                     PixelTriangle({{0.0, 0.0}, {0.9, 0.0}, {0.0, 0.9}}), false},
         CoverageCase{"CornerOnACentre", PixelTriangle({{0.5, 0.5}, {0.8, 0.6}, {0.7, 0.8}}), true},
-        CoverageCase{"FlatThroughACentre", PixelTriangle({{0.1, 0.5}, {0.5, 0.5}, {0.9, 0.5}}), true},
-        CoverageCase{"FlatBesideACentre", PixelTriangle({{0.1, 0.7}, {0.5, 0.7}, {0.9, 0.7}}), false},
+        CoverageCase{"FlatThroughACentre", PixelTriangle({{0.1, 0.5}, {0.5, 0.5}, {0.9, 0.5}}),
+                     true},
+        CoverageCase{"FlatBesideACentre", PixelTriangle({{0.1, 0.7}, {0.5, 0.7}, {0.9, 0.7}}),
+                     false},
         CoverageCase{"WoundTheOtherWay", PixelTriangle({{0.4, 0.9}, {0.9, 0.3}, {0.2, 0.2}}), true},
-        CoverageCase{"LargeIsKeptUntested", PixelTriangle({{-4.9, -4.9}, {4.9, -4.9}, {-4.9, 4.9}}), true},
-        CoverageCase{"OutsideThePicture", PixelTriangle({{5.2, 0.2}, {5.9, 0.3}, {5.4, 0.9}}), false}),
-    [](const ::testing::TestParamInfo<CoverageCase>& param) { return std::string(param.param.name); });
+        CoverageCase{"LargeIsKeptUntested", PixelTriangle({{-4.9, -4.9}, {4.9, -4.9}, {-4.9, 4.9}}),
+                     true},
+        CoverageCase{"OutsideThePicture", PixelTriangle({{5.2, 0.2}, {5.9, 0.3}, {5.4, 0.9}}),
+                     false}),
+    [](const ::testing::TestParamInfo<CoverageCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(PixelCoverage, PerspectiveCornersBehindTheEyeKeepTheTriangle)
 {
@@ -94,10 +104,12 @@ TEST(PixelCoverage, PerspectiveCornersBehindTheEyeKeepTheTriangle)
 TEST(PixelCoverage, KeepsTheOrderAndTheCornersOfTheTrianglesKept)
 {
     std::vector<float> v;
-    for (const auto& t : {PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}), PixelTriangle({{0.2, 0.2}, {0.9, 0.3}, {0.4, 0.9}}),
-                          PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}), PixelTriangle({{1.2, 1.2}, {1.9, 1.3}, {1.4, 1.9}})})
+    for (const auto& t : {PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}),
+                          PixelTriangle({{0.2, 0.2}, {0.9, 0.3}, {0.4, 0.9}}),
+                          PixelTriangle({{0.6, 0.6}, {0.9, 0.6}, {0.7, 0.9}}),
+                          PixelTriangle({{1.2, 1.2}, {1.9, 1.3}, {1.4, 1.9}})})
         v.insert(v.end(), t.begin(), t.end());
-    std::vector<uint32_t> corners = {99};  // appended to, not replaced
+    std::vector<uint32_t> corners = {99}; // appended to, not replaced
     AppendCoveringTriangles(v.data(), 0, 4, TenPixels(), corners);
     EXPECT_EQ(corners, (std::vector<uint32_t>{99, 3, 4, 5, 9, 10, 11}));
     corners.clear();
@@ -114,14 +126,15 @@ TEST(PixelCoverage, NeverDropsATriangleContainingACentre)
     int containing = 0, droppedEmpty = 0, empty = 0;
     for (int n = 0; n < 20000; ++n) {
         const double x = where(random), y = where(random);
-        const std::array<std::array<double, 2>, 3> c = {{{x, y}, {x + size(random), y + size(random)},
-                                                         {x + size(random), y + size(random)}}};
+        const std::array<std::array<double, 2>, 3> c = {
+            {{x, y}, {x + size(random), y + size(random)}, {x + size(random), y + size(random)}}};
         const std::vector<float> triangle = PixelTriangle({c[0], c[1], c[2]});
         // Back from the floats to picture pixels, as the test sees them.
         std::array<std::array<double, 2>, 3> p{};
         for (std::size_t k = 0; k < 3; ++k)
             p[k] = {triangle[3 * k] * 5.0 + 5.0, triangle[3 * k + 1] * 5.0 + 5.0};
-        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+        const double area =
+            (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
         bool contains = false;
         for (int j = 0; j < 10 && !contains; ++j)
             for (int i = 0; i < 10 && !contains; ++i) {
@@ -149,4 +162,4 @@ TEST(PixelCoverage, NeverDropsATriangleContainingACentre)
     EXPECT_GT(droppedEmpty, empty / 2);
 }
 
-}  // namespace
+} // namespace

@@ -193,86 +193,88 @@ class SoftenWindowSteps : public SurfaceToolSteps {};
 
 TEST_P(SmoothWindowSteps, UndoesTheLastApplyOnceOnTheSameModel)
 {
-    RunSteps(*this, smooth, h.form->SmoothSurfaces1, GetParam(),
-             [this] { return RawValues(h.form->state.store); },
-             [this](bool on) {
-                 smooth->CheckBox2->setChecked(on);
-                 smooth->CheckBox3->setChecked(on);
-             },
-             h.form->state.SmoothToolOpen);
+    RunSteps(
+        *this, smooth, h.form->SmoothSurfaces1, GetParam(),
+        [this] { return RawValues(h.form->state.store); },
+        [this](bool on) {
+            smooth->CheckBox2->setChecked(on);
+            smooth->CheckBox3->setChecked(on);
+        },
+        h.form->state.SmoothToolOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SmoothWindowSteps,
-    ::testing::Values(
-        ToolCase{"ApplyUndoUndoApply",
-                 {{Act::Apply, " ", kNew},
-                  {Act::Undo, " ", kBuilt},
-                  {Act::Undo, " Undo Already Performed ", kBuilt},
-                  {Act::Apply, " ", 0},
-                  {Act::Undo, " ", kBuilt}}},
-        ToolCase{"NothingToUndoOrApply",
-                 {{Act::Undo, " Nothing To Undo ", kBuilt}, {Act::ApplyNone, " ", kBuilt},
-                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        ToolCase{"UndoAfterReshowRestoresTheLastApply",
-                 {{Act::Apply, " ", kNew},
-                  {Act::Close, nullptr, 0},
-                  {Act::Show, nullptr, 0},
-                  {Act::Undo, " ", kBuilt},
-                  {Act::Undo, " Undo Already Performed ", kBuilt}}},
-        ToolCase{"UndoAfterReshowRestoresTheSameValues",
-                 {{Act::Apply, " ", kNew},
-                  {Act::Undo, " ", kBuilt},
-                  {Act::Close, nullptr, kBuilt},
-                  {Act::Show, nullptr, kBuilt},
-                  {Act::Undo, " ", kBuilt}}},
-        ToolCase{"AnotherModelHasNothingToUndo",
-                 {{Act::Apply, " ", kNew},
-                  {Act::OpenAnother, nullptr, kBuilt},
-                  {Act::Show, nullptr, kBuilt},
-                  {Act::Undo, " Nothing To Undo ", kBuilt}}}),
+    ::testing::Values(ToolCase{"ApplyUndoUndoApply",
+                               {{Act::Apply, " ", kNew},
+                                {Act::Undo, " ", kBuilt},
+                                {Act::Undo, " Undo Already Performed ", kBuilt},
+                                {Act::Apply, " ", 0},
+                                {Act::Undo, " ", kBuilt}}},
+                      ToolCase{"NothingToUndoOrApply",
+                               {{Act::Undo, " Nothing To Undo ", kBuilt},
+                                {Act::ApplyNone, " ", kBuilt},
+                                {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      ToolCase{"UndoAfterReshowRestoresTheLastApply",
+                               {{Act::Apply, " ", kNew},
+                                {Act::Close, nullptr, 0},
+                                {Act::Show, nullptr, 0},
+                                {Act::Undo, " ", kBuilt},
+                                {Act::Undo, " Undo Already Performed ", kBuilt}}},
+                      ToolCase{"UndoAfterReshowRestoresTheSameValues",
+                               {{Act::Apply, " ", kNew},
+                                {Act::Undo, " ", kBuilt},
+                                {Act::Close, nullptr, kBuilt},
+                                {Act::Show, nullptr, kBuilt},
+                                {Act::Undo, " ", kBuilt}}},
+                      ToolCase{"AnotherModelHasNothingToUndo",
+                               {{Act::Apply, " ", kNew},
+                                {Act::OpenAnother, nullptr, kBuilt},
+                                {Act::Show, nullptr, kBuilt},
+                                {Act::Undo, " Nothing To Undo ", kBuilt}}}),
     [](const ::testing::TestParamInfo<ToolCase>& param) { return std::string(param.param.name); });
 
 TEST_P(SoftenWindowSteps, UndoesTheLastApplyOnceWhileShown)
 {
-    RunSteps(*this, soften, h.form->Soften1, GetParam(),
-             [this] { return GridNormals(h.form->state.store); },
-             [this](bool on) {
-                 for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
-                                        soften->CheckBox4, soften->CheckBox5})
-                     box->setChecked(on);
-             },
-             h.form->state.SoftenToolOpen);
+    RunSteps(
+        *this, soften, h.form->Soften1, GetParam(),
+        [this] { return GridNormals(h.form->state.store); },
+        [this](bool on) {
+            for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
+                                   soften->CheckBox4, soften->CheckBox5})
+                box->setChecked(on);
+        },
+        h.form->state.SoftenToolOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SoftenWindowSteps,
-    ::testing::Values(
-        ToolCase{"ApplyUndoUndoApply",
-                 {{Act::Apply, nullptr, kNew},
-                  {Act::Undo, " ", kBuilt},
-                  {Act::Undo, " Undo Already Performed ", kBuilt},
-                  {Act::Apply, nullptr, 0},
-                  {Act::Undo, " ", kBuilt}}},
-        ToolCase{"NothingToApplyOrUndo",
-                 {{Act::ApplyNone, " Nothing To Apply", kBuilt},
-                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        ToolCase{"ReshowHasNothingToUndo",
-                 {{Act::Apply, nullptr, kNew},
-                  {Act::Close, nullptr, 0},
-                  {Act::Show, nullptr, kNew}, // a fresh grid from the softened normals
-                  {Act::Undo, " Nothing To Undo ", 2}}},
-        ToolCase{"UndoneThenReshownHasNothingToUndo",
-                 {{Act::Apply, nullptr, kNew},
-                  {Act::Undo, " ", kBuilt},
-                  {Act::Close, nullptr, kBuilt},
-                  {Act::Show, nullptr, kBuilt},
-                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        ToolCase{"AnotherModelHasNothingToUndo",
-                 {{Act::Apply, nullptr, kNew},
-                  {Act::OpenAnother, nullptr, kNew},
-                  {Act::Show, nullptr, kBuilt},
-                  {Act::Undo, " Nothing To Undo ", kBuilt}}}),
+    ::testing::Values(ToolCase{"ApplyUndoUndoApply",
+                               {{Act::Apply, nullptr, kNew},
+                                {Act::Undo, " ", kBuilt},
+                                {Act::Undo, " Undo Already Performed ", kBuilt},
+                                {Act::Apply, nullptr, 0},
+                                {Act::Undo, " ", kBuilt}}},
+                      ToolCase{"NothingToApplyOrUndo",
+                               {{Act::ApplyNone, " Nothing To Apply", kBuilt},
+                                {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      ToolCase{
+                          "ReshowHasNothingToUndo",
+                          {{Act::Apply, nullptr, kNew},
+                           {Act::Close, nullptr, 0},
+                           {Act::Show, nullptr, kNew}, // a fresh grid from the softened normals
+                           {Act::Undo, " Nothing To Undo ", 2}}},
+                      ToolCase{"UndoneThenReshownHasNothingToUndo",
+                               {{Act::Apply, nullptr, kNew},
+                                {Act::Undo, " ", kBuilt},
+                                {Act::Close, nullptr, kBuilt},
+                                {Act::Show, nullptr, kBuilt},
+                                {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      ToolCase{"AnotherModelHasNothingToUndo",
+                               {{Act::Apply, nullptr, kNew},
+                                {Act::OpenAnother, nullptr, kNew},
+                                {Act::Show, nullptr, kBuilt},
+                                {Act::Undo, " Nothing To Undo ", kBuilt}}}),
     [](const ::testing::TestParamInfo<ToolCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
@@ -283,13 +285,15 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
     const std::vector<double> vertices = [this] {
         std::vector<double> v;
         for (int32_t t = 0; t < CountTriangles(h.form->state.store); ++t) {
-            const TriangleVertices& c = h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
+            const TriangleVertices& c =
+                h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
             v.insert(v.end(), {c.X0, c.Z0, c.X1, c.Z1, c.X2, c.Z2});
         }
         return v;
     }();
     std::vector<int> bar;
-    QObject::connect(smooth->ProgressBar1, &QProgressBar::valueChanged, [&bar](int value) { bar.push_back(value); });
+    QObject::connect(smooth->ProgressBar1, &QProgressBar::valueChanged,
+                     [&bar](int value) { bar.push_back(value); });
     h.form->state.ModelSaved = true;
     smooth->CheckBox3->setChecked(true);
     smooth->CheckBox2->setChecked(true);
@@ -299,7 +303,8 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
     EXPECT_FALSE(h.form->state.ModelSaved);
     std::vector<double> rebuilt;
     for (int32_t t = 0; t < CountTriangles(h.form->state.store); ++t) {
-        const TriangleVertices& c = h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
+        const TriangleVertices& c =
+            h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
         rebuilt.insert(rebuilt.end(), {c.X0, c.Z0, c.X1, c.Z1, c.X2, c.Z2});
     }
     EXPECT_FALSE(rebuilt == vertices) << "the model was not rebuilt from the smoothed values";
@@ -307,8 +312,8 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
 
     // With no box ticked nothing moves.
     bar.clear();
-    for (QCheckBox* box : {smooth->CheckBox1, smooth->CheckBox2, smooth->CheckBox3, smooth->CheckBox4,
-                           smooth->CheckBox5})
+    for (QCheckBox* box : {smooth->CheckBox1, smooth->CheckBox2, smooth->CheckBox3,
+                           smooth->CheckBox4, smooth->CheckBox5})
         box->setChecked(false);
     const std::vector<double> raw = RawValues(h.form->state.store);
     smooth->Button2->click();
@@ -324,14 +329,15 @@ TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
     ASSERT_TRUE(soften->isVisible());
     EXPECT_EQ(soften->windowTitle().toStdString(), "Soften Surfaces");
     const int32_t length = h.form->state.store.SoftenHistoryLength;
-    soften->Button2->click();  // nothing ticked
+    soften->Button2->click(); // nothing ticked
     EXPECT_EQ(Panel2(), " Nothing To Apply");
     EXPECT_EQ(h.form->state.store.SoftenHistoryLength, length);
 
     std::vector<int> bar;
-    QObject::connect(soften->ProgressBar1, &QProgressBar::valueChanged, [&bar](int value) { bar.push_back(value); });
-    for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3, soften->CheckBox4,
-                           soften->CheckBox5})
+    QObject::connect(soften->ProgressBar1, &QProgressBar::valueChanged,
+                     [&bar](int value) { bar.push_back(value); });
+    for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
+                           soften->CheckBox4, soften->CheckBox5})
         box->setChecked(true);
     h.form->state.ModelSaved = true;
     soften->Button2->click();

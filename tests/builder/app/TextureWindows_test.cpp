@@ -43,7 +43,8 @@ constexpr Rgb kGrey = {128, 128, 128};
 
 int ChannelDistance(QRgb a, const Rgb& b)
 {
-    return std::max({std::abs(qRed(a) - b[0]), std::abs(qGreen(a) - b[1]), std::abs(qBlue(a) - b[2])});
+    return std::max(
+        {std::abs(qRed(a) - b[0]), std::abs(qGreen(a) - b[1]), std::abs(qBlue(a) - b[2])});
 }
 
 QImage Picture(int width, int height, const Rgb& colour)
@@ -65,7 +66,8 @@ QImage PositionPicture(int width, int height)
 
 Rgb BufferPixel(const std::vector<uint8_t>& buffer, int x, int y)
 {
-    const std::size_t at = (static_cast<std::size_t>(y) * kBufferSide + static_cast<std::size_t>(x)) * 3;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * kBufferSide + static_cast<std::size_t>(x)) * 3;
     return {buffer[at], buffer[at + 1], buffer[at + 2]};
 }
 
@@ -162,8 +164,10 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
     const QImage frame = h.Frame();
     const QPoint centre(frame.width() / 2, frame.height() / 2);
-    EXPECT_LE(ChannelDistance(frame.pixel(centre), kBlue), kTexelTolerance) << h.Keep(frame, "textured");
-    EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30) << h.Keep(untextured, "untextured");
+    EXPECT_LE(ChannelDistance(frame.pixel(centre), kBlue), kTexelTolerance)
+        << h.Keep(frame, "textured");
+    EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30)
+        << h.Keep(untextured, "untextured");
     const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
     EXPECT_NE(tc.U0, kNothingValue);
     EXPECT_LE(tc.U2, 8.0 / kBufferSide);
@@ -171,13 +175,14 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
 
 struct LoadCase {
     const char* name;
-    const char* file;    // nullptr: the dialog is cancelled
-    const char* format;  // how the file is written
+    const char* file;   // nullptr: the dialog is cancelled
+    const char* format; // how the file is written
     int scanType;
     bool loads;
 };
 
-class LoadTextureRuleTest : public TexturedBuilder, public ::testing::WithParamInterface<LoadCase> {};
+class LoadTextureRuleTest : public TexturedBuilder,
+                            public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
 {
@@ -194,17 +199,19 @@ TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
     EXPECT_EQ(Panel1() == " Texture Loaded", c.loads) << Panel1();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadTextureRuleTest, ::testing::Values(
-    LoadCase{"LowerBmp", "t.bmp", "BMP", 2, true},
-    LoadCase{"UpperBmp", "t.BMP", "BMP", 2, true},
-    LoadCase{"LowerJpg", "t.jpg", "JPEG", 2, true},
-    LoadCase{"UpperJpg", "t.JPG", "JPEG", 2, true},
-    LoadCase{"MixedCaseBmp", "t.Bmp", "BMP", 2, false},
-    LoadCase{"Jpeg", "t.jpeg", "JPEG", 2, false},
-    LoadCase{"Png", "t.png", "PNG", 2, false},
-    LoadCase{"Cancelled", nullptr, "", 2, false},
-    LoadCase{"NotAFullScan", "t.bmp", "BMP", 1, false}),
-    [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LoadTextureRuleTest,
+                         ::testing::Values(LoadCase{"LowerBmp", "t.bmp", "BMP", 2, true},
+                                           LoadCase{"UpperBmp", "t.BMP", "BMP", 2, true},
+                                           LoadCase{"LowerJpg", "t.jpg", "JPEG", 2, true},
+                                           LoadCase{"UpperJpg", "t.JPG", "JPEG", 2, true},
+                                           LoadCase{"MixedCaseBmp", "t.Bmp", "BMP", 2, false},
+                                           LoadCase{"Jpeg", "t.jpeg", "JPEG", 2, false},
+                                           LoadCase{"Png", "t.png", "PNG", 2, false},
+                                           LoadCase{"Cancelled", nullptr, "", 2, false},
+                                           LoadCase{"NotAFullScan", "t.bmp", "BMP", 1, false}),
+                         [](const ::testing::TestParamInfo<LoadCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
 {
@@ -214,7 +221,8 @@ TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
     const QString text = QString::fromStdString((h.temp.Path() / "text.bmp").string());
     WriteFileBytes(h.temp.Path() / "text.bmp", "not a picture");
     LoadTexture(text);
-    EXPECT_EQ(h.form->PanelText(2).toStdString(), " Cannot read the picture " + text.toStdString() + ".");
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " Cannot read the picture " + text.toStdString() + ".");
 
     ASSERT_EQ(h.messages.entries.size(), 2u);
     for (const auto& entry : h.messages.entries) {
@@ -250,15 +258,16 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->Button2->click();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    const std::vector<std::string> expected = {" Reloading Texture", " Texture Vertical Flip", " Texture Horizontal Flip",
-                                               " Adjusting Radial Texture Position on Model",
-                                               " Texture Adjustment Completed"};
+    const std::vector<std::string> expected = {
+        " Reloading Texture", " Texture Vertical Flip", " Texture Horizontal Flip",
+        " Adjusting Radial Texture Position on Model", " Texture Adjustment Completed"};
     EXPECT_EQ(h.panel1Texts, expected);
-    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9);  // 36 x 90 / 360
+    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9); // 36 x 90 / 360
     // "data/tp" holds the picture upside down: its row y is picture row 159 - y. Both flips turn
     // it half round, then pixel x takes column x + 9 of that, cycling over 35 columns.
     const auto shifted = [](int x) { return x + 9 < kWidth - 1 ? x + 9 : x + 9 - (kWidth - 1); };
-    for (const auto& [x, y] : std::vector<std::array<int, 2>>{{0, 0}, {25, 3}, {26, 80}, {35, 159}}) {
+    for (const auto& [x, y] :
+         std::vector<std::array<int, 2>>{{0, 0}, {25, 3}, {26, 80}, {35, 159}}) {
         const int tpColumn = kWidth - 1 - shifted(x);
         const int tpRow = kSampleRows - 1 - y;
         const Rgb expectedPixel = {tpColumn, kSampleRows - 1 - tpRow, 77};
@@ -293,7 +302,8 @@ TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
         EXPECT_NE(tc.U0, kNothingValue);
         EXPECT_NE(tc.V0, kNothingValue);
         const QImage frame = h.Frame();
-        EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue), kTexelTolerance)
+        EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
+                  kTexelTolerance)
             << h.Keep(frame, "rebuilt");
     }
 }
@@ -358,7 +368,8 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->NoTexture1->isChecked());
     const QImage frame = h.Frame();
-    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue), kTexelTolerance)
+    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
+              kTexelTolerance)
         << h.Keep(frame, "reopened");
 }
 
@@ -379,18 +390,20 @@ TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
     EXPECT_EQ(second.texture->TrackBar2->value(), -20);
     EXPECT_EQ(TextureRegion(*second.form), saved);
     const QImage frame = second.Frame();
-    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue), kTexelTolerance)
+    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
+              kTexelTolerance)
         << second.Keep(frame, "command-line");
 }
 
 struct ExportCase {
     const char* name;
     const char* file;
-    bool hidden;  // Hide Texture checked
+    bool hidden; // Hide Texture checked
     bool writesPicture;
 };
 
-class ExportTextureTest : public TexturedBuilder, public ::testing::WithParamInterface<ExportCase> {};
+class ExportTextureTest : public TexturedBuilder,
+                          public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
 {
@@ -434,28 +447,32 @@ TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(target));
     // The box's text is fixed; the reason, naming the picture, is in the status bar.
     const std::string panel = h.form->PanelText(2).toStdString();
-    EXPECT_EQ(panel.rfind(" Cannot write " + (h.temp.Path() / "missing" / "cup.jpg").string(), 0), 0u)
+    EXPECT_EQ(panel.rfind(" Cannot write " + (h.temp.Path() / "missing" / "cup.jpg").string(), 0),
+              0u)
         << panel;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExportTextureTest, ::testing::Values(
-    ExportCase{"Obj", "cup.obj", false, true},
-    ExportCase{"Vrml", "cup.wrl", false, true},
-    ExportCase{"Collada", "cup.dae", false, true},
-    ExportCase{"UpperCaseObj", "model.OBJ", false, true},
-    ExportCase{"Stl", "cup.stl", false, false},
-    ExportCase{"Hidden", "cup.obj", true, false}),
-    [](const ::testing::TestParamInfo<ExportCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ExportTextureTest,
+                         ::testing::Values(ExportCase{"Obj", "cup.obj", false, true},
+                                           ExportCase{"Vrml", "cup.wrl", false, true},
+                                           ExportCase{"Collada", "cup.dae", false, true},
+                                           ExportCase{"UpperCaseObj", "model.OBJ", false, true},
+                                           ExportCase{"Stl", "cup.stl", false, false},
+                                           ExportCase{"Hidden", "cup.obj", true, false}),
+                         [](const ::testing::TestParamInfo<ExportCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 struct EnvMapCase {
     const char* name;
     const char* file;
     int width;
-    const char* box;  // nullptr: none
-    bool mapped;      // sphere-map generation is on afterwards
+    const char* box; // nullptr: none
+    bool mapped;     // sphere-map generation is on afterwards
 };
 
-class EnvironmentMapTest : public TexturedBuilder, public ::testing::WithParamInterface<EnvMapCase> {};
+class EnvironmentMapTest : public TexturedBuilder,
+                           public ::testing::WithParamInterface<EnvMapCase> {};
 
 TEST_P(EnvironmentMapTest, LoadsOnlyExactExtensionsIntoTheFifthSlot)
 {
@@ -474,19 +491,23 @@ TEST_P(EnvironmentMapTest, LoadsOnlyExactExtensionsIntoTheFifthSlot)
         EXPECT_EQ(h.messages.entries[0].text, c.box);
     }
     h.form->Panel1->makeCurrent();
-    const bool mapped = glIsEnabled(GL_TEXTURE_GEN_S) == GL_TRUE && glIsEnabled(GL_TEXTURE_GEN_T) == GL_TRUE;
+    const bool mapped =
+        glIsEnabled(GL_TEXTURE_GEN_S) == GL_TRUE && glIsEnabled(GL_TEXTURE_GEN_T) == GL_TRUE;
     h.form->Panel1->doneCurrent();
     EXPECT_EQ(mapped, c.mapped);
     // The model texture is a slot of its own.
     EXPECT_FALSE(h.form->ModelTextureLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EnvironmentMapTest, ::testing::Values(
-    EnvMapCase{"Jpg", "map.jpg", 4, nullptr, true},
-    EnvMapCase{"Bmp", "map.BMP", 4, nullptr, true},
-    EnvMapCase{"MixedCaseJpg", "map.Jpg", 4, nullptr, false},
-    EnvMapCase{"TooWide", "map.bmp", kBufferSide + 1, "Texture Loading Failed", false}),
-    [](const ::testing::TestParamInfo<EnvMapCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, EnvironmentMapTest,
+                         ::testing::Values(EnvMapCase{"Jpg", "map.jpg", 4, nullptr, true},
+                                           EnvMapCase{"Bmp", "map.BMP", 4, nullptr, true},
+                                           EnvMapCase{"MixedCaseJpg", "map.Jpg", 4, nullptr, false},
+                                           EnvMapCase{"TooWide", "map.bmp", kBufferSide + 1,
+                                                      "Texture Loading Failed", false}),
+                         [](const ::testing::TestParamInfo<EnvMapCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
 {

@@ -76,7 +76,7 @@ public:
     static void Type(QLineEdit* edit, const QString& text)
     {
         for (const QChar c : text) {
-            const int key = c == u'\b'      ? static_cast<int>(Qt::Key_Backspace)
+            const int key = c == u'\b'     ? static_cast<int>(Qt::Key_Backspace)
                             : c.isLetter() ? static_cast<int>(c.toUpper().unicode())
                                            : static_cast<int>(c.unicode());
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
@@ -98,8 +98,9 @@ public:
 // Two isolation limit sets are the same.
 inline bool SameLimits(const IsolationLimits& a, const IsolationLimits& b)
 {
-    return a.IsolateTop == b.IsolateTop && a.IsolateBottom == b.IsolateBottom && a.IsolateRight == b.IsolateRight &&
-           a.IsolateLeft == b.IsolateLeft && a.IsolateFront == b.IsolateFront && a.IsolateBack == b.IsolateBack;
+    return a.IsolateTop == b.IsolateTop && a.IsolateBottom == b.IsolateBottom &&
+           a.IsolateRight == b.IsolateRight && a.IsolateLeft == b.IsolateLeft &&
+           a.IsolateFront == b.IsolateFront && a.IsolateBack == b.IsolateBack;
 }
 
-}  // namespace builder
+} // namespace builder

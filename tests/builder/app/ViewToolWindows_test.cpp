@@ -31,7 +31,7 @@ struct MetricsCase {
     const char* name;
     int32_t unit;
     double scale;
-    const char* length;  // with the unit text
+    const char* length; // with the unit text
     const char* width;
     const char* depth;
 };
@@ -49,10 +49,11 @@ class ModelMetricsShow : public ViewTools, public ::testing::WithParamInterface<
 TEST_P(ModelMetricsShow, ShowsTheHeaderCountsAndScaledBoxSizes)
 {
     const MetricsCase& c = GetParam();
-    for (QLabel* label : {modelMetrics->Label2, modelMetrics->Label4, modelMetrics->Label6, modelMetrics->Label8,
-                          modelMetrics->Label10, modelMetrics->Label12, modelMetrics->Label14, modelMetrics->Label16,
-                          modelMetrics->Label18, modelMetrics->Label20, modelMetrics->Label22, modelMetrics->Label24,
-                          modelMetrics->Label26})
+    for (QLabel* label :
+         {modelMetrics->Label2, modelMetrics->Label4, modelMetrics->Label6, modelMetrics->Label8,
+          modelMetrics->Label10, modelMetrics->Label12, modelMetrics->Label14,
+          modelMetrics->Label16, modelMetrics->Label18, modelMetrics->Label20,
+          modelMetrics->Label22, modelMetrics->Label24, modelMetrics->Label26})
         EXPECT_EQ(label->text().toStdString(), "NA");
 
     ResourceStore& store = h.form->state.store;
@@ -94,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ModelMetricsShow,
     ::testing::Values(MetricsCase{"HalfPoints", 1, 0.5, "200 Points", "120 Points", "50 Points"},
                       MetricsCase{"HalfMillimetres", 2, 0.5, "200 mm", "120 mm", "50 mm"},
-                      MetricsCase{"ThirdInches", 3, 1.0 / 3.0, "133.333 \"", "80 \"", "33.3333 \""}),
-    [](const ::testing::TestParamInfo<MetricsCase>& param) { return std::string(param.param.name); });
+                      MetricsCase{"ThirdInches", 3, 1.0 / 3.0, "133.333 \"", "80 \"",
+                                  "33.3333 \""}),
+    [](const ::testing::TestParamInfo<MetricsCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(ViewTools, ModelMetricsKeepsValuesOfTheShowAndItsBoxSwitch)
 {
@@ -155,8 +159,10 @@ TEST_P(CutThroughSlider, MovesTheNearPlaneThroughTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CutThroughSlider,
-                         ::testing::Values(CutCase{480, 700, 959, 220, 480}, CutCase{480, 959, 959, 479, 480},
-                                           CutCase{480, 1, 959, -479, 480}, CutCase{160, 200, 319, 40, 160}));
+                         ::testing::Values(CutCase{480, 700, 959, 220, 480},
+                                           CutCase{480, 959, 959, 479, 480},
+                                           CutCase{480, 1, 959, -479, 480},
+                                           CutCase{160, 200, 319, 40, 160}));
 
 TEST_F(ViewTools, CutThroughKeepsItsCutWhileHiddenAndResetViewRestoresTheDepth)
 {
@@ -204,7 +210,7 @@ TEST_F(ViewTools, RenderSettingsReachTheScene)
     renderSettings->CheckBox1->setChecked(false);
     renderSettings->CheckBox2->setChecked(true);
     renderSettings->TrackBar1->setValue(7);
-    renderSettings->TrackBar2->setValue(25);  // beyond the end: 20
+    renderSettings->TrackBar2->setValue(25); // beyond the end: 20
     EXPECT_EQ(renderSettings->Label1->text().toStdString(), "7");
     EXPECT_EQ(renderSettings->Label2->text().toStdString(), "20");
     EXPECT_FALSE(h.form->state.renderSettings.TexturableWire);

@@ -196,45 +196,47 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdjustmentsWindowSteps,
-    ::testing::Values(
-        AdjustCase{"ApplyUndoUndo",
-                   {{Act::ApplyAngle, nullptr, kNew},
-                    {Act::Undo, nullptr, kBuilt},
-                    {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        AdjustCase{"NothingToApplyOrUndo",
-                   {{Act::ApplyNone, " Nothing To Apply ", kBuilt},
-                    {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        AdjustCase{"ApplyApplyUndoReturnsToTheShowNotTheFirstApply",
-                   {{Act::ApplyAngle, nullptr, kNew},
-                    {Act::ApplyCentre, nullptr, kNew},
-                    {Act::Undo, nullptr, kBuilt}}},
-        AdjustCase{"ApplyAgainWithNothingChangedDoesNothing",
-                   {{Act::ApplyCentre, nullptr, kNew},
-                    {Act::ApplyNone, " Nothing To Apply ", 0},
-                    {Act::Undo, nullptr, kBuilt}}},
-        AdjustCase{"UnpatchedApplyUndoLosesNoMeasuredValue",
-                   {{Act::ApplyUnpatched, nullptr, kNew},
-                    {Act::Undo, nullptr, kBuilt},
-                    {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        AdjustCase{"ReversedApplyUndo",
-                   {{Act::ApplyReversed, nullptr, kNew}, {Act::Undo, nullptr, kBuilt}}},
-        AdjustCase{"CloseWithoutApplyKeepsTheModel",
-                   {{Act::Close, nullptr, kBuilt},
-                    {Act::Show, nullptr, kBuilt},
-                    {Act::Undo, " Nothing To Undo ", kBuilt}}},
-        AdjustCase{"ReshowStartsFromTheAppliedModel",
-                   {{Act::ApplyAngle, nullptr, kNew},
-                    {Act::Close, nullptr, 0},
-                    {Act::Show, nullptr, 0},
-                    {Act::Undo, " Nothing To Undo ", 0},
-                    {Act::ApplyCentre, nullptr, kNew},
-                    {Act::Undo, nullptr, 0}}},
-        AdjustCase{"AnotherModelHasNothingToUndo",
-                   {{Act::ApplyAngle, nullptr, kNew},
-                    {Act::OpenAnother, nullptr, kBuilt},
-                    {Act::Show, nullptr, kBuilt},
-                    {Act::Undo, " Nothing To Undo ", kBuilt}}}),
-    [](const ::testing::TestParamInfo<AdjustCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(AdjustCase{"ApplyUndoUndo",
+                                 {{Act::ApplyAngle, nullptr, kNew},
+                                  {Act::Undo, nullptr, kBuilt},
+                                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      AdjustCase{"NothingToApplyOrUndo",
+                                 {{Act::ApplyNone, " Nothing To Apply ", kBuilt},
+                                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      AdjustCase{"ApplyApplyUndoReturnsToTheShowNotTheFirstApply",
+                                 {{Act::ApplyAngle, nullptr, kNew},
+                                  {Act::ApplyCentre, nullptr, kNew},
+                                  {Act::Undo, nullptr, kBuilt}}},
+                      AdjustCase{"ApplyAgainWithNothingChangedDoesNothing",
+                                 {{Act::ApplyCentre, nullptr, kNew},
+                                  {Act::ApplyNone, " Nothing To Apply ", 0},
+                                  {Act::Undo, nullptr, kBuilt}}},
+                      AdjustCase{"UnpatchedApplyUndoLosesNoMeasuredValue",
+                                 {{Act::ApplyUnpatched, nullptr, kNew},
+                                  {Act::Undo, nullptr, kBuilt},
+                                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      AdjustCase{
+                          "ReversedApplyUndo",
+                          {{Act::ApplyReversed, nullptr, kNew}, {Act::Undo, nullptr, kBuilt}}},
+                      AdjustCase{"CloseWithoutApplyKeepsTheModel",
+                                 {{Act::Close, nullptr, kBuilt},
+                                  {Act::Show, nullptr, kBuilt},
+                                  {Act::Undo, " Nothing To Undo ", kBuilt}}},
+                      AdjustCase{"ReshowStartsFromTheAppliedModel",
+                                 {{Act::ApplyAngle, nullptr, kNew},
+                                  {Act::Close, nullptr, 0},
+                                  {Act::Show, nullptr, 0},
+                                  {Act::Undo, " Nothing To Undo ", 0},
+                                  {Act::ApplyCentre, nullptr, kNew},
+                                  {Act::Undo, nullptr, 0}}},
+                      AdjustCase{"AnotherModelHasNothingToUndo",
+                                 {{Act::ApplyAngle, nullptr, kNew},
+                                  {Act::OpenAnother, nullptr, kBuilt},
+                                  {Act::Show, nullptr, kBuilt},
+                                  {Act::Undo, " Nothing To Undo ", kBuilt}}}),
+    [](const ::testing::TestParamInfo<AdjustCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders)
 {
@@ -265,7 +267,8 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     EXPECT_EQ(header.CameraAngle, angle) << "only Apply takes the sliders";
 
     std::vector<int> bar;
-    QObject::connect(adjust->ProgressBar1, &QProgressBar::valueChanged, [&bar](int value) { bar.push_back(value); });
+    QObject::connect(adjust->ProgressBar1, &QProgressBar::valueChanged,
+                     [&bar](int value) { bar.push_back(value); });
     h.form->state.ModelSaved = true;
     adjust->Button2->click();
     EXPECT_EQ(bar, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 100}));

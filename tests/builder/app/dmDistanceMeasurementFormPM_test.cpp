@@ -52,7 +52,7 @@ struct FileCase {
     const char* unitText;
     double scale;
     int32_t unit;
-    const char* message;  // how the box shown while loading begins; nullptr: none
+    const char* message; // how the box shown while loading begins; nullptr: none
 };
 
 void PrintTo(const FileCase& c, std::ostream* os)
@@ -81,27 +81,30 @@ TEST_P(DistanceWindowFile, CreateShowsTheScaleAndUnitOfTheFile)
         EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     } else {
         ASSERT_EQ(h.messages.entries.size(), 1u);
-        EXPECT_EQ(h.messages.entries.front().text.rfind(c.message, 0), 0u) << h.messages.entries.front().text;
+        EXPECT_EQ(h.messages.entries.front().text.rfind(c.message, 0), 0u)
+            << h.messages.entries.front().text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DistanceWindowFile,
-    ::testing::Values(
-        FileCase{"Millimetres", std::string(kMillimetreFile), "25.4", 1, " mm", 25.4, 2, nullptr},
-        FileCase{"Inches", std::string(" 3.93700787401575E-0002\r\n3\r\n"), "0.0393701", 2, " \"",
-                 0.0393700787401575, 3, nullptr},
-        FileCase{"Points", std::string(" 1.00000000000000E+0000\r\n1\r\n"), "1", 0, " Points", 1.0, 1, nullptr},
-        // Without a readable file lengths are model units.
-        FileCase{"Missing", std::nullopt, "1", 0, " Points", 1.0, 1, "Could Not Load Distance Measurement Settings"},
-        FileCase{"NotANumber", std::string("wide\r\n2\r\n"), "1", 0, " Points", 1.0, 1,
-                 "Could Not Load Distance Measurement Settings"}),
+    ::testing::Values(FileCase{"Millimetres", std::string(kMillimetreFile), "25.4", 1, " mm", 25.4,
+                               2, nullptr},
+                      FileCase{"Inches", std::string(" 3.93700787401575E-0002\r\n3\r\n"),
+                               "0.0393701", 2, " \"", 0.0393700787401575, 3, nullptr},
+                      FileCase{"Points", std::string(" 1.00000000000000E+0000\r\n1\r\n"), "1", 0,
+                               " Points", 1.0, 1, nullptr},
+                      // Without a readable file lengths are model units.
+                      FileCase{"Missing", std::nullopt, "1", 0, " Points", 1.0, 1,
+                               "Could Not Load Distance Measurement Settings"},
+                      FileCase{"NotANumber", std::string("wide\r\n2\r\n"), "1", 0, " Points", 1.0,
+                               1, "Could Not Load Distance Measurement Settings"}),
     [](const ::testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 
 struct KeyCase {
     const char* name;
-    const char* before;  // the box's text before typing
-    const char* typed;   // '\b' is backspace
+    const char* before; // the box's text before typing
+    const char* typed;  // '\b' is backspace
     const char* after;
     std::vector<std::string> warnings;
     bool changed;
@@ -132,22 +135,35 @@ TEST_P(DistanceFactorKeys, OnlyDigitsOneSeparatorAndBackspacePass)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DistanceFactorKeys,
-    ::testing::Values(
-        KeyCase{"SeparatorTwice", "", "1.5.2", "1.52", {"Invalid Key: Decimal Separator Used Twice:."}, true},
-        KeyCase{"Letter", "", "a", "", {"Invalid Key:a is Not a Number"}, false},
-        KeyCase{"SeparatorAlreadyThere", "2.5", ".", "2.5", {"Invalid Key: Decimal Separator Used Twice:."}, false},
-        KeyCase{"MinusAndBlank", "7", "- ", "7", {"Invalid Key:- is Not a Number", "Invalid Key:  is Not a Number"},
-                false},
-        KeyCase{"Comma", "3", ",5", "35", {"Invalid Key:, is Not a Number"}, true},
-        KeyCase{"Backspace", "12", "\b", "1", {}, true},
-        KeyCase{"Digits", "", "0.0394", "0.0394", {}, true}),
+    ::testing::Values(KeyCase{"SeparatorTwice",
+                              "",
+                              "1.5.2",
+                              "1.52",
+                              {"Invalid Key: Decimal Separator Used Twice:."},
+                              true},
+                      KeyCase{"Letter", "", "a", "", {"Invalid Key:a is Not a Number"}, false},
+                      KeyCase{"SeparatorAlreadyThere",
+                              "2.5",
+                              ".",
+                              "2.5",
+                              {"Invalid Key: Decimal Separator Used Twice:."},
+                              false},
+                      KeyCase{"MinusAndBlank",
+                              "7",
+                              "- ",
+                              "7",
+                              {"Invalid Key:- is Not a Number", "Invalid Key:  is Not a Number"},
+                              false},
+                      KeyCase{"Comma", "3", ",5", "35", {"Invalid Key:, is Not a Number"}, true},
+                      KeyCase{"Backspace", "12", "\b", "1", {}, true},
+                      KeyCase{"Digits", "", "0.0394", "0.0394", {}, true}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 struct UnitCase {
     int item;
     int32_t unit;
     const char* unitText;
-    double scale;  // after the choice, from 25.4 in millimetres
+    double scale; // after the choice, from 25.4 in millimetres
 };
 
 class DistanceUnitChoice : public DistanceWindow, public ::testing::WithParamInterface<UnitCase> {};
@@ -170,13 +186,14 @@ TEST_P(DistanceUnitChoice, SetsTheUnitAndPointsResetTheScale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DistanceUnitChoice,
-                         ::testing::Values(UnitCase{0, 1, " Points", 1.0}, UnitCase{1, 2, " mm", 25.4},
+                         ::testing::Values(UnitCase{0, 1, " Points", 1.0},
+                                           UnitCase{1, 2, " mm", 25.4},
                                            UnitCase{2, 3, " \"", 25.4}));
 
 struct ApplyCase {
     const char* name;
-    const char* text;  // set as pasted text is, without the key filter
-    double scale;      // afterwards, from 25.4
+    const char* text; // set as pasted text is, without the key filter
+    double scale;     // afterwards, from 25.4
     const char* warning;
 };
 
@@ -185,7 +202,8 @@ void PrintTo(const ApplyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DistanceFactorApply : public DistanceWindow, public ::testing::WithParamInterface<ApplyCase> {};
+class DistanceFactorApply : public DistanceWindow,
+                            public ::testing::WithParamInterface<ApplyCase> {};
 
 TEST_P(DistanceFactorApply, TakesANumberAndRefusesAnythingElse)
 {
@@ -207,11 +225,12 @@ TEST_P(DistanceFactorApply, TakesANumberAndRefusesAnythingElse)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DistanceFactorApply,
-    ::testing::Values(ApplyCase{"Number", "0.0393701", 0.0393701, nullptr},
-                      ApplyCase{"TrailingSeparator", "3.", 3.0, nullptr},
-                      ApplyCase{"Empty", "", 25.4, "'' is not a valid floating point value"},
-                      ApplyCase{"LoneSeparator", ".", 25.4, "'.' is not a valid floating point value"},
-                      ApplyCase{"Pasted", "12 mm", 25.4, "'12 mm' is not a valid floating point value"}),
+    ::testing::Values(
+        ApplyCase{"Number", "0.0393701", 0.0393701, nullptr},
+        ApplyCase{"TrailingSeparator", "3.", 3.0, nullptr},
+        ApplyCase{"Empty", "", 25.4, "'' is not a valid floating point value"},
+        ApplyCase{"LoneSeparator", ".", 25.4, "'.' is not a valid floating point value"},
+        ApplyCase{"Pasted", "12 mm", 25.4, "'12 mm' is not a valid floating point value"}),
     [](const ::testing::TestParamInfo<ApplyCase>& param) { return std::string(param.param.name); });
 
 enum class Edit { None, ApplyOnly, TypedKey, UnitChoice };
@@ -219,7 +238,7 @@ enum class Edit { None, ApplyOnly, TypedKey, UnitChoice };
 struct RewriteCase {
     const char* name;
     Edit edit;
-    const char* file;  // after closing
+    const char* file; // after closing
 };
 
 void PrintTo(const RewriteCase& c, std::ostream* os)
@@ -227,7 +246,8 @@ void PrintTo(const RewriteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DistanceFileRewrite : public DistanceWindow, public ::testing::WithParamInterface<RewriteCase> {};
+class DistanceFileRewrite : public DistanceWindow,
+                            public ::testing::WithParamInterface<RewriteCase> {};
 
 // The file is written on close only after the factor box was typed into or the unit chosen,
 // and once only.
@@ -269,8 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RewriteCase{"NoEdit", Edit::None, kMillimetreFile},
                       RewriteCase{"ApplyWithoutTyping", Edit::ApplyOnly, kMillimetreFile},
                       RewriteCase{"TypedKey", Edit::TypedKey, " 2.54100000000000E+0001\r\n2\r\n"},
-                      RewriteCase{"UnitChoice", Edit::UnitChoice, " 2.54000000000000E+0001\r\n3\r\n"}),
-    [](const ::testing::TestParamInfo<RewriteCase>& param) { return std::string(param.param.name); });
+                      RewriteCase{"UnitChoice", Edit::UnitChoice,
+                                  " 2.54000000000000E+0001\r\n3\r\n"}),
+    [](const ::testing::TestParamInfo<RewriteCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(DistanceWindow, ShowingTakesTheScaleAndUnitAModelFileBrought)
 {
@@ -300,7 +323,7 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
     EXPECT_EQ(distance->ComboBox2->placeholderText().toStdString(), "Select Item");
     EXPECT_EQ(distance->ComboBox2->count(), 6);
 
-    Choose(distance->ComboBox2, 1);  // Bottom
+    Choose(distance->ComboBox2, 1); // Bottom
     distance->TrackBar1->setValue(-5);
     distance->Button4->click();
     EXPECT_EQ(h.form->state.isolation.IsolateBottom, -5);
@@ -313,7 +336,8 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
     EXPECT_FALSE(h.form->state.DistanceMode);
     EXPECT_FALSE(h.form->state.gl.ToolActive);
     EXPECT_EQ(distance->windowTitle().toStdString(), "Exiting Mode...");
-    EXPECT_TRUE(SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(
+        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
@@ -340,8 +364,9 @@ TEST_P(DistanceLabel, SceneWritesTheScaledDistanceOnceBothPointsArePicked)
     distance->show();
     Choose(distance->ComboBox1, c.unitItem);
     h.form->state.store.settings.DistanceScale = c.scale;
-    SetModelTriangles(h.form->state.store, {MakeFixtureTriangle({0, 0, 0}, {10, 0, 0}, {0, 10, 0}),
-                                      MakeFixtureTriangle({30, 40, 0}, {40, 40, 0}, {30, 50, 0})});
+    SetModelTriangles(h.form->state.store,
+                      {MakeFixtureTriangle({0, 0, 0}, {10, 0, 0}, {0, 10, 0}),
+                       MakeFixtureTriangle({30, 40, 0}, {40, 40, 0}, {30, 50, 0})});
     h.form->state.store.header.ScanType = 2;
     h.form->state.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
     h.form->state.LogoMode = false;

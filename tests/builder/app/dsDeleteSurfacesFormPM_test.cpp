@@ -42,7 +42,8 @@ int32_t KeptTriangles(const ResourceStore& store, const IsolationLimits& limits)
     const int32_t count = CountTriangles(store);
     for (int32_t t = 0; t < count; ++t) {
         const auto i = static_cast<std::size_t>(t);
-        kept += store.model.TriangleInfos[i].Visible != 0 && InsideIsolation(store.model.ModelVertices[i], limits);
+        kept += store.model.TriangleInfos[i].Visible != 0 &&
+                InsideIsolation(store.model.ModelVertices[i], limits);
     }
     return kept;
 }
@@ -62,10 +63,14 @@ struct IsolationEditor {
 IsolationEditor EditorOf(ViewToolWindows& t, Editor editor)
 {
     if (editor == Editor::DeleteSurfaces)
-        return {t.deleteSurfaces, t.h.form->DeleteSurfaces1, t.deleteSurfaces->ComboBox1,
-                t.deleteSurfaces->TrackBar2, t.deleteSurfaces->Button4, t.deleteSurfaces->Button3};
-    return {t.distance, t.h.form->Distance1, t.distance->ComboBox2, t.distance->TrackBar1, t.distance->Button4,
-            t.distance->Button3};
+        return {t.deleteSurfaces,
+                t.h.form->DeleteSurfaces1,
+                t.deleteSurfaces->ComboBox1,
+                t.deleteSurfaces->TrackBar2,
+                t.deleteSurfaces->Button4,
+                t.deleteSurfaces->Button3};
+    return {t.distance,          t.h.form->Distance1, t.distance->ComboBox2, t.distance->TrackBar1,
+            t.distance->Button4, t.distance->Button3};
 }
 
 const char* EditorName(Editor editor)
@@ -109,7 +114,8 @@ TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
     EXPECT_FALSE(h.form->state.deleteBrush.DisplayBoundingBox);
 
     OpenScan();
-    EXPECT_TRUE(SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(
+        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
     deleteSurfaces->ProgressBar1->setValue(60);
     h.form->DeleteSurfaces1->trigger();
     ASSERT_TRUE(deleteSurfaces->isVisible());
@@ -139,7 +145,8 @@ TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
     EXPECT_TRUE(h.messages.entries.empty());
 }
 
-class IsolationEditorTest : public DeleteSurfacesWindow, public ::testing::WithParamInterface<Editor> {};
+class IsolationEditorTest : public DeleteSurfacesWindow,
+                            public ::testing::WithParamInterface<Editor> {};
 
 // Upper limits move between the centre plane and their default, lower ones on the other side:
 // 0.6 x 400 = 240, 0.6 x 406 = 243.6 (244 up, -243 truncated), 0.6 x 101 = 60.6.
@@ -159,8 +166,8 @@ TEST_P(IsolationEditorTest, EachLimitGetsItsSliderRangeAndShowsItsValue)
         const char* item;
         int minimum, maximum, value;
     };
-    const Row rows[] = {{"Top", 0, 240, 240},     {"Bottom", -240, 0, -240}, {"Right", -243, 0, -243},
-                        {"Left", 0, 244, 244},    {"Front", -60, 0, -60},    {"Back", 0, 61, 61}};
+    const Row rows[] = {{"Top", 0, 240, 240},  {"Bottom", -240, 0, -240}, {"Right", -243, 0, -243},
+                        {"Left", 0, 244, 244}, {"Front", -60, 0, -60},    {"Back", 0, 61, 61}};
     for (int i = 0; i < 6; ++i) {
         ASSERT_EQ(e.list->itemText(i).toStdString(), rows[i].item);
         Choose(e.list, i);
@@ -184,7 +191,8 @@ TEST_P(IsolationEditorTest, ApplyAndResetAllRebuildTheDrawData)
         ASSERT_EQ(h.form->state.gl.mode.VertexArrayMode, !buffers);
         auto drawn = [this, buffers] {
             h.Frame();
-            return buffers ? h.form->state.gl.VboTriangleCount : h.form->state.gl.ArrayTriangleCount;
+            return buffers ? h.form->state.gl.VboTriangleCount
+                           : h.form->state.gl.ArrayTriangleCount;
         };
         e.menu->trigger();
         ASSERT_TRUE(e.window->isVisible());
@@ -196,7 +204,7 @@ TEST_P(IsolationEditorTest, ApplyAndResetAllRebuildTheDrawData)
         EXPECT_TRUE(SameLimits(h.form->state.isolation, defaults));
         EXPECT_EQ(drawn(), all);
 
-        Choose(e.list, 0);  // Top
+        Choose(e.list, 0); // Top
         e.slider->setValue(0);
         e.apply->click();
         EXPECT_EQ(h.form->state.isolation.IsolateTop, 0);
@@ -213,8 +221,11 @@ TEST_P(IsolationEditorTest, ApplyAndResetAllRebuildTheDrawData)
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IsolationEditorTest, ::testing::Values(Editor::DeleteSurfaces, Editor::Distance),
-                         [](const ::testing::TestParamInfo<Editor>& param) { return std::string(EditorName(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Table, IsolationEditorTest,
+                         ::testing::Values(Editor::DeleteSurfaces, Editor::Distance),
+                         [](const ::testing::TestParamInfo<Editor>& param) {
+                             return std::string(EditorName(param.param));
+                         });
 
 TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
 {
@@ -232,7 +243,8 @@ TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
 
     h.form->ShowStatus(2, " ");
     deleteSurfaces->Button2->click();
-    EXPECT_TRUE(HiddenTriangles(h.form->state.store) == first) << "the first stroke came back or the second stayed";
+    EXPECT_TRUE(HiddenTriangles(h.form->state.store) == first)
+        << "the first stroke came back or the second stayed";
     EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
     EXPECT_EQ(Panel(2), " ");
 
@@ -244,7 +256,8 @@ TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
 
 enum class CloseBy { CloseButton, TitleBar };
 
-class DeleteSurfacesClose : public DeleteSurfacesWindow, public ::testing::WithParamInterface<CloseBy> {};
+class DeleteSurfacesClose : public DeleteSurfacesWindow,
+                            public ::testing::WithParamInterface<CloseBy> {};
 
 // Closing turns the hidden triangles into deleted grid points and puts the brush, the limits
 // and the bounding box back; the hidden triangles stay hidden, and a new opening has no stroke
@@ -281,7 +294,8 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
     EXPECT_EQ(h.form->state.deleteBrush.BrushSize, 2);
     EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
     EXPECT_FALSE(h.form->state.deleteBrush.DisplayBoundingBox);
-    EXPECT_TRUE(SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(
+        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
     EXPECT_TRUE(HiddenTriangles(store) == hidden);
 
     // Every corner of a hidden triangle is a deleted point; no other point is.
@@ -306,7 +320,8 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
     EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
     EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
     EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
-    EXPECT_TRUE(SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(
+        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
     EXPECT_TRUE(HiddenTriangles(store) == hidden);
     deleteSurfaces->Button2->click();
     EXPECT_EQ(Panel(2), " Nothing to Undo ");
@@ -314,7 +329,9 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeleteSurfacesClose, ::testing::Values(CloseBy::CloseButton, CloseBy::TitleBar),
+INSTANTIATE_TEST_SUITE_P(Table, DeleteSurfacesClose,
+                         ::testing::Values(CloseBy::CloseButton, CloseBy::TitleBar),
                          [](const ::testing::TestParamInfo<CloseBy>& param) {
-                             return std::string(param.param == CloseBy::CloseButton ? "CloseButton" : "TitleBar");
+                             return std::string(param.param == CloseBy::CloseButton ? "CloseButton"
+                                                                                    : "TitleBar");
                          });

@@ -165,7 +165,8 @@ TEST_F(CaptureWindow, ClearThatCannotRemoveAFrameSaysWhy)
     form->ClearClick();
     EXPECT_EQ(LastMessage(), "Clearing of Batch Frame Capture Folder Failed");
     const std::string panel = h.form->PanelText(2).toStdString();
-    EXPECT_NE(panel.find("Cannot remove " + (Frames() / "0.jpg").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find("Cannot remove " + (Frames() / "0.jpg").string()), std::string::npos)
+        << panel;
 }
 
 struct RefusalCase {

@@ -43,7 +43,8 @@ constexpr int kModeChannelTolerance = 8;
 
 int ChannelDistance(QRgb a, QRgb b)
 {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 // True when `texts` holds `expected` in this order (other texts may come between).
@@ -58,7 +59,6 @@ bool InOrder(const std::vector<std::string>& texts, const std::vector<std::strin
     }
     return true;
 }
-
 
 // Mean colour difference of the view's centre against the background at the same height.
 int ModelContrast(const QImage& frame)
@@ -84,11 +84,12 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
         expectedPanel.push_back(step.statusText);
         expectedSplash.push_back(step.splashText);
     }
-    expectedPanel.insert(expectedPanel.end(), {" Preparing to Display 3D Model ", " Build Completed ",
-                                               "Implementing Render Preferences...", " Build Completed "});
+    expectedPanel.insert(expectedPanel.end(),
+                         {" Preparing to Display 3D Model ", " Build Completed ",
+                          "Implementing Render Preferences...", " Build Completed "});
     expectedSplash.insert(expectedSplash.end(), {"Preparing to Display 3D Model", "Build Completed",
-                                                 "Implementing Render Preferences...", "Build Completed",
-                                                 "Building RSD File Completed"});
+                                                 "Implementing Render Preferences...",
+                                                 "Build Completed", "Building RSD File Completed"});
     EXPECT_TRUE(InOrder(h.panel1Texts, expectedPanel));
     EXPECT_TRUE(InOrder(splashTexts, expectedSplash));
     // A command-line file closes the splash without the 800 ms look.
@@ -109,8 +110,8 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
 }
 
 struct CommandLineCase {
-    const char* argument;     // file name in the test's folder; "" for none
-    const char* box;          // the warning shown, or nullptr
+    const char* argument; // file name in the test's folder; "" for none
+    const char* box;      // the warning shown, or nullptr
     bool modelLoaded;
 };
 
@@ -133,12 +134,13 @@ TEST_P(CommandLineTest, ChoosesTheRoadByExactExtension)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::Values(
-    CommandLineCase{"scan.rsd", nullptr, true},
-    CommandLineCase{"scan.RSD", nullptr, true},
-    CommandLineCase{"scan.Rsd", "File Format .Rsd Not Supported for Import", false},
-    CommandLineCase{"scan.stl", "File Format .stl Not Supported for Import", false},
-    CommandLineCase{"scan", "File Format  Not Supported for Import", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"scan.rsd", nullptr, true}, CommandLineCase{"scan.RSD", nullptr, true},
+        CommandLineCase{"scan.Rsd", "File Format .Rsd Not Supported for Import", false},
+        CommandLineCase{"scan.stl", "File Format .stl Not Supported for Import", false},
+        CommandLineCase{"scan", "File Format  Not Supported for Import", false}));
 
 TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
 {
@@ -247,7 +249,8 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         int differing = 0;
         for (int y = 0; y < frames[0].height(); ++y)
             for (int x = 0; x < frames[0].width(); ++x)
-                differing += ChannelDistance(frames[0].pixel(x, y), frames[m].pixel(x, y)) > kModeChannelTolerance;
+                differing += ChannelDistance(frames[0].pixel(x, y), frames[m].pixel(x, y)) >
+                             kModeChannelTolerance;
         EXPECT_LT(differing, kModeDifferenceShare * frames[0].width() * frames[0].height())
             << "mode " << m << ": " << h.Keep(frames[m], "mode" + std::to_string(m));
     }
@@ -255,8 +258,7 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
 
 // Makes `count` triangles the shown model, each filled in by fill(index, corners, normal, info),
 // with the end mark after them and an isolation box that keeps them all.
-template <class Fill>
-void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
+template <class Fill> void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
 {
     TriangleModel& model = form.state.store.model;
     form.state.store.header.ScanType = 2;
@@ -278,19 +280,21 @@ void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
 // reversed normal, so it faces the light too but is not in the surface colour.
 void FacingPair(TgtMainForm& form)
 {
-    ShowTriangles(form, 2, [](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
-        // Tilted a little, so the specular highlight shows without saturating the front.
-        corners = i == 0 ? TriangleVertices{-100, -40, 0, -20, -40, 0, -60, 40, 0}
-                         : TriangleVertices{20, -40, 0, 60, 40, 0, 100, -40, 0};
-        normal = i == 0 ? FaceNormal{0, 0.2, 0.98} : FaceNormal{0, 0.2, -0.98};
-        info = {static_cast<int32_t>(i), 1};
-    });
+    ShowTriangles(
+        form, 2,
+        [](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+            // Tilted a little, so the specular highlight shows without saturating the front.
+            corners = i == 0 ? TriangleVertices{-100, -40, 0, -20, -40, 0, -60, 40, 0}
+                             : TriangleVertices{20, -40, 0, 60, 40, 0, 100, -40, 0};
+            normal = i == 0 ? FaceNormal{0, 0.2, 0.98} : FaceNormal{0, 0.2, -0.98};
+            info = {static_cast<int32_t>(i), 1};
+        });
     form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 struct ShadedCase {
     bool gloss;
-    int texture;  // 0 none, 1 decal, 2 modulate
+    int texture; // 0 none, 1 decal, 2 modulate
     const char* name;
 };
 
@@ -334,25 +338,33 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
     const QPoint front(immediate.width() / 2 - 60, immediate.height() / 2 + 13);
     const QPoint back(immediate.width() / 2 + 60, immediate.height() / 2 + 13);
     const QPoint corner(3, 3);
-    ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(corner)), 30) << h.Keep(immediate, "immediate");
-    ASSERT_GT(ChannelDistance(immediate.pixel(back), immediate.pixel(corner)), 30) << h.Keep(immediate, "immediate");
+    ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(corner)), 30)
+        << h.Keep(immediate, "immediate");
+    ASSERT_GT(ChannelDistance(immediate.pixel(back), immediate.pixel(corner)), 30)
+        << h.Keep(immediate, "immediate");
     // Decal paints both sides in the texture's colour; otherwise the two sides differ.
     if (c.texture != 1) {
-        ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(back)), 30) << h.Keep(immediate, "immediate");
+        ASSERT_GT(ChannelDistance(immediate.pixel(front), immediate.pixel(back)), 30)
+            << h.Keep(immediate, "immediate");
     }
     for (std::size_t m = 1; m < frames.size(); ++m) {
         for (const QPoint& probe : {front, back})
-            EXPECT_LE(ChannelDistance(immediate.pixel(probe), frames[m].pixel(probe)), kModeChannelTolerance)
+            EXPECT_LE(ChannelDistance(immediate.pixel(probe), frames[m].pixel(probe)),
+                      kModeChannelTolerance)
                 << "mode index " << m << " at " << probe.x() << "," << probe.y() << ": "
-                << h.Keep(frames[m], "mode" + std::to_string(m)) << " " << h.Keep(immediate, "immediate");
+                << h.Keep(frames[m], "mode" + std::to_string(m)) << " "
+                << h.Keep(immediate, "immediate");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShadedModeTest,
-                         ::testing::Values(ShadedCase{false, 0, "Plain"}, ShadedCase{true, 0, "Gloss"},
-                                           ShadedCase{false, 1, "Decal"}, ShadedCase{true, 1, "GlossDecal"},
-                                           ShadedCase{false, 2, "Modulate"}, ShadedCase{true, 2, "GlossModulate"}),
-                         [](const ::testing::TestParamInfo<ShadedCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShadedModeTest,
+    ::testing::Values(ShadedCase{false, 0, "Plain"}, ShadedCase{true, 0, "Gloss"},
+                      ShadedCase{false, 1, "Decal"}, ShadedCase{true, 1, "GlossDecal"},
+                      ShadedCase{false, 2, "Modulate"}, ShadedCase{true, 2, "GlossModulate"}),
+    [](const ::testing::TestParamInfo<ShadedCase>& param) {
+        return std::string(param.param.name);
+    });
 
 // A ball of radius 60 model units (pixels, in the default view) in a fine latitude and
 // longitude mesh, with a hole cut where it faces the viewer and a little up: through it the
@@ -370,7 +382,8 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
     std::vector<std::array<std::array<double, 3>, 3>> triangles;
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
-            const auto a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
+            const auto a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1),
+                       d = point(r + 1, s);
             triangles.push_back({a, b, c});
             triangles.push_back({a, c, d});
         }
@@ -378,13 +391,15 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
         const double y = (t[0][1] + t[1][1] + t[2][1]) / 3, z = (t[0][2] + t[1][2] + t[2][2]) / 3;
         return 0.5 * y + 0.87 * z > 0.7 * radius;
     });
-    ShowTriangles(form, triangles.size(),
-                  [&](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
-                      const auto& t = triangles[i];
-                      corners = {t[0][0], t[0][1], t[0][2], t[1][0], t[1][1], t[1][2], t[2][0], t[2][1], t[2][2]};
-                      normal = FaceNormalOf(corners);
-                      info = {static_cast<int32_t>(i % 1000), 1};
-                  });
+    ShowTriangles(
+        form, triangles.size(),
+        [&](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+            const auto& t = triangles[i];
+            corners = {t[0][0], t[0][1], t[0][2], t[1][0], t[1][1],
+                       t[1][2], t[2][0], t[2][1], t[2][2]};
+            normal = FaceNormalOf(corners);
+            info = {static_cast<int32_t>(i % 1000), 1};
+        });
     form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
@@ -420,7 +435,8 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     EXPECT_LT(drawn, triangles / 2);
     EXPECT_GT(drawn, 0);
     EXPECT_TRUE(covering == whole) << h.Keep(covering, "covering") << " " << h.Keep(whole, "whole");
-    EXPECT_TRUE(everyTriangle == whole) << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
+    EXPECT_TRUE(everyTriangle == whole)
+        << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
 }
 
 // The covering draw's index lists are as large as the model; closing the model lets them go.
@@ -447,18 +463,19 @@ TEST(TgtMainForm, ClosingTheModelLetsTheCoveringDrawGo)
 // the first select buffer holds.
 void StackTriangles(TgtMainForm& form, int count)
 {
-    ShowTriangles(form, static_cast<std::size_t>(count),
-                  [count](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
-                      const double z = static_cast<int>(i) - count / 2 + 1;
-                      corners = {-50, -50, z, 50, -50, z, 0, 50, z};
-                      normal = {0, 0, 1};
-                      info = {static_cast<int32_t>(i / 10), 1};
-                  });
+    ShowTriangles(
+        form, static_cast<std::size_t>(count),
+        [count](std::size_t i, TriangleVertices& corners, FaceNormal& normal, TriangleInfo& info) {
+            const double z = static_cast<int>(i) - count / 2 + 1;
+            corners = {-50, -50, z, 50, -50, z, 0, 50, z};
+            normal = {0, 0, 1};
+            info = {static_cast<int32_t>(i / 10), 1};
+        });
 }
 
 struct PickCase {
     bool allThrough;
-    int hidden;  // of 300
+    int hidden; // of 300
 };
 
 class PickAtTest : public ::testing::TestWithParam<PickCase> {};
@@ -474,12 +491,14 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     h.form->state.DeleteToolOpen = true;
     h.form->state.deleteBrush.DeleteAllThrough = c.allThrough;
     h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountTriangles(h.form->state.store) - CountVisibleTriangles(h.form->state.store), c.hidden);
+    EXPECT_EQ(CountTriangles(h.form->state.store) - CountVisibleTriangles(h.form->state.store),
+              c.hidden);
     EXPECT_EQ(h.form->state.store.DeletedIndexCount, c.hidden);
     if (!c.allThrough) {
         // Only the triangles on the viewer's side of the box centre (z > 0) count as in front.
         for (int t = 0; t < 300; ++t) {
-            const TriangleInfo info = h.form->state.store.model.TriangleInfos[static_cast<std::size_t>(t)];
+            const TriangleInfo info =
+                h.form->state.store.model.TriangleInfos[static_cast<std::size_t>(t)];
             EXPECT_EQ(info.Visible, t - 149 > 0 ? 0 : 1) << "triangle " << t;
         }
     }
@@ -490,7 +509,8 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     EXPECT_EQ(h.form->state.store.DeletedIndexCount, 300 - c.hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PickAtTest, ::testing::Values(PickCase{false, 150}, PickCase{true, 300}));
+INSTANTIATE_TEST_SUITE_P(Table, PickAtTest,
+                         ::testing::Values(PickCase{false, 150}, PickCase{true, 300}));
 
 TEST(TgtMainForm, PickOverBackgroundChangesNothingAndRebuildBrushRestores)
 {
@@ -537,23 +557,28 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
     h.form->state.CaptureRequested = true;
     h.Frame();
     EXPECT_FALSE(h.form->state.CaptureRequested);
-    EXPECT_EQ(h.form->PanelText(2).toStdString(), " Saving Graphics Image Completed: " + target.string());
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " Saving Graphics Image Completed: " + target.string());
     const QImage saved(QString::fromStdString(target.string()), c.bitmap ? "BMP" : "JPEG");
     ASSERT_FALSE(saved.isNull());
     ASSERT_EQ(saved.size(), shown.size());
-    const QPoint probes[] = {{shown.width() / 2, shown.height() / 2}, {3, 3}, {3, shown.height() - 4},
+    const QPoint probes[] = {{shown.width() / 2, shown.height() / 2},
+                             {3, 3},
+                             {3, shown.height() - 4},
                              {shown.width() - 4, shown.height() / 2}};
     for (const QPoint& p : probes)
         EXPECT_LE(ChannelDistance(saved.pixel(p), shown.pixel(p)), c.tolerance)
-            << p.x() << "," << p.y() << " " << h.Keep(saved, "saved") << " " << h.Keep(shown, "shown");
+            << p.x() << "," << p.y() << " " << h.Keep(saved, "saved") << " "
+            << h.Keep(shown, "shown");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CaptureTest, ::testing::Values(
-    CaptureCase{true, "shot.bmp", kFlatTolerance}, CaptureCase{false, "shot.jpg", kJpegTolerance}));
+INSTANTIATE_TEST_SUITE_P(Table, CaptureTest,
+                         ::testing::Values(CaptureCase{true, "shot.bmp", kFlatTolerance},
+                                           CaptureCase{false, "shot.jpg", kJpegTolerance}));
 
 struct RebuildCase {
     bool adjustments;
-    std::vector<std::string> texts;  // panel 1, in order
+    std::vector<std::string> texts; // panel 1, in order
     std::vector<int> progress;
     const char* failureBox;
 };
@@ -570,9 +595,10 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     h.form->OpenScan1->trigger();
     ASSERT_TRUE(h.form->state.ModelLoaded);
     const int32_t triangles = CountTriangles(h.form->state.store);
-    h.form->state.ModelSaved = true;  // a rebuild must not ask for a new save by itself
+    h.form->state.ModelSaved = true; // a rebuild must not ask for a new save by itself
     std::vector<int> progress;
-    QObject::connect(h.form.get(), &TgtMainForm::RebuildProgress, [&](int percent) { progress.push_back(percent); });
+    QObject::connect(h.form.get(), &TgtMainForm::RebuildProgress,
+                     [&](int percent) { progress.push_back(percent); });
     auto rebuild = [&] {
         // As the tool windows do: the grid back to the values the build started from.
         RestoreRawGrid(h.form->state.store, false);
@@ -592,34 +618,40 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     const QImage frame = h.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "rebuilt");
 
-    h.form->state.store.header.CameraAngle = 0;  // no 3D points can be built from it
+    h.form->state.store.header.CameraAngle = 0; // no 3D points can be built from it
     rebuild();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, c.failureBox);
     EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
     EXPECT_TRUE(std::find(progress.begin(), progress.end(), 100) == progress.end());
     // The box's text is fixed; the reason is in the status bar.
-    EXPECT_EQ(h.form->PanelText(2).toStdString(),
-              " The scan's camera angle of 0 degrees gives no depth; no 3D points can be built from it.");
+    EXPECT_EQ(
+        h.form->PanelText(2).toStdString(),
+        " The scan's camera angle of 0 degrees gives no depth; no 3D points can be built from it.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RebuildTest, ::testing::Values(
-    RebuildCase{false,
-                {" Building 3D Data ", " Triangulating 3D Data ", " Reseting Model Around Origin ",
-                 " Setting Surface Normals ", " Preparing to Display 3D Model ", " Build Completed "},
-                {100}, "Smoothing Model Data Failed"},
-    RebuildCase{true,
-                {" Patching Open Areas  ", " Building 3D Data ", " Triangulating 3D Data ",
-                 " Reseting Model Around Origin ", " Setting Surface Normals ", " Averaging Surface Normals ",
-                 " Preparing to Display 3D Model ", " Build Completed "},
-                {0, 10, 20, 30, 40, 50, 60, 70, 100}, "Model Data Adjustments Failed"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RebuildTest,
+    ::testing::Values(RebuildCase{false,
+                                  {" Building 3D Data ", " Triangulating 3D Data ",
+                                   " Reseting Model Around Origin ", " Setting Surface Normals ",
+                                   " Preparing to Display 3D Model ", " Build Completed "},
+                                  {100},
+                                  "Smoothing Model Data Failed"},
+                      RebuildCase{true,
+                                  {" Patching Open Areas  ", " Building 3D Data ",
+                                   " Triangulating 3D Data ", " Reseting Model Around Origin ",
+                                   " Setting Surface Normals ", " Averaging Surface Normals ",
+                                   " Preparing to Display 3D Model ", " Build Completed "},
+                                  {0, 10, 20, 30, 40, 50, 60, 70, 100},
+                                  "Model Data Adjustments Failed"}));
 
 struct DesktopCase {
-    const char* item;                  // the menu item's object name
-    std::vector<std::string> refused;  // targets the desktop cannot open
+    const char* item;                 // the menu item's object name
+    std::vector<std::string> refused; // targets the desktop cannot open
     bool throws;
-    std::vector<std::string> opened;   // what the command tried, in order: names, URLs or programs
-    std::string box;                   // the box shown afterwards; empty: none
+    std::vector<std::string> opened; // what the command tried, in order: names, URLs or programs
+    std::string box;                 // the box shown afterwards; empty: none
 };
 
 class DesktopCommandTest : public ::testing::TestWithParam<DesktopCase> {};
@@ -636,7 +668,8 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
     item->trigger();
 
     std::vector<std::string> opened;
-    const std::filesystem::path documents = std::filesystem::path(h.form->state.DataRoot) / "documents";
+    const std::filesystem::path documents =
+        std::filesystem::path(h.form->state.DataRoot) / "documents";
     for (const std::filesystem::path& d : h.desktop.documents) {
         EXPECT_EQ(d.parent_path(), documents);
         opened.push_back(d.filename().string());
@@ -663,23 +696,32 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
 
 const std::string kHome = kMakerHomePage;
 
-INSTANTIATE_TEST_SUITE_P(Table, DesktopCommandTest, ::testing::Values(
-    DesktopCase{"Disclaimer1", {}, false, {"Disclaimer.pdf"}, ""},
-    DesktopCase{"Disclaimer1", {"Disclaimer.pdf"}, false, {"Disclaimer.pdf", "Disclaimer.txt"}, ""},
-    DesktopCase{"Disclaimer1", {"Disclaimer.pdf", "Disclaimer.txt"}, false, {"Disclaimer.pdf", "Disclaimer.txt"},
-                FakeDesktop::Refusal("Disclaimer.txt")},
-    DesktopCase{"Disclaimer1", {}, true, {"Disclaimer.pdf"}, "Disclaimer File Could Not Be Opened"},
-    DesktopCase{"License1", {"License.pdf"}, false, {"License.pdf", "License.txt"}, ""},
-    DesktopCase{"License1", {}, true, {"License.pdf"}, "License File Could Not Be Opened"},
-    DesktopCase{"ReadMe1", {}, false, {"readme.txt"}, ""},
-    DesktopCase{"ReadMe1", {"readme.txt"}, false, {"readme.txt"}, FakeDesktop::Refusal("readme.txt")},
-    DesktopCase{"OnlineInformation1", {}, false, {kHome + "download.html"}, ""},
-    DesktopCase{"JoinForum1", {}, false, {kHome + "forum/"}, ""},
-    DesktopCase{"HarbeltHome1", {}, false, {kHome}, ""},
-    DesktopCase{"HarbeltHome1", {kHome}, false, {kHome}, FakeDesktop::Refusal(kHome)},
-    DesktopCase{"CheckforUpdates1", {}, false, {"Renovex"}, ""},
-    DesktopCase{"CheckforUpdates1", {"Renovex"}, false, {"Renovex"}, FakeDesktop::Refusal("Renovex")},
-    DesktopCase{"CheckforUpdates1", {}, true, {"Renovex"}, "Renovex Could Not Be Started"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopCommandTest,
+    ::testing::Values(
+        DesktopCase{"Disclaimer1", {}, false, {"Disclaimer.pdf"}, ""},
+        DesktopCase{
+            "Disclaimer1", {"Disclaimer.pdf"}, false, {"Disclaimer.pdf", "Disclaimer.txt"}, ""},
+        DesktopCase{"Disclaimer1",
+                    {"Disclaimer.pdf", "Disclaimer.txt"},
+                    false,
+                    {"Disclaimer.pdf", "Disclaimer.txt"},
+                    FakeDesktop::Refusal("Disclaimer.txt")},
+        DesktopCase{
+            "Disclaimer1", {}, true, {"Disclaimer.pdf"}, "Disclaimer File Could Not Be Opened"},
+        DesktopCase{"License1", {"License.pdf"}, false, {"License.pdf", "License.txt"}, ""},
+        DesktopCase{"License1", {}, true, {"License.pdf"}, "License File Could Not Be Opened"},
+        DesktopCase{"ReadMe1", {}, false, {"readme.txt"}, ""},
+        DesktopCase{
+            "ReadMe1", {"readme.txt"}, false, {"readme.txt"}, FakeDesktop::Refusal("readme.txt")},
+        DesktopCase{"OnlineInformation1", {}, false, {kHome + "download.html"}, ""},
+        DesktopCase{"JoinForum1", {}, false, {kHome + "forum/"}, ""},
+        DesktopCase{"HarbeltHome1", {}, false, {kHome}, ""},
+        DesktopCase{"HarbeltHome1", {kHome}, false, {kHome}, FakeDesktop::Refusal(kHome)},
+        DesktopCase{"CheckforUpdates1", {}, false, {"Renovex"}, ""},
+        DesktopCase{
+            "CheckforUpdates1", {"Renovex"}, false, {"Renovex"}, FakeDesktop::Refusal("Renovex")},
+        DesktopCase{"CheckforUpdates1", {}, true, {"Renovex"}, "Renovex Could Not Be Started"}));
 
 TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
 {
@@ -697,7 +739,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     store.normalGrid.At(0, 0).Current = {1, 0, -1};
     store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
     store.normalGrid.At(2, 0).Current = {0, 0, 1};
-    store.normalGrid.At(2, 0).Backup = {1, 1, 1};  // only the current normal counts
+    store.normalGrid.At(2, 0).Backup = {1, 1, 1}; // only the current normal counts
     ASSERT_TRUE(h.form->View().SaveNormalMap(target).ok);
 
     const QImage saved(target, "BMP");
@@ -707,12 +749,14 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
         QRgb colour;
     };
     // Grid row 0 is the picture's bottom row; halves round up: 63.5 -> 64, 190.5 -> 191.
-    const Probe probes[] = {{0, 1, qRgb(254, 127, 0)}, {2, 0, qRgb(64, 191, 127)}, {2, 1, qRgb(127, 127, 254)},
-                            {1, 0, qRgb(0, 0, 0)},     {1, 1, qRgb(0, 0, 0)},      {0, 0, qRgb(0, 0, 0)}};
+    const Probe probes[] = {{0, 1, qRgb(254, 127, 0)},   {2, 0, qRgb(64, 191, 127)},
+                            {2, 1, qRgb(127, 127, 254)}, {1, 0, qRgb(0, 0, 0)},
+                            {1, 1, qRgb(0, 0, 0)},       {0, 0, qRgb(0, 0, 0)}};
     for (const Probe& p : probes)
         EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
 
-    const QString unwritable = QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
+    const QString unwritable =
+        QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
     const Status failed = h.form->View().SaveNormalMap(unwritable);
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.message.find(unwritable.toStdString()), std::string::npos) << failed.message;
@@ -723,7 +767,7 @@ TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.Frame();  // stops the timers, so only the paints below count
+    h.Frame(); // stops the timers, so only the paints below count
     h.form->View().FrameRateCounter = 0;
     h.form->View().FrameRateValue = 0;
     for (int round = 0; round < 2; ++round) {
@@ -737,8 +781,11 @@ TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
         h.Frame();
         const QString shown = h.dp->Label1->text();
         // "FPS " and the value with at most three significant digits.
-        EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS [0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
-                        .match(shown).hasMatch()) << shown.toStdString();
+        EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS "
+                                       "[0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
+                        .match(shown)
+                        .hasMatch())
+            << shown.toStdString();
         EXPECT_EQ(h.form->View().FrameRateText, shown);
         EXPECT_EQ(h.form->View().FrameRateCounter, 0);
         EXPECT_EQ(h.form->View().FrameRateValue, 0);
@@ -774,8 +821,10 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     EXPECT_FALSE(h.form->PopupMenu1->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PopupTest, ::testing::Values(
-    PopupCase{false, false, true}, PopupCase{false, true, false}, PopupCase{true, false, false}));
+INSTANTIATE_TEST_SUITE_P(Table, PopupTest,
+                         ::testing::Values(PopupCase{false, false, true},
+                                           PopupCase{false, true, false},
+                                           PopupCase{true, false, false}));
 
 struct ClosePromptCase {
     bool saveFirst;
@@ -783,7 +832,7 @@ struct ClosePromptCase {
     const char* firstQuestion;
     bool closes;
     int saveDialogs;
-    bool viaExit;  // File > Exit instead of the window's close (title bar, Alt+F4)
+    bool viaExit; // File > Exit instead of the window's close (title bar, Alt+F4)
 };
 
 class ClosePromptTest : public ::testing::TestWithParam<ClosePromptCase> {};
@@ -816,16 +865,22 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     EXPECT_EQ(static_cast<int>(h.dialogs.setups.size() - dialogsBefore), c.saveDialogs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClosePromptTest, ::testing::Values(
-    ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, false},
-    ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, false},
-    ClosePromptCase{false, {MessageAnswer::Cancel}, "Save Model?", false, 0, false},
-    ClosePromptCase{true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, false},
-    ClosePromptCase{true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, false},
-    ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, true},
-    ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, true},
-    ClosePromptCase{true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, true},
-    ClosePromptCase{true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosePromptTest,
+    ::testing::Values(
+        ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, false},
+        ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, false},
+        ClosePromptCase{false, {MessageAnswer::Cancel}, "Save Model?", false, 0, false},
+        ClosePromptCase{
+            true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, false},
+        ClosePromptCase{
+            true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, false},
+        ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, true},
+        ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, true},
+        ClosePromptCase{
+            true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, true},
+        ClosePromptCase{
+            true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, true}));
 
 TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
 {
@@ -835,7 +890,8 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
     ASSERT_TRUE(h.form->state.ModelLoaded);
-    h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
+    h.dialogs.answers.push_back(
+        QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
     h.form->SaveModel1->trigger();
     EXPECT_FALSE(h.form->state.ModelSaved);
     h.messages.answers.push_back(MessageAnswer::Cancel);
@@ -882,9 +938,9 @@ TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
     EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
     h.messages.answers.push_back(MessageAnswer::No);
     h.form->RealTime1->trigger();
-    EXPECT_EQ(h.desktop.priorities.size(), 2u);  // start-up's Normal and the refused High
+    EXPECT_EQ(h.desktop.priorities.size(), 2u); // start-up's Normal and the refused High
     EXPECT_FALSE(h.form->RealTime1->isChecked());
     EXPECT_TRUE(h.form->Normal1->isChecked());
 }
 
-}  // namespace
+} // namespace

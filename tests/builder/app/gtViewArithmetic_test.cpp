@@ -39,10 +39,10 @@ TEST_P(PanelViewportTest, LeavesOnePixelBorderInDevicePixels)
     EXPECT_EQ(v.height, c.expected.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PanelViewportTest, ::testing::Values(
-    ViewportCase{800, 600, 1.0, {1, 1, 798, 598}},
-    ViewportCase{800, 600, 2.0, {2, 2, 1596, 1196}},
-    ViewportCase{1, 1, 1.0, {1, 1, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Table, PanelViewportTest,
+                         ::testing::Values(ViewportCase{800, 600, 1.0, {1, 1, 798, 598}},
+                                           ViewportCase{800, 600, 2.0, {2, 2, 1596, 1196}},
+                                           ViewportCase{1, 1, 1.0, {1, 1, 0, 0}}));
 
 TEST(ZoomBox, StepsScaleLateralSidesOnly)
 {
@@ -68,14 +68,14 @@ TEST(PanBox, BoxMovesAgainstTheDragAndOnlyByTheChange)
 {
     ViewBox box = PanelViewBox(400, 300);
     int32_t lastX = 0, lastY = 0;
-    PanBox(box, lastX, lastY, 10, 4);  // mouse right and up
+    PanBox(box, lastX, lastY, 10, 4); // mouse right and up
     EXPECT_EQ(box.OrthoLeft, -210);
     EXPECT_EQ(box.OrthoRight, 190);
     EXPECT_EQ(box.OrthoBottom, -154);
     EXPECT_EQ(box.OrthoTop, 146);
-    PanBox(box, lastX, lastY, 10, 4);  // same offset: nothing moves
+    PanBox(box, lastX, lastY, 10, 4); // same offset: nothing moves
     EXPECT_EQ(box.OrthoLeft, -210);
-    PanBox(box, lastX, lastY, 0, 0);  // back to the press point
+    PanBox(box, lastX, lastY, 0, 0); // back to the press point
     EXPECT_EQ(box.OrthoLeft, -200);
     EXPECT_EQ(box.OrthoBottom, -150);
     EXPECT_EQ(lastX, 0);
@@ -140,8 +140,8 @@ TEST(DefaultIsolationLimits, LieWellOutsideTheModel)
 
 struct SideCase {
     IsolationSide side;
-    int32_t minimum, maximum;  // the slider's range
-    int32_t limit;             // the default limit the side stands for
+    int32_t minimum, maximum; // the slider's range
+    int32_t limit;            // the default limit the side stands for
 };
 
 class IsolationSideTest : public ::testing::TestWithParam<SideCase> {};
@@ -173,10 +173,13 @@ TEST_P(IsolationSideTest, SliderRunsBetweenCentreAndDefault)
     EXPECT_EQ(limits.IsolateBack, expected.IsolateBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IsolationSideTest, ::testing::Values(
-    SideCase{IsolationSide::Top, 0, 240, 240}, SideCase{IsolationSide::Bottom, -240, 0, -240},
-    SideCase{IsolationSide::Right, -243, 0, -243}, SideCase{IsolationSide::Left, 0, 244, 244},
-    SideCase{IsolationSide::Front, -60, 0, -60}, SideCase{IsolationSide::Back, 0, 61, 61}));
+INSTANTIATE_TEST_SUITE_P(Table, IsolationSideTest,
+                         ::testing::Values(SideCase{IsolationSide::Top, 0, 240, 240},
+                                           SideCase{IsolationSide::Bottom, -240, 0, -240},
+                                           SideCase{IsolationSide::Right, -243, 0, -243},
+                                           SideCase{IsolationSide::Left, 0, 244, 244},
+                                           SideCase{IsolationSide::Front, -60, 0, -60},
+                                           SideCase{IsolationSide::Back, 0, 61, 61}));
 
 struct DepthCase {
     int32_t nearPlane, farPlane;
@@ -204,8 +207,9 @@ TEST_P(SetDepthRangeBoxTest, MovesOnlyTheDepthPlanes)
 }
 
 // The cut-through slider for 480 rows: position 0, 700 and its last position 959.
-INSTANTIATE_TEST_SUITE_P(Table, SetDepthRangeBoxTest, ::testing::Values(
-    DepthCase{-480, 480}, DepthCase{220, 480}, DepthCase{479, 480}));
+INSTANTIATE_TEST_SUITE_P(Table, SetDepthRangeBoxTest,
+                         ::testing::Values(DepthCase{-480, 480}, DepthCase{220, 480},
+                                           DepthCase{479, 480}));
 
 struct KeepCase {
     double x0, y0, z0;
@@ -222,9 +226,11 @@ TEST_P(InsideIsolationTest, TestsCornerZeroStrictly)
     EXPECT_EQ(InsideIsolation(v, limits), c.inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InsideIsolationTest, ::testing::Values(
-    KeepCase{0, 0, 0, true}, KeepCase{0, 10, 0, false}, KeepCase{0, -10, 0, false},
-    KeepCase{10, 0, 0, false}, KeepCase{0, 0, 10, false}, KeepCase{9.5, 9.5, -9.5, true}));
+INSTANTIATE_TEST_SUITE_P(Table, InsideIsolationTest,
+                         ::testing::Values(KeepCase{0, 0, 0, true}, KeepCase{0, 10, 0, false},
+                                           KeepCase{0, -10, 0, false}, KeepCase{10, 0, 0, false},
+                                           KeepCase{0, 0, 10, false},
+                                           KeepCase{9.5, 9.5, -9.5, true}));
 
 TEST(FillDrawArrays, PacksVisibleInsideTrianglesAsFloats)
 {
@@ -236,10 +242,12 @@ TEST(FillDrawArrays, PacksVisibleInsideTrianglesAsFloats)
     for (int t = 0; t < 3; ++t) {
         store.model.ModelVertices[static_cast<std::size_t>(t)] = {1.0 * t, 2, 3, 4, 5, 6, 7, 8, 9};
         store.model.FaceNormals[static_cast<std::size_t>(t)] = {0, 0, 1};
-        store.model.TexCoords[static_cast<std::size_t>(t)] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 1, 1, 1};
-        store.model.TriangleInfos[static_cast<std::size_t>(t)] = {t, static_cast<uint8_t>(t == 1 ? 0 : 1)};
+        store.model.TexCoords[static_cast<std::size_t>(t)] = {0.1, 0.2, 0.3, 0.4, 0.5,
+                                                              0.6, 1,   1,   1};
+        store.model.TriangleInfos[static_cast<std::size_t>(t)] = {
+            t, static_cast<uint8_t>(t == 1 ? 0 : 1)};
     }
-    store.model.ModelVertices[2].X0 = 50;  // outside the limits below
+    store.model.ModelVertices[2].X0 = 50; // outside the limits below
     const IsolationLimits limits{20, -20, -20, 20, -20, 20};
     std::vector<float> v, n, tc;
     EXPECT_EQ(FillDrawArrays(store, limits, v, n, tc), 1);
@@ -268,7 +276,8 @@ TEST(FillDrawArrays, ParallelFillKeepsTheOrderOfAPlainWalk)
         store.model.ModelVertices[i] = {x, 1.0 * (t % 13), 0.5 * (t % 7), x + 1, 2, 3, x + 2, 4, 5};
         store.model.FaceNormals[i] = {0.001 * t, 1, -1};
         store.model.TexCoords[i] = {0.1, 0.0001 * t, 0.3, 0.4, 0.5, 0.6, 1, 1, 1};
-        store.model.TriangleInfos[i] = {t < kTriangles ? t : kNothing, static_cast<uint8_t>(t % 5 == 0 ? 0 : 1)};
+        store.model.TriangleInfos[i] = {t < kTriangles ? t : kNothing,
+                                        static_cast<uint8_t>(t % 5 == 0 ? 0 : 1)};
     }
     const IsolationLimits limits{20, -20, -40, 40, -20, 20};
 
@@ -330,9 +339,10 @@ TEST_P(ParseGLVersionTest, ReadsFirstAndThirdCharacter)
     EXPECT_EQ(minor, c.minor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseGLVersionTest, ::testing::Values(
-    VersionCase{"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5}, VersionCase{"1.0", 1, 0},
-    VersionCase{"x", 0, 0}, VersionCase{"", 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseGLVersionTest,
+    ::testing::Values(VersionCase{"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5},
+                      VersionCase{"1.0", 1, 0}, VersionCase{"x", 0, 0}, VersionCase{"", 0, 0}),
     CaseNameFrom<&VersionCase::text>());
 
-}  // namespace
+} // namespace

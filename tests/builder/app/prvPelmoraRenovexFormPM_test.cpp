@@ -28,7 +28,10 @@ protected:
         std::filesystem::create_directories(VersionCopy().parent_path());
     }
 
-    std::filesystem::path VersionCopy() const { return dir.Path() / "root" / kBuilderVersionFileCopy; }
+    std::filesystem::path VersionCopy() const
+    {
+        return dir.Path() / "root" / kBuilderVersionFileCopy;
+    }
 
     UpdateNoticeSetup MakeSetup(const std::string& serverUrl)
     {
@@ -84,7 +87,8 @@ TEST_F(UpdateNoticeTest, AFailedFetchLeavesNoVersionFileAndReportsNothing)
         missing.reason = "Not Found";
         server.Serve(kBuilderVersionFilePath, missing);
         // Port 1 on this machine has no listener.
-        TprvPelmoraRenovexForm form(MakeSetup(c.serverAnswers404 ? server.BaseUrl() : "https://127.0.0.1:1"));
+        TprvPelmoraRenovexForm form(
+            MakeSetup(c.serverAnswers404 ? server.BaseUrl() : "https://127.0.0.1:1"));
         EXPECT_FALSE(form.CheckForUpdate());
         EXPECT_FALSE(std::filesystem::exists(VersionCopy()));
         EXPECT_TRUE(messages.entries.empty());
@@ -101,7 +105,8 @@ TEST_F(UpdateNoticeTest, OkAsksBeforeClosingTheProgram)
         messages.answers = {answer};
         form.Button1Click();
         ASSERT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Pelmora Needs to Close Before Update is Installed. Close Pelmora Now?"});
+                  std::vector<std::string>{
+                      "Pelmora Needs to Close Before Update is Installed. Close Pelmora Now?"});
         EXPECT_EQ(closeRequests, answer == MessageAnswer::Yes ? 1 : 0);
         EXPECT_FALSE(form.isVisible());
     }
@@ -117,13 +122,18 @@ TEST_F(UpdateNoticeTest, TheDownloadLinkOpensOnlyAfterYes)
         std::string link;
         Status browser;
         std::vector<std::string> expectedOpened;
-        std::size_t expectedBoxes;  // the question, then an error box when opening failed
+        std::size_t expectedBoxes; // the question, then an error box when opening failed
     };
     const std::string link = "https://www.pelmora.example/latest";
     const Case cases[] = {
         {"declined", MessageAnswer::No, link, Status::Ok(), {}, 1},
         {"opened", MessageAnswer::Yes, link, Status::Ok(), {link}, 1},
-        {"browser failed", MessageAnswer::Yes, link, Status::Fail("Cannot open the page."), {link}, 2},
+        {"browser failed",
+         MessageAnswer::Yes,
+         link,
+         Status::Fail("Cannot open the page."),
+         {link},
+         2},
         {"no link known", MessageAnswer::Yes, "", Status::Ok(), {}, 2},
     };
     for (const Case& c : cases) {
@@ -141,4 +151,4 @@ TEST_F(UpdateNoticeTest, TheDownloadLinkOpensOnlyAfterYes)
     }
 }
 
-}  // namespace
+} // namespace

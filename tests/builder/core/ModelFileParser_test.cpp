@@ -38,7 +38,7 @@ TEST(LoadModelFile, ReadsBackEverythingTheWriterWrote)
 {
     TempDir dir;
     ResourceStore store;
-    store.SoftenHistory[5] = {1, 1, 1, 1, 1};  // a row of an earlier model must not survive
+    store.SoftenHistory[5] = {1, 1, 1, 1, 1}; // a row of an earlier model must not survive
     RecordingMessageSink messages;
     ASSERT_EQ(LoadText(dir, kSmallModelText, store, messages), ModelFileLoad::LoadedGrid);
     EXPECT_TRUE(messages.entries.empty());
@@ -97,7 +97,8 @@ TEST(LoadModelFile, FillsTheColourMapAndLeavesTheExtraColumnAndRowRed)
     const std::vector<uint8_t> buffer = PatternTexture(2048);
     ExportRun run;
     ASSERT_TRUE(ExportFile(dir / "model.kmf", ExportJob{saved, {buffer.data(), 2048, 2048}, true},
-                           run.context).ok);
+                           run.context)
+                    .ok);
     ASSERT_TRUE(UnpackFile(dir / "model.kmf", dir / "tf").ok);
     ResourceStore store;
     RecordingMessageSink messages;
@@ -129,8 +130,9 @@ TEST(LoadModelFile, FewerPixelLinesThanTheTextureLeaveTheRestRed)
     TempDir dir;
     ResourceStore store;
     RecordingMessageSink messages;
-    const std::string text = std::string(kSmallModelText).replace(
-        std::string(kSmallModelText).find("-1\r\n-1 -1"), 4, "1  1.0E+0000 2 2 2048 0 0 0\r\n 1\r\n");
+    const std::string text = std::string(kSmallModelText)
+                                 .replace(std::string(kSmallModelText).find("-1\r\n-1 -1"), 4,
+                                          "1  1.0E+0000 2 2 2048 0 0 0\r\n 1\r\n");
     ASSERT_EQ(LoadText(dir, text + "1 2 3\r\n4 5 6\r\n7 8 9", store, messages),
               ModelFileLoad::LoadedGrid);
     const ColorTexel third = store.colorMap.At(0, 1);
@@ -171,7 +173,7 @@ TEST(LoadModelFile, AnUnknownTypeShowsTheVersionBoxAndChangesNothing)
 struct RefusedCase {
     const char* what;
     std::string text;
-    const char* reasonPart;  // in the box after "Opening of KMF file Failed"; "" for none
+    const char* reasonPart; // in the box after "Opening of KMF file Failed"; "" for none
 };
 
 // The small model's text with `from` replaced by `to` (the first occurrence).
@@ -225,15 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "frame -1"},
         RefusedCase{"row beyond the rows", SmallModelWith("12.5 17 ", "12.5 30 "), "row 30"},
         RefusedCase{"129 history rows", ManyHistoryRows(129), "more than 128"},
-        RefusedCase{"ends inside the history", "10 2 1 1\r\n30 20 3 30 10\r\n6 4 9\r\n 1 2\r\n"
-                                               "48 168 48 255 12 0\r\n1 -1 -1 1 -1 ",
+        RefusedCase{"ends inside the history",
+                    "10 2 1 1\r\n30 20 3 30 10\r\n6 4 9\r\n 1 2\r\n"
+                    "48 168 48 255 12 0\r\n1 -1 -1 1 -1 ",
                     "soften history"},
-        RefusedCase{"ends before the points' end mark",
-                    std::string(kSmallModelText).substr(0, std::string(kSmallModelText).find("-15000")),
-                    "-15000"},
-        RefusedCase{"ends inside a point line",
-                    std::string(kSmallModelText).substr(0, std::string(kSmallModelText).find(" 5 -1")),
-                    "point line"},
+        RefusedCase{
+            "ends before the points' end mark",
+            std::string(kSmallModelText).substr(0, std::string(kSmallModelText).find("-15000")),
+            "-15000"},
+        RefusedCase{
+            "ends inside a point line",
+            std::string(kSmallModelText).substr(0, std::string(kSmallModelText).find(" 5 -1")),
+            "point line"},
         RefusedCase{"no frames", SmallModelWith("6 4 9", "0 4 9"), "FrameCount"},
         RefusedCase{"more frames than a grid holds", SmallModelWith("6 4 9", "2001 4 9"),
                     "FrameCount"},
@@ -271,8 +276,9 @@ TEST(LoadModelFile, ALargeTextReadOnAllCoresGivesWhatOneThreadGives)
 
     ResourceStore store;
     RecordingMessageSink messages;
-    ASSERT_EQ(LoadText(dir, text + "trailing text after the end mark is not read\r\n", store, messages),
-              ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(
+        LoadText(dir, text + "trailing text after the end mark is not read\r\n", store, messages),
+        ModelFileLoad::LoadedGrid);
     for (int32_t f = 0; f < saved.header.FrameCount; ++f)
         for (int32_t r = 0; r < saved.header.RowCount; ++r) {
             const ScanPoint a = saved.grid.At(f, r);
@@ -355,12 +361,13 @@ TEST(ParseModelText, KeepsTheGivenValuesTheTextDoesNotHold)
 
 TEST(ParseModelText, ARefusedTextGivesTheReasonAndNoGrid)
 {
-    const std::string text = std::string(kSmallModelText).replace(
-        std::string(kSmallModelText).find("12.5 17"), 7, "12.5 x17");
+    const std::string text =
+        std::string(kSmallModelText)
+            .replace(std::string(kSmallModelText).find("12.5 17"), 7, "12.5 x17");
     const Result<ModelFileContents> model = ParseModelText(text, "tf", {}, {});
     EXPECT_FALSE(model.status.ok);
     EXPECT_EQ(model.status.message, "Invalid integer \"x17\" on line 12 of tf.");
     EXPECT_TRUE(model.value.grid.points.empty());
 }
 
-}  // namespace
+} // namespace

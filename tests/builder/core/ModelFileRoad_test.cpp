@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kRingFrames = 4;
-constexpr int32_t kRingRows = 5;       // from an image 5 high and 4 wide
-constexpr double kRingRadius = 10.0;   // model units
+constexpr int32_t kRingRows = 5;     // from an image 5 high and 4 wide
+constexpr double kRingRadius = 10.0; // model units
 
 // A column of four sides: every grid point present, frame f at angle f x 90 degrees on a
 // circle of kRingRadius around the turntable axis, with one soften history row to replay.
@@ -114,18 +114,18 @@ TEST(BuildModelFromModelFile, TellsEveryStepInOrderAndGivesTheSameModelOnEveryTh
     ResourceStore one;
     RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_EQ(BuildModelFromModelFile(one, file, messages, measures,
-                                      [&](int step, const BuildStepTexts& texts) {
-                                          EXPECT_EQ(step, static_cast<int>(told.size()));
-                                          told.push_back(texts.statusText);
-                                      },
-                                      1),
+    ASSERT_EQ(BuildModelFromModelFile(
+                  one, file, messages, measures,
+                  [&](int step, const BuildStepTexts& texts) {
+                      EXPECT_EQ(step, static_cast<int>(told.size()));
+                      told.push_back(texts.statusText);
+                  },
+                  1),
               ModelFileLoad::LoadedGrid);
-    EXPECT_EQ(told, (std::vector<std::string>{" Unpacking KMF File Data  ", " Loading KMF File  ",
-                                              " Triangulating 3D Data ",
-                                              " Reseting Model Around Origin ",
-                                              " Setting Surface Normals ",
-                                              " Averaging Surface Normals "}));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        " Unpacking KMF File Data  ", " Loading KMF File  ",
+                        " Triangulating 3D Data ", " Reseting Model Around Origin ",
+                        " Setting Surface Normals ", " Averaging Surface Normals "}));
 
     ResourceStore many;
     ASSERT_EQ(BuildModelFromModelFile(many, file, messages, measures, {}, 8),
@@ -161,8 +161,8 @@ struct RoadEndCase {
     const char* what;
     fs::path (*makeFile)(const fs::path& dir);
     ModelFileLoad expected;
-    std::size_t stepsTold;  // unpacking only, or unpacking and loading
-    const char* boxStart;   // the start of the one box shown; nullptr for none
+    std::size_t stepsTold; // unpacking only, or unpacking and loading
+    const char* boxStart;  // the start of the one box shown; nullptr for none
 };
 
 class BuildModelFromModelFileEnds : public ::testing::TestWithParam<RoadEndCase> {};
@@ -192,26 +192,29 @@ TEST_P(BuildModelFromModelFileEnds, WithoutAModel)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildModelFromModelFileEnds,
-    ::testing::Values(
-        RoadEndCase{"missing file", [](const fs::path& dir) { return dir / "missing.kmf"; },
-                    ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
-        RoadEndCase{"text that is not packed",
-                    [](const fs::path& dir) {
-                        WriteFileBytes(dir / "plain.kmf", kSmallModelText);
-                        return dir / "plain.kmf";
-                    },
-                    ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
-        RoadEndCase{"text cut short",
-                    [](const fs::path& dir) {
-                        return PackedModelText(std::string(kSmallModelText).substr(0, 40),
-                                               dir / "cut.kmf");
-                    },
-                    ModelFileLoad::Failed, 2, "Opening of KMF file Failed. "},
-        RoadEndCase{"scan type that is not built",
-                    [](const fs::path& dir) { return PackedModelText("10 4 1 1\r\n", dir / "t4.kmf"); },
-                    ModelFileLoad::AcceptedWithoutGrid, 2, nullptr}),
+    ::testing::Values(RoadEndCase{"missing file",
+                                  [](const fs::path& dir) { return dir / "missing.kmf"; },
+                                  ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
+                      RoadEndCase{"text that is not packed",
+                                  [](const fs::path& dir) {
+                                      WriteFileBytes(dir / "plain.kmf", kSmallModelText);
+                                      return dir / "plain.kmf";
+                                  },
+                                  ModelFileLoad::Failed, 1, "Opening of KMF file Failed\r\n"},
+                      RoadEndCase{"text cut short",
+                                  [](const fs::path& dir) {
+                                      return PackedModelText(
+                                          std::string(kSmallModelText).substr(0, 40),
+                                          dir / "cut.kmf");
+                                  },
+                                  ModelFileLoad::Failed, 2, "Opening of KMF file Failed. "},
+                      RoadEndCase{"scan type that is not built",
+                                  [](const fs::path& dir) {
+                                      return PackedModelText("10 4 1 1\r\n", dir / "t4.kmf");
+                                  },
+                                  ModelFileLoad::AcceptedWithoutGrid, 2, nullptr}),
     [](const ::testing::TestParamInfo<RoadEndCase>& param) {
         return "Case" + std::to_string(param.index);
     });
 
-}  // namespace
+} // namespace

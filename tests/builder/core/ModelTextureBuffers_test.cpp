@@ -37,7 +37,9 @@ Rgb At(const RgbPicture& picture, int32_t x, int32_t y)
 
 Rgb BufferAt(const std::vector<uint8_t>& buffer, int32_t side, int32_t x, int32_t y)
 {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                            static_cast<std::size_t>(x)) *
+                           3;
     return {buffer[at], buffer[at + 1], buffer[at + 2]};
 }
 
@@ -88,7 +90,9 @@ TEST(CopyPictureIntoBuffer, KeepsOtherSlotsTheRightWayUp)
     const RgbPicture picture = PositionPicture(30, 20);
     for (int slot : {1, 2, 3, 5}) {
         std::vector<uint8_t> buffer;
-        ASSERT_TRUE(CopyPictureIntoBuffer(PictureForSlot(picture, slot), TextureSlotSize(slot), buffer)) << slot;
+        ASSERT_TRUE(
+            CopyPictureIntoBuffer(PictureForSlot(picture, slot), TextureSlotSize(slot), buffer))
+            << slot;
         EXPECT_EQ(BufferAt(buffer, TextureSlotSize(slot), 3, 0), At(picture, 3, 0)) << slot;
         EXPECT_EQ(BufferAt(buffer, TextureSlotSize(slot), 29, 19), At(picture, 29, 19)) << slot;
         EXPECT_EQ(BufferAt(buffer, TextureSlotSize(slot), 30, 19), kGrey) << slot;
@@ -111,7 +115,8 @@ TEST_P(PictureSizeTest, RefusesPicturesBeyondTheBufferWithoutWritingPastIt)
     EXPECT_EQ(CopyPictureIntoBuffer(picture, c.side, buffer), c.fits);
 
     // Whatever the answer, the buffer is exactly the slot's size (ASan would see a write past it).
-    ASSERT_EQ(buffer.size(), static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side) * 3);
+    ASSERT_EQ(buffer.size(),
+              static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side) * 3);
     const Rgb corner = BufferAt(buffer, c.side, 0, 0);
     const Rgb copied = {7, 7, 7};
     EXPECT_EQ(corner, c.fits ? copied : kGrey);
@@ -119,14 +124,12 @@ TEST_P(PictureSizeTest, RefusesPicturesBeyondTheBufferWithoutWritingPastIt)
     EXPECT_EQ(BufferAt(buffer, c.side, c.side - 1, c.side - 1), filled ? copied : kGrey);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PictureSizeTest, ::testing::Values(
-    SizeCase{1024, 1024, 1024, true},
-    SizeCase{1025, 1, 1024, false},
-    SizeCase{1, 1025, 1024, false},
-    SizeCase{2048, 2048, 2048, true},
-    SizeCase{2049, 16, 2048, false},
-    SizeCase{16, 2049, 2048, false},
-    SizeCase{0, 0, 2048, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureSizeTest,
+    ::testing::Values(SizeCase{1024, 1024, 1024, true}, SizeCase{1025, 1, 1024, false},
+                      SizeCase{1, 1025, 1024, false}, SizeCase{2048, 2048, 2048, true},
+                      SizeCase{2049, 16, 2048, false}, SizeCase{16, 2049, 2048, false},
+                      SizeCase{0, 0, 2048, false}));
 
 TEST(AdjustTexture, HorizontalReversesTheRowsAndBothFlipsTurnHalfRound)
 {
@@ -151,8 +154,8 @@ TEST(AdjustTexture, HorizontalReversesTheRowsAndBothFlipsTurnHalfRound)
 struct ShiftCase {
     int32_t width;
     int32_t degrees;
-    int32_t shift;                              // RoundHalfUp(width x degrees / 360)
-    std::vector<std::array<int32_t, 2>> takes;  // {pixel, source column}
+    int32_t shift;                             // RoundHalfUp(width x degrees / 360)
+    std::vector<std::array<int32_t, 2>> takes; // {pixel, source column}
     bool lastRepeatsFirst = true;
 };
 
@@ -176,31 +179,33 @@ TEST_P(RadialShiftTest, CyclesOverAllButTheLastColumnAndStaysInTheRow)
         EXPECT_EQ(At(picture, x, 1)[1], 1) << "pixel " << x << " left its row";
     }
     if (c.lastRepeatsFirst) {
-        EXPECT_EQ(At(picture, c.width - 1, 0), At(picture, 0, 0)) << "the last pixel repeats the first";
+        EXPECT_EQ(At(picture, c.width - 1, 0), At(picture, 0, 0))
+            << "the last pixel repeats the first";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RadialShiftTest, ::testing::Values(
-    // The camera angle of a typical scan: pixel 0 takes column 83, pixel 916 wraps to column 0.
-    ShiftCase{1000, 30, 83, {{0, 83}, {915, 998}, {916, 0}, {999, 83}}},
-    ShiftCase{1000, 1, 3, {{0, 3}, {995, 998}, {996, 0}}},
-    // Half a turn rounds half pixels up.
-    ShiftCase{5, 180, 3, {{0, 3}, {1, 0}, {2, 1}, {3, 2}, {4, 3}}},
-    ShiftCase{1000, 359, 997, {{0, 997}, {1, 998}, {2, 0}}},
-    // A full turn shifts by the width; the last pixel would read one past the row.
-    ShiftCase{1000, 360, 1000, {{0, 1}, {997, 998}, {998, 999}, {999, 1}}},
-    ShiftCase{2, 360, 2, {{0, 1}, {1, 0}}, false},
-    ShiftCase{1, 360, 1, {{0, 0}}},
-    ShiftCase{1000, 0, 0, {{0, 0}, {999, 999}}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RadialShiftTest,
+    ::testing::Values(
+        // The camera angle of a typical scan: pixel 0 takes column 83, pixel 916 wraps to column 0.
+        ShiftCase{1000, 30, 83, {{0, 83}, {915, 998}, {916, 0}, {999, 83}}},
+        ShiftCase{1000, 1, 3, {{0, 3}, {995, 998}, {996, 0}}},
+        // Half a turn rounds half pixels up.
+        ShiftCase{5, 180, 3, {{0, 3}, {1, 0}, {2, 1}, {3, 2}, {4, 3}}},
+        ShiftCase{1000, 359, 997, {{0, 997}, {1, 998}, {2, 0}}},
+        // A full turn shifts by the width; the last pixel would read one past the row.
+        ShiftCase{1000, 360, 1000, {{0, 1}, {997, 998}, {998, 999}, {999, 1}}},
+        ShiftCase{2, 360, 2, {{0, 1}, {1, 0}}, false}, ShiftCase{1, 360, 1, {{0, 0}}},
+        ShiftCase{1000, 0, 0, {{0, 0}, {999, 999}}, false}));
 
 TEST(PictureFromColorMap, TakesTheLowByteOfEachChannel)
 {
     ColorMap map;
-    map.width = 3;   // a 2 x 1 texture with the reader's extra column and row
+    map.width = 3; // a 2 x 1 texture with the reader's extra column and row
     map.height = 2;
     map.texels.assign(6, ColorTexel{255, 0, 0});
-    map.texels[0] = {1, 2, 3};             // (0, 0)
-    map.texels[2] = {256 + 10, -1, 513};   // (1, 0)
+    map.texels[0] = {1, 2, 3};           // (0, 0)
+    map.texels[2] = {256 + 10, -1, 513}; // (1, 0)
     RgbPicture picture;
 
     ASSERT_TRUE(PictureFromColorMap(map, 2, 1, picture));
@@ -218,7 +223,8 @@ TEST(PictureFromColorMap, RefusesSizesBeyondTheMapOrTheBuffer)
     map.height = 2;
     map.texels.assign(6, ColorTexel{});
     RgbPicture picture = RgbPicture::Filled(1, 1, 9);
-    for (const auto& [w, h] : std::vector<std::array<int32_t, 2>>{{4, 1}, {2, 3}, {0, 1}, {2, -1}, {2049, 1}}) {
+    for (const auto& [w, h] :
+         std::vector<std::array<int32_t, 2>>{{4, 1}, {2, 3}, {0, 1}, {2, -1}, {2049, 1}}) {
         EXPECT_FALSE(PictureFromColorMap(map, w, h, picture)) << w << " x " << h;
         EXPECT_EQ(picture.width, 1);
     }

@@ -525,8 +525,8 @@ protected:
                 if (f == faultyFrame && r == 7)
                     text += std::string(faultyText) + "\r\n";
                 else
-                    text += FormatGeneral8(100.0 + f * 0.25 + r * 0.001) + " " +
-                            std::to_string(r) + " " + std::to_string(f) + "\r\n";
+                    text += FormatGeneral8(100.0 + f * 0.25 + r * 0.001) + " " + std::to_string(r) +
+                            " " + std::to_string(f) + "\r\n";
             }
         }
         return text + extraLines;
@@ -585,14 +585,14 @@ TEST_P(LoadRawScanLargeFaultTest, ReportsTheFirstFaultyLineOfTheFileAndKeepsTheS
     EXPECT_EQ(store.grid.frames, before.grid.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLargeFaultTest, ::testing::Values(
-    LargeFaultCase{0, "1.5 7 x", "Invalid integer"},
-    LargeFaultCase{123, "12..5 7 123", "Invalid number"},
-    LargeFaultCase{250, "1.5 7 400", "frame 400"},
-    LargeFaultCase{399, "1.5 900 399", "row 900"}),
-    CaseNameFrom<&LargeFaultCase::messagePart>());
+INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLargeFaultTest,
+                         ::testing::Values(LargeFaultCase{0, "1.5 7 x", "Invalid integer"},
+                                           LargeFaultCase{123, "12..5 7 123", "Invalid number"},
+                                           LargeFaultCase{250, "1.5 7 400", "frame 400"},
+                                           LargeFaultCase{399, "1.5 900 399", "row 900"}),
+                         CaseNameFrom<&LargeFaultCase::messagePart>());
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -644,4 +644,4 @@ TEST(CountRawScanDataLines, CountsTheLinesAfterTheHeaderAndTakesTheLastFrame)
               std::string::npos);
 }
 
-}  // namespace
+} // namespace

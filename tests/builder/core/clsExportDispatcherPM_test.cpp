@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 struct ExtCase {
     const char* path;
-    const char* ext;  // nullptr: not exportable
+    const char* ext; // nullptr: not exportable
 };
 
 class FindExportFormatTest : public ::testing::TestWithParam<ExtCase> {};
@@ -37,14 +37,13 @@ TEST_P(FindExportFormatTest, MatchesTheWholeExtensionWithoutRegardToCase)
     EXPECT_EQ(f->extension, c.ext);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FindExportFormatTest,
-    ::testing::Values(ExtCase{"a.stl", ".stl"}, ExtCase{"A.STL", ".stl"},
-                      ExtCase{"cup.OBJ", ".obj"}, ExtCase{"a.b.ply", ".ply"},
-                      ExtCase{"/x.y/model.Kmf", ".kmf"}, ExtCase{"noext", nullptr},
-                      ExtCase{"x.stl.bak", nullptr}, ExtCase{"x.stlx", nullptr},
-                      ExtCase{".stl", nullptr}),
-    CaseNameFrom<&ExtCase::path>());
+INSTANTIATE_TEST_SUITE_P(Table, FindExportFormatTest,
+                         ::testing::Values(ExtCase{"a.stl", ".stl"}, ExtCase{"A.STL", ".stl"},
+                                           ExtCase{"cup.OBJ", ".obj"}, ExtCase{"a.b.ply", ".ply"},
+                                           ExtCase{"/x.y/model.Kmf", ".kmf"},
+                                           ExtCase{"noext", nullptr}, ExtCase{"x.stl.bak", nullptr},
+                                           ExtCase{"x.stlx", nullptr}, ExtCase{".stl", nullptr}),
+                         CaseNameFrom<&ExtCase::path>());
 
 TEST(ExportFormats, TableHoldsTheTenRowsInDialogOrderWithTheirCaptions)
 {
@@ -67,10 +66,10 @@ TEST(ExportFormats, TheDialogOffersTheNineExportRowsUnderTheirFilterLabels)
     std::vector<std::string> labels;
     for (const ExportFormat& f : ExportDialogFormats())
         labels.push_back(ExportFilterLabel(f));
-    EXPECT_EQ(labels, (std::vector<std::string>{
-                          "Raw Triangles (*.raw)", "STL (*.stl)", "DXF (*.dxf)", "Points (*.xyz)",
-                          "VRML (*.wrl)", "OBJ (*.obj)", "PLY (*.ply)", "COLLADA (*.dae)",
-                          "RIB (*.rib)"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Raw Triangles (*.raw)", "STL (*.stl)", "DXF (*.dxf)",
+                                        "Points (*.xyz)", "VRML (*.wrl)", "OBJ (*.obj)",
+                                        "PLY (*.ply)", "COLLADA (*.dae)", "RIB (*.rib)"}));
     ASSERT_EQ(ExportDialogFormats().size(), kExportFormats.size() - 1);
     EXPECT_EQ(ExportDialogFormats().data(), kExportFormats.data());
 }
@@ -83,9 +82,9 @@ TEST(ExportFormats, ThePictureGoesBesideTheTexturedRowsWhateverTheCaseOfTheirExt
     };
     for (const Case c : {Case{".obj", true}, Case{".wrl", true}, Case{".dae", true},
                          Case{".stl", false}, Case{".raw", false}, Case{".ply", false},
-                         Case{".kmf", false},  // the model file is not an export of the dialog
-                         Case{".OBJ", true}, Case{".Dae", true}, Case{".Stl", false}, Case{"", false},
-                         Case{".objx", false}})
+                         Case{".kmf", false}, // the model file is not an export of the dialog
+                         Case{".OBJ", true}, Case{".Dae", true}, Case{".Stl", false},
+                         Case{"", false}, Case{".objx", false}})
         EXPECT_EQ(ExportWritesTexturePicture(c.extension), c.picture) << c.extension;
 }
 
@@ -128,11 +127,13 @@ TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
     const fs::path viaDispatcher = dir / ("model" + std::string(format.extension));
     ExportRun run;
     std::vector<std::string> captions;
-    const Status status = ExportFile(viaDispatcher, job, run.context,
-                                     [&](std::string_view caption) { captions.emplace_back(caption); });
+    const Status status =
+        ExportFile(viaDispatcher, job, run.context,
+                   [&](std::string_view caption) { captions.emplace_back(caption); });
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(captions, std::vector<std::string>{std::string(format.caption)});
-    EXPECT_EQ(run.progress.jobs, std::vector<std::string>{"Export model" + std::string(format.extension)});
+    EXPECT_EQ(run.progress.jobs,
+              std::vector<std::string>{"Export model" + std::string(format.extension)});
     EXPECT_TRUE(run.messages.entries.empty());
     EXPECT_EQ(run.progress.percents.back(), 100);
     ASSERT_FALSE(run.progress.statuses.empty());
@@ -159,7 +160,8 @@ TEST(ExportFile, ColladaTakesItsTimeStampsFromTheJobsClock)
     TempDir dir;
     ExportRun run;
     const ResourceStore store = BoxStore();
-    ASSERT_TRUE(ExportFile(dir / "model.dae", ExportJob{store, {}, false, FixedClock}, run.context).ok);
+    ASSERT_TRUE(
+        ExportFile(dir / "model.dae", ExportJob{store, {}, false, FixedClock}, run.context).ok);
     const std::string document = ReadFileBytes(dir / "model.dae");
     EXPECT_NE(document.find("<created>2024-03-05T14:07:09+01:00</created>"), std::string::npos);
     EXPECT_NE(document.find("<modified>2024-03-05T14:07:09+01:00</modified>"), std::string::npos);
@@ -199,9 +201,11 @@ TEST(ExportFile, TheTextureFlagReachesOnlyTheRowsThatTakeIt)
     for (const bool withTexture : {false, true}) {
         ExportRun run;
         const std::string name = withTexture ? "with" : "without";
-        ASSERT_TRUE(ExportFile(dir / (name + ".ply"), ExportJob{store, {}, withTexture}, run.context).ok);
+        ASSERT_TRUE(
+            ExportFile(dir / (name + ".ply"), ExportJob{store, {}, withTexture}, run.context).ok);
         ExportRun obj;
-        ASSERT_TRUE(ExportFile(dir / (name + ".obj"), ExportJob{store, {}, withTexture}, obj.context).ok);
+        ASSERT_TRUE(
+            ExportFile(dir / (name + ".obj"), ExportJob{store, {}, withTexture}, obj.context).ok);
     }
     EXPECT_TRUE(ReadFileBytes(dir / "with.ply") == ReadFileBytes(dir / "without.ply"));
     EXPECT_NE(ReadFileBytes(dir / "with.mtl").find("map_Kd"), std::string::npos);
@@ -221,4 +225,4 @@ TEST(ExportFile, AFailedModelFileSaveShowsNoCompletionText)
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
-}  // namespace
+} // namespace

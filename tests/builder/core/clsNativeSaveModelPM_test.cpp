@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/SyntheticScan.h"
+#include "builder/core/ModelFileRoad.h"
 #include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
-#include "builder/core/ModelFileRoad.h"
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "tests/support/ModelFileSamples.h"
@@ -52,7 +52,7 @@ TEST(SaveModelFile, WritesTheWholeTextOfASmallModel)
 struct HeaderCase {
     const char* what;
     void (*change)(ResourceStore&);
-    int line;  // 0-based line of the text
+    int line; // 0-based line of the text
     const char* expected;
 };
 
@@ -72,30 +72,31 @@ TEST_P(WriteModelHeaderLines, Line)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteModelHeaderLines,
-    ::testing::Values(
-        HeaderCase{"no history", [](ResourceStore& s) { ClearSoftenHistory(s); }, 5, "-10000"},
-        HeaderCase{"negative scale in the scientific form",
-                   [](ResourceStore& s) { s.settings.DistanceScale = -0.5; }, 3,
-                   "-5.00000000000000E-0001 2"},
-        HeaderCase{"colour halves go to the even neighbour",
-                   [](ResourceStore& s) {
-                       // 0.5/255 x 255 = 0.5 -> 0; 2.5/127 x 127 = 2.5 -> 2
-                       s.settings.ColorSettings.Surface = {0.5 / 255, 1.5 / 255, 1, 0, 2.5 / 127, 1};
-                   },
-                   4, "0 2 255 0 2 255"},
-        HeaderCase{"textured header line",
-                   [](ResourceStore& s) {
-                       MakeTextured(s, 1024, 512);
-                       s.texture.TextureRadiusFactor = 162.97466172610083;
-                   },
-                   6, "1  1.62974661726101E+0002 1024 512 2048 -12 4 1"},
-        HeaderCase{"texture mode after a blank",
-                   [](ResourceStore& s) { MakeTextured(s, 4, 4); }, 7, " 2"},
-        HeaderCase{"empty source name", [](ResourceStore& s) { s.header.SourceName.clear(); }, 7,
-                   "-1 -1"},
-        HeaderCase{"source name without its blank gets one",
-                   [](ResourceStore& s) { s.header.SourceName = "Cam\r\nTwo"; }, 7,
-                   "-1 -1 Cam  Two"}),
+    ::testing::Values(HeaderCase{"no history", [](ResourceStore& s) { ClearSoftenHistory(s); }, 5,
+                                 "-10000"},
+                      HeaderCase{"negative scale in the scientific form",
+                                 [](ResourceStore& s) { s.settings.DistanceScale = -0.5; }, 3,
+                                 "-5.00000000000000E-0001 2"},
+                      HeaderCase{"colour halves go to the even neighbour",
+                                 [](ResourceStore& s) {
+                                     // 0.5/255 x 255 = 0.5 -> 0; 2.5/127 x 127 = 2.5 -> 2
+                                     s.settings.ColorSettings.Surface = {0.5 / 255, 1.5 / 255, 1,
+                                                                         0,         2.5 / 127, 1};
+                                 },
+                                 4, "0 2 255 0 2 255"},
+                      HeaderCase{"textured header line",
+                                 [](ResourceStore& s) {
+                                     MakeTextured(s, 1024, 512);
+                                     s.texture.TextureRadiusFactor = 162.97466172610083;
+                                 },
+                                 6, "1  1.62974661726101E+0002 1024 512 2048 -12 4 1"},
+                      HeaderCase{"texture mode after a blank",
+                                 [](ResourceStore& s) { MakeTextured(s, 4, 4); }, 7, " 2"},
+                      HeaderCase{"empty source name",
+                                 [](ResourceStore& s) { s.header.SourceName.clear(); }, 7, "-1 -1"},
+                      HeaderCase{"source name without its blank gets one",
+                                 [](ResourceStore& s) { s.header.SourceName = "Cam\r\nTwo"; }, 7,
+                                 "-1 -1 Cam  Two"}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) {
         return "Case" + std::to_string(param.index);
     });
@@ -107,8 +108,8 @@ TEST(SaveModelFile, TexturedModelWritesOneLinePerPixelRowByRow)
     MakeTextured(store, 1024, 512);
     const std::vector<uint8_t> buffer = PatternTexture(kModelTextureBufferSize);
     ExportRun run(4);
-    const Status saved = ExportFile(dir / "model.kmf",
-                                    ExportJob{store, {buffer.data(), 2048, 2048}, true}, run.context);
+    const Status saved = ExportFile(
+        dir / "model.kmf", ExportJob{store, {buffer.data(), 2048, 2048}, true}, run.context);
     ASSERT_TRUE(saved.ok) << saved.message;
     EXPECT_EQ(run.progress.statuses,
               (std::vector<std::string>{"Header ", "Vertices ", "Texture Map ",
@@ -121,7 +122,7 @@ TEST(SaveModelFile, TexturedModelWritesOneLinePerPixelRowByRow)
     EXPECT_EQ(pixels[0], "0 0 0");
     EXPECT_EQ(pixels[1023], "255 0 249");                // x 1023: 1023 mod 256, 7161 mod 256
     EXPECT_EQ(pixels[1024 * 3 + 5], "5 3 44");           // y 3, x 5
-    EXPECT_EQ(pixels[1024 * 511 + 1023], "255 255 246");  // 7161 + 1533 = 8694 mod 256
+    EXPECT_EQ(pixels[1024 * 511 + 1023], "255 255 246"); // 7161 + 1533 = 8694 mod 256
 }
 
 TEST(SaveModelFile, ProgressStaysInRangeForOneFrameAndATextureOneRowHigh)
@@ -132,7 +133,8 @@ TEST(SaveModelFile, ProgressStaysInRangeForOneFrameAndATextureOneRowHigh)
     MakeTextured(store, 3, 1);
     const std::vector<uint8_t> buffer = PatternTexture(4);
     ExportRun run;
-    ASSERT_TRUE(ExportFile(dir / "one.kmf", ExportJob{store, {buffer.data(), 4, 4}, true}, run.context).ok);
+    ASSERT_TRUE(
+        ExportFile(dir / "one.kmf", ExportJob{store, {buffer.data(), 4, 4}, true}, run.context).ok);
     ASSERT_FALSE(run.progress.percents.empty());
     for (std::size_t k = 0; k < run.progress.percents.size(); ++k) {
         EXPECT_GE(run.progress.percents[k], 0);
@@ -145,8 +147,8 @@ TEST(SaveModelFile, ProgressStaysInRangeForOneFrameAndATextureOneRowHigh)
     const std::vector<std::string> lines = SplitCrLfLines(UnpackedText(dir / "one.kmf"));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
-              (std::vector<std::string>{"1.5E-005 3 -1.2345679E008 0 1", "-15000", "0 0 0",
-                                        "1 0 7", "2 0 14"}))
+              (std::vector<std::string>{"1.5E-005 3 -1.2345679E008 0 1", "-15000", "0 0 0", "1 0 7",
+                                        "2 0 14"}))
         << "frame 0 only, then the three pixels of row 0";
 }
 
@@ -161,9 +163,8 @@ TEST(SaveModelFile, ATextureThatDoesNotFitIsRefusedBeforeTheDiskIsTouched)
         const char* what;
         int32_t width, height, bufferSize;
     };
-    const Case cases[] = {{"wider than 2048", 2049, 1, 4096},
-                          {"no rows", 4, 0, 4},
-                          {"beyond the buffer", 8, 8, 4}};
+    const Case cases[] = {
+        {"wider than 2048", 2049, 1, 4096}, {"no rows", 4, 0, 4}, {"beyond the buffer", 8, 8, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -236,7 +237,8 @@ TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTextur
 
     ExportRun first;
     ASSERT_TRUE(ExportFile(dir / "vase.kmf", ExportJob{built, {buffer.data(), 2048, 2048}, true},
-                           first.context).ok);
+                           first.context)
+                    .ok);
     ResourceStore opened;
     OpenModelFileRoad(dir / "vase.kmf", dir.Path(), opened);
     EXPECT_FALSE(fs::exists(dir / "data" / "tf"));
@@ -284,14 +286,16 @@ TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTextur
     for (int32_t y = 0; y < opened.texture.TextureHeight; ++y)
         for (int32_t x = 0; x < opened.texture.TextureWidth; ++x) {
             const ColorTexel c = opened.colorMap.At(x, y);
-            uint8_t* p = &again[(static_cast<std::size_t>(y) * 2048 + static_cast<std::size_t>(x)) * 3];
+            uint8_t* p =
+                &again[(static_cast<std::size_t>(y) * 2048 + static_cast<std::size_t>(x)) * 3];
             p[0] = static_cast<uint8_t>(c.R);
             p[1] = static_cast<uint8_t>(c.G);
             p[2] = static_cast<uint8_t>(c.B);
         }
     ExportRun second_run;
     ASSERT_TRUE(ExportFile(dir / "again.kmf", ExportJob{opened, {again.data(), 2048, 2048}, true},
-                           second_run.context).ok);
+                           second_run.context)
+                    .ok);
     EXPECT_TRUE(ReadFileBytes(dir / "vase.kmf") == ReadFileBytes(dir / "again.kmf"));
 }
 
@@ -315,4 +319,4 @@ TEST(ModelFileRoundTrip, SaveOpenSaveGivesTheSameBytesAndTheSourceNameDoesNotGro
     }
 }
 
-}  // namespace
+} // namespace

@@ -310,19 +310,15 @@ TEST_P(CylindricalTexCoordsTest, MeasuresTheAngleFromPlusXTowardPlusZ)
     EXPECT_FALSE(std::isnan(tc.U0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CylindricalTexCoordsTest, ::testing::Values(
-    // The positive x axis is the texture's right edge, not its left.
-    AngleCase{10, 0, 2 * kPi},
-    AngleCase{0, 10, kPi / 2},
-    AngleCase{-10, 0, kPi},
-    AngleCase{0, -10, 3 * kPi / 2},
-    AngleCase{10, 10, kPi / 4},
-    AngleCase{-10, 10, 3 * kPi / 4},
-    AngleCase{-10, -10, 5 * kPi / 4},
-    AngleCase{10, -10, 7 * kPi / 4},
-    // On the axis itself there is no direction: the left edge, never NaN.
-    AngleCase{0, 0, 0},
-    AngleCase{-0.0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, CylindricalTexCoordsTest,
+                         ::testing::Values(
+                             // The positive x axis is the texture's right edge, not its left.
+                             AngleCase{10, 0, 2 * kPi}, AngleCase{0, 10, kPi / 2},
+                             AngleCase{-10, 0, kPi}, AngleCase{0, -10, 3 * kPi / 2},
+                             AngleCase{10, 10, kPi / 4}, AngleCase{-10, 10, 3 * kPi / 4},
+                             AngleCase{-10, -10, 5 * kPi / 4}, AngleCase{10, -10, 7 * kPi / 4},
+                             // On the axis itself there is no direction: the left edge, never NaN.
+                             AngleCase{0, 0, 0}, AngleCase{-0.0, 0, 0}));
 
 TEST(ComputeCylindricalTexCoords, ScalesByTheRadiusFactorAndLiftsByTheOffsets)
 {
@@ -373,19 +369,20 @@ TEST_P(FixTextureSeamTest, MovesTheFirstCornersOfStraddlingTrianglesToTheRightEd
     EXPECT_DOUBLE_EQ(after.U2, c.u2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FixTextureSeamTest, ::testing::Values(
-    SeamCase{0.05, 0.1, 0.9, 2, 2, kSeam, 0.1},
-    SeamCase{0.05, 0.1, 0.9, 1, 2, kSeam, kSeam},
-    SeamCase{0.9, 0.1, 0.05, 1, 2, 0.9, 0.1},
-    SeamCase{0.3, 0.1, 0.3, 1, 2, 0.3, 0.1}));
+INSTANTIATE_TEST_SUITE_P(Table, FixTextureSeamTest,
+                         ::testing::Values(SeamCase{0.05, 0.1, 0.9, 2, 2, kSeam, 0.1},
+                                           SeamCase{0.05, 0.1, 0.9, 1, 2, kSeam, kSeam},
+                                           SeamCase{0.9, 0.1, 0.05, 1, 2, 0.9, 0.1},
+                                           SeamCase{0.3, 0.1, 0.3, 1, 2, 0.3, 0.1}));
 
 TEST(ComputeCylindricalTexCoords, ManyThreadsGiveTheBitsOfOneAndStopAtTheEndMark)
 {
     std::vector<TriangleVertices> triangles;
     for (int i = 0; i < 257; ++i) {
         const double a = i * 0.37;
-        triangles.push_back({std::cos(a) * 40, i * 0.5, std::sin(a) * 40, std::cos(a + 0.2) * 40, i * 0.5 + 1,
-                             std::sin(a + 0.2) * 40, std::cos(a - 3) * 40, i * 0.5, std::sin(a - 3) * 40});
+        triangles.push_back({std::cos(a) * 40, i * 0.5, std::sin(a) * 40, std::cos(a + 0.2) * 40,
+                             i * 0.5 + 1, std::sin(a + 0.2) * 40, std::cos(a - 3) * 40, i * 0.5,
+                             std::sin(a - 3) * 40});
     }
     ResourceStore one = MakeModel(triangles, 300);
     one.texture.TextureRadiusFactor = 800 / (2 * kPi);

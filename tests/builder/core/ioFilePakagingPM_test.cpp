@@ -78,7 +78,7 @@ TEST_P(PackTextSizes, IsOneZlibStreamThatZlibReadsBack)
 
     ASSERT_GE(one.value.size(), 6u);
     EXPECT_EQ(static_cast<unsigned char>(one.value[0]), 0x78);
-    EXPECT_EQ(static_cast<unsigned char>(one.value[1]), 0xDA);  // level 9 flags
+    EXPECT_EQ(static_cast<unsigned char>(one.value[1]), 0xDA); // level 9 flags
     const uLong adler = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
                                 static_cast<uInt>(text.size()));
     EXPECT_EQ(BigEndian32(one.value, one.value.size() - 4), adler);
@@ -90,15 +90,15 @@ TEST_P(PackTextSizes, IsOneZlibStreamThatZlibReadsBack)
     EXPECT_TRUE(back == text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PackTextSizes,
-    ::testing::Values(SizeCase{"empty", 0}, SizeCase{"one byte", 1},
-                      SizeCase{"exactly one block", kPackBlockBytes},
-                      SizeCase{"one block and a byte", kPackBlockBytes + 1},
-                      SizeCase{"many blocks, the last one short", 9 * kPackBlockBytes + 12345}),
-    [](const ::testing::TestParamInfo<SizeCase>& param) {
-        return "Case" + std::to_string(param.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, PackTextSizes,
+                         ::testing::Values(SizeCase{"empty", 0}, SizeCase{"one byte", 1},
+                                           SizeCase{"exactly one block", kPackBlockBytes},
+                                           SizeCase{"one block and a byte", kPackBlockBytes + 1},
+                                           SizeCase{"many blocks, the last one short",
+                                                    9 * kPackBlockBytes + 12345}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
 
 TEST(PackText, StaysWithinATenthOfAPercentOfOnePieceCompression)
 {
@@ -136,10 +136,11 @@ TEST(DeflateZlibStream, StopsWhenTheSinkSaysSo)
 {
     const std::string text = PointLikeText(5 * kPackBlockBytes);
     int pieces = 0;
-    const Status status = DeflateZlibStream(text, 2, [&](std::string_view, std::size_t done, std::size_t total) {
-        EXPECT_LE(done, total);
-        return ++pieces < 3;
-    });
+    const Status status =
+        DeflateZlibStream(text, 2, [&](std::string_view, std::size_t done, std::size_t total) {
+            EXPECT_LE(done, total);
+            return ++pieces < 3;
+        });
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("cancelled"), std::string::npos) << status.message;
     EXPECT_EQ(pieces, 3);
@@ -148,7 +149,7 @@ TEST(DeflateZlibStream, StopsWhenTheSinkSaysSo)
 struct DamageCase {
     const char* what;
     std::string (*damage)(std::string packed);
-    std::size_t maxBytes;  // 0: the text's own size
+    std::size_t maxBytes; // 0: the text's own size
     const char* messagePart;
 };
 
@@ -161,9 +162,8 @@ TEST_P(InflateRefuses, DamagedOrOversizedStreams)
     const Result<std::string> packed = PackText(text, 2);
     ASSERT_TRUE(packed.status.ok);
     std::string back = "left over";
-    const Status status = InflateZlibStream(c.damage(packed.value),
-                                            c.maxBytes == 0 ? text.size() : c.maxBytes,
-                                            "model.kmf", back);
+    const Status status = InflateZlibStream(
+        c.damage(packed.value), c.maxBytes == 0 ? text.size() : c.maxBytes, "model.kmf", back);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find(c.messagePart), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("model.kmf"), std::string::npos) << status.message;
@@ -172,21 +172,22 @@ TEST_P(InflateRefuses, DamagedOrOversizedStreams)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InflateRefuses,
-    ::testing::Values(
-        DamageCase{"cut in the middle", [](std::string p) { return p.substr(0, p.size() / 2); }, 0,
-                   "ends before"},
-        DamageCase{"checksum wrong",
-                   [](std::string p) {
-                       p.back() = static_cast<char>(p.back() ^ 1);
-                       return p;
-                   },
-                   0, "damaged"},
-        DamageCase{"not zlib at all", [](std::string) { return std::string("10 2 1 1\r\n"); }, 0,
-                   "damaged"},
-        DamageCase{"bytes after the stream", [](std::string p) { return p + "x"; }, 0,
-                   "more bytes"},
-        DamageCase{"unpacks beyond the cap", [](std::string p) { return p; }, 1000,
-                   "more than 1000 bytes"}),
+    ::testing::Values(DamageCase{"cut in the middle",
+                                 [](std::string p) { return p.substr(0, p.size() / 2); }, 0,
+                                 "ends before"},
+                      DamageCase{"checksum wrong",
+                                 [](std::string p) {
+                                     p.back() = static_cast<char>(p.back() ^ 1);
+                                     return p;
+                                 },
+                                 0, "damaged"},
+                      DamageCase{"not zlib at all",
+                                 [](std::string) { return std::string("10 2 1 1\r\n"); }, 0,
+                                 "damaged"},
+                      DamageCase{"bytes after the stream", [](std::string p) { return p + "x"; }, 0,
+                                 "more bytes"},
+                      DamageCase{"unpacks beyond the cap", [](std::string p) { return p; }, 1000,
+                                 "more than 1000 bytes"}),
     [](const ::testing::TestParamInfo<DamageCase>& param) {
         return "Case" + std::to_string(param.index);
     });
@@ -236,7 +237,7 @@ TEST(UnpackFile, AFailedUnpackLeavesNoOlderText)
 {
     struct Case {
         const char* what;
-        std::string source;  // bytes of the packed file; empty: no file
+        std::string source; // bytes of the packed file; empty: no file
     };
     const Case cases[] = {{"source missing", ""}, {"source damaged", "not packed at all"}};
     for (const Case& c : cases) {
@@ -251,7 +252,7 @@ TEST(UnpackFile, AFailedUnpackLeavesNoOlderText)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -262,8 +263,7 @@ TEST(ParallelDeflater, PackingWhileWritingGivesTheBytesOfPackingTheWholeText)
     const std::string whole = PointLikeText(5 * kPackBlockBytes + 12345);
     const Result<std::string> reference = PackText(whole, 1);
     ASSERT_TRUE(reference.status.ok);
-    for (const std::size_t step : {std::size_t{1000}, kPackBlockBytes - 1, 3 * kPackBlockBytes})
-    {
+    for (const std::size_t step : {std::size_t{1000}, kPackBlockBytes - 1, 3 * kPackBlockBytes}) {
         std::string text;
         text.reserve(whole.size());
         ParallelDeflater deflater(text.data(), 4);
@@ -272,10 +272,11 @@ TEST(ParallelDeflater, PackingWhileWritingGivesTheBytesOfPackingTheWholeText)
             deflater.Publish(text.size());
         }
         std::string packed;
-        const Status finished = deflater.Finish(text.size(), [&](std::string_view piece, std::size_t, std::size_t) {
-            packed.append(piece);
-            return true;
-        });
+        const Status finished =
+            deflater.Finish(text.size(), [&](std::string_view piece, std::size_t, std::size_t) {
+                packed.append(piece);
+                return true;
+            });
         ASSERT_TRUE(finished.ok) << finished.message;
         EXPECT_EQ(packed, reference.value) << "published in steps of " << step;
         std::string back;
@@ -284,4 +285,4 @@ TEST(ParallelDeflater, PackingWhileWritingGivesTheBytesOfPackingTheWholeText)
     }
 }
 
-}  // namespace
+} // namespace

@@ -296,7 +296,8 @@ TEST(GridKernels, RunOnTheScannersPointGridWithTheSameResults)
     const std::vector<double> xs = RandomValues(random, kFrames * kRows, 0.3);
     ResourceStore store = StoreWithGrid(kFrames, kRows);
     SetAllX(store, xs);
-    FrameRowGrid<MapPoint> scanner{kFrames, kRows, UninitializedArray<MapPoint>(kFrames * kRows, MapPoint{})};
+    FrameRowGrid<MapPoint> scanner{kFrames, kRows,
+                                   UninitializedArray<MapPoint>(kFrames * kRows, MapPoint{})};
     for (int32_t i = 0; i < kFrames; ++i)
         for (int32_t j = 0; j < kRows; ++j)
             scanner.At(i, j).X = xs[static_cast<std::size_t>(i * kRows + j)];

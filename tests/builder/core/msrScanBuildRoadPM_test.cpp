@@ -61,7 +61,8 @@ TEST(BuildModelFromScanFile, RebuildsTheRadiusOfASyntheticCylinder)
     ASSERT_GT(triangles, 0);
     for (int32_t t = 0; t < triangles; ++t) {
         const TriangleVertices& v = store.model.ModelVertices[static_cast<std::size_t>(t)];
-        for (const auto& [x, z] : {std::pair{v.X0, v.Z0}, std::pair{v.X1, v.Z1}, std::pair{v.X2, v.Z2}})
+        for (const auto& [x, z] :
+             {std::pair{v.X0, v.Z0}, std::pair{v.X1, v.Z1}, std::pair{v.X2, v.Z2}})
             ASSERT_NEAR(std::hypot(x, z), settings.radius, kRadiusTolerance) << "triangle " << t;
         const FaceNormal& n = store.model.FaceNormals[static_cast<std::size_t>(t)];
         EXPECT_NEAR(n.NY, 0.0, 1e-9) << "a cylinder's normals are horizontal";
@@ -113,9 +114,13 @@ TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
     for (int32_t t = 0; t < triangles; ++t) {
         const auto i = static_cast<std::size_t>(t);
         ASSERT_EQ(std::memcmp(&one.model.ModelVertices[i], &many.model.ModelVertices[i],
-                              sizeof(TriangleVertices)), 0) << "triangle " << t;
-        ASSERT_EQ(std::memcmp(&one.model.FaceNormals[i], &many.model.FaceNormals[i],
-                              sizeof(FaceNormal)), 0) << "triangle " << t;
+                              sizeof(TriangleVertices)),
+                  0)
+            << "triangle " << t;
+        ASSERT_EQ(
+            std::memcmp(&one.model.FaceNormals[i], &many.model.FaceNormals[i], sizeof(FaceNormal)),
+            0)
+            << "triangle " << t;
     }
 }
 
@@ -125,7 +130,7 @@ struct RebuildFixture {
     TempDir dir;
     ResourceStore store;
     ModelMeasures measures;
-    ResourceStore built;  // the model as the first build left it
+    ResourceStore built; // the model as the first build left it
 
     bool Build()
     {
@@ -145,7 +150,8 @@ bool SameVertices(const ResourceStore& a, const ResourceStore& b)
     if (triangles != CountTriangles(b))
         return false;
     for (std::size_t t = 0; t < static_cast<std::size_t>(triangles); ++t)
-        if (std::memcmp(&a.model.ModelVertices[t], &b.model.ModelVertices[t], sizeof(TriangleVertices)) != 0)
+        if (std::memcmp(&a.model.ModelVertices[t], &b.model.ModelVertices[t],
+                        sizeof(TriangleVertices)) != 0)
             return false;
     return true;
 }
@@ -159,7 +165,9 @@ TEST(RebuildModelAfterSmoothing, RebuildsTheGridWithoutAveragingTheNormals)
         f.store, f.measures, [&](int step, const char* text) { steps.emplace_back(step, text); });
     ASSERT_TRUE(rebuilt.ok) << rebuilt.message;
     const std::vector<std::pair<int, std::string>> expected = {
-        {0, " Building 3D Data "}, {1, " Triangulating 3D Data "}, {2, " Reseting Model Around Origin "},
+        {0, " Building 3D Data "},
+        {1, " Triangulating 3D Data "},
+        {2, " Reseting Model Around Origin "},
         {3, " Setting Surface Normals "}};
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(SameVertices(f.store, f.built));
@@ -169,9 +177,12 @@ TEST(RebuildModelAfterSmoothing, RebuildsTheGridWithoutAveragingTheNormals)
     ComputeFaceNormals(plain);
     bool averagedDiffer = false;
     for (std::size_t t = 0; t < static_cast<std::size_t>(CountTriangles(f.store)); ++t) {
-        ASSERT_EQ(std::memcmp(&plain.model.FaceNormals[t], &f.store.model.FaceNormals[t], sizeof(FaceNormal)), 0);
-        averagedDiffer = averagedDiffer || std::memcmp(&f.built.model.FaceNormals[t], &f.store.model.FaceNormals[t],
-                                                       sizeof(FaceNormal)) != 0;
+        ASSERT_EQ(std::memcmp(&plain.model.FaceNormals[t], &f.store.model.FaceNormals[t],
+                              sizeof(FaceNormal)),
+                  0);
+        averagedDiffer =
+            averagedDiffer || std::memcmp(&f.built.model.FaceNormals[t],
+                                          &f.store.model.FaceNormals[t], sizeof(FaceNormal)) != 0;
     }
     EXPECT_TRUE(averagedDiffer);
 }
@@ -181,21 +192,27 @@ TEST(RebuildModelAfterAdjustments, PatchedGivesTheBuiltModelUnpatchedLeavesTheGa
     RebuildFixture f;
     ASSERT_TRUE(f.Build());
     std::vector<std::string> texts;
-    ASSERT_TRUE(RebuildModelAfterAdjustments(f.store, true, f.measures,
-                                             [&](int, const char* text) { texts.emplace_back(text); }).ok);
-    const std::vector<std::string> expected = {" Patching Open Areas  ", " Building 3D Data ",
-                                               " Triangulating 3D Data ", " Reseting Model Around Origin ",
-                                               " Setting Surface Normals ", " Averaging Surface Normals "};
+    ASSERT_TRUE(RebuildModelAfterAdjustments(f.store, true, f.measures, [&](int, const char* text) {
+                    texts.emplace_back(text);
+                }).ok);
+    const std::vector<std::string> expected = {
+        " Patching Open Areas  ",    " Building 3D Data ",
+        " Triangulating 3D Data ",   " Reseting Model Around Origin ",
+        " Setting Surface Normals ", " Averaging Surface Normals "};
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(SameVertices(f.store, f.built));
     const int32_t patched = CountTriangles(f.store);
     for (std::size_t t = 0; t < static_cast<std::size_t>(patched); ++t)
-        ASSERT_EQ(std::memcmp(&f.built.model.FaceNormals[t], &f.store.model.FaceNormals[t], sizeof(FaceNormal)), 0);
+        ASSERT_EQ(std::memcmp(&f.built.model.FaceNormals[t], &f.store.model.FaceNormals[t],
+                              sizeof(FaceNormal)),
+                  0);
 
     RestoreRawGrid(f.store, false);
     texts.clear();
-    ASSERT_TRUE(RebuildModelAfterAdjustments(f.store, false, f.measures,
-                                             [&](int, const char* text) { texts.emplace_back(text); }).ok);
+    ASSERT_TRUE(
+        RebuildModelAfterAdjustments(f.store, false, f.measures, [&](int, const char* text) {
+            texts.emplace_back(text);
+        }).ok);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), kRemovePatchStatusText);
     EXPECT_EQ(texts.size(), expected.size());
@@ -207,12 +224,13 @@ TEST(RebuildModelAfterSmoothing, AnUnbuildableHeaderKeepsTheModel)
 {
     RebuildFixture f;
     ASSERT_TRUE(f.Build());
-    f.store.header.CameraAngle = 0;  // a zero sine: no 3D points can be built
+    f.store.header.CameraAngle = 0; // a zero sine: no 3D points can be built
     int steps = 0;
-    EXPECT_FALSE(RebuildModelAfterSmoothing(f.store, f.measures, [&](int, const char*) { ++steps; }).ok);
+    EXPECT_FALSE(
+        RebuildModelAfterSmoothing(f.store, f.measures, [&](int, const char*) { ++steps; }).ok);
     EXPECT_FALSE(RebuildModelAfterAdjustments(f.store, true, f.measures).ok);
     EXPECT_EQ(steps, 1);
     EXPECT_TRUE(SameVertices(f.store, f.built));
 }
 
-}  // namespace
+} // namespace

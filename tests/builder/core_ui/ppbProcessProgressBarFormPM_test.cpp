@@ -103,14 +103,14 @@ TEST(ProcessProgressBarForm, PaintsAnExportWhileItRunsAndKeepsTheEndOnScreenForT
     PaintRecorder recorder(*w.form);
     TempDir dir;
     RecordingMessageSink messages;
-    const Status status =
-        w.form->ExportFile(dir / "model.stl", false, BoxModel(), {}, messages, 2);
+    const Status status = w.form->ExportFile(dir / "model.stl", false, BoxModel(), {}, messages, 2);
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(recorder.shows, 1);
 
     // Painted during the job, not only at its end.
-    EXPECT_TRUE(Contains(recorder.statusPaints, "Header ")) << ::testing::PrintToString(recorder.statusPaints);
+    EXPECT_TRUE(Contains(recorder.statusPaints, "Header "))
+        << ::testing::PrintToString(recorder.statusPaints);
     EXPECT_TRUE(Contains(recorder.statusPaints, "Vertices "));
     EXPECT_TRUE(Contains(recorder.statusPaints, "STL File Export Completed"));
     ASSERT_FALSE(recorder.barPaints.empty());
@@ -186,7 +186,8 @@ TEST(ProcessProgressBarForm, AnUnknownExtensionGetsItsBoxWithoutTheWindow)
     TempDir dir;
     RecordingMessageSink messages;
     EXPECT_FALSE(w.form->ExportFile(dir / "model.abc", false, BoxModel(), {}, messages).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File Format .abc Not Supported for Export"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"File Format .abc Not Supported for Export"});
     EXPECT_EQ(recorder.shows, 0);
     EXPECT_TRUE(w.pauses.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
@@ -210,4 +211,4 @@ TEST(ProcessProgressBarForm, CancelAndCloseRaiseTheFlagAndShowingClearsIt)
     EXPECT_NE(w.form->Label1->text(), "Header ");
 }
 
-}  // namespace
+} // namespace
