@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
     zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev libssl-dev openssl
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavdevice-dev

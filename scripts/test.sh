@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the whole suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (OpenGL window tests under a virtual X server).
+# Installs what is missing, checks the formatting of the C++ files, builds the whole suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test (OpenGL window tests under
+# a virtual X server).
 # Exits non-zero on any failure. No test is run twice, with one exception: a test that needs the
 # display and failed because the X server refused its connection is run once more, and named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSCAN_SANITIZE=ON -DSCAN_WERROR=ON >/dev/null
