@@ -12,15 +12,13 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
+#include "builder/app/gtWindowFlags.h"
 
 namespace builder {
 
 TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
                                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_state(state), m_host(host)
+    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("ctvCutThroughViewForm");
     setWindowTitle("Cut Through View");

@@ -16,6 +16,8 @@
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
 
+#include "builder/app/gtWindowFlags.h"
+
 using namespace common;
 
 namespace builder {
@@ -35,10 +37,7 @@ QString StepText(double degrees)
 
 TgtAutoRotateSettingForm::TgtAutoRotateSettingForm(ResourceStore& store, MessageSink& messages,
                                                    QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_store(store), m_messages(messages)
+    : QDialog(parent, kFixedToolWindowFlags), m_store(store), m_messages(messages)
 {
     setObjectName("gtAutoRotateSettingForm");
     setWindowTitle("Auto Rotate Model Settings");

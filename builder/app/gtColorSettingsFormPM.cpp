@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "builder/app/gtWindowFlags.h"
+
 using namespace common;
 
 namespace builder {
@@ -69,10 +71,7 @@ ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& mess
 }
 
 TgtColorSettingsForm::TgtColorSettingsForm(const ColorWindowSetup& setup, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_setup(setup)
+    : QDialog(parent, kFixedToolWindowFlags), m_setup(setup)
 {
     setObjectName("gtColorSettingsForm");
     setWindowTitle("Color Settings");

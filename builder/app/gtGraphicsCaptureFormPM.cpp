@@ -24,6 +24,7 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
+#include "builder/app/gtWindowFlags.h"
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
@@ -68,10 +69,7 @@ bool EndsWithIgnoringCase(const QString& name, const QString& extension)
 
 TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(BuilderState& state, BuilderHost& host,
                                                const BuilderServices& services, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_state(state), m_host(host), m_services(services)
+    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host), m_services(services)
 {
     setObjectName("gtGraphicsCaptureForm");
     setWindowTitle("Graphics Capture");

@@ -15,6 +15,7 @@
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/gtWindowFlags.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
@@ -52,10 +53,7 @@ QString BoxSize(int32_t modelSize, double scale, const QString& unitText)
 } // namespace
 
 TmmModelMetricsForm::TmmModelMetricsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_state(state), m_host(host)
+    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("mmModelMetricsForm");
     setWindowTitle("Model Metrics");

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderState.h"
+#include "builder/app/gtWindowFlags.h"
 
 namespace builder {
 
@@ -34,10 +35,7 @@ QGroupBox* SizeGroup(QWidget* parent, const char* title, QSlider*& slider, QLabe
 } // namespace
 
 TmrsModelRenderSettingsForm::TmrsModelRenderSettingsForm(BuilderState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_state(state)
+    : QDialog(parent, kFixedToolWindowFlags), m_state(state)
 {
     setObjectName("mrsModelRenderSettingsForm");
     setWindowTitle("Render Settings");

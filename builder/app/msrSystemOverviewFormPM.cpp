@@ -22,6 +22,8 @@
 #include "platform/system/SystemProbes.h"
 #include "platform/video/MjpegAvi.h"
 
+#include "builder/app/gtWindowFlags.h"
+
 using namespace common;
 
 namespace builder {
@@ -96,10 +98,7 @@ SystemProbes LinuxSystemProbes(bool memoryAvailable, std::function<void(int mill
 TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
                                                const SystemOverviewOptions& options,
                                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_probes(std::move(probes)), m_options(options)
+    : QDialog(parent, kFixedToolWindowFlags), m_probes(std::move(probes)), m_options(options)
 {
     setObjectName("msrSystemOverviewForm");
     setWindowTitle("System Overview");

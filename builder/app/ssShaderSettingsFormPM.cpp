@@ -10,6 +10,7 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
+#include "builder/app/gtWindowFlags.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/qt/RunGuarded.h"
 
@@ -19,10 +20,7 @@ namespace builder {
 
 TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
                                              QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_state(state), m_host(host)
+    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("ssShaderSettingsForm");
     setWindowTitle("Rendering Settings");
