@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
+#include "builder/app/ParallelModelDraw.h"
 #include "builder/app/PictureFiles.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/app/gtViewArithmetic.h"
@@ -48,6 +50,27 @@ bool CoveringDrawWanted(bool softwareRenderer)
     if (choice != nullptr && (std::string_view(choice) == "0" || std::string_view(choice) == "1"))
         return std::string_view(choice) == "1";
     return softwareRenderer;
+}
+
+// Below this many cores the workers would only take the renderer's own threads' time.
+constexpr unsigned kFewestCoresForSlices = 3;
+
+// Whether large models may be drawn in slices on several contexts at once (ParallelModelDraw.h).
+// Only a renderer that draws on the processor gains, and only with cores to spare for the
+// workers beside its own threads. VANTOREL_DRAW_THREADS=0 in the environment switches it off.
+bool DrawThreadsWanted(bool softwareRenderer)
+{
+    const char* choice = std::getenv("VANTOREL_DRAW_THREADS");
+    if (choice != nullptr && std::string_view(choice) == "0")
+        return false;
+    return softwareRenderer && std::thread::hardware_concurrency() >= kFewestCoresForSlices;
+}
+
+// Six slices measured best on eight cores (more only crowd the renderer's own threads).
+int SliceCount()
+{
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores * 3 / 4, 2, 6);
 }
 
 // The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
@@ -133,6 +156,13 @@ template <class Work> void TgtModelView::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
                [this](const std::string& text) { m_host.HandleAppException(text); });
+}
+
+TgtModelView::~TgtModelView()
+{
+    // The panel, and with it the view's context, outlives this object.
+    QObject::disconnect(m_contextLink);
+    StopDrawThreads();
 }
 
 TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink& messages,
@@ -235,6 +265,7 @@ void TgtModelView::ReleaseDrawData()
         DeleteVbos(m_state.gl);
         ReleaseVertexArrays(m_state.gl);
         m_coveringDraw.Release();
+        StopDrawThreads();
     });
 }
 
@@ -246,6 +277,7 @@ void TgtModelView::ReleaseGL()
         ReleaseVertexArrays(gl);
         DeleteDisplayLists(gl);
         m_coveringDraw.Release();
+        StopDrawThreads();
         DeleteModelProgram(gl);
         if (gl.TextureNamesCreated)
             glDeleteTextures(4, gl.TextureNames.data());
@@ -317,6 +349,10 @@ void TgtModelView::InitializeView()
         };
         const bool software = platform::IsSoftwareRenderer(glText(GL_VENDOR), glText(GL_RENDERER));
         m_state.gl.KeepVertexCopy = CoveringDrawWanted(software);
+        m_drawThreadsAllowed = DrawThreadsWanted(software);
+        // The workers' contexts share this one's objects: they end before it does.
+        m_contextLink = QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, m_panel,
+                                         [this] { WithContext([this] { StopDrawThreads(); }); });
         m_host.ViewContextReady();
     });
 }
@@ -360,6 +396,7 @@ void TgtModelView::RebuildActivePath()
     if (!m_state.gl.mode.VboMode || !modelShown) {
         DeleteVbos(m_state.gl);
         m_coveringDraw.Release(); // its index lists are as large as the model they were for
+        StopDrawThreads();
     }
     if (m_state.gl.mode.ImmediateMode || m_state.gl.mode.VertexArrayMode ||
         m_state.gl.mode.VboMode || !modelShown)
@@ -974,9 +1011,9 @@ void TgtModelView::DrawModelByMode()
                            m_state.store.settings.ColorSettings.Surface);
     else if (m_state.gl.mode.VboMode) {
         // The wire view draws the surface as lines, which may colour pixels a triangle does not.
-        const bool covering = m_state.gl.KeepVertexCopy && !WireTextured &&
-                              m_state.gl.VboTriangleCount >= CoveringDrawMinTriangles;
-        if (!covering || !m_coveringDraw.Draw(m_state.gl))
+        const bool large = m_state.gl.KeepVertexCopy && !WireTextured &&
+                           m_state.gl.VboTriangleCount >= CoveringDrawMinTriangles;
+        if (!large || (!DrawInSlices() && !m_coveringDraw.Draw(m_state.gl)))
             DrawVbos(m_state.gl);
     } else if (m_state.gl.mode.VertexArrayMode) {
         DrawVertexArrays(m_state.gl);
@@ -985,9 +1022,54 @@ void TgtModelView::DrawModelByMode()
     }
 }
 
+bool TgtModelView::DrawInSlices()
+{
+    if (!m_drawThreadsAllowed || m_state.gl.ModelProgram == 0)
+        return false;
+    if (!m_parallelDraw) {
+        // Started with the first large model shown; a start that failed is not tried again.
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        m_parallelDraw = std::make_unique<ParallelModelDrawer>();
+        if (context == nullptr || !m_parallelDraw->Start(*context, SliceCount())) {
+            m_parallelDraw.reset();
+            m_drawThreadsAllowed = false;
+            return false;
+        }
+    }
+    return m_parallelDraw->Draw(m_state.gl);
+}
+
+void TgtModelView::StopDrawThreads()
+{
+    if (m_parallelDraw)
+        m_parallelDraw->Stop();
+    m_parallelDraw.reset();
+}
+
+bool TgtModelView::SetDrawThreads(bool on)
+{
+    WithContext([this] { StopDrawThreads(); });
+    const auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value != nullptr ? value : "");
+    };
+    bool software = false;
+    WithContext(
+        [&] { software = platform::IsSoftwareRenderer(text(GL_VENDOR), text(GL_RENDERER)); });
+    m_drawThreadsAllowed =
+        on && software && std::thread::hardware_concurrency() >= kFewestCoresForSlices;
+    return m_drawThreadsAllowed;
+}
+
+bool TgtModelView::DrawThreadsRunning() const
+{
+    return m_parallelDraw != nullptr && m_parallelDraw->Running();
+}
+
 int64_t TgtModelView::CoveringDrawnTriangles() const
 {
-    return m_coveringDraw.TrianglesDrawn();
+    return DrawThreadsRunning() ? m_parallelDraw->TrianglesDrawn()
+                                : m_coveringDraw.TrianglesDrawn();
 }
 
 void TgtModelView::SetCoveringDraw(bool on)

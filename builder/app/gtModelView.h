@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class MessageSink;
 
 namespace builder {
 
+class ParallelModelDrawer;
 class TgtModelView;
 
 // The menu marks the model scene follows, read once a frame.
@@ -74,8 +76,8 @@ protected:
 // Every OpenGL context of the program is made and ended on the user-interface thread, one at a
 // time. Mesa's software renderer counts the contexts that share objects without a lock: two
 // shared contexts made at once on different threads could lose a count, and the shared objects
-// were then freed twice when the last context ended (a crash at window close). Work that runs
-// beside the view (CoveringModelDraw) therefore uses no OpenGL at all.
+// were then freed twice when the last context ended (a crash at window close). The draw threads
+// (ParallelModelDraw) only make current the contexts made for them here.
 void SetDefaultSurfaceFormat();
 
 // What became of a render mode the user chose.
@@ -113,6 +115,7 @@ public:
     // Creates the panel inside `canvas` (which owns it).
     TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages,
                  QWidget* canvas);
+    ~TgtModelView();
 
     TgtViewPanel* Panel() const { return m_panel; }
     // True once the panel has a valid context.
@@ -192,6 +195,12 @@ public:
     void SetCoveringDraw(bool on);
     int64_t CoveringDrawnTriangles() const; // in the last frame drawn that way
     int32_t CoveringDrawMinTriangles = 200000;
+    // On processor renderers with three cores or more such a model is drawn in slices on
+    // several contexts at once (ParallelModelDraw.h); their threads start with the first large
+    // model drawn and stop when its buffers go. SetDrawThreads allows or forbids them and says
+    // whether this machine can have them.
+    bool SetDrawThreads(bool on);
+    bool DrawThreadsRunning() const;
 
     // The size the panel keeps the shape of.
     int ViewWidth = 800;
@@ -227,6 +236,8 @@ private:
     void PerformPendingGLWork();
     void RebuildActivePath();
     void DrawModelByMode();
+    bool DrawInSlices();
+    void StopDrawThreads();
     void DrawToolScene();
     void DrawModelSurfaces(const ViewMenuChoices& choices);
     void CountFrame(double milliseconds);
@@ -241,6 +252,9 @@ private:
     bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;
     CoveringModelDraw m_coveringDraw;
+    std::unique_ptr<ParallelModelDrawer> m_parallelDraw; // null: no draw threads run
+    bool m_drawThreadsAllowed = false;
+    QMetaObject::Connection m_contextLink; // the context's end stops the draw threads
 };
 
 } // namespace builder

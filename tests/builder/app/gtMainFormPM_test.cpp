@@ -403,14 +403,28 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
     form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
-// The covering draw leaves out the triangles that cover no pixel centre, in batches culled on
-// worker threads. That must not change a single pixel: against drawing every triangle, with the
-// vertex copy kept and after it was let go.
-TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
+// Large models are drawn without the triangles that cover no pixel centre: on the view's one
+// context, or in slices on several contexts at once. Neither may change a single pixel.
+enum class LargeModelDraw { OneContext, Slices };
+
+// Sets the view to draw large models as `how` says; false when this machine cannot draw in
+// slices (a graphics card, or fewer than three cores).
+bool UseLargeModelDraw(BuilderHarness& h, LargeModelDraw how)
+{
+    const bool slices = how == LargeModelDraw::Slices;
+    return h.form->View().SetDrawThreads(slices) == slices;
+}
+
+class LargeModelDrawTest : public ::testing::TestWithParam<LargeModelDraw> {};
+
+TEST_P(LargeModelDrawTest, LeavesOutOnlyTrianglesThatColourNoPixel)
 {
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
+    if (!UseLargeModelDraw(h, GetParam()))
+        GTEST_SKIP()
+            << "this machine cannot draw in slices (needs a processor renderer and three cores)";
     FineOpenBall(*h.form, 300, 400);
     h.form->ToggleGloss();
     h.form->View().SetCoveringDraw(true);
@@ -421,12 +435,14 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
     const QImage whole = h.Frame();
     ASSERT_TRUE(h.form->state.gl.VbosCreated);
     ASSERT_FALSE(h.form->state.gl.VertexCopy.empty());
+    ASSERT_FALSE(h.form->View().DrawThreadsRunning());
     const int64_t triangles = h.form->state.gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
     h.form->View().CoveringDrawMinTriangles = 0;
     const QImage covering = h.Frame();
     const int64_t drawn = h.form->View().CoveringDrawnTriangles();
+    EXPECT_EQ(h.form->View().DrawThreadsRunning(), GetParam() == LargeModelDraw::Slices);
     // Switched off, the buffers are built again without the copy and every triangle is drawn.
     h.form->View().SetCoveringDraw(false);
     const QImage everyTriangle = h.Frame();
@@ -439,24 +455,41 @@ TEST(TgtMainForm, CoveringDrawLeavesOutOnlyTrianglesThatColourNoPixel)
         << h.Keep(everyTriangle, "every") << " " << h.Keep(whole, "whole");
 }
 
-// The covering draw's index lists are as large as the model; closing the model lets them go.
-TEST(TgtMainForm, ClosingTheModelLetsTheCoveringDrawGo)
+// What large-model drawing keeps (index lists as large as the model, draw threads with their
+// contexts) comes with a large model and goes with it.
+TEST_P(LargeModelDrawTest, ComesWithALargeModelAndGoesWithIt)
 {
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
+    if (!UseLargeModelDraw(h, GetParam()))
+        GTEST_SKIP()
+            << "this machine cannot draw in slices (needs a processor renderer and three cores)";
+    h.Frame();
+    EXPECT_FALSE(h.form->View().DrawThreadsRunning()) << "the logo scene";
     FineOpenBall(*h.form, 60, 80);
     h.form->View().SetCoveringDraw(true);
-    h.form->View().CoveringDrawMinTriangles = 0;
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
     h.Frame();
+    EXPECT_FALSE(h.form->View().DrawThreadsRunning()) << "a model below the threshold";
+    EXPECT_EQ(h.form->View().CoveringDrawnTriangles(), 0);
+    h.form->View().CoveringDrawMinTriangles = 0;
+    h.Frame();
     ASSERT_GT(h.form->View().CoveringDrawnTriangles(), 0);
+    EXPECT_EQ(h.form->View().DrawThreadsRunning(), GetParam() == LargeModelDraw::Slices);
     h.form->CloseModel();
     h.Frame();
     EXPECT_EQ(h.form->View().CoveringDrawnTriangles(), 0);
+    EXPECT_FALSE(h.form->View().DrawThreadsRunning());
     EXPECT_FALSE(h.form->state.gl.VbosCreated);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeModelDrawTest,
+                         ::testing::Values(LargeModelDraw::OneContext, LargeModelDraw::Slices),
+                         [](const ::testing::TestParamInfo<LargeModelDraw>& param) {
+                             return param.param == LargeModelDraw::Slices ? "Slices" : "OneContext";
+                         });
 
 // A stack of equal triangles over the view's centre, one per depth step from -149 to 150 model
 // units (z toward the viewer), so that 300 triangles lie under the brush: more hit records than
