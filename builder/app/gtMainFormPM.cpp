@@ -775,6 +775,10 @@ ModelExportJob TgtMainForm::ExportJob()
     job.repaintView = [this] { Panel1->repaint(); };
     job.showStatus = [this](const QString& text) { SetPanel(1, text); };
     job.showFailure = [this](const char* box, const std::string& why) { ShowFailure(box, why); };
+    job.clearFailure = [this] {
+        SetPanel(1, " ");
+        SetPanel(2, " ");
+    };
     return job;
 }
 

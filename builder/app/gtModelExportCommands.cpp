@@ -30,7 +30,9 @@ void WriteModelFile(const ModelExportJob& job, const QString& file, bool withTex
         job.progress->ExportFile(ToPath(file), withTexture, job.state->store,
                                  job.texture->ModelTexture(), *job.services->messages);
     job.state->ModelSaved = written.ok;
-    if (!written.ok)
+    if (written.ok)
+        job.clearFailure();
+    else
         job.showStatus(ToQString(" " + written.message));
 }
 

@@ -28,7 +28,8 @@ struct ModelExportJob {
     bool textureShown = false;                      // a model texture is loaded and not hidden
     std::function<void()> repaintView;              // once the dialog is gone, before the work
     std::function<void(const QString&)> showStatus; // status panel 1
-    FailureReport showFailure;
+    FailureReport showFailure;                      // a box, and the reason in status panel 2
+    std::function<void()> clearFailure; // a file written: no earlier failure text stays up
 };
 
 // File > Save Model: a ".kmf" file, with the texture when shown (in `textureMode`, 1 decal or 2

@@ -101,7 +101,7 @@ const ExportFormat* FindExportFormat(const std::filesystem::path& fileName)
 }
 
 Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
-                  ExportContext& context, const ShowExportCaption& showCaption)
+                  ExportContext& context)
 {
     context.progress.SetJob("Export " + fileName.filename().string());
     SetExportPercent(context, 0);
@@ -113,8 +113,6 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
         return Status::Fail("Cannot export " + fileName.string() + ": the extension \"" +
                             extension + "\" names no export format.");
     }
-    if (showCaption)
-        showCaption(format->caption);
     const ExportJob rowJob{job.store, job.texture, format->takesTexture && job.withTexture,
                            job.clock};
     return format->write(fileName, rowJob, context);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,17 +60,14 @@ const ExportFormat* FindExportFormat(const std::filesystem::path& fileName);
 // The completion text of the model file row, shown at 100 only when the save succeeded.
 inline constexpr const char* kKmfSavedText = "KMF File Saving Completed";
 
-// Tells the progress display the caption of the chosen format before the writer starts.
-using ShowExportCaption = std::function<void(std::string_view caption)>;
-
 // Writes `fileName` with the writer its extension chooses. The job line becomes "Export " and
-// the file name without its folder; ProgressPercent starts at 0; `showCaption` gets the row's
-// caption. An extension outside the table shows "File Format <ext> Not Supported for Export"
-// (error icon), writes nothing and fails. The result is the writer's: ok only when the file is
-// complete on disk, so the caller marks the model saved on ok alone. A failed or cancelled job
-// leaves the previous file as it was. The model file row adds the completion text
-// kKmfSavedText at 100 after a successful save.
+// the file name without its folder; ProgressPercent starts at 0. The row's caption is the display's
+// to show (FindExportFormat), before the job starts. An extension outside the table shows "File
+// Format <ext> Not Supported for Export" (error icon), writes nothing and fails. The result is the
+// writer's: ok only when the file is complete on disk, so the caller marks the model saved on ok
+// alone. A failed or cancelled job leaves the previous file as it was. The model file row adds the
+// completion text kKmfSavedText at 100 after a successful save.
 common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
-                          ExportContext& context, const ShowExportCaption& showCaption = {});
+                          ExportContext& context);
 
 } // namespace builder

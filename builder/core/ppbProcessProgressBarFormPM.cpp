@@ -50,8 +50,13 @@ Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileN
     const ExportJob job{store, texture, WithTexture};
     // An unknown extension ends in a box at once; a window flashing up behind it would only
     // cover it.
-    const bool known = FindExportFormat(FileName) != nullptr;
+    const ExportFormat* format = FindExportFormat(FileName);
+    const bool known = format != nullptr;
     if (known) {
+        // The caption goes up with the window: set after showing, a quick job ends before the
+        // window manager has taken it, and the window shows the previous job's caption.
+        setWindowTitle(QString::fromUtf8(format->caption.data(),
+                                         static_cast<qsizetype>(format->caption.size())));
         SetJob("Export " + FileName.filename().string());
         SetPercent(0);
         show();
@@ -59,11 +64,7 @@ Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileN
     }
     Status result;
     try {
-        result = builder::ExportFile(FileName, job, context, [this](std::string_view caption) {
-            setWindowTitle(
-                QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-            PaintPending();
-        });
+        result = builder::ExportFile(FileName, job, context);
     } catch (...) {
         if (known)
             close();

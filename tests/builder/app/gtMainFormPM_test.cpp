@@ -933,6 +933,38 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     EXPECT_TRUE(h.form->isVisible());
 }
 
+TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    const auto path = [&h](const char* name) {
+        return QString::fromStdString((h.temp.Path() / name).string());
+    };
+    // Each failure, then each success: a save and an export, both ways round.
+    for (QAction* failing : {h.form->SaveModel1, h.form->ExportModel1}) {
+        for (QAction* writing : {h.form->SaveModel1, h.form->ExportModel1}) {
+            SCOPED_TRACE(failing->objectName().toStdString() + " then " +
+                         writing->objectName().toStdString());
+            h.dialogs.answers.push_back(
+                path(failing == h.form->SaveModel1 ? "missing/m.kmf" : "missing/m.stl"));
+            failing->trigger();
+            ASSERT_FALSE(h.form->state.ModelSaved);
+            const QString failure = h.form->PanelText(1) + h.form->PanelText(2);
+            ASSERT_TRUE(failure.contains("missing")) << failure.toStdString();
+            h.dialogs.answers.push_back(path(writing == h.form->SaveModel1 ? "m.kmf" : "m.stl"));
+            writing->trigger();
+            ASSERT_TRUE(h.form->state.ModelSaved);
+            for (int panel : {1, 2})
+                EXPECT_FALSE(h.form->PanelText(panel).contains("missing"))
+                    << panel << ": " << h.form->PanelText(panel).toStdString();
+        }
+    }
+}
+
 TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
 {
     BuilderHarness h;

@@ -40,14 +40,17 @@ public:
             statusPaints.push_back(m_form.Label1->text().toStdString());
         if (event->type() == QEvent::Paint && object == m_form.ProgressBar1)
             barPaints.push_back(m_form.ProgressBar1->value());
-        if (event->type() == QEvent::Show && object == &m_form)
+        if (event->type() == QEvent::Show && object == &m_form) {
             ++shows;
+            titlesAtShow.push_back(m_form.windowTitle().toStdString());
+        }
         return false;
     }
 
     std::vector<std::string> statusPaints;
     std::vector<int> barPaints;
     int shows = 0;
+    std::vector<std::string> titlesAtShow;
 
 private:
     TppbProcessProgressBarForm& m_form;
@@ -148,6 +151,25 @@ TEST(ProcessProgressBarForm, ModelFileSaveEndsWithItsCompletionText)
     EXPECT_EQ(w.form->windowTitle(), "Save Progress KMF");
     EXPECT_EQ(w.statusAtPause.back(), "KMF File Saving Completed");
     EXPECT_EQ(w.barAtPause.back(), 100);
+}
+
+TEST(ProcessProgressBarForm, ComesUpWithTheCaptionOfItsOwnJob)
+{
+    Window w;
+    PaintRecorder recorder(*w.form);
+    ResourceStore store = BoxModel();
+    store.header.ScanType = 2;
+    store.header.FrameCount = 2;
+    store.header.RowCount = store.header.ImageHeight = store.header.ImageWidth = 3;
+    AllocPointGrid(store, 3);
+    InitPointGrid(store, 3);
+    TempDir dir;
+    RecordingMessageSink messages;
+    for (const char* name : {"a.stl", "b.kmf", "c.obj", "d.stl"})
+        ASSERT_TRUE(w.form->ExportFile(dir / name, false, store, {}, messages).ok) << name;
+    EXPECT_EQ(recorder.titlesAtShow,
+              (std::vector<std::string>{"Export Progress STL", "Save Progress KMF",
+                                        "Export Progress OBJ", "Export Progress STL"}));
 }
 
 // Records whether the progress window was on screen when a box came up.
