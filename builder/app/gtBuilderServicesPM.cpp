@@ -93,7 +93,7 @@ Status LinuxDesktopServices::OpenDocument(const std::filesystem::path& file)
 
 Status LinuxDesktopServices::StartProgram(const std::filesystem::path& program)
 {
-    return platform::StartProgram(program).status;
+    return platform::StartDetachedProgram(program).status;
 }
 
 Status LinuxDesktopServices::SetPriority(ProcessPriority priority)

@@ -1,9 +1,12 @@
 #include "platform/system/StartProgram.h"
 
+#include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 using namespace common;
 
@@ -52,6 +55,20 @@ Result<pid_t> StartProgram(const std::filesystem::path& program,
     }
     result.value = pid;
     return result;
+}
+
+Result<pid_t> StartDetachedProgram(const std::filesystem::path& program,
+                                   const std::vector<std::string>& arguments)
+{
+    Result<pid_t> started = StartProgram(program, arguments);
+    if (started.status.ok) {
+        const pid_t pid = started.value;
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return started;
 }
 
 } // namespace platform

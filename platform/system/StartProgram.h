@@ -18,4 +18,10 @@ namespace platform {
 common::Result<pid_t> StartProgram(const std::filesystem::path& program,
                                    const std::vector<std::string>& arguments = {});
 
+// StartProgram for a program the caller never waits for (a companion program the user asked
+// for): a thread of its own waits for it, so it leaves no defunct process behind when it ends
+// while the caller runs on.
+common::Result<pid_t> StartDetachedProgram(const std::filesystem::path& program,
+                                           const std::vector<std::string>& arguments = {});
+
 } // namespace platform

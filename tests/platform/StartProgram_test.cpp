@@ -1,8 +1,10 @@
 #include "platform/system/StartProgram.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +60,37 @@ TEST(StartProgram, PassesArgumentsLiterallyWithoutAShell)
     const std::string sid = ReadFileBytes(dir / "out.sid");
     ASSERT_FALSE(sid.empty());
     EXPECT_EQ(std::stol(sid), static_cast<long>(child.value));
+}
+
+// True once `pid` names no process at all; a defunct process not yet waited for still does.
+bool GoneWithin(pid_t pid, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(StartDetachedProgram, LeavesNoDefunctProcessWhenTheProgramEnds)
+{
+    TempDir dir;
+    const std::filesystem::path script = WriteScript(dir, "exit 3\n", 0700);
+    const Result<pid_t> child = platform::StartDetachedProgram(script);
+    ASSERT_TRUE(child.status.ok) << child.status.message;
+    EXPECT_TRUE(GoneWithin(child.value, kChildDeadline))
+        << "process " << child.value << " is still in the process table";
+}
+
+TEST(StartDetachedProgram, FailsLikeStartProgram)
+{
+    TempDir dir;
+    const Result<pid_t> child = platform::StartDetachedProgram(dir / "nothing");
+    ASSERT_FALSE(child.status.ok);
+    EXPECT_NE(child.status.message.find("No such file or directory"), std::string::npos)
+        << child.status.message;
 }
 
 struct RefusalCase {

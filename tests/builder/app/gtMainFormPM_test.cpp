@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -755,6 +758,24 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{
             "CheckforUpdates1", {"Renovex"}, false, {"Renovex"}, FakeDesktop::Refusal("Renovex")},
         DesktopCase{"CheckforUpdates1", {}, true, {"Renovex"}, "Renovex Could Not Be Started"}));
+
+// Check for Updates starts the update checker through the desktop services; once it ends it
+// must not stay behind as a defunct process for as long as the builder runs.
+TEST(LinuxDesktopServices, AStartedProgramIsWaitedForWhenItEnds)
+{
+    TempDir dir;
+    const std::filesystem::path program = dir / "Renovex";
+    const std::filesystem::path pidFile = dir / "pid";
+    WriteFileBytes(program, "#!/bin/sh\necho $$ > \"" + pidFile.string() + ".part\"\nmv \"" +
+                                pidFile.string() + ".part\" \"" + pidFile.string() + "\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    LinuxDesktopServices desktop;
+    ASSERT_TRUE(desktop.StartProgram(program).ok);
+    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return std::filesystem::exists(pidFile); }));
+    const pid_t pid = std::stoi(ReadFileBytes(pidFile));
+    EXPECT_TRUE(BuilderHarness::WaitFor([pid] { return kill(pid, 0) != 0 && errno == ESRCH; }))
+        << "process " << pid << " stays in the process table after it ended";
+}
 
 TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
 {
