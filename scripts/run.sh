@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite (Release) and starts the builder on the bundled
-# sample scan, which needs no hardware.
+# Installs what is missing, builds the programs and tools (Release; the test programs are the
+# test command's) and starts the builder on the bundled sample scan, which needs no hardware.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCAN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 echo "Built into $build/bin:"
