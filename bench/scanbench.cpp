@@ -3,10 +3,12 @@
 //   scanbench synth-rsd --frames F --rows R --out FILE.rsd
 //       writes a synthetic full scan (a vase-like surface of revolution with a few gaps).
 //
-//   scanbench open FILE.rsd [--threads N]
+//   scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... [--save OUT.kmf]
+//           [--data-root DIR]
 //       runs the builder's open road on the file and prints one line per step,
 //       "<step name>\t<milliseconds>", then "total_ms\t<ms>" and "peak_rss_kb\t<kB>".
-//       A refused file prints the program's message to stderr.
+//       A refused file prints the program's message to stderr. Exports take their colours
+//       from the data root's "cs" file (the one beside the programs without --data-root).
 //
 //   scanbench compile FRAMES_DIR --angle A --center C --level T [--start S] [--stop E]
 //           [--kind geometry|contour|texture] [--orientation none|cw|ccw]

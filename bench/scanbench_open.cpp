@@ -17,7 +17,9 @@
 #include "builder/core/ioFilePakagingPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/msrTriangulationPM.h"
+#include "builder/core/rmResourceManagerPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
+#include "common/DataRoot.h"
 #include "common/MessageSink.h"
 #include "common/ProgressSink.h"
 
@@ -144,6 +146,24 @@ bool WriteThroughDispatcher(const std::string& label, const std::filesystem::pat
     return true;
 }
 
+// The colours the builder would export with: the "cs" file of `dataRoot`, or of the data root
+// the build lays out beside the programs (the shipped defaults). Without them every export
+// would be black and fully transparent.
+bool LoadExportColours(ResourceStore& store, const std::string* dataRoot, MessageSink& messages)
+{
+    ResourceStore settings;
+    settings.DataRoot = dataRoot != nullptr ? std::filesystem::path(*dataRoot).string()
+                                            : GetProgramFolder() + kDataFolderName;
+    if (settings.DataRoot.back() != '/')
+        settings.DataRoot += '/';
+    if (!LoadColorSettings(settings, messages)) {
+        std::fprintf(stderr, "no colour settings in %ssettings/\n", settings.DataRoot.c_str());
+        return false;
+    }
+    store.settings.ColorSettings = settings.settings.ColorSettings;
+    return true;
+}
+
 } // namespace
 
 // scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... [--save OUT.kmf]
@@ -152,11 +172,13 @@ bool WriteThroughDispatcher(const std::string& label, const std::filesystem::pat
 //   road. Each --export writes OUT through the program's export dispatcher (format by extension)
 //   as step "export <ext>", and --save writes a model file as step "save kmf"; each such step also
 //   prints "<step> MB/s\t<rate>" of the bytes on disk ("open kmf": of the unpacked text).
+//   Exports and saves use the colours of the "cs" file in --data-root DIR, or of the data root
+//   beside the programs, which holds the shipped defaults.
 int RunOpen(const BenchArguments& args)
 {
     if (args.positional.size() != 1)
         return Fail("usage: scanbench open FILE.rsd|FILE.kmf [--threads N] [--export OUT]... "
-                    "[--save OUT.kmf]");
+                    "[--save OUT.kmf] [--data-root DIR]");
     int32_t threads = 0;
     if (const std::string* t = args.Option("threads");
         t != nullptr && !ParseInt(*t, 1, 256, threads))
@@ -173,6 +195,9 @@ int RunOpen(const BenchArguments& args)
     const std::string file = args.positional[0];
     ResourceStore store;
     StderrMessageSink messages;
+    if ((!exports.empty() || !saves.empty()) &&
+        !LoadExportColours(store, args.Option("data-root"), messages))
+        return Fail("the export colours could not be read");
     const Clock::time_point start = Clock::now();
     if (LowerExtension(file) == ".kmf") {
         if (!OpenModelFileSteps(store, file, messages, static_cast<unsigned>(threads)))
