@@ -128,8 +128,10 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
             LoadDisplayPreferences(state.store, *m_services.messages);
             return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
+        // The store keeps the mode the user chose: the one loaded until another is applied.
+        // `RenderMode` is only the mode in force, which stays immediate until a model is
+        // shown, or when the user declines the loaded mode for this run.
         hooks.saveRenderMode = [this] {
-            state.store.settings.RenderMode = RenderMode;
             SaveDisplayPreferences(state.store, *m_services.messages);
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
@@ -308,6 +310,9 @@ void TgtMainForm::FormClose()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // Rendering Preferences saves the chosen mode when it closes; left open, it closes now.
+    if (m_windows.displayPreferences != nullptr && m_windows.displayPreferences->isVisible())
+        m_windows.displayPreferences->close();
     m_errorBoxes->KeepTimerStopped();
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
@@ -717,6 +722,7 @@ void TgtMainForm::ApplyRenderMode()
     switch (m_view->SwitchRenderMode(i)) {
     case RenderModeSwitch::Switched:
         RenderMode = i;
+        state.store.settings.RenderMode = i;
         dp.RenderItemApplied(i);
         break;
     case RenderModeSwitch::Declined:

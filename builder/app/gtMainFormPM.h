@@ -169,7 +169,7 @@ public:
     bool ModelTextureLoaded = false;
     bool AutoRotateOn = false;
     bool RotateGuideShown = true;
-    int RenderMode = 0;
+    int RenderMode = 0;      // the mode the view draws in; the chosen one is kept in the store
     QString PriorityRefusal; // the system's reason when the last priority change was refused
 
 signals:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "common/qt/QtConvert.h"
 
@@ -24,13 +25,69 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A shown window a box may stand over: not a menu or a tip, which go away on their own.
+bool IsShownWindow(const QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    return window.isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+bool StaysOnTop(const QWidget& window)
+{
+    return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// True when a shown window of the program keeps itself above the others (a splash, a tool
+// window): a box must then keep itself above too, or it opens behind them.
+bool StayOnTopWindowShown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (IsShownWindow(*window) && StaysOnTop(*window))
+            return true;
+    return false;
+}
+
+// The window a box without a given parent belongs to: the modal or active window, else a shown
+// window that stays on top (the splash while the program starts, when no window is active yet),
+// else any shown window. A box with an owner is centred on it and stacked above it.
+QWidget* OwnerWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!IsShownWindow(*window))
+            continue;
+        if (StaysOnTop(*window))
+            return window;
+        if (shown == nullptr)
+            shown = window;
+    }
+    return shown;
+}
+
+// Runs a modal box and returns the button pressed. The box lives on the heap: its owner may be
+// closed and freed while the box is up, and takes the box with it.
+int RunBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+           QWidget* parent)
+{
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, QApplication::applicationName(), ToQString(text), buttons,
+                        parent != nullptr ? parent : OwnerWindow());
+    // Server and file texts reach boxes too; they are never rich text.
+    box->setTextFormat(Qt::PlainText);
+    if (StayOnTopWindowShown())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int pressed = box->exec();
+    delete box.data();
+    return pressed;
+}
+
 MessageAnswer Ask(QWidget* parent, const std::string& text, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), ToQString(text),
-                    buttons, parent);
-    // Server and file texts reach boxes too; they are never rich text.
-    box.setTextFormat(Qt::PlainText);
-    switch (box.exec()) {
+    switch (RunBox(QMessageBox::Question, text, buttons, parent)) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -44,10 +101,7 @@ MessageAnswer Ask(QWidget* parent, const std::string& text, QMessageBox::Standar
 
 void QtMessageSink::ShowMessage(const std::string& text, MessageIcon icon)
 {
-    QMessageBox box(ToQtIcon(icon), QApplication::applicationName(), ToQString(text),
-                    QMessageBox::Ok, m_parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    RunBox(ToQtIcon(icon), text, QMessageBox::Ok, m_parent);
 }
 
 MessageAnswer QtMessageSink::AskYesNo(const std::string& text)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace common;
@@ -91,5 +92,40 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{true, QMessageBox::No, MessageAnswer::No},
                       AnswerCase{true, QMessageBox::Cancel, MessageAnswer::Cancel},
                       AnswerCase{true, QMessageBox::NoButton, MessageAnswer::Cancel}));
+
+struct OwnerCase {
+    bool windowStaysOnTop; // the one shown window keeps itself above the others
+    bool givenParent;      // the sink was made with a parent of its own
+    bool expectOnTop;
+};
+
+class QtMessageSinkOwner : public ::testing::TestWithParam<OwnerCase> {};
+
+// A box belongs to a shown window even when the sink has no parent, and keeps itself on top
+// while a window that stays on top is shown: otherwise it opens behind that window.
+TEST_P(QtMessageSinkOwner, StacksTheBoxOverTheShownWindow)
+{
+    const OwnerCase c = GetParam();
+    QWidget shown(nullptr, c.windowStaysOnTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+    shown.show();
+    QWidget given;
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    WhenBoxIsShown([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box.button(QMessageBox::Ok)->click();
+    });
+    QtMessageSink sink(c.givenParent ? &given : nullptr);
+    sink.ShowMessage("Could Not Save Rendering Preferences Settings", MessageIcon::Error);
+    EXPECT_EQ(owner, c.givenParent ? &given : &shown);
+    EXPECT_EQ(onTop, c.expectOnTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QtMessageSinkOwner,
+                         ::testing::Values(OwnerCase{false, false, false},
+                                           OwnerCase{true, false, true},
+                                           OwnerCase{true, true, true},
+                                           OwnerCase{false, true, false}));
 
 } // namespace
