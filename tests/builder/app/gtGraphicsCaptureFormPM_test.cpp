@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/TextFits.h"
 
 using namespace builder;
 
@@ -413,4 +415,29 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     EXPECT_EQ(DifferingPixels(saved, shown, 2), 0)
         << h.Keep(saved, "saved") << " " << h.Keep(shown, "shown");
 }
+// The window at the default font and at a font a quarter larger (a desktop's 125% text).
+class CaptureWindowText : public ::testing::TestWithParam<double> {
+protected:
+    text_fits::ScaledApplicationFont font{GetParam()};
+    BuilderHarness h;
+};
+
+TEST_P(CaptureWindowText, ShowsEveryTextWhole)
+{
+    h.Start();
+    TgtGraphicsCaptureForm form(h.form->state, *h.form, h.services);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+    // A running series shows "Stop" in bold.
+    form.StartCaptureClick();
+    QApplication::processEvents();
+    EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+    form.StartCaptureClick();
+    // The designed width at least.
+    EXPECT_GE(form.width(), 263);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, CaptureWindowText, ::testing::Values(1.0, 1.25));
+
 } // namespace
