@@ -62,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void PlaceTexts();
     void Centre();
 
     bool m_centreOnParent;
