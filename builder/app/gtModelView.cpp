@@ -682,16 +682,13 @@ void TgtModelView::ShowStatusAfterPaint(const QString& text)
 
 QImage TgtModelView::ReadFrame()
 {
-    if (QOpenGLContext::currentContext() != m_panel->context())
-        m_panel->makeCurrent();
     // The panel's own framebuffer, in device pixels: the view and nothing around it.
     const QSize size = m_panel->size() * m_panel->devicePixelRatio();
-    QOpenGLExtraFunctions& f = *m_panel->context()->extraFunctions();
-    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_panel->defaultFramebufferObject());
+    m_panel->context()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER,
+                                                            m_panel->defaultFramebufferObject());
     QImage picture(size, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
-    f.glBindFramebuffer(GL_FRAMEBUFFER, m_panel->defaultFramebufferObject());
     // OpenGL's rows run bottom-up.
     return picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }

@@ -171,9 +171,6 @@ public:
     // One selection pass at (x, y); makes the view's context current itself.
     void PickAt(int32_t x, int32_t y);
     void SaveFrameImage();
-    // The panel's framebuffer as it stands, in device pixels, row 0 at the top; makes the
-    // view's context current itself.
-    QImage ReadFrame();
     // Writes the normal grid as a BMP picture of FrameCount x RowCount pixels, one pixel a cell
     // with grid row 0 at the bottom: each component n of the current normal becomes
     // RoundHalfUp((n + 1) * 127) in red, green and blue; a cell without a normal is black.
@@ -246,6 +243,9 @@ private:
     void CountFrame(double milliseconds);
     void ShowFrameSize();
     void ProcessPickHits(int32_t hits);
+    // The panel's framebuffer as drawn so far, in device pixels, row 0 at the top; only
+    // during the view's paint.
+    QImage ReadFrame();
     // Shows `text` in status panel 2 once the paint running now has ended.
     void ShowStatusAfterPaint(const QString& text);
 
