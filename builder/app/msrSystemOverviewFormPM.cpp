@@ -164,13 +164,13 @@ TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
 
 void TmsrSystemOverviewForm::FitToTexts()
 {
-    // The designed client size, larger only when the font needs more for every text to show
-    // whole once the long ones have wrapped.
     // A layout asks a label for its height at the width of its column; a label held narrower
     // than its column wraps into more lines, so it asks for their height itself.
     for (QLabel* label : findChildren<QLabel*>())
         if (label->wordWrap() && label->maximumWidth() < QWIDGETSIZE_MAX)
             label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+    // The designed client size, larger only when the font needs more for every text to show
+    // whole once the long ones have wrapped.
     QLayout* outer = layout();
     outer->activate();
     const int width = std::max(kClientWidth, outer->totalMinimumSize().width());
