@@ -21,6 +21,11 @@ namespace {
 
 const QColor kLabelBackground(0, 0, 168);
 const QColor kLinkIdle(170, 170, 170);
+// The picture carries a tagline of its own from this row down (of its 489 rows); the texts
+// stand above it.
+constexpr int kPictureTaglineTop = 428;
+constexpr int kPictureRows = 489;
+constexpr int kTextGap = 6; // between two texts, and between the last one and the tagline
 
 void Colour(QLabel& label, const QColor& text)
 {
@@ -114,8 +119,7 @@ Status TmsrAboutForm::PrepareAboutBox()
     Colour(*Label2, Qt::white);
     for (QLabel* grey : {Label5, Label6, Label7})
         Colour(*grey, kLinkIdle);
-    for (QLabel* label : {Label1, Label2, Label5, Label6, Label7})
-        label->adjustSize();
+    PlaceTexts();
     setFixedSize(Panel1->size());
     Centre();
     // Stays on top: the window carries that flag from its creation, and setting window flags on
@@ -124,6 +128,21 @@ Status TmsrAboutForm::PrepareAboutBox()
     if (picture.isNull())
         return Status::Fail("Cannot read the picture " + pictureFile + ".");
     return Status::Ok();
+}
+
+void TmsrAboutForm::PlaceTexts()
+{
+    // Each text as large as its font needs, stacked upwards from just above the tagline, so
+    // that a larger font moves them up instead of onto the tagline or onto each other.
+    const int taglineTop = Image1->y() + kPictureTaglineTop * Image1->height() / kPictureRows;
+    int bottom = taglineTop - kTextGap;
+    for (QLabel* label : {Label7, Label5, Label6, Label2, Label1}) {
+        label->adjustSize();
+        if (label->isHidden())
+            continue;
+        label->move(label->x(), bottom - label->height());
+        bottom = label->y() - kTextGap;
+    }
 }
 
 void TmsrAboutForm::Centre()

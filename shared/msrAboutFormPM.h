@@ -62,6 +62,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Sizes the texts to their font and stacks them above the picture's tagline.
+    void PlaceTexts();
     void Centre();
 
     bool m_centreOnParent;

@@ -28,6 +28,11 @@ namespace {
 
 const QColor kLabelBackground(0, 0, 168);
 const QColor kLinkIdle(170, 170, 170);
+// The picture carries a tagline of its own from this row down (of its 489 rows, shown
+// shrunk); the texts stand above it.
+constexpr int kPictureTaglineTop = 428;
+constexpr int kPictureRows = 489;
+constexpr int kTextGap = 4; // between two texts, and between the last one and the tagline
 
 void Colour(QLabel& label, const QColor& text)
 {
@@ -118,14 +123,28 @@ void TmsrAboutForm::PrepareAboutBox()
     Colour(*Label2, Qt::white);
     for (QLabel* grey : {Label5, Label6, Label7})
         Colour(*grey, kLinkIdle);
-    for (QLabel* label : {Label1, Label2, Label5, Label6, Label7})
-        label->adjustSize();
+    PlaceTexts();
     // The window wraps its contents (the panel), which also centres the smaller picture.
     setFixedSize(Panel1->size());
     CentreOnDesktop(*this);
     // Stays on top: the window carries that flag from its creation, and setting window flags on
     // a window being shown would hide it again.
     raise();
+}
+
+void TmsrAboutForm::PlaceTexts()
+{
+    // Each text as large as its font needs, stacked upwards from just above the tagline, so
+    // that a larger font moves them up instead of onto the tagline or onto each other.
+    const int taglineTop = Image1->y() + kPictureTaglineTop * Image1->height() / kPictureRows;
+    int bottom = taglineTop - kTextGap;
+    for (QLabel* label : {Label7, Label5, Label6, Label2, Label1}) {
+        label->adjustSize();
+        if (label->isHidden())
+            continue;
+        label->move(label->x(), bottom - label->height());
+        bottom = label->y() - kTextGap;
+    }
 }
 
 void TmsrAboutForm::Label5Click()

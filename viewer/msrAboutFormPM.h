@@ -50,6 +50,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Sizes the texts to their font and stacks them above the picture's tagline.
+    void PlaceTexts();
+
     common::MessageSink& m_messages;
     UrlOpener& m_urls;
 };

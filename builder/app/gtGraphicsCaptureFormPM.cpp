@@ -1,5 +1,6 @@
 #include "builder/app/gtGraphicsCaptureFormPM.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +41,7 @@ constexpr int kMinQuality = 25;
 constexpr int kMaxQuality = 100;
 constexpr int kMinFrameRate = 1; // a clip needs at least one frame a second to have a clock
 constexpr int kMaxFrameRate = 60;
+constexpr int kDesignedWidth = 263;
 
 QSpinBox* MakeSpin(int minimum, int maximum, int value, QWidget* parent)
 {
@@ -146,7 +148,9 @@ TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(BuilderState& state, BuilderHost&
         layout->addWidget(w);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     layout->addWidget(statusBar);
-    setFixedWidth(263);
+    // The designed width, wider only when the font needs more for the texts to show whole
+    // (the row of three buttons is the widest).
+    setFixedWidth(std::max(kDesignedWidth, layout->totalMinimumSize().width()));
 
     m_playerClock = new QTimer(this);
     connect(m_playerClock, &QTimer::timeout, this, [this] { PlayerTick(); });

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
@@ -653,28 +654,43 @@ void TgtModelView::ProcessPickHits(int32_t hits)
 
 void TgtModelView::SaveFrameImage()
 {
-    const int width = RoundHalfUp(m_panel->width() * m_state.gl.devicePixelRatio);
-    const int height = RoundHalfUp(m_panel->height() * m_state.gl.devicePixelRatio);
+    LastCapture = ReadFrame();
     const QString target = m_state.BatchCaptureOn
                                ? ToQString(m_state.DataRoot + "frames/") +
                                      QString::number(m_state.CaptureFrameCounter) +
                                      (m_state.CaptureAsBitmap ? ".bmp" : ".jpg")
                                : m_state.SnapshotFileName;
     if (!m_state.BatchCaptureOn)
-        m_host.ShowStatus(2, " Saving Graphics Image: " + m_state.SnapshotFileName);
-    QImage picture(width, height, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
-    // OpenGL's rows run bottom-up.
-    LastCapture = picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
+        ShowStatusAfterPaint(" Saving Graphics Image: " + m_state.SnapshotFileName);
     const Status saved =
         SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
-    if (!saved.ok) {
-        m_host.ShowStatus(2, " Saving Graphics Image Failed ");
-        return;
-    }
-    if (!m_state.BatchCaptureOn)
-        m_host.ShowStatus(2, " Saving Graphics Image Completed: " + m_state.SnapshotFileName);
+    if (!saved.ok)
+        ShowStatusAfterPaint(" Saving Graphics Image Failed ");
+    else if (!m_state.BatchCaptureOn)
+        ShowStatusAfterPaint(" Saving Graphics Image Completed: " + m_state.SnapshotFileName);
+}
+
+void TgtModelView::ShowStatusAfterPaint(const QString& text)
+{
+    // The host shows a status text at once, repainting the status bar; inside the view's paint
+    // that repaint draws the window with the toolkit's own context (leaving it current) and
+    // nests in the window's running repaint, which crashed the toolkit on a scaled screen.
+    ModelViewHost& host = m_host; // lives as long as the panel
+    QMetaObject::invokeMethod(
+        m_panel, [&host, text] { host.ShowStatus(2, text); }, Qt::QueuedConnection);
+}
+
+QImage TgtModelView::ReadFrame()
+{
+    // The panel's own framebuffer, in device pixels: the view and nothing around it.
+    const QSize size = m_panel->size() * m_panel->devicePixelRatio();
+    m_panel->context()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER,
+                                                            m_panel->defaultFramebufferObject());
+    QImage picture(size, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    // OpenGL's rows run bottom-up.
+    return picture.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }
 
 Status TgtModelView::SaveNormalMap(const QString& fileName)

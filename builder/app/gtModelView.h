@@ -243,6 +243,11 @@ private:
     void CountFrame(double milliseconds);
     void ShowFrameSize();
     void ProcessPickHits(int32_t hits);
+    // The panel's framebuffer as drawn so far, in device pixels, row 0 at the top; only
+    // during the view's paint.
+    QImage ReadFrame();
+    // Shows `text` in status panel 2 once the paint running now has ended.
+    void ShowStatusAfterPaint(const QString& text);
 
     BuilderState& m_state;
     ModelViewHost& m_host;

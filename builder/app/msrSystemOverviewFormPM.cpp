@@ -1,5 +1,6 @@
 #include "builder/app/msrSystemOverviewFormPM.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -33,6 +34,7 @@ namespace {
 constexpr int kCpuPauseMs = 500; // long enough that the pause's own cost is below 0.1 %
 constexpr int kMaxGraphicsValueWidth = 153;
 constexpr int kMaxGraphicsVerdictWidth = 92;
+constexpr int kClientWidth = 405;
 
 std::string GLString(QOpenGLFunctions& gl, unsigned int name)
 {
@@ -102,7 +104,7 @@ TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
 {
     setObjectName("msrSystemOverviewForm");
     setWindowTitle("System Overview");
-    setFixedSize(405, m_options.clientHeight);
+    setFixedSize(kClientWidth, m_options.clientHeight);
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -136,6 +138,10 @@ TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
         *verdicts[row] = new QLabel("NA", panel);
         (*values[row])->setObjectName(QString("Label%1").arg(14 + row));
         (*verdicts[row])->setObjectName(QString("Label%1").arg(23 + row));
+        // Long values (a renderer's or a system's name) and verdicts break between words
+        // within their column rather than being cut off.
+        (*values[row])->setWordWrap(true);
+        (*verdicts[row])->setWordWrap(true);
         if (m_options.limitGraphicsLabels && row >= 3 && row <= 5) {
             (*values[row])->setMaximumWidth(kMaxGraphicsValueWidth);
             (*verdicts[row])->setMaximumWidth(kMaxGraphicsVerdictWidth);
@@ -145,12 +151,33 @@ TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
         grid->addWidget(*verdicts[row], line, 2);
         ++line;
     }
+    // Captions and verdicts take the room their texts need; the values, the longest texts,
+    // take the rest.
+    grid->setColumnStretch(1, 1);
     Button1 = new QPushButton("OK", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(Button1, 0, Qt::AlignRight);
     connect(Button1, &QPushButton::clicked, this, [this] { close(); });
     RunChecks();
+}
+
+void TmsrSystemOverviewForm::FitToTexts()
+{
+    // A layout asks a label for its height at the width of its column; a label held narrower
+    // than its column wraps into more lines, so it asks for their height itself.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->wordWrap() && label->maximumWidth() < QWIDGETSIZE_MAX)
+            label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+    // The designed client size, larger only when the font needs more for every text to show
+    // whole once the long ones have wrapped.
+    QLayout* outer = layout();
+    outer->activate();
+    const int width = std::max(kClientWidth, outer->totalMinimumSize().width());
+    const int height = std::max(m_options.clientHeight, outer->hasHeightForWidth()
+                                                            ? outer->totalHeightForWidth(width)
+                                                            : outer->totalMinimumSize().height());
+    setFixedSize(width, height);
 }
 
 template <class Check>
@@ -184,6 +211,7 @@ void TmsrSystemOverviewForm::RunChecks()
     CheckDirectX();
     CheckOpenGL();
     CheckScreen();
+    FitToTexts();
 }
 
 bool TmsrSystemOverviewForm::AllChecksPassed()
@@ -298,6 +326,7 @@ void TmsrSystemOverviewForm::CheckScreen()
 void TmsrSystemOverviewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    FitToTexts(); // the font may have changed since the checks ran
     if (!event->spontaneous() && m_options.centreOnDesktop && screen() != nullptr)
         move(screen()->availableGeometry().center() - rect().center());
 }

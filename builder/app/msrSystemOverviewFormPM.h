@@ -83,6 +83,9 @@ private:
     template <class Check>
     void Guard(QLabel* value, QLabel* verdict, const char* requirement, Check&& check);
 
+    // Sizes the window to the designed client area, or larger when its texts need more.
+    void FitToTexts();
+
     SystemProbes m_probes;
     SystemOverviewOptions m_options;
 };

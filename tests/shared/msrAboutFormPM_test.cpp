@@ -1,5 +1,6 @@
 #include "shared/msrAboutFormPM.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/Version.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextFits.h"
 
 using namespace common;
 
@@ -78,5 +80,37 @@ TEST(TmsrAboutForm, LinksOpenPagesAndFailuresShowTheSystemText)
     EXPECT_EQ(messages.entries[0].text, "no browser");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::None);
 }
+
+// The window with the program's own picture, at the default font and at a font a quarter
+// larger (a desktop's 125% text): every text whole, none on another or on the picture's
+// tagline.
+class AboutText : public ::testing::TestWithParam<double> {};
+
+TEST_P(AboutText, ShowsEveryTextWholeAndClearOfThePicturesTagline)
+{
+    TempDir temp;
+    std::filesystem::copy_file(std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / "dataroot" /
+                                   "program" / "AboutVireloPM.jpg",
+                               temp.Path() / "AboutVireloPM.jpg");
+    RecordingMessageSink messages;
+    for (const char* product : {"Pelmora 3D Builder", "Pelmora 3D Circumference Scanner"}) {
+        TmsrAboutForm form(product, true, temp.Path().string() + "/", messages, {});
+        text_fits::ScaleFonts(form, GetParam());
+        form.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(messages.entries.empty());
+        EXPECT_EQ(form.size(), QSize(782, 491));
+        EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+        const QImage shown =
+            form.Image1->pixmap().toImage().scaled(form.Image1->size()); // stretched as shown
+        QRect tagline = text_fits::LightTextArea(shown, 0.6);
+        ASSERT_FALSE(tagline.isEmpty());
+        tagline.translate(form.Image1->mapTo(&form, QPoint(0, 0)));
+        EXPECT_EQ(text_fits::OverlappingLabels(form, tagline), std::vector<std::string>{})
+            << product;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, AboutText, ::testing::Values(1.0, 1.25));
 
 } // namespace

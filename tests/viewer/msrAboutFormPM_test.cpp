@@ -1,6 +1,7 @@
 #include "viewer/msrAboutFormPM.h"
 
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include "common/MakerInfo.h"
 #include "common/Version.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/TextFits.h"
 #include "tests/viewer/ViewerFakes.h"
 
 using namespace common;
@@ -93,5 +95,29 @@ TEST_F(AboutForm, HoveringALinkLightsItUpAndThePictureDimsItAgain)
     QApplication::sendEvent(form.Image1, &move);
     EXPECT_EQ(form.Label7->palette().color(QPalette::WindowText), QColor(170, 170, 170));
 }
+
+// At the default font and at a font a quarter larger (a desktop's 125% text): every text
+// whole, none on another or on the picture's tagline.
+class AboutText : public ::testing::TestWithParam<double> {};
+
+TEST_P(AboutText, ShowsEveryTextWholeAndClearOfThePicturesTagline)
+{
+    RecordingMessageSink messages;
+    FakeUrlOpener urls;
+    TmsrAboutForm form{messages, urls};
+    text_fits::ScaleFonts(form, GetParam());
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(482, 282));
+    EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+    const QImage shown =
+        form.Image1->pixmap().toImage().scaled(form.Image1->size()); // stretched as shown
+    QRect tagline = text_fits::LightTextArea(shown, 0.6);
+    ASSERT_FALSE(tagline.isEmpty());
+    tagline.translate(form.Image1->mapTo(&form, QPoint(0, 0)));
+    EXPECT_EQ(text_fits::OverlappingLabels(form, tagline), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, AboutText, ::testing::Values(1.0, 1.25));
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "builder/app/gtGraphicsCaptureFormPM.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/TextFits.h"
 
 using namespace builder;
 
@@ -367,5 +371,73 @@ TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
     const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));
     EXPECT_EQ(first.size(), h.form->View().LastCapture.size());
 }
+
+// The number of pixels in which the two pictures differ by more than `tolerance` in a channel.
+int DifferingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int distance =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))});
+            differing += distance > tolerance ? 1 : 0;
+        }
+    return differing;
+}
+
+TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
+{
+    // Wider than the view's shape: the view stands off the window's origin, with margins
+    // beside it and the status bar below it, and the capture is written by an ordinary paint.
+    ASSERT_TRUE(h.Show(640, 360));
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    h.form->gtAutoRotateSparker->stop();
+    h.form->View().AutoRotateAngle = 0;
+    QWidget* view = h.form->Panel1;
+    ASSERT_NE(view->mapTo(h.form.get(), QPoint(0, 0)), QPoint(0, 0));
+    ASSERT_LT(view->width(), h.form->width());
+
+    const fs::path target = h.temp.Path() / "shot.bmp";
+    h.dialogs.answers.push_back(QString::fromStdString(target.string()));
+    form->CaptureImageClick();
+    view->update();
+    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return !h.form->state.CaptureRequested; }));
+
+    const QImage saved(QString::fromStdString(target.string()), "BMP");
+    const QImage shown = h.Frame();
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(saved.size(), shown.size());
+    EXPECT_EQ(saved.size(), view->size() * view->devicePixelRatio());
+    EXPECT_EQ(DifferingPixels(saved, shown, 2), 0)
+        << h.Keep(saved, "saved") << " " << h.Keep(shown, "shown");
+}
+// The window at the default font and at a font a quarter larger (a desktop's 125% text).
+class CaptureWindowText : public ::testing::TestWithParam<double> {
+protected:
+    text_fits::ScaledApplicationFont font{GetParam()};
+    BuilderHarness h;
+};
+
+TEST_P(CaptureWindowText, ShowsEveryTextWhole)
+{
+    h.Start();
+    TgtGraphicsCaptureForm form(h.form->state, *h.form, h.services);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+    // A running series shows "Stop" in bold.
+    form.StartCaptureClick();
+    QApplication::processEvents();
+    EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});
+    form.StartCaptureClick();
+    // The designed width at least.
+    EXPECT_GE(form.width(), 263);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, CaptureWindowText, ::testing::Values(1.0, 1.25));
 
 } // namespace

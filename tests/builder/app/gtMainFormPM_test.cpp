@@ -593,8 +593,11 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
     h.form->state.CaptureRequested = true;
     h.Frame();
     EXPECT_FALSE(h.form->state.CaptureRequested);
-    EXPECT_EQ(h.form->PanelText(2).toStdString(),
-              " Saving Graphics Image Completed: " + target.string());
+    // The status bar shows the outcome once the paint has ended.
+    const std::string completed = " Saving Graphics Image Completed: " + target.string();
+    EXPECT_TRUE(BuilderHarness::WaitFor([&] {
+        return h.form->PanelText(2).toStdString() == completed;
+    })) << h.form->PanelText(2).toStdString();
     const QImage saved(QString::fromStdString(target.string()), c.bitmap ? "BMP" : "JPEG");
     ASSERT_FALSE(saved.isNull());
     ASSERT_EQ(saved.size(), shown.size());

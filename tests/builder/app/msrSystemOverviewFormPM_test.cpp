@@ -2,9 +2,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
+
+#include "tests/support/TextFits.h"
 
 using namespace builder;
 
@@ -145,7 +149,11 @@ TEST(TmsrSystemOverviewForm, ScannerJudgesAvailableMemory)
     SystemOverviewOptions options;
     options.availableMemory = true;
     options.clientHeight = 379;
-    TmsrSystemOverviewForm form(machine.Probes(), options);
+    // Values short enough for one line each: the window keeps its designed height.
+    machine.version = "4.6";
+    SystemProbes probes = machine.Probes();
+    probes.distribution = [] { return std::string("Debian 12"); };
+    TmsrSystemOverviewForm form(probes, options);
     EXPECT_EQ(form.Label15->text().toStdString(), "300 MB Available");
     EXPECT_EQ(form.Label24->toolTip().toStdString(), "Recommended System Memory Size> 512 MB");
     EXPECT_EQ(form.height(), 379);
@@ -180,5 +188,39 @@ TEST(LinuxSystemProbes, ReadsThisMachineWithoutWaiting)
     EXPECT_GE(probes.cpuGhz(), 0.0);
     EXPECT_EQ(pausedFor, 500);
 }
+
+// The values of a machine with Mesa's processor renderer and long system names, and the
+// longest verdicts, at the default font and at a font a quarter larger (a desktop's 125% text):
+// every text must be readable whole.
+class SystemOverviewText : public ::testing::TestWithParam<double> {
+protected:
+    text_fits::ScaledApplicationFont font{GetParam()};
+};
+
+TEST_P(SystemOverviewText, ShowsLongValuesAndVerdictsWhole)
+{
+    FakeMachine machine;
+    machine.vendor = "Mesa/X.org";
+    machine.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    machine.version = "4.5 (Compatibility Profile) Mesa 22.3.6";
+    machine.memory = uint64_t{511} << 20;
+    machine.disk = uint64_t{999} * 1048576;
+    machine.ghz = 0.5;
+    machine.width = 800, machine.height = 600;
+    for (bool scanner : {false, true}) {
+        SystemOverviewOptions options;
+        options.availableMemory = scanner;
+        options.clientHeight = scanner ? 379 : 384;
+        TmsrSystemOverviewForm form(machine.Probes(), options);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{}) << scanner;
+        EXPECT_EQ(form.Label18->text().toStdString(), machine.renderer);
+        EXPECT_GE(form.width(), 405);
+        EXPECT_GE(form.height(), options.clientHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, SystemOverviewText, ::testing::Values(1.0, 1.25));
 
 } // namespace
