@@ -118,20 +118,18 @@ LocalDateTime FixedClock()
 
 class ExportFileEveryRow : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsCaptionAndJobLine)
+TEST_P(ExportFileEveryRow, RunsTheRowsWriterUnderItsJobLine)
 {
     const ExportFormat& format = kExportFormats[GetParam()];
     const ResourceStore store = BoxStore();
     const ExportJob job{store, {}, false, FixedClock};
     TempDir dir;
     const fs::path viaDispatcher = dir / ("model" + std::string(format.extension));
+    // The progress display takes its caption from the row the name finds.
+    EXPECT_EQ(FindExportFormat(viaDispatcher), &format);
     ExportRun run;
-    std::vector<std::string> captions;
-    const Status status =
-        ExportFile(viaDispatcher, job, run.context,
-                   [&](std::string_view caption) { captions.emplace_back(caption); });
+    const Status status = ExportFile(viaDispatcher, job, run.context);
     ASSERT_TRUE(status.ok) << status.message;
-    EXPECT_EQ(captions, std::vector<std::string>{std::string(format.caption)});
     EXPECT_EQ(run.progress.jobs,
               std::vector<std::string>{"Export model" + std::string(format.extension)});
     EXPECT_TRUE(run.messages.entries.empty());
@@ -180,11 +178,10 @@ TEST(ExportFile, AnUnknownExtensionShowsABoxAndWritesNothing)
 {
     TempDir dir;
     ExportRun run;
-    bool captionShown = false;
-    const Status status = ExportFile(dir / "model.stlx", ExportJob{BoxStore(), {}, false},
-                                     run.context, [&](std::string_view) { captionShown = true; });
+    EXPECT_EQ(FindExportFormat(dir / "model.stlx"), nullptr);
+    const Status status =
+        ExportFile(dir / "model.stlx", ExportJob{BoxStore(), {}, false}, run.context);
     EXPECT_FALSE(status.ok);
-    EXPECT_FALSE(captionShown);
     ASSERT_EQ(run.messages.entries.size(), 1u);
     EXPECT_EQ(run.messages.entries[0].text, "File Format .stlx Not Supported for Export");
     EXPECT_EQ(run.messages.entries[0].icon, MessageIcon::Error);
