@@ -200,7 +200,7 @@ void TgtMainForm::showEvent(QShowEvent* event)
 void TgtMainForm::FormShow()
 {
     SplashStatus("Setting Up Form");
-    setWindowTitle("Harbelt Pelmora 3D Builder");
+    setWindowTitle(kNoModelCaption);
     LayOutView();
     // The view box follows the panel as laid out now; later resizes change only the viewport.
     state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
@@ -236,6 +236,11 @@ void TgtMainForm::FormShow()
 
 void TgtMainForm::OpenCommandLineFile()
 {
+    // The file would replace the model on screen: a declined question leaves both as they are.
+    if ((CommandLineScan || CommandLineModel) && !MayLetModelGo()) {
+        CommandLineScan = false;
+        CommandLineModel = false;
+    }
     if (CommandLineScan) {
         OpenScanRoad("Building RSD File " + FileNameOnly(ScanFileName),
                      "Building RSD File Completed");
@@ -272,7 +277,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        switch (AskToClose(*m_services.messages, state.ModelLoaded && !state.ModelSaved)) {
+        switch (AskToClose(*m_services.messages, UnsavedModel())) {
         case CloseDecision::SaveFirst:
             SaveModel();
             return false;
@@ -470,8 +475,31 @@ void TgtMainForm::ClearEditUndoState()
     emit ModelReplaced();
 }
 
+bool TgtMainForm::UnsavedModel() const
+{
+    return state.ModelLoaded && !state.ModelSaved;
+}
+
+bool TgtMainForm::MayLetModelGo()
+{
+    if (!UnsavedModel())
+        return true;
+    switch (AskToSaveModel(*m_services.messages)) {
+    case UnsavedModelChoice::SaveFirst:
+        SaveModel();
+        return false;
+    case UnsavedModelChoice::LetGo:
+        return true;
+    case UnsavedModelChoice::Keep:
+        return false;
+    }
+    return false;
+}
+
 void TgtMainForm::OpenScanDialog()
 {
+    if (!MayLetModelGo())
+        return;
     if (const std::optional<QString> chosen = ChooseScanFile(m_services, this, state.DataRoot)) {
         ScanFileName = *chosen;
         OpenScanRoad({}, {});
@@ -480,6 +508,8 @@ void TgtMainForm::OpenScanDialog()
 
 void TgtMainForm::OpenModelDialog()
 {
+    if (!MayLetModelGo())
+        return;
     if (const std::optional<QString> chosen = ChooseModelFile(m_services, this, state.DataRoot)) {
         ModelFileName = *chosen;
         OpenModelRoad({}, {});
@@ -682,7 +712,7 @@ void TgtMainForm::RefreshDrawData()
 
 void TgtMainForm::CloseModel()
 {
-    if (state.LogoMode)
+    if (state.LogoMode || !MayLetModelGo())
         return;
     CloseToolDialogs();
     state.LogoMode = true;
@@ -691,6 +721,7 @@ void TgtMainForm::CloseModel()
     ClearEditUndoState();
     FreeModelData();
     state.ModelLoaded = false;
+    setWindowTitle(kNoModelCaption);
     // The draw data would point at the freed model; the next road builds it again.
     RefreshDrawData();
 }

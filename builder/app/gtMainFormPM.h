@@ -224,6 +224,12 @@ private:
     void OpenScanRoad(const QString& splashStart, const QString& splashDone);
     void OpenModelRoad(const QString& splashStart, const QString& splashDone);
     void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
+    // A model is shown whose edits no file holds yet.
+    bool UnsavedModel() const;
+    // Before a command closes or replaces the model: an unsaved model asks "Save Model?" as the
+    // close prompts do. Yes saves and stops the command, No lets it go on, Cancel stops it. True
+    // when the command may go on.
+    bool MayLetModelGo();
     ModelExportJob ExportJob();
     ModelRebuild Rebuild();
     void RoadStatus(const char* splashText, const char* statusText);
