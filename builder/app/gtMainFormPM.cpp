@@ -564,16 +564,18 @@ void TgtMainForm::BuildFromScan()
         state.LogoMode = true;
         state.ModelLoaded = false;
     };
+    RawScanReading reading;
     try {
-        const Status built =
+        const Result<RawScanReading> built =
             BuildModelFromScanFile(state.store, ToPath(ScanFileName), *m_services.messages,
                                    state.measures, [this](int, const BuildStepTexts& texts) {
                                        RoadStatus(texts.splashText, texts.statusText);
                                    });
-        if (!built.ok) {
-            failed(built.message);
+        if (!built.status.ok) {
+            failed(built.status.message);
             return;
         }
+        reading = built.value;
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
@@ -588,6 +590,12 @@ void TgtMainForm::BuildFromScan()
     ApplyRenderMode();
     RoadStatus("Build Completed", " Build Completed ");
     Panel1->repaint();
+    if (reading.CutShort()) {
+        // The model shows what the file held; the user learns that it is not the whole scan.
+        const std::string incomplete = IncompleteScanText(reading);
+        SetPanel(2, ToQString(" " + incomplete));
+        m_services.messages->ShowMessage(incomplete, MessageIcon::Warning);
+    }
     gtForceRepaint->start();
 }
 

@@ -406,32 +406,43 @@ bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages)
 }
 // ----- raw scan reader ---------------------------------------------------------------------------
 
-RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                        MessageSink& messages)
+std::string IncompleteScanText(const RawScanReading& reading)
 {
+    return "Scan File Incomplete: " + std::to_string(reading.pointsRead) + " of " +
+           std::to_string(reading.declaredPoints) + " Points Read";
+}
+
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
+                           MessageSink& messages)
+{
+    RawScanReading reading;
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) {
         messages.ShowMessage("Opening of cas RSD file Failed", MessageIcon::Error);
-        return RawScanLoad::Failed;
+        return reading;
     }
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);
     if (!scan.status.ok) {
         messages.ShowMessage(scan.status.message, MessageIcon::Error);
-        return RawScanLoad::Failed;
+        return reading;
     }
     const int32_t scanType = scan.value.header.ScanType;
     if (scanType == 1 || scanType == 3 || scanType == 4 || scanType == 5) {
         store.header.ScanType = scanType;
-        return RawScanLoad::AcceptedWithoutGrid;
+        reading.load = RawScanLoad::AcceptedWithoutGrid;
+        return reading;
     }
     if (scanType != 2) {
         messages.ShowMessage("RSD File Version Not Supported", MessageIcon::Warning);
-        return RawScanLoad::Failed;
+        return reading;
     }
+    reading.load = RawScanLoad::LoadedGrid;
+    reading.declaredPoints = scan.value.header.PointCount;
+    reading.pointsRead = scan.value.pointsRead;
     store.header = std::move(scan.value.header);
     store.grid = std::move(scan.value.grid);
     store.PointGridAllocated = true;
-    return RawScanLoad::LoadedGrid;
+    return reading;
 }
 
 bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,

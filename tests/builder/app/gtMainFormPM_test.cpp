@@ -227,6 +227,38 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     EXPECT_TRUE(h.form->state.LogoMode);
 }
 
+TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path cut = h.temp.Path() / "cut.rsd";
+    std::string text = ReadFileBytes(SampleScan());
+    for (int line = 0; line < 25; ++line)
+        text.erase(text.rfind('\n', text.size() - 2) + 1);
+    WriteFileBytes(cut, text);
+    h.dialogs.answers.push_back(QString::fromStdString(cut.string()));
+    h.form->OpenScan1->trigger();
+
+    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_GT(CountTriangles(h.form->state.store), 1000);
+    const int32_t declared = h.form->state.store.header.PointCount;
+    const std::string expected = "Scan File Incomplete: " + std::to_string(declared - 25) + " of " +
+                                 std::to_string(declared) + " Points Read";
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, expected);
+    EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " " + expected);
+
+    // The whole scan says nothing of the kind.
+    h.messages.entries.clear();
+    h.form->state.ModelSaved = true;
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
 TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)
 {
     BuilderHarness h;
