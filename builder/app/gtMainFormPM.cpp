@@ -363,6 +363,15 @@ void TgtMainForm::ToggleRotateGuide()
 
 void TgtMainForm::ToggleGloss()
 {
+    // The model file keeps the surface's specular level, which the gloss sets.
+    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
+    ToggleGlossLevel();
+    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
+        state.ModelSaved = false;
+}
+
+void TgtMainForm::ToggleGlossLevel()
+{
     state.gl.GlossEnabled = !state.gl.GlossEnabled;
     Gloss1->setChecked(state.gl.GlossEnabled);
     AddGloss1->setChecked(state.gl.GlossEnabled);
@@ -779,6 +788,9 @@ bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
 void TgtMainForm::AdjustTexture()
 {
     m_texture->AdjustTexture();
+    // The turned, flipped or moved texture is what the next save writes.
+    if (ModelTextureLoaded)
+        state.ModelSaved = false;
 }
 
 void TgtMainForm::LoadTexture1Click()
@@ -789,8 +801,28 @@ void TgtMainForm::LoadTexture1Click()
     if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
                              [this] { return state.store.header.ScanType == 2; })) {
         ModelTextureLoaded = true;
+        state.ModelSaved = false; // the next save carries the texture
         SetPanel(1, " Texture Loaded");
     }
+}
+
+void TgtMainForm::HideTextureClick(bool hidden)
+{
+    NoTexture1->setChecked(hidden);
+    HideTexture1->setChecked(hidden);
+    if (ModelTextureLoaded)
+        state.ModelSaved = false;
+}
+
+void TgtMainForm::TextureModeClick(bool decal)
+{
+    // The clicked item has already turned its own mark over; the other marks are as they were.
+    const bool wasShown = !NoTexture1->isChecked();
+    const bool wasDecal = decal ? !Decal1->isChecked() : Decal1->isChecked();
+    m_hosts->ShowTextureChecks(decal);
+    state.store.texture.TextureMode = decal ? 1 : 2;
+    if (ModelTextureLoaded && (!wasShown || wasDecal != decal))
+        state.ModelSaved = false;
 }
 
 void TgtMainForm::ApplyMaterial()

@@ -94,6 +94,11 @@ public:
                               const std::function<bool()>& mayLoad) override;
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
+    // Hide Texture (either menu) now shows `hidden`; Decal (`decal`) or Modulate was chosen. A
+    // save writes the texture only when it is shown, in the chosen mode, so each marks a model
+    // with a texture unsaved when it changes that.
+    void HideTextureClick(bool hidden);
+    void TextureModeClick(bool decal);
     void AdjustTexture() override;
     const TgtModelTexture& Texture() const { return *m_texture; }
     // Sends the material of `gl` to the view (with its context current).
@@ -217,6 +222,8 @@ private:
     friend class TgtMainFormHosts;
 
     void LayOutView();
+    // Gloss on or off with its menu marks and the surface's specular level.
+    void ToggleGlossLevel();
     void SetPanel(int panel, const QString& text);
     void ShowFailure(const char* boxText, const std::string& reason);
     // The roads for ScanFileName and ModelFileName; a failure shows in a box. The splash shows

@@ -140,8 +140,9 @@ void RestoreRawGrid(ResourceStore& store, bool reverse)
     }
 }
 
-void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
+int32_t MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
 {
+    int32_t marked = 0;
     const TriangleModel& model = store.model;
     const std::size_t n = std::min(model.TriangleInfos.size(), model.ModelVertices.size());
     for (std::size_t t = 0; t < n && model.TriangleInfos[t].Frame != kNothing; ++t) {
@@ -151,10 +152,14 @@ void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
         const TriangleVertices& v = model.ModelVertices[t];
         for (const double y : {v.Y0, v.Y1, v.Y2}) {
             const int32_t row = RoundHalfUp(-y) - offsetY;
-            if (frame >= 0 && frame < store.grid.frames && row >= 0 && row < store.grid.rows)
-                store.grid.At(frame, row).Keep = 0;
+            if (frame < 0 || frame >= store.grid.frames || row < 0 || row >= store.grid.rows)
+                continue;
+            ScanPoint& point = store.grid.At(frame, row);
+            marked += point.Keep != 0 ? 1 : 0;
+            point.Keep = 0;
         }
     }
+    return marked;
 }
 
 int32_t CountGridPoints(const ResourceStore& store)

@@ -325,8 +325,9 @@ void RestoreRawGrid(ResourceStore& store, bool reverse);
 // For every triangle before the end mark whose Visible is 0, sets Keep := 0 on the grid point of
 // each corner: frame = the triangle's Frame (for all three corners, also those taken from the
 // next frame), row = RoundHalfUp(-Yk) - offsetY. offsetY is the vertical shift, in grid rows,
-// by which the model was centred. Corners that fall outside the grid are skipped.
-void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
+// by which the model was centred. Corners that fall outside the grid are skipped. Returns the
+// number of points whose Keep this changed (a point kept before and deleted now).
+int32_t MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
 
 // Present points (X != kNothingValue) in frames 0..FrameCount-1 and rows 0..RowCount-1 of the
 // allocated grid, but at least header.PointCount.
