@@ -207,16 +207,17 @@ int RunOpen(const BenchArguments& args)
         std::string stepName;
         Clock::time_point stepStart;
         const Status built = BuildModelFromScanFile(
-            store, file, messages, measures,
-            [&](int, const BuildStepTexts& texts) {
-                if (!stepName.empty())
-                    PrintStep(stepName, stepStart);
-                stepName = texts.splashText;
-                while (!stepName.empty() && stepName.back() == ' ')
-                    stepName.pop_back();
-                stepStart = Clock::now();
-            },
-            static_cast<unsigned>(threads));
+                                 store, file, messages, measures,
+                                 [&](int, const BuildStepTexts& texts) {
+                                     if (!stepName.empty())
+                                         PrintStep(stepName, stepStart);
+                                     stepName = texts.splashText;
+                                     while (!stepName.empty() && stepName.back() == ' ')
+                                         stepName.pop_back();
+                                     stepStart = Clock::now();
+                                 },
+                                 static_cast<unsigned>(threads))
+                                 .status;
         if (!built.ok)
             return Fail(built.message);
         PrintStep(stepName, stepStart);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QString>
+#include <QTransform>
 #include <cstdio>
 
 namespace {
@@ -76,23 +77,51 @@ QImage About()
     return image;
 }
 
-QImage Logo(bool colour, bool plateFace)
+// The logo scene's plate is 405 x 142.5 units, and its square textures are read turned: the
+// front takes a picture's columns from the plate's top down and its rows from the plate's right
+// edge to its left; the back, seen from behind, takes a picture upside down. So each face is
+// painted upright at the plate's shape, stretched to the square and turned to match.
+constexpr int kTextureSide = 1024;
+constexpr int kBannerWidth = 1024;
+constexpr int kBannerHeight = 360; // 1024 x 142.5 / 405
+
+QImage ForPlate(const QImage& banner, qreal turn)
 {
-    QImage image(1024, 1024, QImage::Format_RGB32);
-    image.fill(plateFace ? QColor(40, 40, 48) : (colour ? kBrandBlue : QColor(30, 30, 30)));
-    QPainter p(&image);
-    if (plateFace) {
-        p.setPen(Qt::white);
-        p.setFont(QFont("DejaVu Sans", 110, QFont::Bold));
-        p.drawText(image.rect(), Qt::AlignCenter, "Pelmora");
-        return image;
-    }
-    PaintTurntable(p, QRectF(212, 112, 600, 800), colour);
+    return banner
+        .scaled(kTextureSide, kTextureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .transformed(QTransform().rotate(turn), Qt::SmoothTransformation);
+}
+
+// The front: the turntable motif on the right, the name on the left.
+QImage LogoFront(bool colour)
+{
+    QImage banner(kBannerWidth, kBannerHeight, QImage::Format_RGB32);
+    banner.fill(colour ? kBrandBlue : QColor(30, 30, 30));
+    QPainter p(&banner);
+    PaintTurntable(p, QRectF(700, 20, 240, 320), colour);
+    p.setPen(Qt::white);
+    p.setFont(QFont("DejaVu Sans", 64, QFont::Bold));
+    p.drawText(QPointF(60, 190), "Pelmora");
+    p.setFont(QFont("DejaVu Sans", 24));
+    p.drawText(QPointF(64, 250), "Turntable 3D scanning");
     p.end();
     if (!colour)
-        image =
-            image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-    return image;
+        banner =
+            banner.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    return ForPlate(banner, -90);
+}
+
+// The back: the name alone.
+QImage LogoBack()
+{
+    QImage banner(kBannerWidth, kBannerHeight, QImage::Format_RGB32);
+    banner.fill(QColor(40, 40, 48));
+    QPainter p(&banner);
+    p.setPen(Qt::white);
+    p.setFont(QFont("DejaVu Sans", 110, QFont::Bold));
+    p.drawText(banner.rect(), Qt::AlignCenter, "Pelmora");
+    p.end();
+    return ForPlate(banner, 180);
 }
 
 bool Save(const QImage& image, const QString& path)
@@ -116,8 +145,8 @@ int main(int argc, char** argv)
     const QString dataFolder = QString::fromLocal8Bit(argv[2]) + "/";
     const bool ok = Save(Splash(), programFolder + "splashVirelo.jpg") &&
                     Save(About(), programFolder + "AboutVireloPM.jpg") &&
-                    Save(Logo(false, false), dataFolder + "ltxbw") &&
-                    Save(Logo(true, false), dataFolder + "ltxc") &&
-                    Save(Logo(true, true), dataFolder + "lbs");
+                    Save(LogoFront(false), dataFolder + "ltxbw") &&
+                    Save(LogoFront(true), dataFolder + "ltxc") &&
+                    Save(LogoBack(), dataFolder + "lbs");
     return ok ? 0 : 1;
 }

@@ -195,6 +195,7 @@ bool TdmDistanceMeasurementForm::Edit1KeyPress(QChar key)
 void TdmDistanceMeasurementForm::ComboBox1Change()
 {
     BuilderSettings& settings = m_state.store.settings;
+    const DistanceSetting before{settings.DistanceScale, settings.DistanceUnit};
     switch (ComboBox1->currentIndex()) {
     case 0:
         // Points are model units: the factor box keeps its text until the next Apply.
@@ -212,6 +213,7 @@ void TdmDistanceMeasurementForm::ComboBox1Change()
     }
     DistanceUnitText = UnitTextOf(settings.DistanceUnit);
     DistanceChanged = true;
+    NoteModelEdit(before);
 }
 
 void TdmDistanceMeasurementForm::Button2Click()
@@ -224,7 +226,18 @@ void TdmDistanceMeasurementForm::Button2Click()
                                MessageIcon::Warning);
         return;
     }
+    const DistanceSetting before{m_state.store.settings.DistanceScale,
+                                 m_state.store.settings.DistanceUnit};
     m_state.store.settings.DistanceScale = scale;
+    NoteModelEdit(before);
+}
+
+void TdmDistanceMeasurementForm::NoteModelEdit(const DistanceSetting& before)
+{
+    // The model file keeps the scale and the unit: the close prompt protects a change.
+    const BuilderSettings& settings = m_state.store.settings;
+    if (settings.DistanceScale != before.scale || settings.DistanceUnit != before.unit)
+        m_state.ModelSaved = false;
 }
 
 void TdmDistanceMeasurementForm::ComboBox2Change()

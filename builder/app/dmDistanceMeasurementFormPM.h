@@ -66,8 +66,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct DistanceSetting {
+        double scale;
+        int32_t unit;
+    };
+
     // The unit list, the unit text and the factor box from the store's scale and unit.
     void ShowDistanceSettings();
+    // Marks the model unsaved when the scale or the unit differ from `before`.
+    void NoteModelEdit(const DistanceSetting& before);
     template <class Work> void Guarded(Work&& work);
 
     common::MessageSink& m_messages;

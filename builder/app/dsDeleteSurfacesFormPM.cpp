@@ -146,8 +146,10 @@ void TdsDeleteSurfacesForm::FormClose()
         m_host.ResetIsolationLimits();
         m_state.DeleteToolOpen = false;
         m_state.gl.ToolActive = false;
-        // Later rebuilds and the model file leave the erased points out.
-        MarkDeletedGridPoints(m_state.store, m_state.measures.ModelOffsetY);
+        // Later rebuilds and the model file leave the erased points out; a model saved while
+        // the window was open does not hold them yet.
+        if (MarkDeletedGridPoints(m_state.store, m_state.measures.ModelOffsetY) > 0)
+            m_state.ModelSaved = false;
         m_host.RefreshDrawData();
     });
 }
@@ -194,6 +196,7 @@ void TdsDeleteSurfacesForm::Button2Click()
         }
         SetProgress(0);
         FreeIndexList(m_state.store);
+        m_state.ModelSaved = false; // the restored triangles are exported again
         m_host.RefreshDrawData();
         SetProgress(100);
     });

@@ -50,7 +50,7 @@ QString FileNameOnly(const QString& path)
 
 QString CaptionWithFile(const QString& path)
 {
-    return "Harbelt Pelmora 3D Builder  " + FileNameOnly(path);
+    return QString(kNoModelCaption) + "  " + FileNameOnly(path);
 }
 
 } // namespace builder

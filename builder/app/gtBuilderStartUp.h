@@ -24,6 +24,9 @@ QString StartingVersionText();
 // The name of the file at `path`, without its folder.
 QString FileNameOnly(const QString& path);
 
+// The main window's caption while no model is shown.
+inline constexpr const char* kNoModelCaption = "Harbelt Pelmora 3D Builder";
+
 // The main window's caption while the file at `path` is shown.
 QString CaptionWithFile(const QString& path);
 

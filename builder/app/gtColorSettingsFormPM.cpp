@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "builder/app/gtWindowFlags.h"
+#include "builder/core/clsNativeSaveModelPM.h"
 
 using namespace common;
 
@@ -60,13 +61,15 @@ const Defaults kScannerSurface = {{48 / 255.0, 168 / 255.0, 48 / 255.0, 96 / 255
 } // namespace
 
 ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& messages,
-                                         std::function<void()> applySpecular)
+                                         std::function<void()> applySpecular,
+                                         std::function<void()> surfaceEdited)
 {
     ColorWindowSetup setup;
     setup.colors = &store.settings.ColorSettings;
     setup.load = [&store, &messages] { LoadColorSettings(store, messages); };
     setup.save = [&store, &messages] { SaveColorSettings(store, messages); };
     setup.applySpecular = std::move(applySpecular);
+    setup.surfaceEdited = std::move(surfaceEdited);
     return setup;
 }
 
@@ -124,13 +127,20 @@ TgtColorSettingsForm::TgtColorSettingsForm(const ColorWindowSetup& setup, QWidge
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
-    connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBar3Change(); });
-    connect(TrackBar4, &QSlider::valueChanged, this, [this] { TrackBar4Change(); });
-    connect(TrackBar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
+    // Every change the user makes is watched for a change of the Surface.
+    connect(TrackBar1, &QSlider::valueChanged, this,
+            [this] { WatchSurface([this] { TrackBar1Change(); }); });
+    connect(TrackBar2, &QSlider::valueChanged, this,
+            [this] { WatchSurface([this] { TrackBar2Change(); }); });
+    connect(TrackBar3, &QSlider::valueChanged, this,
+            [this] { WatchSurface([this] { TrackBar3Change(); }); });
+    connect(TrackBar4, &QSlider::valueChanged, this,
+            [this] { WatchSurface([this] { TrackBar4Change(); }); });
+    connect(TrackBar5, &QSlider::valueChanged, this,
+            [this] { WatchSurface([this] { TrackBar5Change(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { close(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { WatchSurface([this] { Button2Click(); }); });
     FormCreate();
 }
 
@@ -260,11 +270,20 @@ void TgtColorSettingsForm::Button2Click()
         m_setup.applySpecular();
 }
 
+template <class Change> void TgtColorSettingsForm::WatchSurface(Change&& change)
+{
+    // The model file keeps the Surface: a change of what it would write waits to be saved.
+    const SurfaceColourFields before = SurfaceFieldsOf(m_setup.colors->Surface);
+    change();
+    if (SurfaceFieldsOf(m_setup.colors->Surface) != before && m_setup.surfaceEdited)
+        m_setup.surfaceEdited();
+}
+
 void TgtColorSettingsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        WatchSurface([this] { FormShow(); }); // the colour file may hold another Surface
 }
 
 void TgtColorSettingsForm::closeEvent(QCloseEvent* event)

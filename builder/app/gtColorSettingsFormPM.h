@@ -21,6 +21,8 @@ struct ColorWindowSetup {
     std::function<void()> load;            // reads the colour file into *colors (shows its own box)
     std::function<void()> save;            // writes *colors to the colour file (shows its own box)
     std::function<void()> applySpecular;   // after the Surface's Level changed; may be empty
+    // After a change of the Surface as a model file keeps it (SurfaceFieldsOf); may be empty.
+    std::function<void()> surfaceEdited;
     // The scanner's window: the Alpha and Shine rows are hidden, the fourth slider keeps the
     // Guides' and the Surface's alpha, the fifth writes nothing, every entity shows its own
     // alpha and level, and Default gives a white Line and a translucent Surface.
@@ -29,7 +31,8 @@ struct ColorWindowSetup {
 
 // The builder's setup: the colours of `store`, its "cs" file through `messages`.
 ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, common::MessageSink& messages,
-                                         std::function<void()> applySpecular);
+                                         std::function<void()> applySpecular,
+                                         std::function<void()> surfaceEdited = {});
 
 // The "Color Settings" window: one entity at a time on five sliders (red, green, blue, alpha,
 // specular level). Created once; every show reloads the colour file and every close writes
@@ -68,6 +71,8 @@ protected:
 
 private:
     ColorEntity* Selected();
+    // Runs `change` and tells surfaceEdited when it changed the Surface as a model file keeps it.
+    template <class Change> void WatchSurface(Change&& change);
 
     ColorWindowSetup m_setup;
 };

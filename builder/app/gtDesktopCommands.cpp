@@ -74,15 +74,28 @@ PriorityChange ChangePriority(const BuilderServices& services, ProcessPriority c
     return change;
 }
 
+UnsavedModelChoice AskToSaveModel(MessageSink& messages)
+{
+    switch (messages.AskYesNoCancel("Save Model?")) {
+    case MessageAnswer::Yes:
+        return UnsavedModelChoice::SaveFirst;
+    case MessageAnswer::No:
+        return UnsavedModelChoice::LetGo;
+    case MessageAnswer::Cancel:
+        return UnsavedModelChoice::Keep;
+    }
+    return UnsavedModelChoice::Keep;
+}
+
 CloseDecision AskToClose(MessageSink& messages, bool unsavedModel)
 {
     if (unsavedModel) {
-        switch (messages.AskYesNoCancel("Save Model?")) {
-        case MessageAnswer::Yes:
+        switch (AskToSaveModel(messages)) {
+        case UnsavedModelChoice::SaveFirst:
             return CloseDecision::SaveFirst;
-        case MessageAnswer::No:
+        case UnsavedModelChoice::LetGo:
             return CloseDecision::Close;
-        case MessageAnswer::Cancel:
+        case UnsavedModelChoice::Keep:
             return CloseDecision::Stay;
         }
     }

@@ -202,7 +202,7 @@ void TgtMainForm::showEvent(QShowEvent* event)
 void TgtMainForm::FormShow()
 {
     SplashStatus("Setting Up Form");
-    setWindowTitle("Harbelt Pelmora 3D Builder");
+    setWindowTitle(kNoModelCaption);
     LayOutView();
     // The view box follows the panel as laid out now; later resizes change only the viewport.
     state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
@@ -238,6 +238,11 @@ void TgtMainForm::FormShow()
 
 void TgtMainForm::OpenCommandLineFile()
 {
+    // The file would replace the model on screen: a declined question leaves both as they are.
+    if ((CommandLineScan || CommandLineModel) && !MayLetModelGo()) {
+        CommandLineScan = false;
+        CommandLineModel = false;
+    }
     if (CommandLineScan) {
         OpenScanRoad("Building RSD File " + FileNameOnly(ScanFileName),
                      "Building RSD File Completed");
@@ -274,7 +279,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        switch (AskToClose(*m_services.messages, state.ModelLoaded && !state.ModelSaved)) {
+        switch (AskToClose(*m_services.messages, UnsavedModel())) {
         case CloseDecision::SaveFirst:
             SaveModel();
             return false;
@@ -362,6 +367,15 @@ void TgtMainForm::ToggleRotateGuide()
 }
 
 void TgtMainForm::ToggleGloss()
+{
+    // The model file keeps the surface's specular level, which the gloss sets.
+    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
+    ToggleGlossLevel();
+    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
+        state.ModelSaved = false;
+}
+
+void TgtMainForm::ToggleGlossLevel()
 {
     state.gl.GlossEnabled = !state.gl.GlossEnabled;
     Gloss1->setChecked(state.gl.GlossEnabled);
@@ -475,8 +489,31 @@ void TgtMainForm::ClearEditUndoState()
     emit ModelReplaced();
 }
 
+bool TgtMainForm::UnsavedModel() const
+{
+    return state.ModelLoaded && !state.ModelSaved;
+}
+
+bool TgtMainForm::MayLetModelGo()
+{
+    if (!UnsavedModel())
+        return true;
+    switch (AskToSaveModel(*m_services.messages)) {
+    case UnsavedModelChoice::SaveFirst:
+        SaveModel();
+        return false;
+    case UnsavedModelChoice::LetGo:
+        return true;
+    case UnsavedModelChoice::Keep:
+        return false;
+    }
+    return false;
+}
+
 void TgtMainForm::OpenScanDialog()
 {
+    if (!MayLetModelGo())
+        return;
     if (const std::optional<QString> chosen = ChooseScanFile(m_services, this, state.DataRoot)) {
         ScanFileName = *chosen;
         OpenScanRoad({}, {});
@@ -485,6 +522,8 @@ void TgtMainForm::OpenScanDialog()
 
 void TgtMainForm::OpenModelDialog()
 {
+    if (!MayLetModelGo())
+        return;
     if (const std::optional<QString> chosen = ChooseModelFile(m_services, this, state.DataRoot)) {
         ModelFileName = *chosen;
         OpenModelRoad({}, {});
@@ -539,16 +578,18 @@ void TgtMainForm::BuildFromScan()
         state.LogoMode = true;
         state.ModelLoaded = false;
     };
+    RawScanReading reading;
     try {
-        const Status built =
+        const Result<RawScanReading> built =
             BuildModelFromScanFile(state.store, ToPath(ScanFileName), *m_services.messages,
                                    state.measures, [this](int, const BuildStepTexts& texts) {
                                        RoadStatus(texts.splashText, texts.statusText);
                                    });
-        if (!built.ok) {
-            failed(built.message);
+        if (!built.status.ok) {
+            failed(built.status.message);
             return;
         }
+        reading = built.value;
         RoadStatus("Preparing to Display 3D Model", " Preparing to Display 3D Model ");
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
@@ -563,6 +604,12 @@ void TgtMainForm::BuildFromScan()
     ApplyRenderMode();
     RoadStatus("Build Completed", " Build Completed ");
     Panel1->repaint();
+    if (reading.CutShort()) {
+        // The model shows what the file held; the user learns that it is not the whole scan.
+        const std::string incomplete = IncompleteScanText(reading);
+        SetPanel(2, ToQString(" " + incomplete));
+        m_services.messages->ShowMessage(incomplete, MessageIcon::Warning);
+    }
     gtForceRepaint->start();
 }
 
@@ -687,7 +734,7 @@ void TgtMainForm::RefreshDrawData()
 
 void TgtMainForm::CloseModel()
 {
-    if (state.LogoMode)
+    if (state.LogoMode || !MayLetModelGo())
         return;
     CloseToolDialogs();
     state.LogoMode = true;
@@ -696,6 +743,7 @@ void TgtMainForm::CloseModel()
     ClearEditUndoState();
     FreeModelData();
     state.ModelLoaded = false;
+    setWindowTitle(kNoModelCaption);
     // The draw data would point at the freed model; the next road builds it again.
     RefreshDrawData();
 }
@@ -746,6 +794,9 @@ bool TgtMainForm::ChooseAndLoadTexture(QWidget* dialogParent, int slot,
 void TgtMainForm::AdjustTexture()
 {
     m_texture->AdjustTexture();
+    // The turned, flipped or moved texture is what the next save writes.
+    if (ModelTextureLoaded)
+        state.ModelSaved = false;
 }
 
 void TgtMainForm::LoadTexture1Click()
@@ -756,8 +807,28 @@ void TgtMainForm::LoadTexture1Click()
     if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
                              [this] { return state.store.header.ScanType == 2; })) {
         ModelTextureLoaded = true;
+        state.ModelSaved = false; // the next save carries the texture
         SetPanel(1, " Texture Loaded");
     }
+}
+
+void TgtMainForm::HideTextureClick(bool hidden)
+{
+    NoTexture1->setChecked(hidden);
+    HideTexture1->setChecked(hidden);
+    if (ModelTextureLoaded)
+        state.ModelSaved = false;
+}
+
+void TgtMainForm::TextureModeClick(bool decal)
+{
+    // The clicked item has already turned its own mark over; the other marks are as they were.
+    const bool wasShown = !NoTexture1->isChecked();
+    const bool wasDecal = decal ? !Decal1->isChecked() : Decal1->isChecked();
+    m_hosts->ShowTextureChecks(decal);
+    state.store.texture.TextureMode = decal ? 1 : 2;
+    if (ModelTextureLoaded && (!wasShown || wasDecal != decal))
+        state.ModelSaved = false;
 }
 
 void TgtMainForm::ApplyMaterial()

@@ -94,6 +94,11 @@ public:
                               const std::function<bool()>& mayLoad) override;
     // Appearence > Load Texture: a BMP or JPEG picture as the model texture of a full scan.
     void LoadTexture1Click();
+    // Hide Texture (either menu) now shows `hidden`; Decal (`decal`) or Modulate was chosen. A
+    // save writes the texture only when it is shown, in the chosen mode, so each marks a model
+    // with a texture unsaved when it changes that.
+    void HideTextureClick(bool hidden);
+    void TextureModeClick(bool decal);
     void AdjustTexture() override;
     const TgtModelTexture& Texture() const { return *m_texture; }
     // Sends the material of `gl` to the view (with its context current).
@@ -217,6 +222,8 @@ private:
     friend class TgtMainFormHosts;
 
     void LayOutView();
+    // Gloss on or off with its menu marks and the surface's specular level.
+    void ToggleGlossLevel();
     void SetPanel(int panel, const QString& text);
     void ShowFailure(const char* boxText, const std::string& reason);
     // The roads for ScanFileName and ModelFileName; a failure shows in a box. The splash shows
@@ -224,6 +231,12 @@ private:
     void OpenScanRoad(const QString& splashStart, const QString& splashDone);
     void OpenModelRoad(const QString& splashStart, const QString& splashDone);
     void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
+    // A model is shown whose edits no file holds yet.
+    bool UnsavedModel() const;
+    // Before a command closes or replaces the model: an unsaved model asks "Save Model?" as the
+    // close prompts do. Yes saves and stops the command, No lets it go on, Cancel stops it. True
+    // when the command may go on.
+    bool MayLetModelGo();
     ModelExportJob ExportJob();
     ModelRebuild Rebuild();
     void RoadStatus(const char* splashText, const char* statusText);

@@ -195,21 +195,11 @@ void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
     MenuItems texture(form, appearance->addMenu("Texture"));
     texture.Add(
         f->NoTexture1, "NoTexture1", "Hide Texture",
-        [f] { f->HideTexture1->setChecked(f->NoTexture1->isChecked()); }, true, true);
+        [f] { f->HideTextureClick(f->NoTexture1->isChecked()); }, true, true);
     texture.Add(
-        f->Decal1, "Decal1", "Decal",
-        [f, &state] {
-            f->m_hosts->ShowTextureChecks(true);
-            state.store.texture.TextureMode = 1;
-        },
-        true);
+        f->Decal1, "Decal1", "Decal", [f] { f->TextureModeClick(true); }, true);
     texture.Add(
-        f->Modulate1, "Modulate1", "Modulate",
-        [f, &state] {
-            f->m_hosts->ShowTextureChecks(false);
-            state.store.texture.TextureMode = 2;
-        },
-        true);
+        f->Modulate1, "Modulate1", "Modulate", [f] { f->TextureModeClick(false); }, true);
     texture.Add(f->Settings1, "Settings1", "Settings", [f, &state] {
         if (!state.ModelLoaded || !f->ModelTextureLoaded)
             return;
@@ -290,7 +280,7 @@ void TgtMainMenus::AddViewPopup(TgtMainForm& form)
     items.Add(f->Color2, "Color2", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
     items.Add(
         f->HideTexture1, "HideTexture1", "Hide Texture",
-        [f] { f->NoTexture1->setChecked(f->HideTexture1->isChecked()); }, true, true);
+        [f] { f->HideTextureClick(f->HideTexture1->isChecked()); }, true, true);
     items.Add(f->TextureSettings1, "TextureSettings1", "Texture Settings",
               [f] { f->Settings1->trigger(); });
 }

@@ -640,8 +640,12 @@ void TgtModelView::ProcessPickHits(int32_t hits)
                 continue;
             TriangleInfo& info = m_state.store.model.TriangleInfos[name];
             if (m_state.deleteBrush.RebuildBrush) {
+                // Exports hold only the visible triangles: the close prompt protects the change.
+                if (info.Visible == 0)
+                    m_state.ModelSaved = false;
                 info.Visible = 1;
             } else if (info.Visible != 0) {
+                m_state.ModelSaved = false;
                 // Only what this stroke hid goes on the list, so undo restores exactly that.
                 info.Visible = 0;
                 m_state.store.DeletedIndexList.push_back(static_cast<int32_t>(name));

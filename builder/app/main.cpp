@@ -90,15 +90,17 @@ int main(int argc, char** argv)
         // The windows are created once, in this order, and live until the program ends.
         TgtMainForm gtMainForm(services, commandLine);
         TgtColorSettingsForm gtColorSettingsForm(
-            BuilderColorWindowSetup(gtMainForm.state.store, messages,
-                                    [&gtMainForm] {
-                                        // The material lives in the view's context.
-                                        BuilderState& shared = gtMainForm.state;
-                                        gtMainForm.View().WithContext([&shared] {
-                                            ApplySpecular(shared.gl,
-                                                          shared.store.settings.ColorSettings);
-                                        });
-                                    }),
+            BuilderColorWindowSetup(
+                gtMainForm.state.store, messages,
+                [&gtMainForm] {
+                    // The material lives in the view's context.
+                    BuilderState& shared = gtMainForm.state;
+                    gtMainForm.View().WithContext([&shared] {
+                        ApplySpecular(shared.gl, shared.store.settings.ColorSettings);
+                    });
+                },
+                // The model file keeps the Surface colour.
+                [&gtMainForm] { gtMainForm.state.ModelSaved = false; }),
             &gtMainForm);
         TmsrSystemOverviewForm msrSystemOverviewForm(
             LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }),

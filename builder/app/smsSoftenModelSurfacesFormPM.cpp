@@ -163,6 +163,8 @@ void TsmsSoftenModelSurfacesForm::Button3Click()
             RestoreGridNormals(m_state.store);
             SoftenUndoDone = true;
             SoftenApplied = false;
+            // The undone row leaves the history the model file keeps.
+            m_state.ModelSaved = false;
             RefreshBufferedDrawData();
         });
     } else {

@@ -157,7 +157,10 @@ void TtaTextureAdjustmentForm::TrackBar1Change()
 void TtaTextureAdjustmentForm::TrackBar2Change()
 {
     Label4->setText(QString::number(TrackBar2->value()));
-    // The texture moves with the next computation of its coordinates, on Apply.
+    // The texture moves with the next computation of its coordinates, on Apply. The model file
+    // keeps the offset, so a new one waits to be saved.
+    if (m_state.store.texture.TextureVerticalOffset != TrackBar2->value())
+        m_state.ModelSaved = false;
     m_state.store.texture.TextureVerticalOffset = TrackBar2->value();
 }
 

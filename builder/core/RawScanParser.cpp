@@ -4,6 +4,7 @@
 #include "common/ParallelFor.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 // Reads the data lines of a short header, whose counts come from the lines themselves, and
 // returns the filled grid. FrameCount is the last line's frame + 1; every line must fall below
-// it (the scanner writes the frames in ascending order).
+// it (the scanner writes the frames in ascending order). PointCount is the number of lines read.
 PointGrid ReadShortHeaderData(RawScanText& text, ScanHeader& header)
 {
     std::vector<DataLine> lines;
@@ -61,8 +62,10 @@ std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pi
 // Reads the data lines of a full scan into `grid`. Large files are read in stretches on all
 // cores, each by its own reader over the same text with the same rules and messages; the points
 // are then written stretch by stretch in file order, so a later line still overwrites an
-// earlier one, and the first faulty line of the file is the one reported.
-void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount, PointGrid& grid)
+// earlier one, and the first faulty line of the file is the one reported. Returns the number of
+// data lines read.
+int32_t ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
+                              PointGrid& grid)
 {
     auto readStretch = [&](RawScanText& stretch, auto&& put) {
         ReadDataLines(stretch, [&](const DataLine& line) {
@@ -74,8 +77,12 @@ void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCou
     };
     const int pieces = ParallelChunkCount(text.End() - text.Here(), kAllCores);
     if (text.End() - text.Here() < kParallelDataBytes || pieces < 2) {
-        readStretch(text, [&](std::size_t index, double value) { grid.points[index].X = value; });
-        return;
+        int32_t lines = 0;
+        readStretch(text, [&](std::size_t index, double value) {
+            grid.points[index].X = value;
+            ++lines;
+        });
+        return lines;
     }
 
     struct Stretch {
@@ -100,19 +107,25 @@ void ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCou
             }
         }
     });
+    int64_t lines = 0;
     for (Stretch& stretch : stretches) {
         if (stretch.error)
             throw *stretch.error;
         for (const auto& [index, value] : stretch.points)
             grid.points[index].X = value;
+        lines += static_cast<int64_t>(stretch.points.size());
     }
     text.SeekTo(text.End());
+    // The grid holds fewer cells than an int32 counts, and every line names a cell; a file that
+    // repeats cells beyond that is counted as far as the count goes.
+    return static_cast<int32_t>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
 }
 
-// Reads a type 2 scan after its type number into `header` and returns its grid. Throws
-// RawScanError.
-PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
+// Reads a type 2 scan after its type number into `scan`'s header, grid and count of points
+// read. Throws RawScanError.
+void ReadFullScan(RawScanText& text, RawScanContents& scan)
 {
+    ScanHeader& header = scan.header;
     header.ImageHeight = text.ReadInt();
     CheckRange(text, "ImageHeight", header.ImageHeight, 1, kMaxImageSize);
     header.ImageWidth = text.ReadInt();
@@ -128,7 +141,9 @@ PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
     const bool shortHeader = text.Eoln();
     if (shortHeader) {
         text.ReadLn();
-        return ReadShortHeaderData(text, header);
+        scan.grid = ReadShortHeaderData(text, header);
+        scan.pointsRead = header.PointCount;
+        return;
     }
     header.FrameCount = text.ReadInt();
     CheckRange(text, "FrameCount", header.FrameCount, 1, kMaxFrames);
@@ -139,9 +154,8 @@ PointGrid ReadFullScan(RawScanText& text, ScanHeader& header)
         header.SourceName = text.ReadRestOfLine();
     text.ReadLn();
 
-    PointGrid grid = MakePointGrid(header.FrameCount, header.RowCount);
-    ReadFullScanDataLines(text, header.FrameCount, header.RowCount, grid);
-    return grid;
+    scan.grid = MakePointGrid(header.FrameCount, header.RowCount);
+    scan.pointsRead = ReadFullScanDataLines(text, header.FrameCount, header.RowCount, scan.grid);
 }
 
 } // namespace
@@ -155,7 +169,7 @@ Result<RawScanContents> ParseRawScanText(std::string_view bytes, const std::stri
     try {
         result.value.header.ScanType = text.ReadInt();
         if (result.value.header.ScanType == 2)
-            result.value.grid = ReadFullScan(text, result.value.header);
+            ReadFullScan(text, result.value);
     } catch (const RawScanError& e) {
         result.value = {};
         result.status = Status::Fail(e.message);

@@ -18,6 +18,8 @@ struct RawScanContents {
     // describes it); for any other type only ScanType was read, the rest is as given.
     ScanHeader header;
     PointGrid grid; // type 2 only: X of every listed point, every other point cleared
+    // Type 2 only: the data lines read. A file cut short holds fewer than header.PointCount.
+    int32_t pointsRead = 0;
 };
 
 // Reads the scan type of `text` and, for type 2, the whole scan. `header` gives the values the

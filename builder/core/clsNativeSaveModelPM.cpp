@@ -114,6 +114,13 @@ bool TextureFits(const ResourceStore& store, const ModelTexturePixels& texture)
 
 } // namespace
 
+SurfaceColourFields SurfaceFieldsOf(const ColorEntity& s)
+{
+    return {RoundHalfEven(s.Red * 255),   RoundHalfEven(s.Green * 255),
+            RoundHalfEven(s.Blue * 255),  RoundHalfEven(s.Alpha * 255),
+            RoundHalfEven(s.Level * 127), RoundHalfEven(s.Option * 255)};
+}
+
 void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string& text)
 {
     char number[kMaxNumberText];
@@ -138,10 +145,8 @@ void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string&
     integer(store.settings.DistanceUnit);
     text.append("\r\n");
 
-    const ColorEntity& s = store.settings.ColorSettings.Surface;
-    separated({RoundHalfEven(s.Red * 255), RoundHalfEven(s.Green * 255),
-               RoundHalfEven(s.Blue * 255), RoundHalfEven(s.Alpha * 255),
-               RoundHalfEven(s.Level * 127), RoundHalfEven(s.Option * 255)});
+    const SurfaceColourFields s = SurfaceFieldsOf(store.settings.ColorSettings.Surface);
+    separated({s[0], s[1], s[2], s[3], s[4], s[5]});
 
     for (const SoftenStep& step : store.SoftenHistory) {
         if (step.HorizontalLow == kNothing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,12 @@ struct ModelTexturePixels {
 // The size of the view's model texture buffer, the "2048" of the texture header line, and the
 // largest texture side a model file may hold.
 inline constexpr int32_t kModelTextureBufferSize = 2048;
+
+// The Surface colour as the model file holds it: red, green, blue, alpha x 255, level x 127 and
+// option x 255, each rounded to the nearest integer (halves to even). Two colours with the same
+// fields save alike.
+using SurfaceColourFields = std::array<int64_t, 6>;
+SurfaceColourFields SurfaceFieldsOf(const ColorEntity& surface);
 
 // Writes the model file `fileName` from the store: scan header values, settings.DistanceScale
 // and DistanceUnit, the Surface colour, SoftenHistory, the present points of grid frames

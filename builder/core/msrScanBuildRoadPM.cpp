@@ -11,10 +11,12 @@ using namespace common;
 
 namespace builder {
 
-Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
-                              MessageSink& messages, ModelMeasures& measures,
-                              const BuildStepObserver& observer, unsigned threads)
+Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
+                                              const std::filesystem::path& scanFile,
+                                              MessageSink& messages, ModelMeasures& measures,
+                                              const BuildStepObserver& observer, unsigned threads)
 {
+    Result<RawScanReading> result;
     int step = 0;
     auto begin = [&] {
         if (observer)
@@ -30,15 +32,20 @@ Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path&
     measures = ModelMeasures{};
 
     begin();
-    if (LoadRawScan(store, scanFile, messages) != RawScanLoad::LoadedGrid)
-        return Status::Fail(kScanBuildFailedText);
+    result.value = LoadRawScan(store, scanFile, messages);
+    if (result.value.load != RawScanLoad::LoadedGrid) {
+        result.status = Status::Fail(kScanBuildFailedText);
+        return result;
+    }
     begin();
     PatchData(store);
     begin();
     PreSmooth(store, true, false);
     begin();
-    if (Status built = Build3DData(store, threads); !built.ok)
-        return built;
+    if (Status built = Build3DData(store, threads); !built.ok) {
+        result.status = built;
+        return result;
+    }
     begin();
     Triangulate(store, threads);
     begin();
@@ -47,7 +54,7 @@ Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path&
     ComputeFaceNormals(store, threads);
     begin();
     AverageNormals(store);
-    return Status::Ok();
+    return result;
 }
 
 namespace {

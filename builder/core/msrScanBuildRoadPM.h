@@ -44,10 +44,14 @@ inline constexpr const char* kScanBuildFailedText = "3D Model Building of RSD Fi
 // through `messages`. Fails when the file was refused or holds a scan kind that is not built
 // (only full scans are); the store then holds no model. `measures` receives the centring
 // measures. Steps spread their work over `threads` threads with the same result as one thread.
-common::Status BuildModelFromScanFile(ResourceStore& store, const std::filesystem::path& scanFile,
-                                      common::MessageSink& messages, ModelMeasures& measures,
-                                      const BuildStepObserver& observer = {},
-                                      unsigned threads = common::kAllCores);
+// The result's value is the reader's: a file cut short builds from the points it holds, and the
+// reading says how many of the declared points those are.
+common::Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
+                                                      const std::filesystem::path& scanFile,
+                                                      common::MessageSink& messages,
+                                                      ModelMeasures& measures,
+                                                      const BuildStepObserver& observer = {},
+                                                      unsigned threads = common::kAllCores);
 
 // The rebuilds after an edit of the grid, for the Smooth Surfaces and Adjustments windows. Each
 // step is announced with its status text; the step's index counts from 0.

@@ -140,8 +140,9 @@ void RestoreRawGrid(ResourceStore& store, bool reverse)
     }
 }
 
-void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
+int32_t MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
 {
+    int32_t marked = 0;
     const TriangleModel& model = store.model;
     const std::size_t n = std::min(model.TriangleInfos.size(), model.ModelVertices.size());
     for (std::size_t t = 0; t < n && model.TriangleInfos[t].Frame != kNothing; ++t) {
@@ -151,10 +152,14 @@ void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY)
         const TriangleVertices& v = model.ModelVertices[t];
         for (const double y : {v.Y0, v.Y1, v.Y2}) {
             const int32_t row = RoundHalfUp(-y) - offsetY;
-            if (frame >= 0 && frame < store.grid.frames && row >= 0 && row < store.grid.rows)
-                store.grid.At(frame, row).Keep = 0;
+            if (frame < 0 || frame >= store.grid.frames || row < 0 || row >= store.grid.rows)
+                continue;
+            ScanPoint& point = store.grid.At(frame, row);
+            marked += point.Keep != 0 ? 1 : 0;
+            point.Keep = 0;
         }
     }
+    return marked;
 }
 
 int32_t CountGridPoints(const ResourceStore& store)
@@ -406,32 +411,43 @@ bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages)
 }
 // ----- raw scan reader ---------------------------------------------------------------------------
 
-RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                        MessageSink& messages)
+std::string IncompleteScanText(const RawScanReading& reading)
 {
+    return "Scan File Incomplete: " + std::to_string(reading.pointsRead) + " of " +
+           std::to_string(reading.declaredPoints) + " Points Read";
+}
+
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
+                           MessageSink& messages)
+{
+    RawScanReading reading;
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) {
         messages.ShowMessage("Opening of cas RSD file Failed", MessageIcon::Error);
-        return RawScanLoad::Failed;
+        return reading;
     }
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);
     if (!scan.status.ok) {
         messages.ShowMessage(scan.status.message, MessageIcon::Error);
-        return RawScanLoad::Failed;
+        return reading;
     }
     const int32_t scanType = scan.value.header.ScanType;
     if (scanType == 1 || scanType == 3 || scanType == 4 || scanType == 5) {
         store.header.ScanType = scanType;
-        return RawScanLoad::AcceptedWithoutGrid;
+        reading.load = RawScanLoad::AcceptedWithoutGrid;
+        return reading;
     }
     if (scanType != 2) {
         messages.ShowMessage("RSD File Version Not Supported", MessageIcon::Warning);
-        return RawScanLoad::Failed;
+        return reading;
     }
+    reading.load = RawScanLoad::LoadedGrid;
+    reading.declaredPoints = scan.value.header.PointCount;
+    reading.pointsRead = scan.value.pointsRead;
     store.header = std::move(scan.value.header);
     store.grid = std::move(scan.value.grid);
     store.PointGridAllocated = true;
-    return RawScanLoad::LoadedGrid;
+    return reading;
 }
 
 bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,

@@ -325,8 +325,9 @@ void RestoreRawGrid(ResourceStore& store, bool reverse);
 // For every triangle before the end mark whose Visible is 0, sets Keep := 0 on the grid point of
 // each corner: frame = the triangle's Frame (for all three corners, also those taken from the
 // next frame), row = RoundHalfUp(-Yk) - offsetY. offsetY is the vertical shift, in grid rows,
-// by which the model was centred. Corners that fall outside the grid are skipped.
-void MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
+// by which the model was centred. Corners that fall outside the grid are skipped. Returns the
+// number of points whose Keep this changed (a point kept before and deleted now).
+int32_t MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
 
 // Present points (X != kNothingValue) in frames 0..FrameCount-1 and rows 0..RowCount-1 of the
 // allocated grid, but at least header.PointCount.
@@ -433,6 +434,20 @@ enum class [[nodiscard]] RawScanLoad{
     AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
 };
 
+// What LoadRawScan did, and with a full scan how many of the points its header declares the
+// file held.
+struct [[nodiscard]] RawScanReading {
+    RawScanLoad load = RawScanLoad::Failed;
+    int32_t declaredPoints = 0; // LoadedGrid: the header's PointCount
+    int32_t pointsRead = 0;     // LoadedGrid: the data lines read
+
+    // The file ends before the points its header declares: the grid holds only those read.
+    bool CutShort() const { return load == RawScanLoad::LoadedGrid && pointsRead < declaredPoints; }
+};
+
+// "Scan File Incomplete: <read> of <declared> Points Read", for a reading that was cut short.
+std::string IncompleteScanText(const RawScanReading& reading);
+
 // Limits a raw scan header must keep; anything beyond them is a damaged file.
 inline constexpr int32_t kMaxImageSize = 8192; // pixels, either side of a camera frame
 inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90
@@ -455,8 +470,11 @@ inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 
 // 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
 // 0..FrameCount-1 or a row outside 0..RowCount-1. Any other type shows "RSD File Version Not
 // Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
-RawScanLoad LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                        common::MessageSink& messages);
+//
+// A full scan whose file ends before the points its header declares loads as far as it goes,
+// without a box; the reading tells how many points were read, so the caller can say so.
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
+                           common::MessageSink& messages);
 
 // Counts the data lines of a raw scan file: PointCount := the number of lines after the header
 // line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does

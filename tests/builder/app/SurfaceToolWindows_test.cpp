@@ -160,7 +160,12 @@ void RunSteps(SurfaceTools& t, Window* window, QAction* menu, const ToolCase& c,
             EXPECT_TRUE(h.form->state.gl.ToolActive) << "step " << i;
             break;
         case Act::OpenAnother:
+            // The shown model is unsaved: it is let go without saving.
+            h.messages.answers.push_back(common::MessageAnswer::No);
             t.OpenScan();
+            ASSERT_FALSE(h.messages.entries.empty()) << "step " << i;
+            EXPECT_EQ(h.messages.entries.back().text, "Save Model?") << "step " << i;
+            h.messages.entries.pop_back();
             EXPECT_FALSE(window->isVisible()) << "step " << i;
             EXPECT_FALSE(toolOpen) << "step " << i;
             break;

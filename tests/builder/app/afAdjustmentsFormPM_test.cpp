@@ -168,7 +168,12 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
             break;
         case Act::OpenAnother:
             apply = false;
+            // The shown model is unsaved: it is let go without saving.
+            h.messages.answers.push_back(common::MessageAnswer::No);
             OpenScan();
+            ASSERT_FALSE(h.messages.entries.empty()) << "step " << i;
+            EXPECT_EQ(h.messages.entries.back().text, "Save Model?") << "step " << i;
+            h.messages.entries.pop_back();
             EXPECT_FALSE(adjust->isVisible()) << "step " << i;
             EXPECT_FALSE(h.form->state.AdjustToolOpen) << "step " << i;
             break;

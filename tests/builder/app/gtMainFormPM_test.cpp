@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QRect>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,19 @@ TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
     EXPECT_GT(ModelContrast(frame), 30) << second.Keep(frame, "kmf");
 }
 
+// The box round the clearly green pixels of `frame` inside `area` (empty: none).
+QRect GreenPixels(const QImage& frame, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = frame.pixel(x, y);
+            if (qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
 {
     BuilderHarness h;
@@ -188,20 +202,64 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     // The mark turns above the plate, in the Surface colour over the background.
     const QRgb mark = logo.pixel(logo.width() / 2 - 20, logo.height() / 2 - 40);
     EXPECT_GT(qGreen(mark), qRed(mark) + 20) << h.Keep(logo, "logo");
+    // The plate's picture stands upright at its own proportions: the turntable's object is
+    // about two and a half times as high as it is wide.
+    const QRect plateFace(logo.width() / 2 - 200, plateY - 69, 400, 138);
+    const QRect object = GreenPixels(logo, plateFace);
+    ASSERT_FALSE(object.isEmpty()) << h.Keep(logo, "logo");
+    EXPECT_GT(object.height(), 2 * object.width()) << h.Keep(logo, "logo");
+    EXPECT_LT(object.height(), 3 * object.width()) << h.Keep(logo, "logo");
+    EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
 
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
     h.form->OpenScan1->trigger();
     ASSERT_TRUE(h.form->state.ModelLoaded);
+    h.Frame();
+    h.form->state.ModelSaved = true; // closed without the question
     h.form->CloseModel1->trigger();
     EXPECT_TRUE(h.form->state.LogoMode);
     EXPECT_FALSE(h.form->state.ModelLoaded);
     EXPECT_FALSE(h.form->state.store.model.ModelAllocated);
+    // Nothing of the model's view stays: the logo is drawn as at start, and the caption no
+    // longer names the closed file.
     const QImage after = h.Frame();
-    EXPECT_LE(ChannelDistance(after.pixel(after.width() / 2, plateY), plate), kFlatTolerance)
-        << h.Keep(after, "after-close");
+    EXPECT_TRUE(after == logo) << h.Keep(logo, "logo") << " " << h.Keep(after, "after-close");
+    EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
     // Close Model while the logo shows does nothing.
     h.form->CloseModel1->trigger();
     EXPECT_TRUE(h.form->state.LogoMode);
+}
+
+TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path cut = h.temp.Path() / "cut.rsd";
+    std::string text = ReadFileBytes(SampleScan());
+    for (int line = 0; line < 25; ++line)
+        text.erase(text.rfind('\n', text.size() - 2) + 1);
+    WriteFileBytes(cut, text);
+    h.dialogs.answers.push_back(QString::fromStdString(cut.string()));
+    h.form->OpenScan1->trigger();
+
+    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_GT(CountTriangles(h.form->state.store), 1000);
+    const int32_t declared = h.form->state.store.header.PointCount;
+    const std::string expected = "Scan File Incomplete: " + std::to_string(declared - 25) + " of " +
+                                 std::to_string(declared) + " Points Read";
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, expected);
+    EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " " + expected);
+
+    // The whole scan says nothing of the kind.
+    h.messages.entries.clear();
+    h.form->state.ModelSaved = true;
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)

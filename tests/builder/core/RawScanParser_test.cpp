@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ protected:
     }
     RawScanLoad Load(const std::string& bytes)
     {
-        return LoadRawScan(store, Write(bytes), messages);
+        return LoadRawScan(store, Write(bytes), messages).load;
     }
 
     // A store that already holds a loaded scan, so that "unchanged" is observable.
@@ -94,6 +95,51 @@ protected:
     ResourceStore before;
     RecordingMessageSink messages;
 };
+
+struct PointCountCase {
+    const char* name;
+    const char* text;
+    int32_t declared;
+    int32_t read;
+    bool cutShort;
+};
+
+class LoadRawScanPointCountTest : public LoadRawScanTest,
+                                  public ::testing::WithParamInterface<PointCountCase> {};
+
+TEST_P(LoadRawScanPointCountTest, ReportsThePointsReadAgainstTheDeclaredCount)
+{
+    const PointCountCase c = GetParam();
+    const RawScanReading reading = LoadRawScan(store, Write(c.text), messages);
+    ASSERT_EQ(reading.load, RawScanLoad::LoadedGrid);
+    EXPECT_EQ(reading.declaredPoints, c.declared);
+    EXPECT_EQ(reading.pointsRead, c.read);
+    EXPECT_EQ(reading.CutShort(), c.cutShort);
+    // The reader loads what the file holds without a box; the caller says it was cut short.
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_EQ(store.header.PointCount, c.declared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRawScanPointCountTest,
+    ::testing::Values(
+        PointCountCase{"CutShort", "2 10 8 0 30 4 5 5 Cam\r\n1.5 1 0\r\n2.5 2 1\r\n3.5 3 2\r\n", 5,
+                       3, true},
+        PointCountCase{"CutInsideALine", "2 10 8 0 30 4 5 3 Cam\r\n1.5 1 0\r\n2.5 2", 3, 2, true},
+        PointCountCase{"NoDataLines", "2 10 8 0 30 4 5 4 Cam\r\n", 4, 0, true},
+        PointCountCase{"Whole", "2 10 8 0 30 4 5 2 Cam\r\n1.5 1 0\r\n2.5 2 1\r\n", 2, 2, false},
+        PointCountCase{"ShortHeaderCountsItsLines", "2 10 8 0 30 4\r\n1.5 1 0\r\n2.5 2 1\r\n", 2, 2,
+                       false}),
+    CaseNameFrom<&PointCountCase::name>());
+
+TEST(IncompleteScanText, NamesThePointsReadAndDeclared)
+{
+    RawScanReading reading;
+    reading.load = RawScanLoad::LoadedGrid;
+    reading.declaredPoints = 5000;
+    reading.pointsRead = 1234;
+    EXPECT_EQ(IncompleteScanText(reading), "Scan File Incomplete: 1234 of 5000 Points Read");
+}
 
 TEST_F(LoadRawScanTest, FullHeaderFillsHeaderValuesAndKeepsTheNameWithItsBlank)
 {
@@ -220,7 +266,7 @@ TEST_F(LoadRawScanTest, ShortHeaderWithoutDataLinesGivesOneFrameAndNoPoint)
 TEST_F(LoadRawScanTest, ShortHeaderFixtureAgreesWithReadRawScanInfo)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "short_header_counts_from_lines.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages), RawScanLoad::LoadedGrid);
+    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(store.header.FrameCount, 5);
     EXPECT_EQ(store.header.PointCount, 3);
     EXPECT_EQ(Val(store.grid.At(4, 5).X), 12.25);
@@ -235,7 +281,7 @@ TEST_F(LoadRawScanTest, ShortHeaderFixtureAgreesWithReadRawScanInfo)
 TEST_F(LoadRawScanTest, FullHeaderFixtureWithNameAndRepeatedPoint)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "full_header_with_name.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages), RawScanLoad::LoadedGrid);
+    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(store.header.SourceName, " Logitech Webcam");
     EXPECT_EQ(store.header.FrameCount, 3);
     EXPECT_EQ(store.header.PointCount, 5);
@@ -247,7 +293,7 @@ TEST_F(LoadRawScanTest, FullHeaderFixtureWithNameAndRepeatedPoint)
 TEST_F(LoadRawScanTest, CtrlZEndsTheDataLines)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "ctrl_z_ends_data.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages), RawScanLoad::LoadedGrid);
+    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(Val(store.grid.At(1, 1).X), 2.5);
     EXPECT_EQ(Val(store.grid.At(1, 2).X), kNothingValue);
@@ -313,14 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadRawScanTest, MissingFileShowsTheOpenMessageAndKeepsTheStore)
 {
     LoadEarlierScan();
-    EXPECT_EQ(LoadRawScan(store, dir / "absent.rsd", messages), RawScanLoad::Failed);
+    EXPECT_EQ(LoadRawScan(store, dir / "absent.rsd", messages).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, "Opening of cas RSD file Failed");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
     ExpectSameScan(store, before);
 
     messages.entries.clear();
-    EXPECT_EQ(LoadRawScan(store, dir.Path(), messages), RawScanLoad::Failed) << "a folder";
+    EXPECT_EQ(LoadRawScan(store, dir.Path(), messages).load, RawScanLoad::Failed) << "a folder";
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Opening of cas RSD file Failed"});
 }
 
@@ -392,7 +438,7 @@ TEST_P(LoadRawScanRefusalTest, RefusesWithAnErrorBoxNamingTheFileAndKeepsTheStor
     LoadEarlierScan();
     const RefusalCase c = GetParam();
     const fs::path path = Write(c.text, "damaged.rsd");
-    EXPECT_EQ(LoadRawScan(store, path, messages), RawScanLoad::Failed);
+    EXPECT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     const std::string& box = messages.entries[0].text;
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
@@ -464,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadRawScanTest, BlankAfterCenterMarkFixtureIsNotAShortHeader)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "short_header_blank_after_center.rsd";
-    EXPECT_EQ(LoadRawScan(store, path, messages), RawScanLoad::Failed);
+    EXPECT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("312.5"), std::string::npos);
     EXPECT_FALSE(store.PointGridAllocated);
@@ -558,6 +604,25 @@ TEST_F(LoadRawScanLargeTest, ReadsEveryPointAndLaterLinesWin)
     }
     const double overwritten = store.grid.At(2, 3).X;
     EXPECT_EQ(overwritten, 7.5);
+}
+
+TEST_F(LoadRawScanLargeTest, CountsThePointsReadOnEveryThread)
+{
+    // The last frame's lines are missing: the file was cut short.
+    std::string text = LargeScan();
+    for (int32_t row = 0; row < kRows; ++row)
+        text.erase(text.rfind("\r\n", text.size() - 3) + 2);
+    const RawScanReading cut = LoadRawScan(store, Write(text), messages);
+    ASSERT_EQ(cut.load, RawScanLoad::LoadedGrid);
+    EXPECT_EQ(cut.declaredPoints, kFrames * kRows);
+    EXPECT_EQ(cut.pointsRead, (kFrames - 1) * kRows);
+    EXPECT_TRUE(cut.CutShort());
+    EXPECT_TRUE(messages.entries.empty());
+
+    // A repeated point counts as a line read; a file with every point is not cut short.
+    const RawScanReading whole = LoadRawScan(store, Write(LargeScan("7.5 3 2\r\n")), messages);
+    EXPECT_EQ(whole.pointsRead, kFrames * kRows + 1);
+    EXPECT_FALSE(whole.CutShort());
 }
 
 struct LargeFaultCase {

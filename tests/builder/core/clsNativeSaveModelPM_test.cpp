@@ -225,7 +225,7 @@ TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTextur
     ResourceStore built;
     RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", messages, measures).ok);
+    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", messages, measures).status.ok);
     built.SoftenHistory[0] = {1, -1, -1, -1, -1};
     built.SoftenHistory[1] = {-1, -1, -1, -1, 1};
     built.grid.At(4, 70).Keep = 0;

@@ -48,9 +48,11 @@ TEST(BuildModelFromScanFile, RebuildsTheRadiusOfASyntheticCylinder)
     RecordingMessageSink messages;
     ModelMeasures measures;
     std::vector<std::string> statuses;
-    const Status built = BuildModelFromScanFile(
-        store, dir / "cylinder.rsd", messages, measures,
-        [&](int, const BuildStepTexts& texts) { statuses.push_back(texts.statusText); });
+    const Status built = BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures,
+                                                [&](int, const BuildStepTexts& texts) {
+                                                    statuses.push_back(texts.statusText);
+                                                })
+                             .status;
     ASSERT_TRUE(built.ok) << built.message;
     EXPECT_TRUE(messages.entries.empty());
     ASSERT_EQ(statuses.size(), std::size(kScanBuildSteps));
@@ -72,6 +74,35 @@ TEST(BuildModelFromScanFile, RebuildsTheRadiusOfASyntheticCylinder)
     EXPECT_EQ(measures.ModelSizeZ, 2 * RoundHalfUp(2 * settings.radius));
 }
 
+TEST(BuildModelFromScanFile, BuildsAFileCutShortAndSaysHowManyPointsItHeld)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteSyntheticRawScan(SmallCylinder(), dir / "cylinder.rsd").ok);
+    std::string text = ReadFileBytes(dir / "cylinder.rsd");
+    // The last ten data lines are lost.
+    for (int line = 0; line < 10; ++line)
+        text.erase(text.rfind('\n', text.size() - 2) + 1);
+    WriteFileBytes(dir / "cut.rsd", text);
+
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    const Result<RawScanReading> built =
+        BuildModelFromScanFile(store, dir / "cut.rsd", messages, measures);
+    ASSERT_TRUE(built.status.ok) << built.status.message;
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_GT(CountTriangles(store), 0);
+    EXPECT_TRUE(built.value.CutShort());
+    EXPECT_EQ(built.value.declaredPoints, store.header.PointCount);
+    EXPECT_EQ(built.value.pointsRead, store.header.PointCount - 10);
+
+    const Result<RawScanReading> whole =
+        BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures);
+    ASSERT_TRUE(whole.status.ok) << whole.status.message;
+    EXPECT_FALSE(whole.value.CutShort());
+    EXPECT_EQ(whole.value.pointsRead, whole.value.declaredPoints);
+}
+
 TEST(BuildModelFromScanFile, ARefusedFileStopsAfterLoadingWithoutAModel)
 {
     TempDir dir;
@@ -81,13 +112,15 @@ TEST(BuildModelFromScanFile, ARefusedFileStopsAfterLoadingWithoutAModel)
     ModelMeasures measures;
     int steps = 0;
     const Status built = BuildModelFromScanFile(store, dir / "other.rsd", messages, measures,
-                                                [&](int, const BuildStepTexts&) { ++steps; });
+                                                [&](int, const BuildStepTexts&) { ++steps; })
+                             .status;
     EXPECT_FALSE(built.ok);
     EXPECT_EQ(built.message, kScanBuildFailedText);
     EXPECT_EQ(steps, 1);
     EXPECT_FALSE(store.model.ModelAllocated);
 
-    const Status missing = BuildModelFromScanFile(store, dir / "none.rsd", messages, measures);
+    const Status missing =
+        BuildModelFromScanFile(store, dir / "none.rsd", messages, measures).status;
     EXPECT_FALSE(missing.ok);
     ASSERT_FALSE(messages.entries.empty());
     EXPECT_EQ(messages.entries.back().text, "Opening of cas RSD file Failed");
@@ -107,8 +140,8 @@ TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
     RecordingMessageSink messages;
     ResourceStore one, many;
     ModelMeasures m1, m8;
-    ASSERT_TRUE(BuildModelFromScanFile(one, dir / "vase.rsd", messages, m1, {}, 1).ok);
-    ASSERT_TRUE(BuildModelFromScanFile(many, dir / "vase.rsd", messages, m8, {}, 8).ok);
+    ASSERT_TRUE(BuildModelFromScanFile(one, dir / "vase.rsd", messages, m1, {}, 1).status.ok);
+    ASSERT_TRUE(BuildModelFromScanFile(many, dir / "vase.rsd", messages, m8, {}, 8).status.ok);
     const int32_t triangles = CountTriangles(one);
     ASSERT_EQ(triangles, CountTriangles(many));
     for (int32_t t = 0; t < triangles; ++t) {
@@ -136,7 +169,7 @@ struct RebuildFixture {
     {
         RecordingMessageSink messages;
         if (!WriteSyntheticRawScan(SmallCylinder(), dir / "cylinder.rsd").ok ||
-            !BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures).ok)
+            !BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures).status.ok)
             return false;
         built = store;
         RestoreRawGrid(store, false);

@@ -151,7 +151,7 @@ TEST(ResourceManagerPointGrid, MarkDeletedGridPointsClearsKeepUnderHiddenTriangl
     EndModel(store);
     AddTriangle(store, 0, 0, -7.0, -7.0, -7.0); // after the end mark: never walked
 
-    MarkDeletedGridPoints(store, kOffsetY);
+    EXPECT_EQ(MarkDeletedGridPoints(store, kOffsetY), 4);
 
     int32_t cleared = 0;
     for (const ScanPoint& p : store.grid.points)
@@ -161,6 +161,8 @@ TEST(ResourceManagerPointGrid, MarkDeletedGridPointsClearsKeepUnderHiddenTriangl
     EXPECT_EQ(store.grid.At(2, 4).Keep, 0);
     EXPECT_EQ(store.grid.At(3, 1).Keep, 0);
     EXPECT_EQ(cleared, 4);
+    // Marked once, the points change no more: nothing new to save.
+    EXPECT_EQ(MarkDeletedGridPoints(store, kOffsetY), 0);
 }
 
 TEST(ResourceManagerPointGrid, CountGridPointsCountsUsedAreaButAtLeastPointCount)

@@ -65,7 +65,7 @@ TEST(RealFrames, CompileBuildsOneClosedBandOfPlausibleSize)
 
     ResourceStore store;
     ModelMeasures measures;
-    const Status built = BuildModelFromScanFile(store, dir / "slm", messages, measures);
+    const Status built = BuildModelFromScanFile(store, dir / "slm", messages, measures).status;
     ASSERT_TRUE(built.ok) << built.message;
     const int32_t frames = store.header.FrameCount;
     ASSERT_EQ(frames, 200);
