@@ -90,4 +90,13 @@ void CloseToolWindows(const BuilderWindows& windows, BuilderState& state)
     state.gl.ToolActive = state.TextureToolOpen;
 }
 
+void CloseSettingsWindows(const BuilderWindows& windows)
+{
+    QWidget* const settingsWindows[] = {windows.displayPreferences, windows.autoRotateSettings,
+                                        windows.colorSettings, windows.distanceMeasurement};
+    for (QWidget* window : settingsWindows)
+        if (window != nullptr && window->isVisible())
+            window->close();
+}
+
 } // namespace builder

@@ -68,4 +68,9 @@ std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
 // Their edit mode ends with them; the texture tool, which stays, keeps the view's tool mode.
 void CloseToolWindows(const BuilderWindows& windows, BuilderState& state);
 
+// Closes the settings windows that are open (Rendering Preferences, Auto Rotate Settings,
+// Color Settings, Distance Measurement). Each writes its settings file when it closes, so a
+// value changed in a window left open is not lost when the program ends.
+void CloseSettingsWindows(const BuilderWindows& windows);
+
 } // namespace builder

@@ -315,9 +315,7 @@ void TgtMainForm::FormClose()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    // Rendering Preferences saves the chosen mode when it closes; left open, it closes now.
-    if (m_windows.displayPreferences != nullptr && m_windows.displayPreferences->isVisible())
-        m_windows.displayPreferences->close();
+    CloseSettingsWindows(m_windows);
     m_errorBoxes->KeepTimerStopped();
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();

@@ -22,8 +22,11 @@
 #include <QMenu>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSlider>
 #include <gtest/gtest.h>
 
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "common/MakerInfo.h"
@@ -1013,6 +1016,37 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     h.form->close();
     EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
     EXPECT_TRUE(h.form->isVisible());
+}
+
+// Settings windows write their files when they close; one still open when the program ends
+// must not take a changed value with it.
+TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
+{
+    BuilderHarness h;
+    h.Start();
+    ResourceStore& store = h.form->state.store;
+    auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.autoRotateSettings = autoRotate;
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    const std::string colorsBefore = ReadFileBytes(settings / "cs");
+
+    autoRotate->show();
+    autoRotate->TrackBar1->setValue(40);
+    colors->show();
+    colors->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Line);
+    emit colors->ComboBox1->activated(TgtColorSettingsForm::Line);
+    colors->TrackBar1->setValue(colors->TrackBar1->value() == 200 ? 100 : 200);
+    h.form->FormClose();
+
+    EXPECT_EQ(ReadFileBytes(settings / "ar").substr(0, 4), "40\r\n");
+    EXPECT_NE(ReadFileBytes(settings / "cs"), colorsBefore);
 }
 
 TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
