@@ -528,6 +528,12 @@ void TgtMainForm::OpenModelDialog()
     }
 }
 
+// The caption names the file only when its model is on screen: a refused file leaves the logo.
+void TgtMainForm::ShowModelCaption(const QString& file)
+{
+    setWindowTitle(state.ModelLoaded ? CaptionWithFile(file) : QString(kNoModelCaption));
+}
+
 void TgtMainForm::OpenScanRoad(const QString& splashStart, const QString& splashDone)
 {
     try {
@@ -536,7 +542,7 @@ void TgtMainForm::OpenScanRoad(const QString& splashStart, const QString& splash
         FreeNormalGrid(state.store);
         state.ModelLoaded = false;
         BuildFromScan();
-        setWindowTitle(CaptionWithFile(ScanFileName));
+        ShowModelCaption(ScanFileName);
         if (!splashDone.isEmpty())
             SplashStatus(splashDone);
     } catch (const std::exception& e) {
@@ -551,7 +557,7 @@ void TgtMainForm::OpenModelRoad(const QString& splashStart, const QString& splas
             SplashStatus(splashStart);
         state.ModelLoaded = false;
         OpenModelFile();
-        setWindowTitle(CaptionWithFile(ModelFileName));
+        ShowModelCaption(ModelFileName);
         if (!splashDone.isEmpty())
             SplashStatus(splashDone);
     } catch (const std::exception& e) {

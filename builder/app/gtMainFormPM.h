@@ -230,6 +230,7 @@ private:
     // the texts that are not empty before and after.
     void OpenScanRoad(const QString& splashStart, const QString& splashDone);
     void OpenModelRoad(const QString& splashStart, const QString& splashDone);
+    void ShowModelCaption(const QString& file);
     void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
     // A model is shown whose edits no file holds yet.
     bool UnsavedModel() const;

@@ -116,6 +116,33 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
     EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "model");
 }
 
+// A file that cannot be shown leaves the logo, and the caption names no file.
+TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  cup.rsd");
+    for (QAction* open : {h.form->OpenScan1, h.form->OpenModel1}) {
+        const std::string name = open == h.form->OpenScan1 ? "broken.rsd" : "broken.kmf";
+        SCOPED_TRACE(name);
+        WriteFileBytes(h.temp.Path() / name, "not a scan\r\n");
+        h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / name).string()));
+        open->trigger();
+        EXPECT_FALSE(h.form->state.ModelLoaded);
+        EXPECT_TRUE(h.form->state.LogoMode);
+        EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
+        // Back to a model for the next file.
+        h.dialogs.answers.push_back(
+            h.CopyOfSampleScan("cup" + std::to_string(open == h.form->OpenScan1) + ".rsd"));
+        h.form->OpenScan1->trigger();
+        ASSERT_TRUE(h.form->state.ModelLoaded);
+    }
+}
+
 struct CommandLineCase {
     const char* argument; // file name in the test's folder; "" for none
     const char* box;      // the warning shown, or nullptr
