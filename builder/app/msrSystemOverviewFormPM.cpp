@@ -165,10 +165,11 @@ TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
 void TmsrSystemOverviewForm::FitToTexts()
 {
     // A layout asks a label for its height at the width of its column; a label held narrower
-    // than its column wraps into more lines, so it asks for their height itself.
+    // than its column wraps into more lines, so it asks for their height itself. An empty
+    // label has no height for a width (-1) and asks for none.
     for (QLabel* label : findChildren<QLabel*>())
         if (label->wordWrap() && label->maximumWidth() < QWIDGETSIZE_MAX)
-            label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+            label->setMinimumHeight(std::max(0, label->heightForWidth(label->maximumWidth())));
     // The designed client size, larger only when the font needs more for every text to show
     // whole once the long ones have wrapped.
     QLayout* outer = layout();

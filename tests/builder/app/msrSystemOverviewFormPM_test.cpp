@@ -55,10 +55,30 @@ struct FakeMachine {
     }
 };
 
+// Qt's warnings while it lives: a layout fault (a negative size, say) shows only there.
+class QtWarnings {
+public:
+    QtWarnings() { s_previous = qInstallMessageHandler(&Record); }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    static inline std::vector<std::string> texts;
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            texts.push_back(text.toStdString());
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 TEST(TmsrSystemOverviewForm, PassingMachineShowsEveryValueWithOk)
 {
     FakeMachine machine;
+    QtWarnings::texts.clear();
+    QtWarnings warnings;
     TmsrSystemOverviewForm form(machine.Probes());
+    form.show();
+    EXPECT_TRUE(QtWarnings::texts.empty()) << ::testing::PrintToString(QtWarnings::texts);
     EXPECT_TRUE(form.AllChecksOk);
     EXPECT_EQ(form.Label14->text().toStdString(), "2.5 GHz");
     EXPECT_EQ(form.Label15->text().toStdString(), "8192 MB");
