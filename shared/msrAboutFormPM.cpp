@@ -11,6 +11,7 @@
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
 #include "common/Version.h"
+#include "common/qt/LabelStack.h"
 #include "common/qt/QtConvert.h"
 
 using namespace common;
@@ -135,14 +136,7 @@ void TmsrAboutForm::PlaceTexts()
     // Each text as large as its font needs, stacked upwards from just above the tagline, so
     // that a larger font moves them up instead of onto the tagline or onto each other.
     const int taglineTop = Image1->y() + kPictureTaglineTop * Image1->height() / kPictureRows;
-    int bottom = taglineTop - kTextGap;
-    for (QLabel* label : {Label7, Label5, Label6, Label2, Label1}) {
-        label->adjustSize();
-        if (label->isHidden())
-            continue;
-        label->move(label->x(), bottom - label->height());
-        bottom = label->y() - kTextGap;
-    }
+    StackLabelsUpwards({Label7, Label5, Label6, Label2, Label1}, taglineTop, kTextGap);
 }
 
 void TmsrAboutForm::Centre()

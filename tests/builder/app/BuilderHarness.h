@@ -117,6 +117,14 @@ public:
         return QString::fromStdString(copy.string());
     }
 
+    // File > Open Scan on a copy of the sample scan; true once its model is shown.
+    bool OpenSampleScan(const std::string& name = "cup.rsd")
+    {
+        dialogs.answers.push_back(CopyOfSampleScan(name));
+        form->OpenScan1->trigger();
+        return form->state.ModelLoaded;
+    }
+
     ~BuilderHarness()
     {
         if (form) {

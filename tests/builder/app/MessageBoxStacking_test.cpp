@@ -128,9 +128,7 @@ TEST(MessageBoxStacking, QuestionShowsOverRenderingPreferences)
     h.services.messages = &boxes;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     h.dp->show();
     ASSERT_TRUE(BuilderHarness::WaitFor([&h] { return h.dp->windowHandle()->isExposed(); }));
 

@@ -196,9 +196,7 @@ public:
         windows.colorSettings = colors;
         h.form->SetCompanionWindows(windows);
         ASSERT_TRUE(h.Show());
-        h.dialogs.answers.push_back(h.CopyOfSampleScan());
-        h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->state.ModelLoaded);
+        ASSERT_TRUE(h.OpenSampleScan());
     }
 
     void Save()

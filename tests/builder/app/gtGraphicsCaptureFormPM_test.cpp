@@ -392,9 +392,7 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     // Wider than the view's shape: the view stands off the window's origin, with margins
     // beside it and the status bar below it, and the capture is written by an ordinary paint.
     ASSERT_TRUE(h.Show(640, 360));
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     h.form->gtAutoRotateSparker->stop();
     h.form->View().AutoRotateAngle = 0;
     QWidget* view = h.form->Panel1;

@@ -241,9 +241,7 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     EXPECT_LT(object.height(), 3 * object.width()) << h.Keep(logo, "logo");
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
 
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     h.Frame();
     h.form->state.ModelSaved = true; // closed without the question
     h.form->CloseModel1->trigger();
@@ -313,9 +311,7 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     ASSERT_TRUE(h.form->state.gl.VboSupported);
 
     std::vector<QImage> frames;
@@ -670,9 +666,7 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     const QImage shown = h.Frame();
     const std::filesystem::path target = h.temp.Path() / c.name;
     h.form->state.SnapshotFileName = QString::fromStdString(target.string());
@@ -718,9 +712,7 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     const int32_t triangles = CountTriangles(h.form->state.store);
     h.form->state.ModelSaved = true; // a rebuild must not ask for a new save by itself
     std::vector<int> progress;
@@ -988,9 +980,7 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     if (c.saveFirst) {
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
         h.form->ExportModel1->trigger();
@@ -1032,9 +1022,7 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     h.dialogs.answers.push_back(
         QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
     h.form->SaveModel1->trigger();
@@ -1081,9 +1069,7 @@ TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     const auto path = [&h](const char* name) {
         return QString::fromStdString((h.temp.Path() / name).string());
     };
@@ -1116,9 +1102,7 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
     windows.progress = nullptr;
     h.form->SetCompanionWindows(windows);
     ASSERT_TRUE(h.Show());
-    h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.OpenSampleScan());
     for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
         SCOPED_TRACE(item->objectName().toStdString());
         h.form->state.ModelSaved = true;
