@@ -222,7 +222,8 @@ void TgtColorSettingsForm::TrackBar4Change()
 void TgtColorSettingsForm::TrackBar5Change()
 {
     Label10->setText(QString::number(TrackBar5->value()));
-    // The scanner draws nothing with a level, so its hidden slider writes nothing.
+    // The scanner draws nothing with a level, and the Surface's level in the shared file is the
+    // builder's specular level, so the scanner's hidden slider writes nothing.
     if (m_setup.scannerLayout || ComboBox1->currentIndex() != Surface)
         return;
     m_setup.colors->Surface.Level = TrackBar5->value() / double(kLevelSteps);
