@@ -1,13 +1,10 @@
 #pragma once
 
-#include <Qt>
+#include "shared/gtWindowFlags.h"
 
 namespace builder {
 
-// The builder's small windows: on top of the main window, fixed in size, with the title bar's
-// system menu and close button only.
-inline constexpr Qt::WindowFlags kFixedToolWindowFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// The builder's small windows share the flags of the suite's other small windows.
+using shared::kFixedToolWindowFlags;
 
 } // namespace builder

@@ -6,6 +6,7 @@
 #include "builder/core/ioFilePakagingPM.h"
 #include "common/ParallelFor.h"
 
+#include "common/ColorSettingsFile.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "common/TextReader.h"
@@ -317,7 +318,6 @@ bool ShowListedTriangles(ResourceStore& store)
 namespace {
 constexpr const char* kDisplayFile = "dp";
 constexpr const char* kAutoRotateFile = "ar";
-constexpr const char* kColorFile = "cs";
 constexpr const char* kDistanceFile = "dm";
 } // namespace
 
@@ -362,15 +362,9 @@ bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
 
 bool LoadColorSettings(ResourceStore& store, MessageSink& messages)
 {
-    const bool loaded = LoadSettingsFile(
-        store, kColorFile, "Could Not Load Color Settings", messages,
-        [](TextReader& in, BuilderSettings& s) {
-            for (ColorEntity* e : s.ColorSettings.All()) {
-                for (double* v : {&e->Red, &e->Green, &e->Blue, &e->Alpha, &e->Level, &e->Option})
-                    *v = in.ReadReal();
-                in.ReadLn();
-            }
-        });
+    const bool loaded =
+        ReadColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
+                              messages, MessageIcon::Error);
     // The model is always drawn opaque, whatever the scanner stored.
     if (loaded)
         store.settings.ColorSettings.Surface.Alpha = 1.0;
@@ -379,15 +373,8 @@ bool LoadColorSettings(ResourceStore& store, MessageSink& messages)
 
 bool SaveColorSettings(const ResourceStore& store, MessageSink& messages)
 {
-    return SaveSettingsFile(store, kColorFile, "Could Not Save Color Settings", messages,
-                            [](TextWriter& out, const BuilderSettings& s) {
-                                for (const ColorEntity* e : s.ColorSettings.All()) {
-                                    out.Scientific23(e->Red).Put(' ').Scientific23(e->Green);
-                                    out.Put(' ').Scientific23(e->Blue).Put(' ');
-                                    out.Scientific23(e->Alpha).Put(' ').Scientific23(e->Level);
-                                    out.Put(' ').Scientific23(e->Option).EndLine();
-                                }
-                            });
+    return WriteColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
+                                  messages, MessageIcon::Error);
 }
 
 bool LoadDistanceSettings(ResourceStore& store, MessageSink& messages)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ColorSettingsFile.h"
 #include "common/ParallelFor.h"
 
 namespace common {
@@ -197,25 +198,9 @@ struct SoftenStep {
 
 inline constexpr int32_t kSoftenHistoryRows = 128;
 
-// Six values on a 0-to-1 scale (Level and Option have their own meaning per entity).
-struct ColorEntity {
-    double Red = 0, Green = 0, Blue = 0, Alpha = 0, Level = 0, Option = 0;
-};
-
-// The five colours, in file order: Points, Line, Guides, Background, Surface.
-struct ColorSettingsRecord {
-    ColorEntity Points;     // point and line overlays
-    ColorEntity Line;       // the colour the view is cleared to
-    ColorEntity Guides;     // rotate guide and axes; Option selects the guide style
-    ColorEntity Background; // gradient base; Option keeps "Remove Background Gradient"
-    ColorEntity Surface;    // the model; Level is the specular level
-
-    std::array<ColorEntity*, 5> All() { return {&Points, &Line, &Guides, &Background, &Surface}; }
-    std::array<const ColorEntity*, 5> All() const
-    {
-        return {&Points, &Line, &Guides, &Background, &Surface};
-    }
-};
+// The colour record lives in common: the scanner reads and writes the same "cs" file.
+using common::ColorEntity;
+using common::ColorSettingsRecord;
 
 // Values of the scan header, filled by the raw scan and model file readers.
 struct ScanHeader {

@@ -1,4 +1,4 @@
-#include "builder/app/msrSystemOverviewFormPM.h"
+#include "shared/msrSystemOverviewFormPM.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +23,11 @@
 #include "platform/system/SystemProbes.h"
 #include "platform/video/MjpegAvi.h"
 
-#include "builder/app/gtWindowFlags.h"
+#include "shared/gtWindowFlags.h"
 
 using namespace common;
 
-namespace builder {
+namespace shared {
 
 namespace {
 
@@ -328,8 +328,12 @@ void TmsrSystemOverviewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FitToTexts(); // the font may have changed since the checks ran
-    if (!event->spontaneous() && m_options.centreOnDesktop && screen() != nullptr)
-        move(screen()->availableGeometry().center() - rect().center());
+    if (!event->spontaneous() && m_options.centreOnDesktop && screen() != nullptr) {
+        // move() places the frame, so the frame is what is centred.
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
-} // namespace builder
+} // namespace shared

@@ -1,0 +1,63 @@
+#include "common/ColorSettingsFile.h"
+
+#include "common/TextReader.h"
+#include "common/TextWriter.h"
+
+namespace common {
+
+namespace {
+
+constexpr const char* kLoadFailed = "Could Not Load Color Settings";
+constexpr const char* kSaveFailed = "Could Not Save Color Settings";
+
+} // namespace
+
+std::filesystem::path ColorSettingsPath(const std::string& dataRoot)
+{
+    return std::filesystem::path(dataRoot + "settings/cs");
+}
+
+bool ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                           MessageSink& messages, MessageIcon icon)
+{
+    TextReader in;
+    if (!in.Open(file).ok) {
+        messages.ShowMessage(kLoadFailed, icon);
+        return false;
+    }
+    // Read into a copy, so a damaged file never leaves half its values behind.
+    ColorSettingsRecord loaded = colors;
+    try {
+        for (ColorEntity* e : loaded.All()) {
+            for (double* v : {&e->Red, &e->Green, &e->Blue, &e->Alpha, &e->Level, &e->Option})
+                *v = in.ReadReal();
+            in.ReadLn();
+        }
+    } catch (const TextReadError& e) {
+        messages.ShowMessage(std::string(kLoadFailed) + ". " + e.what(), icon);
+        return false;
+    }
+    colors = loaded;
+    return true;
+}
+
+bool WriteColorSettingsFile(const std::filesystem::path& file, const ColorSettingsRecord& colors,
+                            MessageSink& messages, MessageIcon icon)
+{
+    TextWriter out;
+    bool ok = out.Open(file).ok;
+    if (ok) {
+        for (const ColorEntity* e : colors.All()) {
+            out.Scientific23(e->Red).Put(' ').Scientific23(e->Green);
+            out.Put(' ').Scientific23(e->Blue).Put(' ');
+            out.Scientific23(e->Alpha).Put(' ').Scientific23(e->Level);
+            out.Put(' ').Scientific23(e->Option).EndLine();
+        }
+        ok = out.Commit().ok;
+    }
+    if (!ok)
+        messages.ShowMessage(kSaveFailed, icon);
+    return ok;
+}
+
+} // namespace common

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "common/MessageSink.h"
+
+namespace common {
+
+// Six values on a 0-to-1 scale (Level and Option have their own meaning per entity).
+struct ColorEntity {
+    double Red = 0, Green = 0, Blue = 0, Alpha = 0, Level = 0, Option = 0;
+};
+
+// The five colours, in file order: Points, Line, Guides, Background, Surface.
+struct ColorSettingsRecord {
+    ColorEntity Points;     // point and line overlays
+    ColorEntity Line;       // the colour the view is cleared to
+    ColorEntity Guides;     // rotate guide and axes; Option selects the guide style
+    ColorEntity Background; // gradient base; Option keeps "Remove Background Gradient"
+    ColorEntity Surface;    // the model; Level is the builder's specular level
+
+    std::array<ColorEntity*, 5> All() { return {&Points, &Line, &Guides, &Background, &Surface}; }
+    std::array<const ColorEntity*, 5> All() const
+    {
+        return {&Points, &Line, &Guides, &Background, &Surface};
+    }
+};
+
+// The colour file "settings/cs" under a data root (which ends with '/'). The builder and the
+// scanner both read and write this one file, so each sees the other's colours.
+std::filesystem::path ColorSettingsPath(const std::string& dataRoot);
+
+// Reads the colour file: five lines of six reals. `colors` changes only when every number was
+// read; a file shorter than its layout gives 0 for every missing value. A file that cannot be
+// opened shows "Could Not Load Color Settings" with `icon`, one holding text where a number
+// belongs the same with the reason and the file's path added; both return false.
+bool ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                           MessageSink& messages, MessageIcon icon);
+
+// Writes the colour file in the 23-character scientific form, CR LF line ends. The file is
+// replaced at once (a temporary file renamed over it), so the other program never reads half a
+// file; any failure, a missing folder included, shows "Could Not Save Color Settings" with
+// `icon`, leaves the old file as it was and returns false.
+bool WriteColorSettingsFile(const std::filesystem::path& file, const ColorSettingsRecord& colors,
+                            MessageSink& messages, MessageIcon icon);
+
+} // namespace common

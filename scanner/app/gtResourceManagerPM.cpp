@@ -1,0 +1,19 @@
+#include "scanner/app/gtResourceManagerPM.h"
+
+using namespace common;
+
+namespace scanner {
+
+bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
+{
+    return ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
+                                 messages, MessageIcon::Information);
+}
+
+bool SaveColorSettings(const ColorResources& resources, MessageSink& messages)
+{
+    return WriteColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
+                                  messages, MessageIcon::Information);
+}
+
+} // namespace scanner

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "common/ColorSettingsFile.h"
+#include "common/MessageSink.h"
+
+namespace scanner {
+
+// The scanner's colour record and its copy of the data root. The main window assigns DataRoot
+// right after it chose the root; the colour window and the preview read ColorSettings.
+struct ColorResources {
+    std::string DataRoot; // ends with '/'
+    common::ColorSettingsRecord ColorSettings;
+};
+
+// Read and write DataRoot + "settings/cs", the colour file the builder reads and writes too, in
+// the same layout. Failures show "Could Not Load Color Settings" or "Could Not Save Color
+// Settings" in an information box and return false; a failed load leaves the record as it was.
+// Unlike the builder's loader, the Surface alpha keeps the value read (the scanner's models
+// may be translucent). The file is replaced at once, so the builder never reads half of it.
+bool LoadColorSettings(ColorResources& resources, common::MessageSink& messages);
+bool SaveColorSettings(const ColorResources& resources, common::MessageSink& messages);
+
+} // namespace scanner
