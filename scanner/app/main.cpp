@@ -16,6 +16,7 @@
 #include "common/Status.h"
 #include "common/Version.h"
 #include "common/qt/QtMessageSink.h"
+#include "common/qt/TerminationSignals.h"
 #include "platform/ioboard/IoBoardChoice.h"
 #include "platform/parport/ParallelPort.h"
 #include "scanner/acquisition/pciRigClock.h"
@@ -87,7 +88,13 @@ int main(int argc, char** argv)
     services.programFolder = programFolder;
     services.chooseScanFile = ChooseScanFile;
     services.pumpEvents = [] { QApplication::processEvents(); };
-    services.terminate = [] { QCoreApplication::quit(); };
+    // The scanner may be ended before the message loop runs (a termination request answered in
+    // a start-up box): the loop then never starts.
+    bool ended = false;
+    services.terminate = [&ended] {
+        ended = true;
+        QCoreApplication::quit();
+    };
 
     try {
         // The windows are created once, in this order, and live until the program ends. The
@@ -106,13 +113,16 @@ int main(int argc, char** argv)
         setup.sharedWindows = PlaceholderSharedWindows(setup);
         ScannerWindowSet windows(msrMainForm, setup);
         msrMainForm.SetCompanionWindows(windows.Windows());
+        // A request of the system to end the scanner stops the rig and the view and ends it
+        // without questions, as a logout must not wait for an answer.
+        common::TerminationSignals termination([&msrMainForm] { msrMainForm.ShutDownScanner(); });
 
         // The window starts as large as the screen allows, so the panel it lays out at show is
         // the one the user sees.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             msrMainForm.setGeometry(screen->availableGeometry());
         msrMainForm.showMaximized();
-        return QApplication::exec();
+        return ended ? 0 : QApplication::exec();
     } catch (const std::exception& e) {
         messages.ShowMessage(e.what(), common::MessageIcon::Error);
         return 1;
