@@ -1,18 +1,9 @@
 #include "builder/app/gtBuilderServicesPM.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QThread>
-#include <QUrl>
-
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
-#include <sys/resource.h>
 
 #include "common/qt/QtConvert.h"
-#include "platform/system/StartProgram.h"
 
 using namespace common;
 
@@ -48,12 +39,6 @@ std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, 
     return dialog.selectedFiles().front();
 }
 
-Status Refused(const char* what)
-{
-    return Status::Fail(std::string("Cannot set the ") + what +
-                        " priority: " + std::strerror(errno) + ".");
-}
-
 } // namespace
 
 std::optional<QString> QtBuilderDialogs::ChooseOpenFile(QWidget* parent,
@@ -66,65 +51,6 @@ std::optional<QString> QtBuilderDialogs::ChooseSaveFile(QWidget* parent,
                                                         const FileDialogSetup& setup)
 {
     return RunDialog(parent, setup, true);
-}
-
-void ThreadSleeper::Sleep(int milliseconds)
-{
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
-}
-
-Status LinuxDesktopServices::OpenUrl(const std::string& url)
-{
-    if (!QDesktopServices::openUrl(QUrl(ToQString(url))))
-        return Status::Fail("Cannot open " + url + ": no web browser answered.");
-    return Status::Ok();
-}
-
-Status LinuxDesktopServices::OpenDocument(const std::filesystem::path& file)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return Status::Fail("Cannot open " + file.string() + ": No such file.");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(file))))
-        return Status::Fail("Cannot open " + file.string() +
-                            ": no program answered for this kind of file.");
-    return Status::Ok();
-}
-
-Status LinuxDesktopServices::StartProgram(const std::filesystem::path& program)
-{
-    return platform::StartDetachedProgram(program).status;
-}
-
-Status LinuxDesktopServices::SetPriority(ProcessPriority priority)
-{
-    return SetProcessPriority(priority);
-}
-
-Status SetProcessPriority(ProcessPriority priority)
-{
-    switch (priority) {
-    case ProcessPriority::Normal: {
-        sched_param param{};
-        if (sched_getscheduler(0) != SCHED_OTHER && sched_setscheduler(0, SCHED_OTHER, &param) != 0)
-            return Refused("normal");
-        if (setpriority(PRIO_PROCESS, 0, 0) != 0)
-            return Refused("normal");
-        return Status::Ok();
-    }
-    case ProcessPriority::High:
-        if (setpriority(PRIO_PROCESS, 0, -10) != 0)
-            return Refused("high");
-        return Status::Ok();
-    case ProcessPriority::RealTime: {
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_RR);
-        if (sched_setscheduler(0, SCHED_RR, &param) != 0)
-            return Refused("real time");
-        return Status::Ok();
-    }
-    }
-    return Status::Fail("Unknown priority.");
 }
 
 QString ExtensionOf(const QString& fileName)

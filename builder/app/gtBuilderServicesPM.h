@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "common/Status.h"
+#include "shared/DesktopServices.h"
 
 class QWidget;
 namespace common {
@@ -47,26 +48,13 @@ public:
                                                   const FileDialogSetup& setup) = 0;
 };
 
-// Pauses the user-interface thread (the splash lines, the splash's last look).
-class Sleeper {
-public:
-    virtual ~Sleeper() = default;
-    virtual void Sleep(int milliseconds) = 0;
-};
-
-enum class ProcessPriority { Normal, High, RealTime };
-
-// The desktop and the operating system. Every call fails with a sentence fit to show.
-class DesktopServices {
-public:
-    virtual ~DesktopServices() = default;
-    virtual common::Status OpenUrl(const std::string& url) = 0;
-    // Opens a document with the desktop's viewer for its type; fails when the file is missing.
-    virtual common::Status OpenDocument(const std::filesystem::path& file) = 0;
-    // Starts a program without arguments and without waiting for it.
-    virtual common::Status StartProgram(const std::filesystem::path& program) = 0;
-    virtual common::Status SetPriority(ProcessPriority priority) = 0;
-};
+// The desktop's pauses, browser, documents, programs and priority, shared with the scanner.
+using shared::DesktopServices;
+using shared::LinuxDesktopServices;
+using shared::ProcessPriority;
+using shared::SetProcessPriority;
+using shared::Sleeper;
+using shared::ThreadSleeper;
 
 // Everything the main window needs from outside; the pointers are owned by the caller and
 // outlive the window. Empty paths are chosen as a running program chooses them.
@@ -87,23 +75,5 @@ public:
     std::optional<QString> ChooseOpenFile(QWidget* parent, const FileDialogSetup& setup) override;
     std::optional<QString> ChooseSaveFile(QWidget* parent, const FileDialogSetup& setup) override;
 };
-
-class ThreadSleeper : public Sleeper {
-public:
-    void Sleep(int milliseconds) override;
-};
-
-class LinuxDesktopServices : public DesktopServices {
-public:
-    common::Status OpenUrl(const std::string& url) override;
-    common::Status OpenDocument(const std::filesystem::path& file) override;
-    common::Status StartProgram(const std::filesystem::path& program) override;
-    common::Status SetPriority(ProcessPriority priority) override;
-};
-
-// The nice value and scheduling of each priority: Normal is nice 0, High nice -10, Real Time
-// the round-robin real-time class. Linux lets ordinary users only lower their priority, so
-// High and Real Time fail with the system's reason for them.
-common::Status SetProcessPriority(ProcessPriority priority);
 
 } // namespace builder

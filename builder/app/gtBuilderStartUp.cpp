@@ -25,14 +25,6 @@ CommandLineFile ClassifyCommandLine(const QString& commandLine)
     return CommandLineFile::Unsupported;
 }
 
-std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given)
-{
-    if (!given.empty())
-        return given;
-    const Result<std::filesystem::path> folder = platform::PresenceLockFolder(true);
-    return folder.status.ok ? folder.value : std::filesystem::path();
-}
-
 QString StartingVersionText()
 {
     std::string major, minor, build;

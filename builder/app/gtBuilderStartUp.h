@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "platform/system/PresenceLock.h"
+
 namespace builder {
 
 // The plain steps of the builder's start-up: what the command line names, where the presence
@@ -15,7 +17,7 @@ enum class CommandLineFile { None, Scan, Model, Unsupported };
 CommandLineFile ClassifyCommandLine(const QString& commandLine);
 
 // `given` when set; else the system's folder for presence locks, empty when there is none.
-std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given);
+using platform::ChoosePresenceFolder;
 
 // "Starting Pelmora 3D Builder Version <major>.<minor>  Build <build>" from the program's own
 // version.

@@ -1,11 +1,7 @@
 #include "builder/app/gtDesktopCommands.h"
 
-#include <filesystem>
-#include <stdexcept>
-
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
-#include "shared/msrAboutFormPM.h"
 
 using namespace common;
 
@@ -15,63 +11,28 @@ void OpenBuilderDocument(const BuilderServices& services, const std::string& dat
                          const char* pdfName, const char* textName, const char* failureText,
                          const FailureReport& showFailure)
 {
-    try {
-        const std::filesystem::path folder = dataRoot + "documents/";
-        Status opened = Status::Fail("");
-        if (pdfName != nullptr)
-            opened = services.desktop->OpenDocument(folder / pdfName);
-        if (!opened.ok)
-            opened = services.desktop->OpenDocument(folder / textName);
-        if (!opened.ok)
-            shared::ShowSystemError(*services.messages, opened.message);
-    } catch (const std::exception& e) {
-        if (failureText == nullptr)
-            throw;
-        showFailure(failureText, e.what());
-    }
+    shared::OpenDocumentOrText(*services.desktop, *services.messages, dataRoot + "documents/",
+                               pdfName, textName, failureText, showFailure);
 }
 
 void OpenBuilderWebPage(const BuilderServices& services, const std::string& url)
 {
-    if (Status opened = services.desktop->OpenUrl(url); !opened.ok)
-        shared::ShowSystemError(*services.messages, opened.message);
+    shared::OpenUrlOrReport(*services.desktop, *services.messages, url);
 }
 
 void StartRenovexProgram(const BuilderServices& services, const std::string& programFolder,
                          const FailureReport& showFailure)
 {
-    try {
-        const Status started = services.desktop->StartProgram(programFolder + "Renovex");
-        if (!started.ok)
-            shared::ShowSystemError(*services.messages, started.message);
-    } catch (const std::exception& e) {
-        showFailure("Renovex Could Not Be Started", e.what());
-    }
+    shared::StartRenovex(*services.desktop, *services.messages, programFolder, showFailure);
 }
 
 PriorityChange ChangePriority(const BuilderServices& services, ProcessPriority current,
                               ProcessPriority wanted)
 {
-    PriorityChange change;
-    change.inForce = current;
-    if (wanted == ProcessPriority::RealTime &&
-        services.messages->AskYesNo("Setting Application to Real Time may Influence Responsivness "
-                                    "of other Applications. Continue?") != MessageAnswer::Yes)
-        return change;
-    change.tried = true;
-    const Status set = services.desktop->SetPriority(wanted);
-    if (!set.ok) {
-        // Linux lets ordinary users only lower their priority: say so, the old priority stays.
-        change.refusal = ToQString(set.message);
-        change.statusText = " Application Priority Not Changed: " + change.refusal;
-        return change;
-    }
-    change.inForce = wanted;
-    const char* texts[3] = {" Application Priority Set to Normal Processing",
-                            " Application Priority Set to High Processing",
-                            " Application Priority Set to Real Time Processing"};
-    change.statusText = texts[static_cast<int>(wanted)];
-    return change;
+    return shared::ChangePriority(*services.messages, *services.desktop,
+                                  "Setting Application to Real Time may Influence Responsivness "
+                                  "of other Applications. Continue?",
+                                  current, wanted);
 }
 
 UnsavedModelChoice AskToSaveModel(MessageSink& messages)

@@ -13,7 +13,7 @@ namespace builder {
 // the process priority, and the question before the builder closes.
 
 // Shows a failure: `reason` in the status bar, `boxText` in a box.
-using FailureReport = std::function<void(const char* boxText, const std::string& reason)>;
+using shared::FailureReport;
 
 // Opens a document of the data root's documents folder: `pdfName` when given and present, else
 // `textName`. A refusal of the desktop shows its reason; an exception shows `failureText` through
@@ -29,14 +29,7 @@ void OpenBuilderWebPage(const BuilderServices& services, const std::string& url)
 void StartRenovexProgram(const BuilderServices& services, const std::string& programFolder,
                          const FailureReport& showFailure);
 
-// What came of a priority change. `refusal` is meant only when `tried` (the user may decline real
-// time before anything is tried); an empty `statusText` leaves the status bar as it is.
-struct PriorityChange {
-    ProcessPriority inForce = ProcessPriority::Normal;
-    bool tried = false;
-    QString refusal;
-    QString statusText;
-};
+using shared::PriorityChange;
 
 // Asks for real time first, then asks the system for `wanted`; `current` stays when the user
 // declines or the system refuses.

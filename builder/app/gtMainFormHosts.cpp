@@ -4,8 +4,8 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "builder/app/gtErrorBoxes.h"
 #include "builder/app/gtMainFormPM.h"
+#include "common/qt/ErrorBoxes.h"
 
 namespace builder {
 

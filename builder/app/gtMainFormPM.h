@@ -28,9 +28,12 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTimer;
+namespace common {
+class ErrorBoxes;
+}
+
 namespace builder {
 
-class ErrorBoxes;
 class TgtMainFormHosts;
 
 // Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
@@ -260,7 +263,7 @@ private:
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
     int m_pendingRenderItem = -1; // a mode chosen before the view's context existed
-    std::unique_ptr<ErrorBoxes> m_errorBoxes;
+    std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     std::vector<QMetaObject::Connection> m_windowLinks; // this window's signals to m_windows
     std::unique_ptr<TgtMainFormHosts> m_hosts; // what the view and the texture ask of this window
     std::unique_ptr<TgtModelView> m_view;

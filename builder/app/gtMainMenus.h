@@ -2,13 +2,15 @@
 
 #include <functional>
 
+#include "shared/DesktopServices.h"
+
 class QMenu;
 
 namespace builder {
 
 class TgtMainForm;
 struct BuilderWindows;
-enum class ProcessPriority;
+using shared::ProcessPriority;
 
 // Builds the main window's menu bar and its view pop-up: every item becomes one of the window's
 // QAction members, named after it, and triggers the window's command. A command that throws goes

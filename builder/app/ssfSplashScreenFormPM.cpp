@@ -1,77 +1,11 @@
 #include "builder/app/ssfSplashScreenFormPM.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QScreen>
-
-#include "builder/app/gtBuilderServicesPM.h"
-#include "common/qt/QtConvert.h"
-
-using namespace common;
-
 namespace builder {
 
-namespace {
-
-const QColor kStatusBackground(0, 0, 168);
-
-void Paint(QLabel& label)
+TssfSplashScreenForm::TssfSplashScreenForm(const std::string& programFolder,
+                                           shared::Sleeper& sleeper, QWidget* parent)
+    : shared::TssfSplashScreenForm(programFolder, sleeper, {"3D Builder", 230, 284, false}, parent)
 {
-    label.setAutoFillBackground(true);
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::Window, kStatusBackground);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label.setPalette(palette);
-}
-
-} // namespace
-
-TssfSplashScreenForm::TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper,
-                                           QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_programFolder(programFolder), m_sleeper(sleeper)
-{
-    setObjectName("ssfSplashScreenForm");
-    setWindowTitle("Splash Screen");
-    setFixedSize(656, 411);
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 642, 397);
-    QFont font("Verdana");
-    font.setPixelSize(13);
-    font.setBold(true);
-    Label1 = new QLabel("Initializing Application", this);
-    Label1->setFont(font);
-    Label1->move(31, 336);
-    Label2 = new QLabel("3D Builder", this);
-    Label2->setFont(font);
-    Label2->move(284, 230);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-}
-
-void TssfSplashScreenForm::PrepareSplash()
-{
-    const QImage picture(ToQString(m_programFolder + "splashVirelo.jpg"));
-    if (!picture.isNull()) {
-        Image1->setPixmap(QPixmap::fromImage(picture));
-        Image1->resize(picture.size());
-        setFixedSize(picture.size().expandedTo(QSize(1, 1)));
-    }
-    Paint(*Label1);
-    Paint(*Label2);
-    Label1->adjustSize();
-    Label2->adjustSize();
-}
-
-void TssfSplashScreenForm::SetSplashStatus(const QString& text)
-{
-    Paint(*Label1);
-    Label1->setText(text);
-    Label1->adjustSize();
-    Label1->repaint();
-    m_sleeper.Sleep(10);
 }
 
 } // namespace builder

@@ -13,6 +13,14 @@ using namespace common;
 
 namespace platform {
 
+std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given)
+{
+    if (!given.empty())
+        return given;
+    const common::Result<std::filesystem::path> folder = PresenceLockFolder(true);
+    return folder.status.ok ? folder.value : std::filesystem::path();
+}
+
 namespace {
 
 std::filesystem::path LockFile(const std::filesystem::path& folder, const std::string& className)

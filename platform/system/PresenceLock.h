@@ -14,6 +14,10 @@ namespace platform {
 // by this user and closed to others, because another user could then fake or hide a presence.
 common::Result<std::filesystem::path> PresenceLockFolder(bool create);
 
+// The folder a main window keeps its presence lock in: `given` when set (tests), else
+// PresenceLockFolder(true); empty when there is none.
+std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given);
+
 // Checks that `folder` is a real folder (not a link) owned by this user and closed to everyone
 // else; with `create` it is made with mode 0700 first when missing. Without `create` a missing
 // folder passes, since nobody can have put anything in it.

@@ -44,6 +44,9 @@ public:
     TclsProcessSettingsForm(const ProcessSettingsServices& services,
                             TpciPCControlSettingsForm* deviceForm, QWidget* parent = nullptr);
 
+    // The Device Interface Settings window, when it is created after this one.
+    void SetDeviceForm(TpciPCControlSettingsForm* deviceForm) { m_deviceForm = deviceForm; }
+
     // Event handlers, each callable by itself (tests drive them directly).
     void FormCreate();
     void FormShow();

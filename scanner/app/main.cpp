@@ -1,23 +1,130 @@
+// Quillane, the scanner: drives the turntable, laser and lamp, captures camera frames and shows
+// the preview of a scan.
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
+#include "common/DataRoot.h"
+#include "common/Status.h"
 #include "common/Version.h"
+#include "common/qt/QtMessageSink.h"
+#include "common/qt/TerminationSignals.h"
+#include "platform/ioboard/IoBoardChoice.h"
+#include "platform/parport/ParallelPort.h"
+#include "scanner/acquisition/pciRigClock.h"
+#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/ssfSplashScreenFormPM.h"
+#include "shared/DesktopServices.h"
 
-using namespace common;
+using namespace scanner;
 
-// Quillane, the scanner. Its windows come in a later build; for now it reports its version.
-int main(int argc, char** argv)
+namespace {
+
+void PrintVersion()
 {
     std::string major, minor, release, build;
-    GetOwnVersionPart(1, major);
-    GetOwnVersionPart(2, minor);
-    GetOwnVersionPart(3, release);
-    GetOwnVersionPart(4, build);
+    common::GetOwnVersionPart(1, major);
+    common::GetOwnVersionPart(2, minor);
+    common::GetOwnVersionPart(3, release);
+    common::GetOwnVersionPart(4, build);
     std::printf("Quillane %s.%s.%s.%s\n", major.c_str(), minor.c_str(), release.c_str(),
                 build.c_str());
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
+}
+
+std::optional<QString> ChooseScanFile(QWidget* parent, const QString& folder)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, "Open Scan", folder,
+                                                      "Raw Scan Data (*.rsd);;All Files (*)");
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!arguments.empty() && arguments.front() == "--version") {
+        PrintVersion();
         return 0;
-    std::printf("Quillane (the scanner) has no window in this build yet.\n");
-    return 0;
+    }
+    QApplication app(argc, argv);
+
+    const std::string programFolder = common::GetProgramFolder();
+    shared::ThreadSleeper sleeper;
+    // The splash comes first, so the user sees the program start while the windows are made.
+    auto* splash = new TssfSplashScreenForm(programFolder, sleeper);
+    splash->show();
+    splash->PrepareSplash();
+    splash->repaint();
+    QApplication::processEvents();
+    QApplication::setApplicationName(kScannerTitle);
+
+    common::QtMessageSink messages;
+    shared::LinuxDesktopServices desktop;
+    // The rig: the real USB board and parallel port, or their simulations without hardware.
+    const bool simulated =
+        platform::SimulatedRigRequested(arguments, std::getenv(platform::kSimulatedRigVariable));
+    common::Warnings rigWarnings;
+    const std::unique_ptr<platform::IoBoard> board =
+        platform::CreateIoBoard(simulated, std::getenv(platform::kBoardIdVariable), &rigWarnings);
+    const std::unique_ptr<platform::ParallelPort> port = platform::CreateParallelPort(simulated);
+    SteadyRigClock rigClock;
+
+    ScannerServices services;
+    services.messages = &messages;
+    services.sleeper = &sleeper;
+    services.desktop = &desktop;
+    services.splash = splash;
+    services.programFolder = programFolder;
+    services.chooseScanFile = ChooseScanFile;
+    services.pumpEvents = [] { QApplication::processEvents(); };
+    // The scanner may be ended before the message loop runs (a termination request answered in
+    // a start-up box): the loop then never starts.
+    bool ended = false;
+    services.terminate = [&ended] {
+        ended = true;
+        QCoreApplication::quit();
+    };
+
+    try {
+        // The windows are created once, in this order, and live until the program ends. The
+        // main window comes first: the others rely on its data root.
+        TmsrMainForm msrMainForm(services);
+        for (const std::string& warning : rigWarnings)
+            messages.ShowMessage(warning, common::MessageIcon::Warning);
+        ScannerWindowSetup setup;
+        setup.messages = &messages;
+        setup.desktop = &desktop;
+        setup.board = board.get();
+        setup.port = port.get();
+        setup.clock = &rigClock;
+        setup.dataRoot = msrMainForm.State().DataRoot;
+        setup.programFolder = programFolder;
+        setup.sharedWindows = PlaceholderSharedWindows(setup);
+        ScannerWindowSet windows(msrMainForm, setup);
+        msrMainForm.SetCompanionWindows(windows.Windows());
+        // A request of the system to end the scanner stops the rig and the view and ends it
+        // without questions, as a logout must not wait for an answer.
+        common::TerminationSignals termination([&msrMainForm] { msrMainForm.ShutDownScanner(); });
+
+        // The window starts as large as the screen allows, so the panel it lays out at show is
+        // the one the user sees.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            msrMainForm.setGeometry(screen->availableGeometry());
+        msrMainForm.showMaximized();
+        return ended ? 0 : QApplication::exec();
+    } catch (const std::exception& e) {
+        messages.ShowMessage(e.what(), common::MessageIcon::Error);
+        return 1;
+    }
 }

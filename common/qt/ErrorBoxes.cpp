@@ -1,12 +1,24 @@
-#include "builder/app/gtErrorBoxes.h"
+#include "common/qt/ErrorBoxes.h"
 
 #include <QTimer>
 
 #include "common/MessageSink.h"
 
-using namespace common;
+namespace common {
 
-namespace builder {
+std::vector<std::string> DrainErrorCodes(const std::function<unsigned()>& readCode,
+                                         const std::function<std::string(unsigned)>& describe,
+                                         int limit)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < limit; ++i) {
+        const unsigned code = readCode();
+        if (code == 0)
+            break;
+        texts.push_back(describe(code));
+    }
+    return texts;
+}
 
 ErrorBoxes::ErrorBoxes(MessageSink& messages, QTimer& repaintTimer)
     : m_messages(messages), m_repaintTimer(repaintTimer)
@@ -54,4 +66,4 @@ void ErrorBoxes::Show(const std::function<void()>& show)
     m_showing = false;
 }
 
-} // namespace builder
+} // namespace common

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+// The frame store: the numbered frame files "frames/0", "frames/1", ... of the data root that a
+// scan session writes. Only an unbroken run from 0 counts; a file after a gap belongs to no
+// session the program can compile.
+
+// DataRoot + "frames/" + number.
+std::filesystem::path StoredFramePath(const std::string& dataRoot, int number);
+
+// The first number n, from 0 on, for which no frame file exists: the length of the run.
+int CountStoredFrames(const std::string& dataRoot);
+
+// How the clearing shows its progress; every member may be left empty.
+struct FrameClearingProgress {
+    std::function<void()> show;
+    std::function<void(const std::string& caption, const std::string& status, int percent)> set;
+    std::function<void()> close;
+    std::function<void(int milliseconds)> pause;
+    // Lets the window system run between two files, so the window stays alive.
+    std::function<void()> pumpEvents;
+};
+
+// What the clearing did.
+struct FrameClearing {
+    bool offered = false; // the store held frame 0, so the question was asked
+    bool cleared = false; // the user said Yes
+    int frames = 0;       // frames in the run
+    int failed = 0;       // frame files that could not be deleted
+};
+
+// Deletes the run of frame files from 0, reporting "Clearing Buffer Frame <p>% Completed" after
+// each file. A file that cannot be deleted is counted and skipped; the last line says
+// "100% Completed" only when every file went.
+FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearingProgress& progress);
+
+// Before the scanner closes: when the store holds frame 0, asks "Clear Scan Session Buffer Frames
+// on Disc Before Closing?" (Yes, No, Cancel); only Yes clears, and closing goes on after any
+// answer. Frames that could not be deleted are reported in a warning box.
+FrameClearing ClearBufferFramesOnClose(const std::string& dataRoot, common::MessageSink& messages,
+                                       const FrameClearingProgress& progress);
+
+} // namespace scanner

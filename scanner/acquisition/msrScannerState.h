@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+namespace scanner {
+
+// The scanner's main-window state that more than one part of the program reads: where the data
+// lives, which mode the view panel is in, the video and session flags and whether results wait to
+// be saved. The main window owns the one instance; the units of the acquisition part and the
+// preview get it by reference. Plain values only, so the rules that read it are tested without a
+// window.
+struct ScannerState {
+    // Folders, each with a trailing '/'.
+    std::string DataRoot;
+    std::string ProgramFolder;
+
+    // View panel: the OpenGL view (graphics mode) or the video image.
+    bool GraphicsMode = false;
+    bool AutoRotateOn = false; // the repaint timer turns the shown scene
+    bool RenderWire = false;   // Graphics > Render > Wire (else Surface)
+    double AutoRotateAngle = 0.0;
+
+    // Video: all off from the main window's show handler on.
+    bool LiveVideoOn = false;    // camera 1 runs
+    bool SecondCameraOn = false; // camera 2 runs
+    bool PlayerOpen = false;     // a video file plays
+    bool PlayerPaused = false;
+    bool Recording = false; // camera 1 records; most video commands are refused meanwhile
+    bool FoldVideoOn = false;
+    bool DualCameraMode = false;
+    bool EnhancementsShown = false;
+    // The running video's frame size; 640 x 480 before any video.
+    int FrameWidth = 640;
+    int FrameHeight = 480;
+    std::string VideoSourceName = "Unknown Video Device";
+    // The video layer was found at start-up (it stands where DirectShow stood).
+    bool DirectXOk = false;
+
+    // Scan session.
+    bool Capturing = false; // a session stores frames
+    bool Reviewing = false; // a stopped session's frames are stepped through
+    bool SessionInitialized = false;
+
+    // Results of a compile, and whether a file holds them yet.
+    bool ScanResultPresent = false;
+    bool ScanResultSaved = false;
+    bool TextureResultPresent = false;
+    bool TextureResultSaved = false;
+};
+
+// Whether a result waits to be saved: a scan or a texture present and not saved.
+inline bool UnsavedScanResult(const ScannerState& state)
+{
+    return state.ScanResultPresent && !state.ScanResultSaved;
+}
+inline bool UnsavedTextureResult(const ScannerState& state)
+{
+    return state.TextureResultPresent && !state.TextureResultSaved;
+}
+
+} // namespace scanner

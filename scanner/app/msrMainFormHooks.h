@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+class QWidget;
+
+namespace scanner {
+
+struct ScannerState;
+
+// The seams of the scanner's main window: what its parts that come with the preview and with
+// acquisition ask of it (ScannerShellHost), the preview it drives (ScannerPreview), and the
+// acquisition steps it calls on closing (AcquisitionHooks).
+
+// What the preview and the acquisition part ask of the main window.
+class ScannerShellHost {
+public:
+    virtual ~ScannerShellHost() = default;
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    virtual void ShowStatus(int panel, const QString& text) = 0;
+    // The application's exception handler: a plain box with `text`, then the pending OpenGL
+    // errors (a bounded number), with the repaint timer paused meanwhile.
+    virtual void HandleAppException(const std::string& text) = 0;
+    // The errors one paint found (none: it succeeded). A paint that keeps failing is reported
+    // once, until a paint succeeds again.
+    virtual void ReportPaintErrors(const std::vector<std::string>& errors) = 0;
+    // `Panel1`, the panel the view draws on.
+    virtual QWidget* ViewPanel() = 0;
+    virtual ScannerState& State() = 0;
+};
+
+// The OpenGL preview on `Panel1` as the main window drives it. Every member has a default that
+// does nothing, which is how the window runs without a preview: the panel stays grey and the
+// Graphics menu says the view is not there.
+class ScannerPreview {
+public:
+    virtual ~ScannerPreview() = default;
+    // False for the window's stand-in; the Graphics menu and Open Scan then only say so.
+    virtual bool Available() const { return false; }
+    // The create handler's view steps, after the panel is laid out: the context on `Panel1`,
+    // display lists, projection, arcball and lighting, the logo textures. `splash` shows one
+    // start-up line. A failure throws; the window's exception handler shows it.
+    virtual void CreateView(const std::function<void(const QString&)>& splash) { (void)splash; }
+    // `Panel1` was laid out again (the viewport follows it).
+    virtual void PanelResized() {}
+    // The show handler's last step: painting may start (the repaint timer runs from now on).
+    virtual void StartPainting() {}
+    // One tick of the window's repaint timer `gtForceRepaint`: paint, and turn the scene while
+    // auto-rotation is on.
+    virtual void RepaintTick() {}
+    // Graphics > Reset View, in graphics mode.
+    virtual void ResetView() {}
+    // Graphics > Set Graphics Mode (never while recording): switches between the OpenGL view and
+    // the video image; sets the state's GraphicsMode and AutoRotateOn as it goes.
+    virtual void ToggleGraphicsMode() {}
+    // File > Open Scan with the chosen raw scan file: builds and shows its preview; reports its
+    // own failures.
+    virtual void BuildFromScan(const std::string& file) { (void)file; }
+    // Reads one pending OpenGL error code (0: none); never blocks and never fails, also without a
+    // current context.
+    virtual unsigned ReadGLError() { return 0; }
+    virtual std::string GLErrorText(unsigned code)
+    {
+        return "OpenGL Error " + std::to_string(code);
+    }
+    // Closing: the repaint stops, the logo textures and the context go. Called only in graphics
+    // mode; does not end the program.
+    virtual void ShutdownGL() {}
+};
+
+// Steps of the acquisition part the main window calls; an empty one is not there yet.
+struct AcquisitionHooks {
+    // Saving a compiled result (the close prompt's Yes).
+    std::function<void()> saveScan;
+    std::function<void()> saveTexture;
+    // Stopping video on closing, each with its burst capture off first.
+    std::function<void()> haltRecording;
+    std::function<void()> stopLiveVideo;
+    std::function<void()> closePlayer;
+    std::function<void()> stopSecondCamera;
+    // The panel's layout outside graphics mode (window resized).
+    std::function<void()> layoutVideoPanel;
+    std::function<void()> layoutReviewPanel;
+};
+
+} // namespace scanner

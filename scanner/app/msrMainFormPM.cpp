@@ -1,0 +1,547 @@
+#include "scanner/app/msrMainFormPM.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "common/DataRoot.h"
+#include "common/MakerInfo.h"
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/Version.h"
+#include "common/qt/ErrorBoxes.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/QtDataRoot.h"
+#include "common/qt/RunGuarded.h"
+#include "platform/video/MjpegAvi.h"
+#include "scanner/acquisition/msrDataFolders.h"
+#include "scanner/acquisition/msrScannerShutdown.h"
+#include "scanner/acquisition/msrSystemCommands.h"
+#include "scanner/app/msrMainMenus.h"
+#include "shared/ssfSplashScreenFormPM.h"
+
+using namespace common;
+using shared::ProcessPriority;
+
+namespace scanner {
+
+namespace {
+
+// The window system does not deliver timer ticks faster than a frame; asking for the design's
+// 1 ms only costs processor time.
+constexpr int kRepaintInterval = 16; // ms
+
+// The preview's nominal size: its ratio fixes the panel's aspect.
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+
+constexpr const char* kRealTimeQuestion = "Setting Application to Real Time may Suppress Event "
+                                          "Handling of other Applications. Continue?";
+
+QString StartingVersionText()
+{
+    std::string major, minor, build;
+    GetOwnVersionPart(1, major);
+    GetOwnVersionPart(2, minor);
+    GetOwnVersionPart(4, build);
+    return ToQString("Starting Pelmora 3D Circumference Scanner Version " + major + "." + minor +
+                     "  Build " + build);
+}
+
+// Runs `step` when there is one; a failing step is shown and the next step still runs, so a rig
+// that fails to stop does not keep the view's context or the program alive.
+std::function<void()> GuardedStep(std::function<void()> step,
+                                  std::function<void(const std::string&)> onError)
+{
+    if (!step)
+        return {};
+    return [step = std::move(step), onError = std::move(onError)] { RunGuarded(step, onError); };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+template <class Work> void TmsrMainForm::Guarded(Work&& work)
+{
+    RunGuarded(std::forward<Work>(work),
+               [this](const std::string& text) { HandleAppException(text); });
+}
+
+TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
+    : QMainWindow(parent), m_services(services)
+{
+    setObjectName("msrMainForm");
+    setMinimumSize(200, 200);
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    ScrollBox1 = new QScrollArea(client);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    auto* canvas = new QWidget;
+    ScrollBox1->setWidget(canvas);
+    Panel1 = new QWidget(canvas);
+    Panel1->setObjectName("Panel1");
+    Panel1->setAutoFillBackground(true);
+    // The preview's view fills the panel.
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    const int widths[3] = {160, 400, 50};
+    for (std::size_t i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
+    }
+
+    gtForceRepaint = new QTimer(this);
+    gtForceRepaint->setInterval(kRepaintInterval);
+    m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
+    connect(gtForceRepaint, &QTimer::timeout, this, [this] {
+        Guarded([this] {
+            m_preview->RepaintTick();
+            if (m_state.AutoRotateOn)
+                m_state.AutoRotateAngle += 0.25;
+        });
+    });
+
+    TmsrMainMenus::Create(*this);
+    Guarded([this] { FormCreate(); });
+}
+
+TmsrMainForm::~TmsrMainForm()
+{
+    // A splash still up when the window goes (start-up failed) goes with it.
+    delete m_services.splash;
+}
+
+void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
+{
+    m_windows = windows;
+}
+
+void TmsrMainForm::SetPreview(ScannerPreview* preview)
+{
+    m_preview = preview != nullptr ? preview : &m_noPreview;
+    if (!m_preview->Available())
+        return;
+    // The view's part of the create handler, which could not run before the view was there.
+    Guarded([this] {
+        m_preview->CreateView([this](const QString& text) { SplashStatus(text); });
+        ShowStatus(1, " OpenGL Context Created");
+    });
+}
+
+void TmsrMainForm::SetAcquisitionHooks(const AcquisitionHooks& hooks)
+{
+    m_acquisition = hooks;
+}
+
+void TmsrMainForm::FormCreate()
+{
+    // The data root: the documents folder when the suite is set up there, else beside the
+    // program. Tests choose their own.
+    m_state.ProgramFolder =
+        m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
+    m_state.DataRoot =
+        m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
+
+    const std::filesystem::path lockFolder =
+        platform::ChoosePresenceFolder(m_services.presenceFolder);
+    // Without the lock the update checker cannot see the scanner; the scanner itself runs on.
+    if (!lockFolder.empty())
+        (void)m_presence.Acquire(lockFolder, "TmsrMainForm");
+
+    SplashStatus("Initializing");
+    SplashStatus("Inspecting DirectX Version");
+    m_state.DirectXOk = m_services.videoLayerAvailable ? m_services.videoLayerAvailable()
+                                                       : platform::VideoLayerAvailable();
+    SplashStatus("Starting OpenGL Context Creation");
+    ShowStatus(1, " Starting OpenGL Context Creation");
+    SplashStatus("Initializing Form Size");
+    LayoutGraphicsPanel();
+
+    m_state.RenderWire = false;
+    m_state.AutoRotateOn = true;
+    m_state.SessionInitialized = false;
+    m_state.VideoSourceName = "Unknown Video Device";
+    ShowGraphicsMarks();
+    RemoveFolderMarkers();
+}
+
+void TmsrMainForm::RemoveFolderMarkers()
+{
+    scanner::RemoveFolderMarkers(m_state.DataRoot);
+}
+
+void TmsrMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Guarded([this] { FormShow(); });
+}
+
+void TmsrMainForm::FormShow()
+{
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, QColor(28, 28, 28));
+    Panel1->setPalette(palette);
+    SplashStatus("Initializing Application Variables");
+    m_state.Capturing = false;
+    m_state.Reviewing = false;
+    m_state.GraphicsMode = true;
+    m_state.FrameWidth = 640;
+    m_state.FrameHeight = 480;
+    SetPriority(ProcessPriority::Normal);
+    setWindowTitle(kScannerCaption);
+    m_state.LiveVideoOn = m_state.SecondCameraOn = m_state.PlayerOpen = false;
+    m_state.PlayerPaused = m_state.Recording = m_state.FoldVideoOn = false;
+    m_state.DualCameraMode = m_state.EnhancementsShown = false;
+    SplashStatus("Setting Up Video");
+    Panel1->show();
+    if (!m_state.DirectXOk) {
+        ShowStatus(2, " DirectX 8 or Higher Required");
+        m_services.messages->ShowMessage("DirectX 8 or Higher Required.", MessageIcon::Warning);
+    } else if (m_windows.allChecksPassed && !m_windows.allChecksPassed()) {
+        ShowStatus(2, " This Machine Does Not Fully Support This Application ");
+    }
+    SplashStatus(StartingVersionText());
+    LayoutGraphicsPanel();
+    m_state.AutoRotateAngle = 0.0;
+    gtForceRepaint->start();
+    m_preview->StartPainting();
+    ShowGraphicsMarks();
+    if (m_services.splash != nullptr) {
+        m_services.sleeper->Sleep(1200);
+        CloseSplash();
+    }
+    if (m_windows.showContourChoice)
+        m_windows.showContourChoice();
+}
+
+void TmsrMainForm::SplashStatus(const QString& text)
+{
+    if (m_services.splash != nullptr)
+        m_services.splash->SetSplashStatus(text);
+}
+
+void TmsrMainForm::CloseSplash()
+{
+    if (m_services.splash == nullptr)
+        return;
+    m_services.splash->hide();
+    m_services.splash->deleteLater();
+    m_services.splash = nullptr;
+}
+
+void TmsrMainForm::LayoutGraphicsPanel()
+{
+    const QWidget* client = centralWidget();
+    const int boxHeight = std::max(1, client->height() - 48);
+    const int boxWidth = std::max(1, client->width() - 12);
+    ScrollBox1->setGeometry(6, 12, boxWidth, boxHeight);
+    const double aspect = static_cast<double>(kViewWidth) / kViewHeight;
+    const int panelHeight = std::max(1, boxHeight - 24);
+    const int panelWidth = RoundHalfUp(boxHeight * aspect);
+    const int panelLeft =
+        std::max(0, RoundHalfUp((boxWidth - RoundHalfUp(aspect * boxHeight)) / 2.0));
+    Panel1->setGeometry(panelLeft, 12, panelWidth, panelHeight);
+    ScrollBox1->widget()->resize(std::max(boxWidth, panelLeft + panelWidth),
+                                 std::max(boxHeight, 12 + panelHeight));
+    ShowStatus(0,
+               "Frame Size: " + QString::number(panelWidth) + " x " + QString::number(panelHeight));
+    m_preview->PanelResized();
+}
+
+void TmsrMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { FormResize(); });
+}
+
+void TmsrMainForm::FormResize()
+{
+    if (m_closing)
+        return;
+    if (m_state.GraphicsMode)
+        LayoutGraphicsPanel();
+    else if (m_state.Reviewing && m_acquisition.layoutReviewPanel)
+        m_acquisition.layoutReviewPanel();
+    else if (!m_state.Reviewing && m_acquisition.layoutVideoPanel)
+        m_acquisition.layoutVideoPanel();
+}
+
+std::vector<std::string> TmsrMainForm::PendingGLErrors()
+{
+    return DrainErrorCodes([this] { return m_preview->ReadGLError(); },
+                           [this](unsigned code) { return m_preview->GLErrorText(code); });
+}
+
+void TmsrMainForm::HandleAppException(const std::string& text)
+{
+    m_errorBoxes->ShowException(text, [this] { return PendingGLErrors(); });
+}
+
+void TmsrMainForm::ReportPaintErrors(const std::vector<std::string>& errors)
+{
+    m_errorBoxes->PaintFinished(errors);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool TmsrMainForm::WMSysCommandClose()
+{
+    switch (AskToCloseScanner(m_state, *m_services.messages)) {
+    case CloseAnswer::SaveScan:
+        if (m_acquisition.saveScan)
+            m_acquisition.saveScan();
+        else
+            ShowStatus(2, " Saving Scan Data Not Available");
+        return false;
+    case CloseAnswer::SaveTexture:
+        if (m_acquisition.saveTexture)
+            m_acquisition.saveTexture();
+        else
+            ShowStatus(2, " Saving Texture Data Not Available");
+        return false;
+    case CloseAnswer::Stay:
+        return false;
+    case CloseAnswer::Close:
+        ClearBufferFramesOnClose();
+        return true;
+    }
+    return false;
+}
+
+bool TmsrMainForm::WMSysCommandScreenSave() const
+{
+    return RefuseScreenSaver(m_state);
+}
+
+FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
+{
+    FrameClearingProgress progress;
+    if (m_windows.progress != nullptr) {
+        QWidget* window = m_windows.progress;
+        progress.show = [window] { window->show(); };
+        progress.close = [window] { window->close(); };
+    }
+    if (m_windows.setProgress)
+        progress.set = [this](const std::string& caption, const std::string& status, int percent) {
+            m_windows.setProgress(ToQString(caption), ToQString(status), percent);
+        };
+    progress.pause = [this](int milliseconds) { m_services.sleeper->Sleep(milliseconds); };
+    progress.pumpEvents = m_services.pumpEvents;
+    return scanner::ClearBufferFramesOnClose(m_state.DataRoot, *m_services.messages, progress);
+}
+
+void TmsrMainForm::closeEvent(QCloseEvent* event)
+{
+    bool close = m_shutDown;
+    if (!close)
+        Guarded([this, &close] { close = WMSysCommandClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TmsrMainForm::FormClose()
+{
+    m_closing = true;
+    ShutDownScanner();
+}
+
+void TmsrMainForm::ShutDownScanner()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_errorBoxes->KeepTimerStopped();
+    gtForceRepaint->stop();
+    const auto onError = [this](const std::string& text) { HandleAppException(text); };
+    ShutdownSteps steps;
+    if (m_windows.sendUsbStop) {
+        steps.sendUsbStop = GuardedStep(
+            [this] {
+                // The board may be gone already; closing goes on either way.
+                (void)m_windows.sendUsbStop();
+            },
+            onError);
+    }
+    steps.haltRecording = GuardedStep(m_acquisition.haltRecording, onError);
+    steps.stopLiveVideo = GuardedStep(m_acquisition.stopLiveVideo, onError);
+    steps.closePlayer = GuardedStep(m_acquisition.closePlayer, onError);
+    steps.stopSecondCamera = GuardedStep(m_acquisition.stopSecondCamera, onError);
+    steps.shutdownGL = GuardedStep([this] { m_preview->ShutdownGL(); }, onError);
+    steps.terminate = [this] {
+        m_presence.Release();
+        if (m_services.terminate)
+            m_services.terminate();
+    };
+    scanner::ShutDownScanner(m_state, steps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TmsrMainForm::Exit1Click()
+{
+    // The same road as the window's own close: the unsaved-results question and the frame store.
+    close();
+}
+
+void TmsrMainForm::OpenScan1Click()
+{
+    if (!m_preview->Available()) {
+        ShowStatus(2, " 3D Preview Not Available");
+        return;
+    }
+    if (!m_services.chooseScanFile)
+        return;
+    const std::optional<QString> file =
+        m_services.chooseScanFile(this, ToQString(m_state.DataRoot + "scans/"));
+    if (file)
+        m_preview->BuildFromScan(ToStdString(*file));
+}
+
+void TmsrMainForm::SetPriority(ProcessPriority priority)
+{
+    const shared::PriorityChange change = shared::ChangePriority(
+        *m_services.messages, *m_services.desktop, kRealTimeQuestion, m_priority, priority);
+    if (change.tried)
+        PriorityRefusal = change.refusal;
+    m_priority = change.inForce;
+    // The menu has already moved the mark; it shows the priority in force.
+    TmsrMainMenus::ShowPriorityMarks(*this, m_priority);
+    if (!change.statusText.isEmpty())
+        ShowStatus(2, change.statusText);
+}
+
+void TmsrMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
+{
+    shared::OpenDocumentOrText(
+        *m_services.desktop, *m_services.messages, m_state.DataRoot + "documents/", pdfName,
+        textName, failureText,
+        [this](const char* box, const std::string& why) { ShowFailure(box, why); });
+}
+
+void TmsrMainForm::OpenWebPage(const std::string& url)
+{
+    shared::OpenUrlOrReport(*m_services.desktop, *m_services.messages, url);
+}
+
+void TmsrMainForm::CheckforUpdates1Click()
+{
+    shared::StartRenovex(
+        *m_services.desktop, *m_services.messages, m_state.ProgramFolder,
+        [this](const char* box, const std::string& why) { ShowFailure(box, why); });
+}
+
+bool TmsrMainForm::PreviewCommandAllowed()
+{
+    if (!m_preview->Available()) {
+        ShowStatus(2, " 3D Preview Not Available");
+        return false;
+    }
+    return m_state.GraphicsMode;
+}
+
+void TmsrMainForm::Surface1Click()
+{
+    if (PreviewCommandAllowed())
+        m_state.RenderWire = false;
+    ShowGraphicsMarks();
+}
+
+void TmsrMainForm::Wire1Click()
+{
+    if (PreviewCommandAllowed())
+        m_state.RenderWire = true;
+    ShowGraphicsMarks();
+}
+
+void TmsrMainForm::ResetView1Click()
+{
+    if (PreviewCommandAllowed())
+        m_preview->ResetView();
+}
+
+void TmsrMainForm::Color1Click()
+{
+    if (PreviewCommandAllowed())
+        ShowCompanion(m_windows.colorSettings);
+}
+
+void TmsrMainForm::AutoRotate1Click()
+{
+    if (PreviewCommandAllowed())
+        m_state.AutoRotateOn = !m_state.AutoRotateOn;
+    ShowGraphicsMarks();
+}
+
+void TmsrMainForm::SetGraphicsMode1Click()
+{
+    if (!m_state.Recording) {
+        if (m_preview->Available())
+            m_preview->ToggleGraphicsMode();
+        else
+            ShowStatus(2, " 3D Preview Not Available");
+    }
+    ShowGraphicsMarks();
+}
+
+void TmsrMainForm::ShowGraphicsMarks()
+{
+    Surface1->setChecked(!m_state.RenderWire);
+    Wire1->setChecked(m_state.RenderWire);
+    AutoRotate1->setChecked(m_state.AutoRotateOn);
+    SetGraphicsMode1->setChecked(m_state.GraphicsMode);
+}
+
+void TmsrMainForm::ShowCompanion(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status
+
+void TmsrMainForm::ShowStatus(int panel, const QString& text)
+{
+    QLabel* label = StatusPanels[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    label->repaint();
+    emit PanelTextChanged(panel, text);
+}
+
+QString TmsrMainForm::PanelText(int panel) const
+{
+    return StatusPanels[static_cast<std::size_t>(panel)]->text();
+}
+
+void TmsrMainForm::ShowFailure(const char* boxText, const std::string& reason)
+{
+    ShowStatus(2, ToQString(" " + reason));
+    m_services.messages->ShowMessage(boxText, MessageIcon::Error);
+}
+
+} // namespace scanner

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "platform/system/PresenceLock.h"
+#include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/app/msrMainFormHooks.h"
+#include "scanner/app/msrScannerServices.h"
+#include "scanner/app/msrScannerWindows.h"
+#include "shared/DesktopServices.h"
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QTimer;
+namespace common {
+class ErrorBoxes;
+}
+
+namespace scanner {
+
+// The scanner's main window title and the application's name.
+inline constexpr const char* kScannerCaption = "Harbelt Pelmora 3D Scanner";
+inline constexpr const char* kScannerTitle = "Pelmora 3D Scanner";
+
+// Quillane's main window: the menus, the status panels, the view panel `Panel1` in `ScrollBox1`,
+// start-up, the close prompts and the shutdown. It owns the scanner's state (`State()`), which
+// the preview and the acquisition part get by reference, and holds the presence lock
+// "TmsrMainForm" for as long as it runs, so the update checker knows the scanner runs.
+// TmsrMainMenus builds its menus. The preview (`SetPreview`) and the acquisition steps
+// (`SetAcquisitionHooks`) are attached after creation; until then the window runs without them.
+class TmsrMainForm : public QMainWindow, public ScannerShellHost {
+    Q_OBJECT
+public:
+    // Runs FormCreate.
+    explicit TmsrMainForm(const ScannerServices& services, QWidget* parent = nullptr);
+    ~TmsrMainForm() override;
+
+    void SetCompanionWindows(const ScannerWindows& windows);
+    // The preview that draws on Panel1 (null: none); it outlives the window.
+    void SetPreview(ScannerPreview* preview);
+    void SetAcquisitionHooks(const AcquisitionHooks& hooks);
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void HandleAppException(const std::string& text) override;
+    // The close prompts of the window's close command (also Alt+F4 and File > Exit). True when
+    // the window may close; the frame store has then been offered for clearing.
+    bool WMSysCommandClose();
+    // True when a request to start the screen saver is to be refused (a session stores frames).
+    // X and Wayland send a program no such request to refuse: the session that sets Capturing
+    // inhibits the screen saver through the desktop (org.freedesktop.ScreenSaver.Inhibit) for
+    // as long as this answers true.
+    bool WMSysCommandScreenSave() const;
+    FrameClearing ClearBufferFramesOnClose();
+    void ShutDownScanner();
+    void RemoveFolderMarkers();
+    // The graphics layout: ScrollBox1 fills the window but for its margins, Panel1 keeps the
+    // view's 4:3 aspect in it; status panel 0 shows the panel's size.
+    void LayoutGraphicsPanel();
+
+    // Commands.
+    void OpenScan1Click();
+    void Exit1Click();
+    void SetPriority(shared::ProcessPriority priority);
+    void OpenDocument(const char* pdfName, const char* textName, const char* failureText);
+    void OpenWebPage(const std::string& url);
+    void CheckforUpdates1Click();
+    void Surface1Click();
+    void Wire1Click();
+    void ResetView1Click();
+    void Color1Click();
+    void AutoRotate1Click();
+    void SetGraphicsMode1Click();
+    void ShowCompanion(QWidget* window);
+
+    // ScannerShellHost.
+    void ShowStatus(int panel, const QString& text) override;
+    void ReportPaintErrors(const std::vector<std::string>& errors) override;
+    QWidget* ViewPanel() override { return Panel1; }
+    ScannerState& State() override { return m_state; }
+    const ScannerState& State() const { return m_state; }
+
+    QString PanelText(int panel) const;
+    bool Closing() const { return m_closing; }
+    bool PresenceHeld() const { return m_presence.Held(); }
+
+    // Components.
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel1 = nullptr; // the view's panel; the preview puts its view in it
+    std::array<QLabel*, 3> StatusPanels{};
+    QTimer* gtForceRepaint = nullptr;
+    QAction *OpenScan1 = nullptr, *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr,
+            *Exit1 = nullptr;
+    QAction *Surface1 = nullptr, *Wire1 = nullptr, *ResetView1 = nullptr, *Color1 = nullptr,
+            *AutoRotate1 = nullptr, *PreSmooth1 = nullptr, *SetGraphicsMode1 = nullptr;
+    QAction *SystemOverview1 = nullptr, *License1 = nullptr, *Disclaimer1 = nullptr,
+            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
+            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
+
+    // The system's reason when the last priority change was refused.
+    QString PriorityRefusal;
+
+signals:
+    // A status panel got a new text (panel 0, 1 or 2).
+    void PanelTextChanged(int panel, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class TmsrMainMenus;
+
+    template <class Work> void Guarded(Work&& work);
+    void SplashStatus(const QString& text);
+    void CloseSplash();
+    void ShowFailure(const char* boxText, const std::string& reason);
+    // The Graphics menu's marks from the state.
+    void ShowGraphicsMarks();
+    // True in graphics mode with a preview; else says why nothing happens.
+    bool PreviewCommandAllowed();
+    std::vector<std::string> PendingGLErrors();
+
+    ScannerServices m_services;
+    ScannerState m_state;
+    ScannerWindows m_windows;
+    AcquisitionHooks m_acquisition;
+    ScannerPreview m_noPreview;
+    ScannerPreview* m_preview = &m_noPreview;
+    platform::PresenceLock m_presence;
+    shared::ProcessPriority m_priority = shared::ProcessPriority::Normal;
+    std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
+    bool m_closing = false;  // FormClose ran: resizes change nothing any more
+    bool m_shutDown = false; // ShutDownScanner ran
+};
+
+} // namespace scanner

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+namespace common {
+class MessageSink;
+}
+namespace shared {
+class DesktopServices;
+class Sleeper;
+class TssfSplashScreenForm;
+} // namespace shared
+
+namespace scanner {
+
+// Everything the scanner's main window needs from outside; the pointers are owned by the caller
+// and outlive the window. Empty values are chosen as a running program chooses them.
+struct ScannerServices {
+    common::MessageSink* messages = nullptr;
+    shared::Sleeper* sleeper = nullptr;
+    shared::DesktopServices* desktop = nullptr;
+    // The splash shown while the windows are made; the main window frees it when its show
+    // handler is done (null: no splash).
+    shared::TssfSplashScreenForm* splash = nullptr;
+    std::string dataRoot;                 // with a trailing '/'
+    std::string programFolder;            // with a trailing '/'
+    std::filesystem::path presenceFolder; // where the main window's presence lock lies
+    // Whether the video layer is there (it stands where DirectShow stood); empty: the system's.
+    std::function<bool()> videoLayerAvailable;
+    // File > Open Scan's dialog, starting in `folder`: the chosen raw scan file, nullopt when
+    // cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder)> chooseScanFile;
+    // Lets the window system run during long loops (clearing the frame store).
+    std::function<void()> pumpEvents;
+    // Ends the program once the scanner has shut down.
+    std::function<void()> terminate;
+};
+
+} // namespace scanner

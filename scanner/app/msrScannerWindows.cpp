@@ -1,0 +1,142 @@
+#include "scanner/app/msrScannerWindows.h"
+
+#include <QDialog>
+#include <QRadioButton>
+
+#include "scanner/acquisition/clsClippingAreaSetFormPM.h"
+#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/dcSetDevicesFormPM.h"
+#include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
+#include "scanner/acquisition/msrScanSessionPanelFormPM.h"
+#include "scanner/acquisition/msrSetDeviceFormPM.h"
+#include "scanner/acquisition/msrVideoEnhancementsFormPM.h"
+#include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
+#include "scanner/acquisition/pciPCControlSettingsFormPM.h"
+#include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
+#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/ppbProcessProgressBarFormPM.h"
+#include "shared/DesktopServices.h"
+#include "shared/msrAboutFormPM.h"
+
+namespace scanner {
+
+namespace {
+
+// A window with its caption and nothing else, standing in for one that is not there yet.
+std::unique_ptr<QWidget> StandIn(QWidget* parent, const char* objectName, const char* caption,
+                                 int width, int height)
+{
+    auto window = std::make_unique<QDialog>(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    window->setObjectName(objectName);
+    window->setWindowTitle(caption);
+    window->resize(width, height);
+    return window;
+}
+
+} // namespace
+
+SharedWindowMakers PlaceholderSharedWindows(const ScannerWindowSetup& setup)
+{
+    SharedWindowMakers makers;
+    makers.systemOverview = [](QWidget* parent) {
+        return StandIn(parent, "msrSystemOverviewForm", "System Overview", 400, 300);
+    };
+    common::MessageSink* messages = setup.messages;
+    shared::DesktopServices* desktop = setup.desktop;
+    const std::string programFolder = setup.programFolder;
+    makers.about = [messages, desktop, programFolder](QWidget* parent) -> std::unique_ptr<QWidget> {
+        return std::make_unique<shared::TmsrAboutForm>(
+            "Pelmora 3D Scanner", false, programFolder, *messages,
+            [desktop](const std::string& url) { return desktop->OpenUrl(url); }, parent);
+    };
+    makers.colorSettings = [](QWidget* parent) {
+        return StandIn(parent, "gtColorSettingsForm", "Color Settings", 300, 300);
+    };
+    makers.renovex = [](QWidget* parent) {
+        return StandIn(parent, "prvPelmoraRenovexForm", "Pelmora Update ", 300, 200);
+    };
+    return makers;
+}
+
+QWidget* ScannerWindowSet::Keep(std::unique_ptr<QWidget> window)
+{
+    QWidget* kept = window.get();
+    m_owned.push_back(std::move(window));
+    return kept;
+}
+
+ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSetup& setup)
+{
+    QWidget* parent = &mainForm;
+    const std::string& dataRoot = mainForm.State().DataRoot;
+    const SharedWindowMakers& shared = setup.sharedWindows;
+    auto makeShared = [this, parent](const auto& maker) -> QWidget* {
+        return maker ? Keep(maker(parent)) : nullptr;
+    };
+    ScannerWindows& w = m_windows;
+
+    // The program's order: each window's create handler may rely on those before it.
+    w.systemOverview = makeShared(shared.systemOverview);
+    w.videoPlayerPanel = Keep(std::make_unique<TmsrVideoPlayerPanelForm>(parent));
+    w.scanSessionPanel = Keep(std::make_unique<TmsrScanSessionPanelForm>(parent));
+    w.setDevice = Keep(std::make_unique<TmsrSetDeviceForm>(parent));
+    w.about = makeShared(shared.about);
+    w.setDevices = Keep(std::make_unique<TdcSetDevicesForm>(parent));
+    w.videoCapturePanel = Keep(std::make_unique<TdcVideoCapturePanelForm>(parent));
+    w.videoEnhancements = Keep(std::make_unique<TmsrVideoEnhancementsForm>(parent));
+    w.colorSettings = makeShared(shared.colorSettings);
+
+    ProcessSettingsServices processServices;
+    processServices.messages = setup.messages;
+    processServices.dataRoot = dataRoot;
+    auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
+    TclsProcessSettingsForm* processForm = process.get();
+    w.processSettings = Keep(std::move(process));
+    w.compilerSettings = Keep(std::make_unique<TclsCompilerSettingsForm>(parent));
+    w.clippingAreaSet = Keep(std::make_unique<TclsClippingAreaSetForm>(parent));
+
+    DeviceInterfaceServices deviceServices;
+    deviceServices.messages = setup.messages;
+    deviceServices.board = setup.board;
+    deviceServices.port = setup.port;
+    deviceServices.clock = setup.clock;
+    deviceServices.dataRoot = dataRoot;
+    auto device = std::make_unique<TpciPCControlSettingsForm>(deviceServices, parent);
+    TpciPCControlSettingsForm* deviceForm = device.get();
+    w.deviceSettings = Keep(std::move(device));
+    processForm->SetDeviceForm(deviceForm);
+
+    w.transcodeVideo = Keep(std::make_unique<TvtrTranscodeVideoForm>(parent));
+    w.renovex = makeShared(shared.renovex);
+    auto progress = std::make_unique<TppbProcessProgressBarForm>(parent);
+    TppbProcessProgressBarForm* progressForm = progress.get();
+    w.progress = Keep(std::move(progress));
+
+    if (shared.allChecksPassed && w.systemOverview != nullptr) {
+        QWidget* overview = w.systemOverview;
+        w.allChecksPassed = [check = shared.allChecksPassed, overview] { return check(overview); };
+    }
+    w.setProgress = [progressForm](const QString& caption, const QString& status, int percent) {
+        progressForm->SetProgress(caption, status, percent);
+    };
+    w.sendUsbStop = [deviceForm] { return deviceForm->SendUsbStop(); };
+    w.showContourChoice = [processForm] { processForm->RadioButton5->setVisible(true); };
+}
+
+ScannerWindowSet::~ScannerWindowSet()
+{
+    // The last made goes first, as the program made them.
+    while (!m_owned.empty())
+        m_owned.pop_back();
+}
+
+std::vector<QWidget*> ScannerWindowSet::InCreationOrder() const
+{
+    std::vector<QWidget*> windows;
+    for (const std::unique_ptr<QWidget>& window : m_owned)
+        windows.push_back(window.get());
+    return windows;
+}
+
+} // namespace scanner

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "common/Status.h"
+
+class QWidget;
+namespace common {
+class MessageSink;
+}
+namespace platform {
+class IoBoard;
+class ParallelPort;
+} // namespace platform
+namespace shared {
+class DesktopServices;
+}
+
+namespace scanner {
+
+class RigClock;
+class TmsrMainForm;
+
+// The windows the scanner's main window reaches, created after it and outliving it, with the
+// few things it asks of them. The main window sees them as plain windows (it shows them) and
+// these calls; it includes none of their headers.
+struct ScannerWindows {
+    QWidget* systemOverview = nullptr;
+    QWidget* videoPlayerPanel = nullptr;
+    QWidget* scanSessionPanel = nullptr;
+    QWidget* setDevice = nullptr;
+    QWidget* about = nullptr;
+    QWidget* setDevices = nullptr;
+    QWidget* videoCapturePanel = nullptr;
+    QWidget* videoEnhancements = nullptr;
+    QWidget* colorSettings = nullptr;
+    QWidget* processSettings = nullptr;
+    QWidget* compilerSettings = nullptr;
+    QWidget* clippingAreaSet = nullptr;
+    QWidget* deviceSettings = nullptr;
+    QWidget* transcodeVideo = nullptr;
+    QWidget* renovex = nullptr;
+    QWidget* progress = nullptr;
+    // The System Overview window's checks (run at most once a program run); empty: passed.
+    std::function<bool()> allChecksPassed;
+    // The progress window's SetProgress(caption, status, percent).
+    std::function<void(const QString&, const QString&, int)> setProgress;
+    // The stop command to the rig's USB board (through the Device Interface Settings window).
+    std::function<common::Status()> sendUsbStop;
+    // Shows the Process Settings window's "Contour" choice, hidden in its design.
+    std::function<void()> showContourChoice;
+};
+
+// Makes the windows the scanner shares with the builder as variants of the builder's: System
+// Overview, About, Color Settings and the update-check window. `PlaceholderSharedWindows` makes
+// stand-ins with the right caption until the variants are there; a maker that is left empty
+// leaves its window out.
+struct SharedWindowMakers {
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> systemOverview;
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> about;
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> colorSettings;
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> renovex;
+    // The checks of the window `systemOverview` made; empty: passed.
+    std::function<bool(QWidget* systemOverview)> allChecksPassed;
+};
+
+// What the windows after the main window are made with; the pointers outlive the windows.
+struct ScannerWindowSetup {
+    common::MessageSink* messages = nullptr;
+    shared::DesktopServices* desktop = nullptr;
+    platform::IoBoard* board = nullptr;
+    platform::ParallelPort* port = nullptr;
+    RigClock* clock = nullptr;
+    std::string dataRoot;      // with a trailing '/'
+    std::string programFolder; // with a trailing '/'
+    SharedWindowMakers sharedWindows;
+};
+
+// Stand-ins for the four shared windows: System Overview, About (the shared about window with the
+// scanner's name), Color Settings and the update-check window "Pelmora Update ".
+SharedWindowMakers PlaceholderSharedWindows(const ScannerWindowSetup& setup);
+
+// The sixteen windows after the main window, created once in the program's order and freed
+// before the main window.
+class ScannerWindowSet {
+public:
+    ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSetup& setup);
+    ~ScannerWindowSet();
+    ScannerWindowSet(const ScannerWindowSet&) = delete;
+    ScannerWindowSet& operator=(const ScannerWindowSet&) = delete;
+
+    const ScannerWindows& Windows() const { return m_windows; }
+    // The windows in the order they were created.
+    std::vector<QWidget*> InCreationOrder() const;
+
+private:
+    QWidget* Keep(std::unique_ptr<QWidget> window);
+
+    std::vector<std::unique_ptr<QWidget>> m_owned;
+    ScannerWindows m_windows;
+};
+
+} // namespace scanner

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QString>
+
+#include "platform/ioboard/SimulatedIoBoard.h"
+#include "platform/parport/SimulatedParallelPort.h"
+#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrScannerWindows.h"
+#include "scanner/app/ssfSplashScreenFormPM.h"
+#include "shared/DesktopServices.h"
+#include "tests/scanner/rig/RigFakes.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+namespace scanner {
+
+// Records pauses instead of pausing.
+class FakeSleeper : public shared::Sleeper {
+public:
+    void Sleep(int milliseconds) override { pauses.push_back(milliseconds); }
+    std::vector<int> pauses;
+};
+
+// A desktop that opens only documents that exist, records every request and can refuse the
+// priorities above normal or the start of programs.
+class FakeDesktop : public shared::DesktopServices {
+public:
+    common::Status OpenUrl(const std::string& url) override
+    {
+        urls.push_back(url);
+        return common::Status::Ok();
+    }
+    common::Status OpenDocument(const std::filesystem::path& file) override
+    {
+        documents.push_back(file);
+        if (throws)
+            throw std::runtime_error("desktop layer broken");
+        if (!std::filesystem::exists(file))
+            return common::Status::Fail("Cannot open " + file.filename().string() +
+                                        ": No such file.");
+        return common::Status::Ok();
+    }
+    common::Status StartProgram(const std::filesystem::path& program) override
+    {
+        programs.push_back(program);
+        if (throws)
+            throw std::runtime_error("desktop layer broken");
+        if (refuseStart)
+            return common::Status::Fail("Cannot start Renovex: No such file.");
+        return common::Status::Ok();
+    }
+    common::Status SetPriority(shared::ProcessPriority priority) override
+    {
+        priorities.push_back(priority);
+        if (refusePriorityAboveNormal && priority != shared::ProcessPriority::Normal)
+            return common::Status::Fail("Cannot set the high priority: Permission denied.");
+        return common::Status::Ok();
+    }
+
+    std::vector<std::string> urls;
+    std::vector<std::filesystem::path> documents;
+    std::vector<std::filesystem::path> programs;
+    std::vector<shared::ProcessPriority> priorities;
+    bool refusePriorityAboveNormal = false;
+    bool refuseStart = false;
+    bool throws = false;
+};
+
+// A preview that records what the window asks of it; `glErrors` are the codes its error query
+// gives, the last one for ever when `stuck` (a lost context).
+class FakePreview : public ScannerPreview {
+public:
+    bool Available() const override { return true; }
+    void CreateView(const std::function<void(const QString&)>& splash) override
+    {
+        calls.push_back("create");
+        splash("Setting Up Pixel Format Descriptor");
+    }
+    void ResetView() override { calls.push_back("reset"); }
+    void ToggleGraphicsMode() override
+    {
+        calls.push_back("toggle");
+        if (host != nullptr)
+            host->State().GraphicsMode = !host->State().GraphicsMode;
+    }
+    void BuildFromScan(const std::string& file) override { calls.push_back("build " + file); }
+    unsigned ReadGLError() override
+    {
+        ++errorReads;
+        if (glErrors.empty())
+            return 0;
+        const unsigned code = glErrors.front();
+        if (!stuck || glErrors.size() > 1)
+            glErrors.erase(glErrors.begin());
+        return code;
+    }
+    void ShutdownGL() override { calls.push_back("gl shutdown"); }
+
+    ScannerShellHost* host = nullptr;
+    std::vector<std::string> calls;
+    std::vector<unsigned> glErrors;
+    bool stuck = false;
+    int errorReads = 0;
+};
+
+// The scanner's main window and the sixteen windows after it, made as the program makes them,
+// on a data root of their own with the bundled settings, the simulated rig and fakes for
+// everything that would wait or reach the desktop.
+class ScannerHarness {
+public:
+    explicit ScannerHarness(bool withSplash = false)
+    {
+        const std::filesystem::path skeleton =
+            std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner" / "settings";
+        std::filesystem::create_directories(temp / "root/settings");
+        std::filesystem::copy(skeleton, temp / "root/settings",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::skip_existing);
+        for (const char* folder : {"frames", "documents", "scans", "data"})
+            std::filesystem::create_directories(temp / "root" / folder);
+        std::filesystem::create_directories(temp / "locks");
+        std::filesystem::create_directories(temp / "program");
+        if (withSplash)
+            splash = new TssfSplashScreenForm(ProgramFolder(), sleeper);
+
+        services.messages = &messages;
+        services.sleeper = &sleeper;
+        services.desktop = &desktop;
+        services.splash = splash;
+        services.dataRoot = DataRoot();
+        services.programFolder = ProgramFolder();
+        services.presenceFolder = temp / "locks";
+        services.videoLayerAvailable = [this] { return videoLayer; };
+        services.chooseScanFile = [this](QWidget*, const QString& folder) {
+            chosenFolders.push_back(folder);
+            return chosenScan;
+        };
+        services.terminate = [this] { ++terminated; };
+    }
+
+    ~ScannerHarness()
+    {
+        windows.reset();
+        form.reset();
+    }
+
+    // Makes the windows in the program's order; `beforeWindows` runs on the main window first.
+    void Create(const std::function<void(TmsrMainForm&)>& beforeWindows = {})
+    {
+        form = std::make_unique<TmsrMainForm>(services);
+        if (beforeWindows)
+            beforeWindows(*form);
+        ScannerWindowSetup setup;
+        setup.messages = &messages;
+        setup.desktop = &desktop;
+        setup.board = &board;
+        setup.port = &port;
+        setup.clock = &clock;
+        setup.dataRoot = DataRoot();
+        setup.programFolder = ProgramFolder();
+        setup.sharedWindows = PlaceholderSharedWindows(setup);
+        windows = std::make_unique<ScannerWindowSet>(*form, setup);
+        form->SetCompanionWindows(windows->Windows());
+    }
+
+    // Creates and shows the windows; the messages of start-up are forgotten.
+    void Start()
+    {
+        Create();
+        form->resize(1200, 900);
+        form->show();
+        QApplication::processEvents();
+        messages.entries.clear();
+    }
+
+    std::string DataRoot() const { return (temp / "root").string() + "/"; }
+    std::string ProgramFolder() const { return (temp / "program").string() + "/"; }
+    std::filesystem::path LockFolder() const { return temp / "locks"; }
+
+    TempDir temp;
+    RecordingMessageSink messages;
+    FakeSleeper sleeper;
+    FakeDesktop desktop;
+    platform::SimulatedIoBoard board;
+    platform::SimulatedParallelPort port;
+    FakeRigClock clock;
+    TssfSplashScreenForm* splash = nullptr; // freed by the main window
+    ScannerServices services;
+    bool videoLayer = true;
+    std::optional<QString> chosenScan;
+    std::vector<QString> chosenFolders;
+    int terminated = 0;
+    std::unique_ptr<TmsrMainForm> form;
+    std::unique_ptr<ScannerWindowSet> windows;
+};
+
+} // namespace scanner

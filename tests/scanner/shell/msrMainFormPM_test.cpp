@@ -1,0 +1,536 @@
+// The scanner's main window on the offscreen platform: start-up, the close prompts through the
+// window's close and File > Exit, clearing the frame store, the priorities, the Info menu, the
+// exception handler, the Graphics menu's seams and the presence lock.
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "common/MakerInfo.h"
+#include "common/qt/ErrorBoxes.h"
+#include "platform/ioboard/IoBoard.h"
+#include "platform/system/PresenceLock.h"
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/pciDeviceControl.h"
+#include "scanner/app/ppbProcessProgressBarFormPM.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+constexpr const char* kCloseQuestion = " Close Harbelt Pelmora 3D Scanner?";
+constexpr const char* kSaveQuestion = "Unsaved Scan Data Present. Save Scan Data?";
+constexpr const char* kClearQuestion = "Clear Scan Session Buffer Frames on Disc Before Closing?";
+
+bool Present(const ScannerHarness& h)
+{
+    const common::Result<bool> present = platform::IsPresent(h.LockFolder(), "TmsrMainForm");
+    return present.status.ok && present.value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+TEST(ScannerStartUp, CreatesTheSeventeenWindowsOnceInTheProgramsOrder)
+{
+    ScannerHarness h;
+    h.Start();
+    std::vector<QWidget*> order{h.form.get()};
+    for (QWidget* window : h.windows->InCreationOrder())
+        order.push_back(window);
+
+    struct Expected {
+        const char* caption;
+        int width, height; // 0: not checked
+    };
+    const Expected expected[] = {
+        {"Harbelt Pelmora 3D Scanner", 0, 0},
+        {"System Overview", 0, 0},
+        {"Video Player Panel", 402, 101},
+        {"Scan Session Panel", 122, 299},
+        {"Set Video Device", 327, 211},
+        {"About > Private BETA", 0, 0},
+        {"Set Video Devices", 327, 391},
+        {"Video Capture Panel", 122, 510},
+        {"Video Enhancements", 221, 506},
+        {"Color Settings", 0, 0},
+        {"Process Settings", 0, 0},
+        {"Scan Compile Settings", 272, 519},
+        {"Set Area Of Interest", 182, 286},
+        {"Device Interface Settings", 0, 0},
+        {"Video Transcoding", 388, 224},
+        {"Pelmora Update ", 0, 0},
+        {"Progress 0%", 312, 79},
+    };
+    ASSERT_EQ(order.size(), std::size(expected));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(order[i]->windowTitle().toStdString(), expected[i].caption);
+        if (expected[i].width != 0) {
+            EXPECT_EQ(order[i]->width(), expected[i].width);
+            EXPECT_EQ(order[i]->height(), expected[i].height);
+        }
+    }
+    // Each window exists once.
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+}
+
+TEST(ScannerStartUp, ShowSetsTheStateLaysOutThePanelAndFreesTheSplash)
+{
+    ScannerHarness h(true);
+    QPointer<QWidget> splash = h.splash;
+    h.Start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const ScannerState& state = h.form->State();
+    EXPECT_TRUE(state.GraphicsMode);
+    EXPECT_TRUE(state.AutoRotateOn);
+    EXPECT_FALSE(state.RenderWire);
+    EXPECT_EQ(state.FrameWidth, 640);
+    EXPECT_EQ(state.FrameHeight, 480);
+    EXPECT_EQ(state.DataRoot, h.DataRoot());
+    EXPECT_EQ(state.VideoSourceName, "Unknown Video Device");
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_TRUE(h.form->Surface1->isChecked());
+    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    // The panel keeps the view's 4:3 aspect and says its size.
+    const QWidget* panel = h.form->Panel1;
+    EXPECT_NEAR(panel->width() * 3.0, panel->height() * 4.0 + 4 * 24, 4.0);
+    EXPECT_EQ(h.form->PanelText(0).toStdString(), "Frame Size: " + std::to_string(panel->width()) +
+                                                      " x " + std::to_string(panel->height()));
+    // The splash had its last look and is gone.
+    EXPECT_EQ(h.sleeper.pauses.back(), 1200);
+    EXPECT_TRUE(splash.isNull());
+    // The Process Settings window's "Contour" choice is offered by the scanner.
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    EXPECT_FALSE(process->RadioButton5->isHidden());
+}
+
+TEST(ScannerStartUp, WithoutTheVideoLayerWarnsAndSaysSoInTheStatusBar)
+{
+    ScannerHarness h;
+    h.videoLayer = false;
+    h.Create();
+    h.form->show();
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " DirectX 8 or Higher Required");
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries.back().text, "DirectX 8 or Higher Required.");
+}
+
+TEST(ScannerStartUp, RemovesTheInstallersFolderPlaceholders)
+{
+    ScannerHarness h;
+    for (const char* folder : {"video", "frames", "models", "update", "scans"}) {
+        std::filesystem::create_directories(h.temp / "root" / folder);
+        WriteFileBytes(h.temp / "root" / folder / "NoFile", "");
+    }
+    h.Create();
+    for (const char* folder : {"video", "frames", "models", "update", "scans"})
+        EXPECT_FALSE(std::filesystem::exists(h.temp / "root" / folder / "NoFile")) << folder;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presence lock and shutdown
+
+TEST(ScannerPresence, IsHeldWhileTheWindowRunsAndReleasedWhenItCloses)
+{
+    ScannerHarness h;
+    h.Start();
+    EXPECT_TRUE(h.form->PresenceHeld());
+    EXPECT_TRUE(Present(h));
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->close();
+    EXPECT_FALSE(Present(h));
+    EXPECT_EQ(h.terminated, 1);
+}
+
+TEST(ScannerShutdown, StopsTheRigThenTheViewThenEnds)
+{
+    ScannerHarness h;
+    FakePreview preview;
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->show();
+    h.board.FindDevices(); // the board was found, as the rig's detection finds it
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->close();
+
+    bool stopSent = false;
+    for (const platform::BoardReport& command : h.board.Commands())
+        stopSent = stopSent || command == kUsbShutdown;
+    EXPECT_TRUE(stopSent);
+    ASSERT_FALSE(preview.calls.empty());
+    EXPECT_EQ(preview.calls.back(), "gl shutdown");
+    EXPECT_EQ(h.terminated, 1);
+    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    // A second close after the shutdown asks nothing and stops nothing twice.
+    h.form->close();
+    EXPECT_EQ(h.terminated, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close prompts, through the window's close and through File > Exit
+
+enum class CloseRoad { Window, Exit };
+
+class ClosePrompts : public ::testing::TestWithParam<CloseRoad> {
+protected:
+    void SetUp() override
+    {
+        h.Start();
+        AcquisitionHooks hooks;
+        hooks.saveScan = [this] { saved.push_back("scan"); };
+        hooks.saveTexture = [this] { saved.push_back("texture"); };
+        h.form->SetAcquisitionHooks(hooks);
+    }
+    void Close()
+    {
+        if (GetParam() == CloseRoad::Window)
+            h.form->close();
+        else
+            h.form->Exit1->trigger();
+    }
+
+    ScannerHarness h;
+    std::vector<std::string> saved;
+};
+
+TEST_P(ClosePrompts, NoKeepsTheScannerRunning)
+{
+    h.messages.answers = {MessageAnswer::No};
+    Close();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{kCloseQuestion});
+    EXPECT_EQ(h.terminated, 0);
+    EXPECT_TRUE(h.form->isVisible());
+    EXPECT_TRUE(Present(h));
+}
+
+TEST_P(ClosePrompts, YesOffersTheFrameStoreAndEnds)
+{
+    WriteFileBytes(h.temp / "root/frames/0", "jpeg");
+    WriteFileBytes(h.temp / "root/frames/1", "jpeg");
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    Close();
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kCloseQuestion, kClearQuestion}));
+    EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/0"));
+    EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/1"));
+    EXPECT_EQ(h.terminated, 1);
+    EXPECT_TRUE(h.form->Closing());
+}
+
+TEST_P(ClosePrompts, UnsavedScanAndTextureAreSavedOneCloseAtATime)
+{
+    ScannerState& state = h.form->State();
+    state.ScanResultPresent = true;
+    state.TextureResultPresent = true;
+
+    h.messages.answers = {MessageAnswer::Yes};
+    Close();
+    EXPECT_EQ(saved, std::vector<std::string>{"scan"});
+    EXPECT_EQ(h.terminated, 0);
+
+    state.ScanResultSaved = true;
+    h.messages.answers = {MessageAnswer::Yes};
+    Close();
+    EXPECT_EQ(saved, (std::vector<std::string>{"scan", "texture"}));
+    EXPECT_EQ(h.terminated, 0);
+
+    h.messages.answers = {MessageAnswer::Cancel};
+    Close();
+    EXPECT_EQ(h.terminated, 0);
+
+    h.messages.answers = {MessageAnswer::No};
+    Close();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>(4, kSaveQuestion));
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(h.terminated, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ClosePrompts, ::testing::Values(CloseRoad::Window, CloseRoad::Exit),
+                         [](const ::testing::TestParamInfo<CloseRoad>& road) {
+                             return std::string(road.param == CloseRoad::Window ? "WindowClose"
+                                                                                : "FileExit");
+                         });
+
+TEST(FrameStoreOnClose, ClearsThroughTheProgressWindowAndClosesIt)
+{
+    ScannerHarness h;
+    h.Start();
+    for (int n : {0, 1, 2, 3})
+        WriteFileBytes(h.temp / ("root/frames/" + std::to_string(n)), "jpeg");
+    auto* progress = static_cast<TppbProcessProgressBarForm*>(h.windows->Windows().progress);
+    h.messages.answers = {MessageAnswer::Yes};
+    const FrameClearing result = h.form->ClearBufferFramesOnClose();
+    EXPECT_EQ(result.frames, 4);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(progress->windowTitle().toStdString(), "Clearing Buffer Frames 100%");
+    EXPECT_EQ(progress->Label1->text().toStdString(), "Clearing Buffer Frame 100% Completed");
+    EXPECT_EQ(progress->ProgressBar1->value(), 100);
+    EXPECT_FALSE(progress->isVisible());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Priorities
+
+TEST(ScannerPriority, AnAcceptedPriorityMovesTheMarkAndSaysSo)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->High1->trigger();
+    EXPECT_TRUE(h.form->High1->isChecked());
+    EXPECT_FALSE(h.form->Normal1->isChecked());
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " Application Priority Set to High Processing");
+}
+
+TEST(ScannerPriority, ARefusalKeepsThePreviousMarkAndSaysWhy)
+{
+    ScannerHarness h;
+    h.Start();
+    h.desktop.refusePriorityAboveNormal = true;
+    h.form->High1->trigger();
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(h.form->High1->isChecked());
+    EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
+    EXPECT_NE(h.form->PriorityRefusal.indexOf("Permission denied"), -1);
+
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->RealTime1->trigger();
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(h.form->RealTime1->isChecked());
+}
+
+TEST(ScannerPriority, DecliningRealTimeChangesNothing)
+{
+    ScannerHarness h;
+    h.Start();
+    const QString status = h.form->PanelText(2);
+    const std::size_t asked = h.desktop.priorities.size();
+    h.messages.answers = {MessageAnswer::No};
+    h.form->RealTime1->trigger();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Setting Application to Real Time may "
+                                                           "Suppress Event Handling of other "
+                                                           "Applications. Continue?"});
+    EXPECT_EQ(h.desktop.priorities.size(), asked);
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(h.form->RealTime1->isChecked());
+    EXPECT_EQ(h.form->PanelText(2), status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Info menu
+
+TEST(ScannerInfoMenu, ADocumentFallsBackToItsTextWithoutAMessage)
+{
+    ScannerHarness h;
+    h.Start();
+    WriteFileBytes(h.temp / "root/documents/Disclaimer.txt", "terms");
+    h.form->Disclaimer1->trigger();
+    ASSERT_EQ(h.desktop.documents.size(), 2u);
+    EXPECT_EQ(h.desktop.documents[0].filename(), "Disclaimer.pdf");
+    EXPECT_EQ(h.desktop.documents[1], h.temp / "root/documents/Disclaimer.txt");
+    EXPECT_TRUE(h.messages.entries.empty());
+}
+
+TEST(ScannerInfoMenu, AMissingDocumentShowsExactlyOneSystemMessage)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->License1->trigger();
+    EXPECT_EQ(h.messages.entries.size(), 1u);
+    h.messages.entries.clear();
+    h.form->ReadMe1->trigger();
+    ASSERT_EQ(h.desktop.documents.back().filename(), "readme.txt");
+    EXPECT_EQ(h.messages.entries.size(), 1u);
+}
+
+TEST(ScannerInfoMenu, WebPagesGoToTheMakersSite)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->OnlineInformation1->trigger();
+    h.form->HarbeltHome1->trigger();
+    const std::string home = common::kMakerHomePage;
+    EXPECT_EQ(h.desktop.urls, (std::vector<std::string>{home + "download.html", home}));
+    EXPECT_FALSE(h.form->JoinHarbeltForum1->isVisible());
+}
+
+TEST(ScannerInfoMenu, CheckForUpdatesStartsRenovexBesideTheProgram)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->CheckforUpdates1->trigger();
+    ASSERT_EQ(h.desktop.programs.size(), 1u);
+    EXPECT_EQ(h.desktop.programs[0], std::filesystem::path(h.ProgramFolder() + "Renovex"));
+    EXPECT_TRUE(h.messages.entries.empty());
+
+    h.desktop.refuseStart = true;
+    h.form->CheckforUpdates1->trigger();
+    EXPECT_EQ(h.messages.entries.size(), 1u);
+
+    h.desktop.throws = true;
+    h.form->CheckforUpdates1->trigger();
+    EXPECT_EQ(h.messages.entries.back().text, "Renovex Could Not Be Started");
+}
+
+TEST(ScannerInfoMenu, SystemOverviewAndAboutShowTheirWindows)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->SystemOverview1->trigger();
+    EXPECT_TRUE(h.windows->Windows().systemOverview->isVisible());
+    h.form->About1->trigger();
+    EXPECT_TRUE(h.windows->Windows().about->isVisible());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exception handler
+
+// Records messages and whether the repaint timer ran while each was shown.
+class TimerWatchingSink : public RecordingMessageSink {
+public:
+    void ShowMessage(const std::string& text, common::MessageIcon icon) override
+    {
+        RecordingMessageSink::ShowMessage(text, icon);
+        timerRunning.push_back(timer != nullptr && timer->isActive());
+    }
+    QTimer* timer = nullptr;
+    std::vector<bool> timerRunning;
+};
+
+class ExceptionHandler : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.services.messages = &sink;
+        h.Create([this](TmsrMainForm& form) { form.SetPreview(&preview); });
+        h.form->show();
+        sink.timer = h.form->gtForceRepaint;
+        sink.entries.clear();
+        sink.timerRunning.clear();
+    }
+    ScannerHarness h;
+    TimerWatchingSink sink;
+    FakePreview preview;
+};
+
+TEST_F(ExceptionHandler, ShowsTheTextThenEachPendingGLError)
+{
+    preview.glErrors = {1280, 1282};
+    h.form->HandleAppException("Something failed");
+    ASSERT_EQ(sink.entries.size(), 3u);
+    EXPECT_EQ(sink.entries[0].text, "Something failed");
+    EXPECT_EQ(sink.entries[1].text, "OpenGL Error 1280");
+    EXPECT_EQ(sink.entries[2].text, "OpenGL Error 1282");
+    // The repaint timer waits while the boxes are up, and runs again after them.
+    EXPECT_EQ(sink.timerRunning, std::vector<bool>(3, false));
+    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+}
+
+TEST_F(ExceptionHandler, AContextThatAlwaysReportsAnErrorEndsAfterABoundedNumber)
+{
+    preview.glErrors = {1286};
+    preview.stuck = true;
+    h.form->HandleAppException("Paint failed");
+    EXPECT_EQ(sink.entries.size(), 1u + common::kMaxPendingErrors);
+    EXPECT_EQ(preview.errorReads, common::kMaxPendingErrors);
+}
+
+TEST_F(ExceptionHandler, APaintThatKeepsFailingIsReportedOnce)
+{
+    for (int tick = 0; tick < 5; ++tick) {
+        h.form->ReportPaintErrors({"Paint Error\rinvalid operation"});
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(sink.entries.size(), 1u);
+    h.form->ReportPaintErrors({});
+    h.form->ReportPaintErrors({"Paint Error\rinvalid operation"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.entries.size(), 2u);
+}
+
+TEST_F(ExceptionHandler, AFailingMenuCommandReachesIt)
+{
+    h.desktop.throws = true;
+    h.form->ReadMe1->trigger(); // Read Me has no guard of its own
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"desktop layer broken"});
+    sink.entries.clear();
+    h.form->Disclaimer1->trigger(); // Disclaimer's guard names the document
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Disclaimer File Could Not Be Opened"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Graphics menu and Open Scan seams
+
+TEST(ScannerGraphicsMenu, WithoutAPreviewTheItemsOnlySaySo)
+{
+    ScannerHarness h;
+    h.Start();
+    h.form->Wire1->trigger();
+    EXPECT_FALSE(h.form->State().RenderWire);
+    EXPECT_TRUE(h.form->Surface1->isChecked());
+    EXPECT_FALSE(h.form->Wire1->isChecked());
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " 3D Preview Not Available");
+    h.form->AutoRotate1->trigger();
+    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    h.chosenScan = QString("/tmp/x.rsd");
+    h.form->OpenScan1->trigger();
+    EXPECT_TRUE(h.chosenFolders.empty());
+}
+
+TEST(ScannerGraphicsMenu, WithAPreviewTheItemsDriveIt)
+{
+    ScannerHarness h;
+    FakePreview preview;
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->show();
+    EXPECT_EQ(preview.calls.front(), "create");
+
+    h.form->Wire1->trigger();
+    EXPECT_TRUE(h.form->State().RenderWire);
+    EXPECT_TRUE(h.form->Wire1->isChecked());
+    EXPECT_FALSE(h.form->Surface1->isChecked());
+    h.form->Surface1->trigger();
+    EXPECT_FALSE(h.form->State().RenderWire);
+    h.form->AutoRotate1->trigger();
+    EXPECT_FALSE(h.form->State().AutoRotateOn);
+    EXPECT_FALSE(h.form->AutoRotate1->isChecked());
+    h.form->ResetView1->trigger();
+    EXPECT_EQ(preview.calls.back(), "reset");
+
+    h.chosenScan = QString("/scans/bust.rsd");
+    h.form->OpenScan1->trigger();
+    EXPECT_EQ(preview.calls.back(), "build /scans/bust.rsd");
+    EXPECT_EQ(h.chosenFolders.back().toStdString(), h.DataRoot() + "scans/");
+
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_EQ(preview.calls.back(), "toggle");
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+
+    // Out of graphics mode the view items do nothing; while recording the mode stays.
+    h.form->Wire1->trigger();
+    EXPECT_FALSE(h.form->State().RenderWire);
+    h.form->State().Recording = true;
+    const std::size_t calls = preview.calls.size();
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_EQ(preview.calls.size(), calls);
+    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+}
+
+} // namespace
