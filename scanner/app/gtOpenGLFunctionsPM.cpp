@@ -2,7 +2,16 @@
 
 #include <GL/gl.h>
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "builder/app/PixelCoverage.h"
+#include "common/ParallelFor.h"
 #include "scanner/preview/msrPreviewModelPM.h"
+#include "shared/gtModelProgramPM.h"
+
+using namespace builder;
+using namespace common;
 
 namespace scanner {
 
@@ -73,12 +82,166 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)
     return true;
 }
 
+namespace {
+
+QOpenGLFunctions* CurrentFunctions()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context != nullptr ? context->functions() : nullptr;
+}
+
+// Where model coordinates land in the current viewport: projection x modelview.
+PixelMapping CurrentPixelMapping()
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::array<float, 16> projection{}, modelview{};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
+    PixelMapping mapping;
+    for (std::size_t col = 0; col < 4; ++col)
+        for (std::size_t row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                sum += double{projection[k * 4 + row]} * modelview[col * 4 + k];
+            mapping.modelToClip[col * 4 + row] = sum;
+        }
+    mapping.width = viewport[2];
+    mapping.height = viewport[3];
+    return mapping;
+}
+
+// The corners and the normal (once per corner) of every triangle as floats, filled on every
+// core, and uploaded into two buffer objects.
+void BuildModelBuffers(PreviewGLState& state, const ScannerStore& store, int32_t triangles)
+{
+    QOpenGLFunctions* f = CurrentFunctions();
+    if (f == nullptr)
+        return;
+    const auto floats = static_cast<std::size_t>(triangles) * 9;
+    std::vector<float>(floats).swap(state.VertexCopy);
+    std::vector<float> normals(floats);
+    ParallelFor(triangles, kAllCores, [&](int64_t begin, int64_t end) {
+        for (auto t = static_cast<std::size_t>(begin); t < static_cast<std::size_t>(end); ++t) {
+            const PreviewTriangle& p = store.PreviewTriangles[t];
+            const PreviewVector* corners[3] = {&p.Vertex1, &p.Vertex2, &p.Vertex3};
+            for (std::size_t k = 0; k < 3; ++k) {
+                float* v = state.VertexCopy.data() + 9 * t + 3 * k;
+                v[0] = static_cast<float>(corners[k]->X);
+                v[1] = static_cast<float>(corners[k]->Y);
+                v[2] = static_cast<float>(corners[k]->Z);
+                float* n = normals.data() + 9 * t + 3 * k;
+                n[0] = static_cast<float>(p.Normal.X);
+                n[1] = static_cast<float>(p.Normal.Y);
+                n[2] = static_cast<float>(p.Normal.Z);
+            }
+        }
+    });
+    f->glGenBuffers(3, state.BufferNames.data());
+    const auto bytes = static_cast<GLsizeiptr>(floats * sizeof(float));
+    f->glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[0]);
+    f->glBufferData(GL_ARRAY_BUFFER, bytes, state.VertexCopy.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[1]);
+    f->glBufferData(GL_ARRAY_BUFFER, bytes, normals.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    state.BufferTriangles = triangles;
+}
+
+// The corner indices of the triangles that may cover a pixel centre, in list order.
+std::vector<uint32_t> CoveringCorners(const PreviewGLState& state)
+{
+    const PixelMapping mapping = CurrentPixelMapping();
+    const int chunks = ParallelChunkCount(state.BufferTriangles, kAllCores);
+    std::vector<std::vector<uint32_t>> parts(static_cast<std::size_t>(chunks));
+    ParallelForChunks(state.BufferTriangles, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
+        AppendCoveringTriangles(state.VertexCopy.data(), static_cast<int32_t>(begin),
+                                static_cast<int32_t>(end), mapping,
+                                parts[static_cast<std::size_t>(chunk)]);
+    });
+    std::size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    std::vector<uint32_t> corners;
+    corners.reserve(total);
+    for (const auto& part : parts)
+        corners.insert(corners.end(), part.begin(), part.end());
+    return corners;
+}
+
+void DrawModelBuffers(PreviewGLState& state, bool wire)
+{
+    QOpenGLFunctions* f = CurrentFunctions();
+    if (f == nullptr || state.BufferTriangles <= 0)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    f->glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[0]);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    f->glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[1]);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (state.ModelProgram != 0)
+        shared::UseProgramWith(state.ModelProgram, shared::CurrentModelProgramSettings());
+    if (wire) {
+        glDrawArrays(GL_TRIANGLES, 0, 3 * state.BufferTriangles);
+        state.TrianglesDrawn = state.BufferTriangles;
+    } else {
+        const std::vector<uint32_t> corners = CoveringCorners(state);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.BufferNames[2]);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                        static_cast<GLsizeiptr>(corners.size() * sizeof(uint32_t)), corners.data(),
+                        GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners.size()), GL_UNSIGNED_INT,
+                       nullptr);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        state.TrianglesDrawn = static_cast<int64_t>(corners.size() / 3);
+    }
+    if (state.ModelProgram != 0)
+        f->glUseProgram(0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+} // namespace
+
+void DeleteModelBuffers(PreviewGLState& state)
+{
+    QOpenGLFunctions* f = CurrentFunctions();
+    if (f != nullptr && state.BufferNames[0] != 0)
+        f->glDeleteBuffers(3, state.BufferNames.data());
+    state.BufferNames = {};
+    state.BufferTriangles = 0;
+    std::vector<float>().swap(state.VertexCopy);
+}
+
+void CreateModelProgram(PreviewGLState& state)
+{
+    DeleteModelProgram(state);
+    std::string log;
+    // Without the program the fixed-function pipeline draws the same picture, only slower.
+    state.ModelProgram = shared::LinkModelProgram(log);
+}
+
+void DeleteModelProgram(PreviewGLState& state)
+{
+    QOpenGLFunctions* f = CurrentFunctions();
+    if (f != nullptr && state.ModelProgram != 0)
+        f->glDeleteProgram(state.ModelProgram);
+    state.ModelProgram = 0;
+}
+
 bool CompileModelList(PreviewGLState& state, const ScannerStore& store)
 {
     DeleteDisplayLists(state);
+    DeleteModelBuffers(state);
     CreateDisplayLists(state);
     if (state.DisplayListBase == 0)
         return true;
+    const int32_t triangles = CountPreviewTriangles(store);
+    if (triangles >= state.CoveringDrawMinTriangles) {
+        BuildModelBuffers(state, store, triangles);
+        return true;
+    }
     glNewList(state.DisplayListBase + 2, GL_COMPILE);
     glBegin(GL_TRIANGLES);
     for (const PreviewTriangle& t : store.PreviewTriangles) {
@@ -95,9 +258,11 @@ bool CompileModelList(PreviewGLState& state, const ScannerStore& store)
     return true;
 }
 
-void CallModelList(const PreviewGLState& state)
+void CallModelList(PreviewGLState& state, bool wire)
 {
-    if (state.DisplayListBase != 0 && state.ModelListCompiled)
+    if (state.BufferTriangles > 0)
+        DrawModelBuffers(state, wire);
+    else if (state.DisplayListBase != 0 && state.ModelListCompiled)
         glCallList(state.DisplayListBase + 2);
 }
 

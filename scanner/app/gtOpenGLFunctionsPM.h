@@ -15,6 +15,13 @@ namespace scanner {
 // builder/app/gtViewArithmetic.h and scanner/preview/msrPreviewModelPM.h, free of OpenGL.
 // Every routine here needs the view's context current.
 
+// From this many triangles on, the preview is drawn from buffer objects through the triangles
+// that may cover a pixel centre (builder/app/PixelCoverage.h). A software renderer sets up every
+// triangle on one thread; a scan of a million points has two million triangles, most smaller
+// than a pixel and covering no pixel centre, and drawing them all from the list takes several
+// times the 100 ms a frame may take. Leaving out those that draw nothing gives the same picture.
+inline constexpr int32_t kCoveringDrawTriangles = 200000;
+
 // What the preview keeps between frames.
 struct PreviewGLState {
     builder::ViewBox box;
@@ -24,6 +31,17 @@ struct PreviewGLState {
     // The first of three consecutive lists; the third holds the preview model. 0: none.
     uint32_t DisplayListBase = 0;
     bool ModelListCompiled = false;
+
+    // A large preview is held in buffer objects instead of the list (see CompileModelList):
+    // vertices and normals, 9 floats a triangle each, and the element buffer of a frame.
+    std::array<uint32_t, 3> BufferNames{};
+    int32_t BufferTriangles = 0;
+    std::vector<float> VertexCopy; // the vertex floats, for finding the covering triangles
+    int64_t TrianglesDrawn = 0;    // by the last covering draw
+    int32_t CoveringDrawMinTriangles = kCoveringDrawTriangles;
+    // The program that lights the buffer objects' fragments (shared/gtModelProgramPM.h); 0: the
+    // fixed-function pipeline draws them.
+    uint32_t ModelProgram = 0;
 
     // The logo pictures "ltxbw", "ltxc" and "lbs".
     std::array<uint32_t, 3> LogoTextureNames{};
@@ -49,9 +67,18 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer);
 
 // Deletes the three lists, creates three new ones and compiles every triangle of the preview
 // before its end entry into the third: the normal, then the three corners. No colour and no
-// texture coordinates; the scene sets the colour. Returns true.
+// texture coordinates; the scene sets the colour. A preview of CoveringDrawMinTriangles or more
+// goes into buffer objects instead, the same corners and normals as floats, and the list stays
+// empty. Returns true.
 bool CompileModelList(PreviewGLState& state, const ScannerStore& store);
-// Draws the third list when it holds the model.
-void CallModelList(const PreviewGLState& state);
+// Draws the model: the third list, or the buffer objects. Filled polygons are drawn through the
+// triangles that may cover a pixel centre, found on every core; `wire` draws every triangle, as
+// lines can colour pixels whose centre no triangle covers.
+void CallModelList(PreviewGLState& state, bool wire);
+// Frees the buffer objects (the context must be current).
+void DeleteModelBuffers(PreviewGLState& state);
+// Links the model program into ModelProgram (stays 0 when the driver cannot) and deletes it.
+void CreateModelProgram(PreviewGLState& state);
+void DeleteModelProgram(PreviewGLState& state);
 
 } // namespace scanner

@@ -158,6 +158,13 @@ bool TmsrPreviewView::WithContext(const std::function<void()>& work)
     return true;
 }
 
+void TmsrPreviewView::ForgetContextObjects()
+{
+    const int32_t covering = m_gl.CoveringDrawMinTriangles;
+    m_gl = PreviewGLState{};
+    m_gl.CoveringDrawMinTriangles = covering;
+}
+
 void TmsrPreviewView::InitGraphicsMode(const QSize& client)
 {
     if (m_panel != nullptr)
@@ -166,7 +173,7 @@ void TmsrPreviewView::InitGraphicsMode(const QSize& client)
     m_state.ViewWidth = 800;
     m_state.ViewHeight = 600;
     // A new context: nothing of the old one's objects survives.
-    m_gl = PreviewGLState{};
+    ForgetContextObjects();
     m_panel = new TmsrPreviewPanel(*this, m_canvas);
     LayoutGraphicsPanel(client);
     m_panel->show();
@@ -187,7 +194,7 @@ void TmsrPreviewView::CloseGraphicsMode()
     // Deleting the panel ends its context and every object in it.
     delete m_panel;
     m_panel = nullptr;
-    m_gl = PreviewGLState{};
+    ForgetContextObjects();
     m_paintErrorReported = false;
 }
 
@@ -198,12 +205,14 @@ void TmsrPreviewView::ShutdownGL()
     WithContext([this] {
         FreeLogoTextures();
         DeleteDisplayLists(m_gl);
+        DeleteModelBuffers(m_gl);
+        DeleteModelProgram(m_gl);
     });
     m_state.ViewInputEnabled = false;
     m_state.RightDragging = false;
     delete m_panel;
     m_panel = nullptr;
-    m_gl = PreviewGLState{};
+    ForgetContextObjects();
 }
 
 PanelLayout TmsrPreviewView::LayoutGraphicsPanel(const QSize& client)
@@ -235,6 +244,7 @@ void TmsrPreviewView::InitializeView()
             glDisable(GL_LINE_SMOOTH);
             glDisable(GL_POLYGON_SMOOTH);
             glDisable(GL_BLEND);
+            CreateModelProgram(m_gl);
             StatusAfterPaint(1, " OpenGL Context Created");
             m_state.ViewInputEnabled = true;
             m_state.RightDragging = false;
@@ -310,6 +320,13 @@ void TmsrPreviewView::PrepareModelDisplay()
     }
     (void)FitView(m_state.measures, m_gl.box);
     WithContext([this] { CompileModel(); });
+}
+
+void TmsrPreviewView::SetCoveringDrawMinTriangles(int32_t triangles)
+{
+    m_gl.CoveringDrawMinTriangles = triangles;
+    if (!m_state.ShowLogo)
+        WithContext([this] { CompileModel(); });
 }
 
 void TmsrPreviewView::CompileModel()
@@ -458,7 +475,7 @@ void TmsrPreviewView::RenderModelScene()
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glColor4d(colors.Surface.Red, colors.Surface.Green, colors.Surface.Blue, 1.0);
-    CallModelList(m_gl);
+    CallModelList(m_gl, m_state.RenderWire);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_BLEND);
     glPopMatrix();

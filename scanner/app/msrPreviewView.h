@@ -152,6 +152,10 @@ public:
     void PanBy(int32_t dx, int32_t dy);
     void ResetPan();
     const PreviewGLState& GL() const { return m_gl; }
+    // Models of at least `triangles` triangles are drawn from buffer objects through the
+    // triangles that cover a pixel centre (see gtOpenGLFunctionsPM.h); the model on show is
+    // compiled again.
+    void SetCoveringDrawMinTriangles(int32_t triangles);
     const ::shared::ArcballState& Arcball() const { return m_ball; }
 
     // Writes the next frame the panel draws, exactly its pixels, as a 24-bit BMP to
@@ -190,6 +194,8 @@ private:
     void RenderModelScene();
     void UploadLogoTextures();
     void CompileModel();
+    // A new or ended context: none of the old context's objects exist any more.
+    void ForgetContextObjects();
     void CaptureFrame();
     void ReportPaintError(const std::string& text);
     void ReportAfterPaint(const std::string& box);

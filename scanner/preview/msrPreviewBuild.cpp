@@ -67,8 +67,8 @@ std::vector<RoadStep> GeometrySteps(ScannerStore& store, const PreviewRoadCalls&
              return Status::Ok();
          }},
         {" Setting Surface Normals ", "Setting Surface Normals", 60,
-         [&store] {
-             ComputeFaceNormals(store);
+         [&store, threads] {
+             ComputeFaceNormals(store, threads);
              return Status::Ok();
          }},
         {" Setting Up Graphics Mode ", "Setting Up Graphics Mode", 70,

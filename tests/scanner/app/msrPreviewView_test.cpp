@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/SyntheticScan.h"
 #include "scanner/app/msrPreviewView.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "tests/support/RecordingSinks.h"
@@ -293,6 +294,52 @@ TEST_F(PreviewView, WireAndSurfaceDiffer)
     EXPECT_LT(ForegroundPixels(wire), ForegroundPixels(surface)) << Keep(wire, "wire");
     view->SetRenderWire(false);
     EXPECT_EQ(Frame(), surface);
+}
+
+// A large model is drawn from buffer objects through the triangles that cover a pixel centre,
+// lit per fragment; the picture is the display list's.
+TEST_F(PreviewView, CoveringDrawOfALargeModelGivesTheListsPicture)
+{
+    SyntheticScanSettings settings;
+    settings.frames = 300;
+    settings.rows = 400;
+    settings.imageWidth = 300;
+    settings.centerMark = 150;
+    settings.radius = 90;
+    const std::filesystem::path file = temp / "large.rsd";
+    ASSERT_TRUE(WriteSyntheticRawScan(settings, file).ok);
+    PreviewRoadCalls calls;
+    calls.prepareDisplay = [this] {
+        view->ShowModel();
+        return Status::Ok();
+    };
+    ASSERT_TRUE(BuildFromScan(store, file, messages, calls, state.measures).ok);
+    state.AutoRotateOn = false;
+    const int32_t triangles = CountPreviewTriangles(store);
+    ASSERT_GE(triangles, kCoveringDrawTriangles);
+    EXPECT_GT(view->GL().BufferTriangles, 0);
+    EXPECT_FALSE(view->GL().ModelListCompiled);
+    const QImage covering = Frame(30);
+    EXPECT_GT(view->GL().TrianglesDrawn, 0);
+    EXPECT_LT(view->GL().TrianglesDrawn, triangles);
+    view->SetCoveringDrawMinTriangles(triangles + 1);
+    EXPECT_EQ(view->GL().BufferTriangles, 0);
+    EXPECT_TRUE(view->GL().ModelListCompiled);
+    const QImage list = Frame(30);
+    ASSERT_EQ(covering.size(), list.size());
+    int differing = 0;
+    for (int y = 0; y < list.height(); ++y)
+        for (int x = 0; x < list.width(); ++x)
+            differing += ChannelDistance(covering.pixel(x, y), list.pixel(x, y)) > 3;
+    EXPECT_GT(ForegroundPixels(list), 10000) << Keep(list, "list");
+    EXPECT_LE(differing, list.width() * list.height() / 1000)
+        << Keep(covering, "covering") << " " << Keep(list, "list");
+    // The wire view draws every triangle from the buffers as well.
+    view->SetCoveringDrawMinTriangles(kCoveringDrawTriangles);
+    view->SetRenderWire(true);
+    const QImage wire = Frame(30);
+    EXPECT_EQ(view->GL().TrianglesDrawn, triangles);
+    EXPECT_NE(wire, covering);
 }
 
 TEST_F(PreviewView, SaveFrameImageWritesExactlyThePanelsFrame)
