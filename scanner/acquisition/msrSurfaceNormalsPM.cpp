@@ -13,7 +13,7 @@ void ComputeFaceNormals(ScannerStore& store, unsigned threads)
     std::vector<PreviewTriangle>& list = store.PreviewTriangles;
     const int64_t end =
         ParallelFindFirst(static_cast<int64_t>(list.size()), threads, [&list](int64_t k) {
-            return list[static_cast<std::size_t>(k)].Vertex1.X == kNothingValue;
+            return IsPreviewEnd(list[static_cast<std::size_t>(k)]);
         });
     ParallelFor(end, threads, [&list](int64_t begin, int64_t stop) {
         for (auto k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(stop); ++k) {

@@ -138,7 +138,7 @@ TmsrPreviewView::~TmsrPreviewView()
 {
     m_repaintTimer.stop();
     // The panel calls back into this object; it goes first, and its context with it.
-    delete m_panel;
+    delete m_panel.data();
     m_panel = nullptr;
 }
 
@@ -192,7 +192,7 @@ void TmsrPreviewView::CloseGraphicsMode()
     m_state.PaintEnabled = false;
     m_repaintTimer.stop();
     // Deleting the panel ends its context and every object in it.
-    delete m_panel;
+    delete m_panel.data();
     m_panel = nullptr;
     ForgetContextObjects();
     m_paintErrorReported = false;
@@ -210,7 +210,7 @@ void TmsrPreviewView::ShutdownGL()
     });
     m_state.ViewInputEnabled = false;
     m_state.RightDragging = false;
-    delete m_panel;
+    delete m_panel.data();
     m_panel = nullptr;
     ForgetContextObjects();
 }

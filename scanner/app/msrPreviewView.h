@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -207,7 +208,8 @@ private:
     common::MessageSink& m_messages;
     QWidget* m_canvas;
     std::string m_dataRoot;
-    TmsrPreviewPanel* m_panel = nullptr;
+    // Guarded: the canvas may end first and take the panel with it.
+    QPointer<TmsrPreviewPanel> m_panel;
     QTimer m_repaintTimer;
     PreviewGLState m_gl;
     ::shared::ArcballState m_ball;

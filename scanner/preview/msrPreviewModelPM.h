@@ -23,13 +23,6 @@ struct PreviewMeasures {
     int32_t ModelSizeY = 0;
 };
 
-// True for the entry that ends the preview list. Every walk over the list reads the end this one
-// way (msrRecordMapsPM: the first entry whose Vertex1.X is kNothingValue).
-inline bool IsPreviewEnd(const PreviewTriangle& t)
-{
-    return t.Vertex1.X == builder::kNothingValue;
-}
-
 // Centres the preview on the view's origin. With minima and maxima of x, y and z over the three
 // corners of every triangle before the end entry:
 //   offset x = RoundHalfUp((max x + min x) / -2), likewise y and z, all three applied;
