@@ -408,6 +408,8 @@ TEST_F(PreviewView, PaintErrorIsReportedOnceWithTheTimerPaused)
     view->ShowLogoScene();
     host.failColors = true;
     view->RepaintTimer().start();
+    ASSERT_TRUE(WaitFor([this] { return !host.exceptions.empty(); }));
+    // The 1 ms timer goes on failing every paint; nothing more is reported.
     Pump(200);
     ASSERT_EQ(host.exceptions.size(), 1u);
     EXPECT_EQ(host.exceptions[0], "Paint Error\rinvalid operation");
@@ -417,8 +419,7 @@ TEST_F(PreviewView, PaintErrorIsReportedOnceWithTheTimerPaused)
     EXPECT_TRUE(WaitFor([this] { return ForegroundPixels(Frame()) > 0; }));
     view->RepaintTimer().start();
     host.failColors = true; // a new failure after a good paint is reported again
-    Pump(100);
-    EXPECT_EQ(host.exceptions.size(), 2u);
+    EXPECT_TRUE(WaitFor([this] { return host.exceptions.size() == 2; }));
     host.failColors = false;
 }
 
