@@ -2,6 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -137,7 +143,7 @@ void BuildModelBuffers(PreviewGLState& state, const ScannerStore& store, int32_t
             }
         }
     });
-    f->glGenBuffers(3, state.BufferNames.data());
+    f->glGenBuffers(2, state.BufferNames.data());
     const auto bytes = static_cast<GLsizeiptr>(floats * sizeof(float));
     f->glBindBuffer(GL_ARRAY_BUFFER, state.BufferNames[0]);
     f->glBufferData(GL_ARRAY_BUFFER, bytes, state.VertexCopy.data(), GL_STATIC_DRAW);
@@ -147,25 +153,58 @@ void BuildModelBuffers(PreviewGLState& state, const ScannerStore& store, int32_t
     state.BufferTriangles = triangles;
 }
 
-// The corner indices of the triangles that may cover a pixel centre, in list order.
-std::vector<uint32_t> CoveringCorners(const PreviewGLState& state)
+// Small enough that the first batch is ready soon after a frame starts, large enough that a
+// draw call per batch costs nothing next to its triangles.
+constexpr int32_t kBatchTriangles = 32768;
+
+// Draws the triangles that may cover a pixel centre, in list order. Worker threads find them
+// batch after batch while this thread draws each batch as soon as it is ready, so the search
+// runs beside the renderer's own triangle set-up. Returns the triangles drawn.
+int64_t DrawCoveringBatches(const PreviewGLState& state)
 {
     const PixelMapping mapping = CurrentPixelMapping();
-    const int chunks = ParallelChunkCount(state.BufferTriangles, kAllCores);
-    std::vector<std::vector<uint32_t>> parts(static_cast<std::size_t>(chunks));
-    ParallelForChunks(state.BufferTriangles, kAllCores, [&](int chunk, int64_t begin, int64_t end) {
-        AppendCoveringTriangles(state.VertexCopy.data(), static_cast<int32_t>(begin),
-                                static_cast<int32_t>(end), mapping,
-                                parts[static_cast<std::size_t>(chunk)]);
-    });
-    std::size_t total = 0;
-    for (const auto& part : parts)
-        total += part.size();
-    std::vector<uint32_t> corners;
-    corners.reserve(total);
-    for (const auto& part : parts)
-        corners.insert(corners.end(), part.begin(), part.end());
-    return corners;
+    const int32_t triangles = state.BufferTriangles;
+    const int32_t batches = (triangles + kBatchTriangles - 1) / kBatchTriangles;
+    std::vector<std::vector<uint32_t>> corners(static_cast<std::size_t>(batches));
+    // Room for every triangle of a batch: the workers never allocate.
+    for (auto& batch : corners)
+        batch.reserve(static_cast<std::size_t>(kBatchTriangles) * 3);
+    std::vector<char> ready(static_cast<std::size_t>(batches), 0);
+    std::atomic<int32_t> next{0};
+    std::mutex lock;
+    std::condition_variable batchReady;
+    auto cull = [&] {
+        for (int32_t b = next++; b < batches; b = next++) {
+            const int32_t first = b * kBatchTriangles;
+            const int32_t end = std::min(triangles, first + kBatchTriangles);
+            auto& batch = corners[static_cast<std::size_t>(b)];
+            AppendCoveringTriangles(state.VertexCopy.data(), first, end, mapping, batch);
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                ready[static_cast<std::size_t>(b)] = 1;
+            }
+            batchReady.notify_all();
+        }
+    };
+    const unsigned helpers = std::max(ResolveThreadCount(kAllCores), 2u) - 1;
+    int64_t drawn = 0;
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned k = 0; k < helpers; ++k)
+            workers.emplace_back(cull);
+        for (int32_t b = 0; b < batches; ++b) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                batchReady.wait(hold, [&] { return ready[static_cast<std::size_t>(b)] != 0; });
+            }
+            const auto& batch = corners[static_cast<std::size_t>(b)];
+            if (!batch.empty())
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.size()), GL_UNSIGNED_INT,
+                               batch.data());
+            drawn += static_cast<int64_t>(batch.size() / 3);
+        }
+    } // the workers are done and joined here
+    return drawn;
 }
 
 void DrawModelBuffers(PreviewGLState& state, bool wire)
@@ -186,15 +225,7 @@ void DrawModelBuffers(PreviewGLState& state, bool wire)
         glDrawArrays(GL_TRIANGLES, 0, 3 * state.BufferTriangles);
         state.TrianglesDrawn = state.BufferTriangles;
     } else {
-        const std::vector<uint32_t> corners = CoveringCorners(state);
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.BufferNames[2]);
-        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                        static_cast<GLsizeiptr>(corners.size() * sizeof(uint32_t)), corners.data(),
-                        GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners.size()), GL_UNSIGNED_INT,
-                       nullptr);
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        state.TrianglesDrawn = static_cast<int64_t>(corners.size() / 3);
+        state.TrianglesDrawn = DrawCoveringBatches(state);
     }
     if (state.ModelProgram != 0)
         f->glUseProgram(0);
@@ -208,7 +239,7 @@ void DeleteModelBuffers(PreviewGLState& state)
 {
     QOpenGLFunctions* f = CurrentFunctions();
     if (f != nullptr && state.BufferNames[0] != 0)
-        f->glDeleteBuffers(3, state.BufferNames.data());
+        f->glDeleteBuffers(2, state.BufferNames.data());
     state.BufferNames = {};
     state.BufferTriangles = 0;
     std::vector<float>().swap(state.VertexCopy);

@@ -33,8 +33,8 @@ struct PreviewGLState {
     bool ModelListCompiled = false;
 
     // A large preview is held in buffer objects instead of the list (see CompileModelList):
-    // vertices and normals, 9 floats a triangle each, and the element buffer of a frame.
-    std::array<uint32_t, 3> BufferNames{};
+    // vertices and normals, 9 floats a triangle each.
+    std::array<uint32_t, 2> BufferNames{};
     int32_t BufferTriangles = 0;
     std::vector<float> VertexCopy; // the vertex floats, for finding the covering triangles
     int64_t TrianglesDrawn = 0;    // by the last covering draw
