@@ -34,3 +34,4 @@ bool ParseInt(const std::string& text, int32_t minimum, int32_t maximum, int32_t
 int RunSynthRsd(const BenchArguments& args);
 int RunOpen(const BenchArguments& args);
 int RunCompile(const BenchArguments& args);
+int RunPreview(const BenchArguments& args);

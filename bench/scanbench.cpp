@@ -17,6 +17,11 @@
 //       writes its raw scan file (the texture strip bitmap for --kind texture); T is the
 //       isolation level 1..255. Prints "frames", "total_ms" and "fps", tab-separated.
 //
+//   scanbench preview FILE.rsd [--threads N]
+//       runs the scanner's preview road on the raw scan file (load, patch, smooth, 3D build,
+//       triangulate, centre, normals) and prints one line per step, "<status text>\t<ms>", then
+//       "triangles" and "total_ms".
+//
 // Bad arguments print a message to stderr and exit with status 2.
 
 #include <string>
@@ -35,5 +40,7 @@ int main(int argc, char** argv)
         return RunOpen(args);
     if (args.command == "compile")
         return RunCompile(args);
+    if (args.command == "preview")
+        return RunPreview(args);
     return Fail("unknown command " + args.command);
 }

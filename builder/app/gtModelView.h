@@ -14,6 +14,7 @@
 #include "builder/app/CoveringModelDraw.h"
 #include "common/Status.h"
 #include "shared/gtRotateFunctionPM.h"
+#include "shared/gtSurfaceFormatPM.h"
 
 namespace common {
 class MessageSink;
@@ -68,17 +69,9 @@ protected:
     ~ModelViewHost() = default;
 };
 
-// Sets the default surface format every OpenGL view of the builder uses: a compatibility
-// profile (the view draws with the fixed-function pipeline, display lists and selection
-// mode), RGBA with 24 colour bits, 16 depth bits, double-buffered. Must run before the
-// application object exists; the program's main() and the test main() both call it.
-//
-// Every OpenGL context of the program is made and ended on the user-interface thread, one at a
-// time. Mesa's software renderer counts the contexts that share objects without a lock: two
-// shared contexts made at once on different threads could lose a count, and the shared objects
-// were then freed twice when the last context ended (a crash at window close). The draw threads
-// (ParallelModelDraw) only make current the contexts made for them here.
-void SetDefaultSurfaceFormat();
+// The surface format of every OpenGL view (shared with the scanner). The draw threads
+// (ParallelModelDraw) only make current the contexts made for them on the user-interface thread.
+using ::shared::SetDefaultSurfaceFormat;
 
 // What became of a render mode the user chose.
 enum class RenderModeSwitch { Switched, NotSupported, Declined };

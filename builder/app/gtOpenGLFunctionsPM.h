@@ -10,6 +10,7 @@
 #include "builder/app/gtViewArithmetic.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "shared/gtModelProgramPM.h"
 
 namespace builder {
 
@@ -143,19 +144,13 @@ void DeleteModelProgram(GLViewState& state);
 bool UseModelProgram(const GLViewState& state);
 void EndModelProgram(bool used);
 
-// The pieces of the above for other contexts that draw the model: the uniforms the current
-// fixed-function state asks for, a new model program linked in the current context (0 when it
-// cannot be; `log` then says why), any program linked from two sources, and binding a model
-// program with given uniforms.
-struct ModelProgramSettings {
-    bool lighting = false;
-    bool separateSpecular = false;
-    int texturing = 0; // 0 none, 1 decal, 2 modulate
-};
-ModelProgramSettings CurrentModelProgramSettings();
-uint32_t LinkModelProgram(std::string& log);
-uint32_t LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
-void UseProgramWith(uint32_t program, const ModelProgramSettings& settings);
+// The pieces of the above for other contexts that draw the model (shared with the scanner's
+// preview, shared/gtModelProgramPM.h).
+using ::shared::CurrentModelProgramSettings;
+using ::shared::LinkModelProgram;
+using ::shared::LinkProgram;
+using ::shared::ModelProgramSettings;
+using ::shared::UseProgramWith;
 
 // The draw paths. Each walks the triangles up to the end mark.
 void BuildVertexArrays(GLViewState& state, const ResourceStore& store,

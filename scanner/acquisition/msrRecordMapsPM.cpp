@@ -77,8 +77,7 @@ void FreeModel(ScannerStore& store)
 int32_t CountPreviewTriangles(const ScannerStore& store)
 {
     const auto end =
-        std::find_if(store.PreviewTriangles.begin(), store.PreviewTriangles.end(),
-                     [](const PreviewTriangle& t) { return t.Vertex1.X == kNothingValue; });
+        std::find_if(store.PreviewTriangles.begin(), store.PreviewTriangles.end(), IsPreviewEnd);
     return static_cast<int32_t>(end - store.PreviewTriangles.begin());
 }
 

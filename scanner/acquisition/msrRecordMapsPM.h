@@ -64,6 +64,13 @@ struct ScannerHeader {
     double AngleStep = 0; // degrees, 360 / FrameCount, set by the 3D build
 };
 
+// True for the entry that ends the preview list: its first corner's x is kNothingValue. Every walk
+// over the list reads the end this one way.
+inline bool IsPreviewEnd(const PreviewTriangle& t)
+{
+    return t.Vertex1.X == builder::kNothingValue;
+}
+
 // Everything the scanner holds about its compiled scan and preview model.
 struct ScannerStore {
     ScannerHeader header;

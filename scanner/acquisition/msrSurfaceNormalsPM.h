@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ParallelFor.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
 namespace scanner {
@@ -10,7 +11,7 @@ namespace scanner {
 // builder/core/gtSurfaceNormalsPM.h, which both programs share.
 
 // Normal := the unit normal of the corners, for every triangle before the end entry (and within
-// the list). `store.PreviewTriangles` is in/out.
-void ComputeFaceNormals(ScannerStore& store);
+// the list). Runs on `threads` threads with the result of one. `store.PreviewTriangles` is in/out.
+void ComputeFaceNormals(ScannerStore& store, unsigned threads = common::kAllCores);
 
 } // namespace scanner

@@ -22,8 +22,9 @@ PreviewVector Corner(const MapPoint& p, int32_t row)
 
 int32_t Triangulate(ScannerStore& store)
 {
+    // AllocModel leaves every entry as InitModel does; clearing the list a second time would
+    // write its whole size (hundreds of megabytes for a large scan) once more for nothing.
     AllocModel(store);
-    InitModel(store);
     store.TriangleCursor = 0;
     const int32_t frameCount = std::clamp(store.header.FrameCount, 0, store.grid.frames);
     const int32_t rowCount = std::clamp(store.header.RowCount, 0, store.grid.rows);

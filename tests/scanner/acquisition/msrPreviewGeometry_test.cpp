@@ -141,6 +141,29 @@ TEST(ComputeFaceNormals, UnitNormalAndZeroForDegenerate)
     EXPECT_EQ(s.PreviewTriangles[2].Normal.X, kNothingValue);
 }
 
+TEST(ComputeFaceNormals, ThreadsGiveTheResultOfOneAndStopAtTheEnd)
+{
+    ScannerStore one = Grid(2, 6);
+    one.PreviewTriangles.resize(501);
+    for (int k = 0; k < 400; ++k) {
+        PreviewTriangle& t = one.PreviewTriangles[static_cast<std::size_t>(k)];
+        t.Vertex1 = {k * 0.5, 1.0 * k, 3};
+        t.Vertex2 = {1, k * 0.25, -k * 1.5};
+        t.Vertex3 = {-2.0 * k, 7, k * 0.125};
+    }
+    // Entries after the end keep their corners but get no normal.
+    one.PreviewTriangles[450].Vertex1 = {1, 0, 0};
+    ScannerStore many = one;
+    ComputeFaceNormals(one, 1);
+    ComputeFaceNormals(many, 7);
+    for (std::size_t k = 0; k < one.PreviewTriangles.size(); ++k) {
+        EXPECT_EQ(one.PreviewTriangles[k].Normal.X, many.PreviewTriangles[k].Normal.X) << k;
+        EXPECT_EQ(one.PreviewTriangles[k].Normal.Z, many.PreviewTriangles[k].Normal.Z) << k;
+    }
+    EXPECT_NE(many.PreviewTriangles[399].Normal.X, kNothingValue);
+    EXPECT_EQ(many.PreviewTriangles[450].Normal.X, kNothingValue);
+}
+
 TEST(Build3DData, CentresDividesAndTurns)
 {
     ScannerStore s = Grid(4, 2);

@@ -1,0 +1,731 @@
+#include "scanner/app/msrPreviewView.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSaveFile>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/RunGuarded.h"
+#include "shared/gtLogoDataPM.h"
+
+using namespace builder;
+using namespace common;
+using namespace shared;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kTextureLoadingFailedText = "Texture Loading Failed";
+constexpr const char* kTextureInitFailedText = "Texture Initialization Failed";
+constexpr const char* kLogoNames[kLogoSlotCount] = {"ltxbw", "ltxc", "lbs"};
+
+std::string GLErrorText(GLenum code)
+{
+    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
+    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
+}
+
+void ApplyViewBox(const ViewBox& box)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear,
+            box.OrthoFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Reads a logo picture (a JPEG without extension) into a green logo buffer. False when the
+// picture cannot be read or does not fit the buffer; the buffer is all green then.
+bool ReadLogoPicture(const std::filesystem::path& file, std::vector<uint8_t>& buffer)
+{
+    QImageReader reader(ToQString(file.string()), "jpeg");
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        buffer = GreenLogoBuffer();
+        return false;
+    }
+    picture = picture.convertToFormat(QImage::Format_RGB888);
+    const auto rowBytes = static_cast<std::size_t>(picture.width()) * 3;
+    std::vector<uint8_t> rgb(rowBytes * static_cast<std::size_t>(picture.height()));
+    for (int r = 0; r < picture.height(); ++r)
+        std::copy_n(picture.constScanLine(r), rowBytes,
+                    rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * r));
+    return CopyLogoPicture(rgb, picture.width(), picture.height(), buffer);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Panel
+
+TmsrPreviewPanel::TmsrPreviewPanel(TmsrPreviewView& view, QWidget* parent)
+    : QOpenGLWidget(parent), m_view(view)
+{
+    setObjectName("Panel1");
+    setMouseTracking(true);
+}
+
+void TmsrPreviewPanel::initializeGL()
+{
+    m_ready = true;
+    m_view.InitializeView();
+}
+
+void TmsrPreviewPanel::resizeGL(int, int)
+{
+    m_view.FormResize();
+}
+
+void TmsrPreviewPanel::paintGL()
+{
+    m_view.FormPaint();
+}
+
+void TmsrPreviewPanel::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view.Panel1MouseDown(event->button(), p.x(), p.y());
+}
+
+void TmsrPreviewPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view.Panel1MouseMove(p.x(), p.y());
+}
+
+void TmsrPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_view.Panel1MouseUp(event->button());
+}
+
+void TmsrPreviewPanel::wheelEvent(QWheelEvent* event)
+{
+    m_view.FormMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+TmsrPreviewView::TmsrPreviewView(PreviewState& state, const ScannerStore& store, PreviewHost& host,
+                                 MessageSink& messages, QWidget* canvas, std::string dataRoot)
+    : m_state(state), m_store(store), m_host(host), m_messages(messages), m_canvas(canvas),
+      m_dataRoot(std::move(dataRoot)),
+      m_logoBuffers(static_cast<std::size_t>(kLogoSlotCount), GreenLogoBuffer())
+{
+    m_repaintTimer.setInterval(1);
+    QObject::connect(&m_repaintTimer, &QTimer::timeout, [this] {
+        RunGuarded([this] { RepaintTick(); },
+                   [this](const std::string& text) { m_host.HandleAppException(text); });
+    });
+}
+
+TmsrPreviewView::~TmsrPreviewView()
+{
+    m_repaintTimer.stop();
+    // The panel calls back into this object; it goes first, and its context with it.
+    delete m_panel.data();
+    m_panel = nullptr;
+}
+
+bool TmsrPreviewView::GLReady() const
+{
+    return m_panel != nullptr && m_panel->Ready() && m_panel->context() != nullptr &&
+           m_panel->context()->isValid();
+}
+
+bool TmsrPreviewView::WithContext(const std::function<void()>& work)
+{
+    if (!GLReady())
+        return false;
+    m_panel->makeCurrent();
+    work();
+    m_panel->doneCurrent();
+    return true;
+}
+
+void TmsrPreviewView::ForgetContextObjects()
+{
+    const int32_t covering = m_gl.CoveringDrawMinTriangles;
+    m_gl = PreviewGLState{};
+    m_gl.CoveringDrawMinTriangles = covering;
+}
+
+void TmsrPreviewView::InitGraphicsMode(const QSize& client)
+{
+    if (m_panel != nullptr)
+        CloseGraphicsMode();
+    m_host.ShowStatus(1, " Starting OpenGL Context Creation");
+    m_state.ViewWidth = 800;
+    m_state.ViewHeight = 600;
+    // A new context: nothing of the old one's objects survives.
+    ForgetContextObjects();
+    m_panel = new TmsrPreviewPanel(*this, m_canvas);
+    LayoutGraphicsPanel(client);
+    m_panel->show();
+    m_repaintTimer.start();
+    m_state.PaintEnabled = true;
+    m_host.ShowStatus(1, " Graphics Mode Initialized");
+    m_state.RenderWire = false;
+    m_state.AutoRotateOn = false;
+}
+
+void TmsrPreviewView::CloseGraphicsMode()
+{
+    m_host.ShowStatus(1, " Closing Graphics Mode");
+    m_state.ViewInputEnabled = false;
+    m_state.RightDragging = false;
+    m_state.PaintEnabled = false;
+    m_repaintTimer.stop();
+    // Deleting the panel ends its context and every object in it.
+    delete m_panel.data();
+    m_panel = nullptr;
+    ForgetContextObjects();
+    m_paintErrorReported = false;
+}
+
+void TmsrPreviewView::ShutdownGL()
+{
+    m_repaintTimer.stop();
+    m_state.PaintEnabled = false;
+    WithContext([this] {
+        FreeLogoTextures();
+        DeleteDisplayLists(m_gl);
+        DeleteModelBuffers(m_gl);
+        DeleteModelProgram(m_gl);
+    });
+    m_state.ViewInputEnabled = false;
+    m_state.RightDragging = false;
+    delete m_panel.data();
+    m_panel = nullptr;
+    ForgetContextObjects();
+}
+
+PanelLayout TmsrPreviewView::LayoutGraphicsPanel(const QSize& client)
+{
+    const double aspect = static_cast<double>(m_state.ViewWidth) / m_state.ViewHeight;
+    const PanelLayout l = scanner::LayoutGraphicsPanel(client.width(), client.height(), aspect);
+    if (m_panel == nullptr)
+        return l;
+    m_canvas->resize(std::max(l.boxWidth, l.panelLeft + l.panelWidth),
+                     std::max(l.boxHeight, l.panelTop + l.panelHeight));
+    m_panel->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
+    m_host.ShowStatus(0, QString("Frame Size: %1 x %2").arg(l.panelWidth).arg(l.panelHeight));
+    return l;
+}
+
+void TmsrPreviewView::InitializeView()
+{
+    RunGuarded(
+        [this] {
+            CreateDisplayLists(m_gl);
+            m_state.ArcballRadius = kArcballRadius;
+            SetProjectionFromPanel();
+            InitArcball(m_ball, static_cast<float>(m_state.ArcballRadius));
+            ResetPan();
+            SetupLighting();
+            SetupMaterial();
+            SetupBlending();
+            glDisable(GL_POINT_SMOOTH);
+            glDisable(GL_LINE_SMOOTH);
+            glDisable(GL_POLYGON_SMOOTH);
+            glDisable(GL_BLEND);
+            CreateModelProgram(m_gl);
+            StatusAfterPaint(1, " OpenGL Context Created");
+            m_state.ViewInputEnabled = true;
+            m_state.RightDragging = false;
+            if (m_logoPending)
+                UploadLogoTextures();
+            if (m_modelPending) {
+                m_modelPending = false;
+                (void)FitView(m_state.measures, m_gl.box);
+                CompileModel();
+            }
+        },
+        [this](const std::string& text) { ReportPaintError(text); });
+}
+
+void TmsrPreviewView::FormResize()
+{
+    // The viewport follows the panel; the box stays until Reset View.
+    m_gl.viewport =
+        PanelViewport(m_panel->width(), m_panel->height(), m_panel->devicePixelRatioF());
+}
+
+void TmsrPreviewView::SetProjectionFromPanel()
+{
+    if (m_panel == nullptr)
+        return;
+    m_gl.box = PreviewPanelBox(m_panel->width(), m_panel->height());
+    m_gl.viewport =
+        PanelViewport(m_panel->width(), m_panel->height(), m_panel->devicePixelRatioF());
+}
+
+void TmsrPreviewView::ZoomIn()
+{
+    ZoomInBox(m_gl.box);
+}
+
+void TmsrPreviewView::ZoomOut()
+{
+    ZoomOutBox(m_gl.box);
+}
+
+void TmsrPreviewView::PanBy(int32_t dx, int32_t dy)
+{
+    PanBox(m_gl.box, m_gl.PanLastX, m_gl.PanLastY, dx, dy);
+}
+
+void TmsrPreviewView::ResetPan()
+{
+    m_gl.PanLastX = 0;
+    m_gl.PanLastY = 0;
+}
+
+void TmsrPreviewView::ShowLogoScene()
+{
+    LoadLogoTextures();
+    m_state.ShowLogo = true;
+    m_state.AutoRotateOn = true;
+}
+
+void TmsrPreviewView::ShowModel()
+{
+    PrepareModelDisplay();
+    m_state.ShowLogo = false;
+}
+
+void TmsrPreviewView::PrepareModelDisplay()
+{
+    if (m_store.header.ScanType != 2)
+        return;
+    if (!GLReady()) {
+        // Fitted and compiled once the context and its box exist.
+        m_modelPending = true;
+        return;
+    }
+    (void)FitView(m_state.measures, m_gl.box);
+    WithContext([this] { CompileModel(); });
+}
+
+void TmsrPreviewView::SetCoveringDrawMinTriangles(int32_t triangles)
+{
+    m_gl.CoveringDrawMinTriangles = triangles;
+    if (!m_state.ShowLogo)
+        WithContext([this] { CompileModel(); });
+}
+
+void TmsrPreviewView::CompileModel()
+{
+    (void)CompileModelList(m_gl, m_store);
+}
+
+void TmsrPreviewView::LoadLogoTextures()
+{
+    bool allRead = true;
+    for (int slot = 1; slot <= kLogoSlotCount; ++slot) {
+        const std::filesystem::path file =
+            std::filesystem::path(m_dataRoot) / "data" / kLogoNames[slot - 1];
+        allRead =
+            ReadLogoPicture(file, m_logoBuffers[static_cast<std::size_t>(slot - 1)]) && allRead;
+    }
+    if (!allRead)
+        ReportAfterPaint(kTextureLoadingFailedText);
+    m_logoPending = true;
+    WithContext([this] { UploadLogoTextures(); });
+}
+
+void TmsrPreviewView::UploadLogoTextures()
+{
+    m_logoPending = false;
+    if (!m_gl.LogoTexturesLoaded)
+        glGenTextures(kLogoSlotCount, m_gl.LogoTextureNames.data());
+    bool uploaded = true;
+    for (int slot = 1; slot <= kLogoSlotCount; ++slot) {
+        glBindTexture(GL_TEXTURE_2D, m_gl.LogoTextureNames[static_cast<std::size_t>(slot - 1)]);
+        uploaded =
+            UploadTexture(slot, m_logoBuffers[static_cast<std::size_t>(slot - 1)]) && uploaded;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_gl.LogoTexturesLoaded = true;
+    if (!uploaded)
+        ReportAfterPaint(kTextureInitFailedText);
+}
+
+void TmsrPreviewView::FreeLogoTextures()
+{
+    if (!m_gl.LogoTexturesLoaded)
+        return;
+    glDeleteTextures(kLogoSlotCount, m_gl.LogoTextureNames.data());
+    m_gl.LogoTextureNames = {};
+    m_gl.LogoTexturesLoaded = false;
+}
+
+const std::vector<uint8_t>& TmsrPreviewView::LogoBuffer(int slot) const
+{
+    return m_logoBuffers[static_cast<std::size_t>(std::clamp(slot, 1, kLogoSlotCount) - 1)];
+}
+
+void TmsrPreviewView::SetRenderWire(bool wire)
+{
+    if (m_panel != nullptr)
+        m_state.RenderWire = wire;
+}
+
+void TmsrPreviewView::ResetView()
+{
+    if (m_panel == nullptr)
+        return;
+    SetProjectionFromPanel();
+    InitArcball(m_ball, static_cast<float>(m_state.ArcballRadius));
+    ResetPan();
+    if (!m_state.ShowLogo)
+        (void)FitView(m_state.measures, m_gl.box);
+}
+
+void TmsrPreviewView::SetAutoRotate(bool on)
+{
+    if (m_panel != nullptr)
+        m_state.AutoRotateOn = on;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paint
+
+void TmsrPreviewView::RepaintTick()
+{
+    if (m_panel != nullptr)
+        m_panel->update();
+    if (m_state.AutoRotateOn)
+        m_state.AutoRotateAngle += 0.25;
+}
+
+void TmsrPreviewView::FormPaint()
+{
+    bool failed = false;
+    RunGuarded(
+        [this] {
+            if (!m_state.PaintEnabled)
+                return;
+            glViewport(m_gl.viewport.x, m_gl.viewport.y, m_gl.viewport.width, m_gl.viewport.height);
+            ApplyViewBox(m_gl.box);
+            glLineWidth(0.5f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const ColorSettingsRecord& colors = m_host.ColorSettings();
+            glClearColor(
+                static_cast<GLfloat>(colors.Line.Red), static_cast<GLfloat>(colors.Line.Green),
+                static_cast<GLfloat>(colors.Line.Blue), static_cast<GLfloat>(colors.Line.Alpha));
+            // The set-up leaves lighting on; the background is drawn in plain colours.
+            glDisable(GL_LIGHTING);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_TEXTURE_2D);
+            // The background's option keeps the "Remove Background Gradient" box.
+            DrawBackgroundGradient(colors.Background.Option == 0, colors.Background.Red,
+                                   colors.Background.Green, colors.Background.Blue);
+            if (m_state.ShowLogo)
+                RenderLogoScene();
+            else
+                RenderModelScene();
+            if (m_captureRequested)
+                CaptureFrame();
+            const GLenum code = glGetError();
+            m_state.LastGLError = static_cast<int>(code);
+            if (code != GL_NO_ERROR)
+                throw std::runtime_error("Paint Error\r" + GLErrorText(code));
+        },
+        [this, &failed](const std::string& text) {
+            failed = true;
+            ReportPaintError(text);
+        });
+    if (!failed)
+        m_paintErrorReported = false;
+}
+
+void TmsrPreviewView::RenderModelScene()
+{
+    const ColorSettingsRecord& colors = m_host.ColorSettings();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(m_ball);
+    m_state.RotationAxis = 2;
+    glRotated(m_state.AutoRotateAngle, 0, 1, 0);
+    glPushMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    if (m_state.RenderWire) {
+        glLineWidth(0.2f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glPushMatrix();
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glColor4d(colors.Surface.Red, colors.Surface.Green, colors.Surface.Blue, 1.0);
+    CallModelList(m_gl, m_state.RenderWire);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    const ColorEntity& guides = colors.Guides;
+    DrawAxes(m_ball, m_state.ViewHeight, guides.Red, guides.Green, guides.Blue, guides.Alpha);
+    DrawRotateGuide(m_ball, guides.Red, guides.Green, guides.Blue, guides.Alpha, guides.Option);
+    glPopMatrix();
+}
+
+void TmsrPreviewView::RenderLogoScene()
+{
+    const ColorSettingsRecord& colors = m_host.ColorSettings();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(m_ball);
+    glPushMatrix();
+    glTranslated(0, -175, 7.5);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    DrawLogoPlateOutline();
+    glEnable(GL_LIGHTING);
+    DrawLogoPlateEdges();
+    if (m_gl.LogoTexturesLoaded) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, m_gl.LogoTextureNames[1]);
+    }
+    DrawLogoPlateFront();
+    if (m_gl.LogoTexturesLoaded)
+        glBindTexture(GL_TEXTURE_2D, m_gl.LogoTextureNames[2]);
+    DrawLogoPlateBack();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPopMatrix();
+    m_state.RotationAxis = 2;
+    glRotated(m_state.AutoRotateAngle, 0, 1, 0);
+    glTranslated(0, -50, 0);
+    glPushMatrix();
+    if (m_state.RenderWire) {
+        glLineWidth(0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    DrawLogoMark(colors.Surface.Red, colors.Surface.Green, colors.Surface.Blue, 96.0 / 255.0);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+}
+
+std::vector<std::string> TmsrPreviewView::PendingGLErrors(int limit)
+{
+    std::vector<std::string> pending;
+    WithContext([&pending, limit] {
+        for (int k = 0; k < limit; ++k) {
+            const GLenum code = glGetError();
+            if (code == GL_NO_ERROR)
+                break;
+            pending.push_back(GLErrorText(code));
+        }
+    });
+    return pending;
+}
+
+std::string TmsrPreviewView::GLString(unsigned name)
+{
+    std::string text;
+    WithContext([&text, name] {
+        if (QOpenGLContext::currentContext() == nullptr)
+            return;
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        if (value != nullptr)
+            text = value;
+    });
+    return text;
+}
+
+void TmsrPreviewView::ReportPaintError(const std::string& text)
+{
+    // A paint that fails fails again on the next tick: one report until a paint succeeds, shown
+    // once the paint is over and with the repaint timer paused while the box is up.
+    if (m_paintErrorReported)
+        return;
+    m_paintErrorReported = true;
+    QTimer::singleShot(0, &m_repaintTimer, [this, text] {
+        if (m_reporting)
+            return;
+        m_reporting = true;
+        const bool repainting = m_repaintTimer.isActive();
+        m_repaintTimer.stop();
+        m_host.HandleAppException(text);
+        if (repainting && m_state.PaintEnabled && m_panel != nullptr)
+            m_repaintTimer.start();
+        m_reporting = false;
+    });
+}
+
+void TmsrPreviewView::ReportAfterPaint(const std::string& box)
+{
+    QTimer::singleShot(0, &m_repaintTimer, [this, box] {
+        const bool repainting = m_repaintTimer.isActive();
+        m_repaintTimer.stop();
+        m_messages.ShowMessage(box, MessageIcon::Error);
+        if (repainting && m_state.PaintEnabled && m_panel != nullptr)
+            m_repaintTimer.start();
+    });
+}
+
+void TmsrPreviewView::StatusAfterPaint(int panel, const QString& text)
+{
+    // A status text repaints the status bar at once; inside the view's paint that would nest a
+    // repaint of the window in the running one.
+    QTimer::singleShot(0, &m_repaintTimer, [this, panel, text] { m_host.ShowStatus(panel, text); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+Status TmsrPreviewView::SaveFrameImage()
+{
+    const QString name = m_state.SnapshotFileName;
+    if (!GLReady() || !m_state.PaintEnabled) {
+        m_host.ShowStatus(2, " Saving Graphics Image Failed ");
+        return Status::Fail("The 3D view has no frame to save.");
+    }
+    m_host.ShowStatus(2, " Saving Graphics Image: " + name);
+    m_captureRequested = true;
+    m_captureResult = Status::Fail("The 3D view did not paint.");
+    // One paint into the panel's own framebuffer; the frame is read before it is shown.
+    m_panel->makeCurrent();
+    FormPaint();
+    m_panel->doneCurrent();
+    m_panel->update();
+    m_captureRequested = false;
+    m_host.ShowStatus(2, m_captureResult.ok ? " Saving Graphics Image Completed: " + name
+                                            : QString(" Saving Graphics Image Failed "));
+    return m_captureResult;
+}
+
+void TmsrPreviewView::CaptureFrame()
+{
+    m_captureRequested = false;
+    const qreal ratio = m_panel->devicePixelRatioF();
+    const int w = std::max(static_cast<int>(m_panel->width() * ratio + 0.5), 1);
+    const int h = std::max(static_cast<int>(m_panel->height() * ratio + 0.5), 1);
+    // Blue-green-red rows, bottom row first, each padded to 4 bytes: OpenGL's default packing.
+    const int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    const QImage bottomUp(pixels.data(), w, h, stride, QImage::Format_BGR888);
+    m_lastCapture = bottomUp.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
+    QSaveFile file(m_state.SnapshotFileName);
+    QImageWriter writer(&file, "bmp");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(m_lastCapture) || !file.commit()) {
+        m_captureResult =
+            Status::Fail("Cannot write " + ToStdString(m_state.SnapshotFileName) + ".");
+        return;
+    }
+    m_captureResult = Status::Ok();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void TmsrPreviewView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    if (button == Qt::RightButton) {
+        m_host.ShowStatus(2, " Drag to Pan Model ");
+        m_panel->setCursor(Qt::PointingHandCursor);
+        m_state.RightDragging = true;
+        m_state.DragStartX = x;
+        m_state.DragStartY = y;
+    } else if (button == Qt::LeftButton) {
+        m_host.ShowStatus(2, " Drag to Rotate Model ");
+        BeginArcballDrag(m_ball);
+        m_panel->setCursor(Qt::SizeAllCursor);
+    }
+}
+
+void TmsrPreviewView::Panel1MouseMove(int x, int y)
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    m_host.ShowStatus(2, " ");
+    if (m_state.RightDragging) {
+        // Screen y grows downward and goes in unchanged: dragging down moves the model up.
+        PanBy(x - m_state.DragStartX, y - m_state.DragStartY);
+        return;
+    }
+    MoveArcball(m_ball, x + m_state.ArcballRadius - RoundHalfUp(m_panel->width() * 0.5),
+                y + m_state.ArcballRadius - RoundHalfUp(m_panel->height() * 0.5));
+}
+
+void TmsrPreviewView::Panel1MouseUp(Qt::MouseButton button)
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    if (button == Qt::RightButton) {
+        m_host.ShowStatus(2, " ");
+        m_panel->unsetCursor();
+        m_state.RightDragging = false;
+        ResetPan();
+    } else if (button == Qt::LeftButton) {
+        m_host.ShowStatus(2, " ");
+        m_panel->unsetCursor();
+        EndArcballDrag(m_ball);
+    }
+}
+
+void TmsrPreviewView::FormMouseMove()
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    m_state.RightDragging = false;
+    ResetPan();
+    m_panel->unsetCursor();
+    m_host.ShowStatus(2, " ");
+}
+
+void TmsrPreviewView::FormMouseUp()
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    m_state.RightDragging = false;
+    ResetPan();
+    m_panel->unsetCursor();
+}
+
+void TmsrPreviewView::FormMouseWheel(int delta)
+{
+    if (m_panel == nullptr || !m_state.ViewInputEnabled)
+        return;
+    if (delta > 0)
+        ZoomIn();
+    else
+        ZoomOut();
+}
+
+} // namespace scanner

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "builder/core/rmResourceManagerPM.h"
+#include "common/Status.h"
+#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/app/gtOpenGLFunctionsPM.h"
+#include "scanner/preview/msrPreviewModelPM.h"
+#include "shared/gtRotateFunctionPM.h"
+
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+class TmsrPreviewView;
+
+// The state of the scanner's 3D preview, owned by the main window and handed to the view by
+// reference. The view reads and writes it; the main window reads it for its menus.
+struct PreviewState {
+    // The nominal view size: its ratio fixes the panel's shape; the height sizes the axes.
+    int32_t ViewWidth = 800;
+    int32_t ViewHeight = 600;
+    int32_t ArcballRadius = ::shared::kArcballRadius;
+
+    bool PaintEnabled = false;     // the paint draws only while set
+    bool ShowLogo = true;          // the logo scene instead of the model scene
+    bool AutoRotateOn = false;     // the repaint timer turns the scene
+    double AutoRotateAngle = 0;    // degrees; grows without bound, 0.25 a timer tick
+    int32_t RotationAxis = 2;      // both scenes turn about y
+    bool RenderWire = false;       // Graphics > Render > Wire (else Surface)
+    bool ViewInputEnabled = false; // the mouse drives the view
+    bool RightDragging = false;    // a right-button pan is in progress
+    int32_t DragStartX = 0, DragStartY = 0;
+    int LastGLError = 0;
+
+    // The centring's measures of the model on show (FitView reads them).
+    PreviewMeasures measures;
+    // Where SaveFrameImage writes.
+    QString SnapshotFileName;
+};
+
+// What the view asks of the window that holds it.
+class PreviewHost {
+public:
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    virtual void ShowStatus(int panel, const QString& text) = 0;
+    // The program's exception handler. The view calls it outside any paint, with its repaint
+    // timer paused; the handler may read the view's PendingGLErrors.
+    virtual void HandleAppException(const std::string& text) = 0;
+    // The colour settings the scenes are drawn with, read on every paint.
+    virtual const builder::ColorSettingsRecord& ColorSettings() const = 0;
+
+protected:
+    ~PreviewHost() = default;
+};
+
+// The OpenGL panel: hands its life cycle, paint and mouse input to the view.
+class TmsrPreviewPanel : public QOpenGLWidget {
+public:
+    TmsrPreviewPanel(TmsrPreviewView& view, QWidget* parent);
+
+    bool Ready() const { return m_ready; }
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TmsrPreviewView& m_view;
+    bool m_ready = false;
+};
+
+// The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
+// window's scroll box, the turning logo scene or the scan's triangle preview, the 1 ms repaint
+// timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The panel and
+// its context exist from InitGraphicsMode to CloseGraphicsMode or ShutdownGL; entering graphics
+// mode again makes a new context with new display lists and textures.
+class TmsrPreviewView {
+public:
+    // `canvas` is the scroll box's content widget; the panel is made inside it. `store` holds the
+    // preview triangles and the scan header (ScanType) the view shows.
+    TmsrPreviewView(PreviewState& state, const ScannerStore& store, PreviewHost& host,
+                    common::MessageSink& messages, QWidget* canvas, std::string dataRoot);
+    ~TmsrPreviewView();
+    TmsrPreviewView(const TmsrPreviewView&) = delete;
+    TmsrPreviewView& operator=(const TmsrPreviewView&) = delete;
+
+    // The panel while graphics mode is up, else null.
+    TmsrPreviewPanel* Panel() const { return m_panel; }
+    // True once the panel's context exists and is valid.
+    bool GLReady() const;
+    // Runs `work` with the context current; false (nothing run) without a valid context.
+    bool WithContext(const std::function<void()>& work);
+    QTimer& RepaintTimer() { return m_repaintTimer; }
+
+    // Graphics mode. InitGraphicsMode makes the panel (its context follows when it is first
+    // shown), lays it out for the window's client area `client`, starts the repaint timer and sets
+    // PaintEnabled; RenderWire and AutoRotateOn go off. CloseGraphicsMode stops the timer, clears
+    // PaintEnabled, ViewInputEnabled and RightDragging and deletes the panel with its context.
+    // ShutdownGL also frees the logo textures and the model list first.
+    void InitGraphicsMode(const QSize& client);
+    void CloseGraphicsMode();
+    void ShutdownGL();
+    bool GraphicsModeUp() const { return m_panel != nullptr; }
+
+    // Lays the panel out in the window's client area (scroll box, 4:3 panel) and shows "Frame
+    // Size: w x h" in status panel 0. The view box stays until ResetView. Returns the layout.
+    PanelLayout LayoutGraphicsPanel(const QSize& client);
+
+    // Scenes. ShowLogoScene: logo textures (loaded once the context exists), ShowLogo and
+    // AutoRotateOn on. ShowModel: PrepareModelDisplay, ShowLogo off.
+    void ShowLogoScene();
+    void ShowModel();
+    // For a full scan (ScanType 2): fits the view to state.measures and compiles the model list
+    // (once the context exists). Other scan types leave the view as it is.
+    void PrepareModelDisplay();
+    // The logo textures from DataRoot "data/ltxbw", "data/ltxc" and "data/lbs". A picture that
+    // cannot be read, or is larger than 1024 x 1024, keeps its slot green and is reported with
+    // "Texture Loading Failed" (a failed upload with "Texture Initialization Failed") after the
+    // running paint or set-up. Runs at once with a context, else when the context is made.
+    void LoadLogoTextures();
+    void FreeLogoTextures();
+    // The logo buffer of slot 1 to 3 as loaded last (tests and the upload read it).
+    const std::vector<uint8_t>& LogoBuffer(int slot) const;
+
+    // The Graphics menu.
+    void SetRenderWire(bool wire);
+    // The box back to the panel's, the rotation and pan reset, then FitView unless the logo shows.
+    void ResetView();
+    void SetAutoRotate(bool on);
+
+    // The box at rest for the panel (near = panel width, far = -panel width) and its viewport.
+    void SetProjectionFromPanel();
+    void ZoomIn();
+    void ZoomOut();
+    void PanBy(int32_t dx, int32_t dy);
+    void ResetPan();
+    const PreviewGLState& GL() const { return m_gl; }
+    // Models of at least `triangles` triangles are drawn from buffer objects through the
+    // triangles that cover a pixel centre (see gtOpenGLFunctionsPM.h); the model on show is
+    // compiled again.
+    void SetCoveringDrawMinTriangles(int32_t triangles);
+    const ::shared::ArcballState& Arcball() const { return m_ball; }
+
+    // Writes the next frame the panel draws, exactly its pixels, as a 24-bit BMP to
+    // state.SnapshotFileName: paints once at once and reads the frame back before it is shown.
+    // Status panel 2 names the file, then " Saving Graphics Image Completed: " + the name or
+    // " Saving Graphics Image Failed ". Fails when the panel cannot paint now.
+    common::Status SaveFrameImage();
+    // The frame the last SaveFrameImage read, row 0 at the top.
+    const QImage& LastCapture() const { return m_lastCapture; }
+
+    // The OpenGL errors waiting in the context, at most `limit` of them (a lost context may
+    // report errors for ever); none without a context.
+    std::vector<std::string> PendingGLErrors(int limit = 32);
+    // An OpenGL string (GL_VENDOR, GL_RENDERER, GL_VERSION, GL_EXTENSIONS) read with the view's
+    // context current; empty without a valid context or when the driver gives none.
+    std::string GLString(unsigned name);
+
+    // Life cycle and paint (called by the panel, its context current).
+    void InitializeView();
+    void FormResize();
+    void FormPaint();
+    // One tick of the 1 ms repaint timer: repaint, then turn by 0.25 degree with AutoRotateOn.
+    void RepaintTick();
+
+    // Mouse on the panel (positions in panel pixels) and over the rest of the window.
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
+    void Panel1MouseMove(int x, int y);
+    void Panel1MouseUp(Qt::MouseButton button);
+    void FormMouseMove();
+    void FormMouseUp();
+    // Positive: zoom in; zero or negative: zoom out.
+    void FormMouseWheel(int delta);
+
+private:
+    void RenderLogoScene();
+    void RenderModelScene();
+    void UploadLogoTextures();
+    void CompileModel();
+    // A new or ended context: none of the old context's objects exist any more.
+    void ForgetContextObjects();
+    void CaptureFrame();
+    void ReportPaintError(const std::string& text);
+    void ReportAfterPaint(const std::string& box);
+    void StatusAfterPaint(int panel, const QString& text);
+
+    PreviewState& m_state;
+    const ScannerStore& m_store;
+    PreviewHost& m_host;
+    common::MessageSink& m_messages;
+    QWidget* m_canvas;
+    std::string m_dataRoot;
+    // Guarded: the canvas may end first and take the panel with it.
+    QPointer<TmsrPreviewPanel> m_panel;
+    QTimer m_repaintTimer;
+    PreviewGLState m_gl;
+    ::shared::ArcballState m_ball;
+    std::vector<std::vector<uint8_t>> m_logoBuffers;
+    bool m_logoPending = false;  // load the logo textures when the context is made
+    bool m_modelPending = false; // compile the model list when the context is made
+    bool m_captureRequested = false;
+    common::Status m_captureResult;
+    QImage m_lastCapture;
+    bool m_paintErrorReported = false; // until a paint succeeds
+    bool m_reporting = false;
+};
+
+} // namespace scanner
