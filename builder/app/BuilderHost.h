@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "common/Status.h"
+
 class QWidget;
 
 namespace builder {
@@ -46,6 +48,9 @@ public:
 
     // Starts or stops the view's repaint timer.
     virtual void SetRepaintTimer(bool on) = 0;
+    // Writes the model's normal map as a BMP picture to `file`; fails without a normal grid or
+    // when the file cannot be written.
+    virtual common::Status SaveNormalMap(const QString& file) = 0;
 
 protected:
     ~BuilderHost() = default;

@@ -613,9 +613,12 @@ void TgtGraphicsCaptureForm::CaptureNormalMapClick()
         setup.filter = "Normal Map Image (*.bmp)";
         setup.defaultSuffix = "bmp";
         const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
-        if (chosen && chosen->endsWith(".bmp", Qt::CaseSensitive) && SaveNormalMap &&
-            SaveNormalMap(*chosen))
+        if (!chosen || !chosen->endsWith(".bmp", Qt::CaseSensitive))
+            return;
+        if (const Status saved = m_host.SaveNormalMap(*chosen); saved.ok)
             SetStatus(" Normal Map Saved");
+        else
+            Failed(MessageIcon::Error, " Saving Normal Map Failed", saved.message);
     });
 }
 

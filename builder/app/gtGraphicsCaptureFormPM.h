@@ -65,10 +65,6 @@ public:
     int PlayerFrameCount() const;
     QString StatusText() const;
 
-    // Writes the model's normal map to the file and says whether it wrote; the view's owner
-    // sets it. Unset, no normal map is written.
-    std::function<bool(const QString& file)> SaveNormalMap;
-
     // State of the video work.
     bool AviFileRegistered = false;
     bool AviRecordingRunning = false;

@@ -397,6 +397,11 @@ void TgtMainForm::ApplyGlossOff()
         colors.Surface.Level = 0.2;
 }
 
+Status TgtMainForm::SaveNormalMap(const QString& file)
+{
+    return m_view->SaveNormalMap(file);
+}
+
 void TgtMainForm::SetRepaintTimer(bool on)
 {
     if (on)

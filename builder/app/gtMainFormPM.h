@@ -123,6 +123,7 @@ public:
     void ApplyGlossOff() override;
     // Starts or stops the repaint timer.
     void SetRepaintTimer(bool on) override;
+    common::Status SaveNormalMap(const QString& file) override;
     void ResetView();
 
     // The view's timers.

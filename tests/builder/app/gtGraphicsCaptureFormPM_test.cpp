@@ -317,24 +317,35 @@ TEST_F(CaptureWindow, FailedRecordingSaysSoAndRecordsNothing)
     EXPECT_NE(LastMessage().find("c.avi"), std::string::npos);
 }
 
-TEST_F(CaptureWindow, NormalMapNeedsTheModel)
+// The window writes through the main window's view: the model's normal map, one pixel a grid
+// cell, only into a file named ".bmp", and a file it cannot write is a failure.
+TEST_F(CaptureWindow, NormalMapIsWrittenFromTheModelShown)
 {
     form->CaptureNormalMapClick();
     EXPECT_EQ(LastMessage(), " Model Not Available To Extract Normal Map From");
-    h.form->state.store.NormalGridAllocated = true;
-    QString written;
-    form->SaveNormalMap = [&written](const QString& file) {
-        written = file;
-        return true;
-    };
-    h.dialogs.answers.push_back(QString("/x/n.BMP"));
+
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const fs::path upper = h.temp / "n.BMP";
+    h.dialogs.answers.push_back(QString::fromStdString(upper.string()));
     form->CaptureNormalMapClick();
-    EXPECT_TRUE(written.isEmpty());
-    h.dialogs.answers.push_back(QString("/x/n.bmp"));
-    form->CaptureNormalMapClick();
-    EXPECT_EQ(written.toStdString(), "/x/n.bmp");
-    EXPECT_EQ(form->StatusText().toStdString(), " Normal Map Saved");
+    EXPECT_FALSE(fs::exists(upper));
     EXPECT_EQ(h.dialogs.setups.back().title.toStdString(), "Save Normal Map");
+
+    const fs::path map = h.temp / "n.bmp";
+    h.dialogs.answers.push_back(QString::fromStdString(map.string()));
+    form->CaptureNormalMapClick();
+    EXPECT_EQ(form->StatusText().toStdString(), " Normal Map Saved");
+    const QImage written(QString::fromStdString(map.string()));
+    const ScanHeader& header = h.form->state.store.header;
+    EXPECT_EQ(written.width(), header.FrameCount);
+    EXPECT_EQ(written.height(), header.RowCount);
+
+    h.messages.entries.clear();
+    h.dialogs.answers.push_back(QString::fromStdString((h.temp / "missing" / "n.bmp").string()));
+    form->CaptureNormalMapClick();
+    EXPECT_EQ(LastMessage(), " Saving Normal Map Failed");
+    EXPECT_NE(h.form->PanelText(2).toStdString().find("missing"), std::string::npos);
 }
 
 TEST_F(CaptureWindow, PriorityLevelsMapToTheDesktop)
