@@ -23,6 +23,7 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
 #include "platform/system/SystemChecks.h"
@@ -274,10 +275,11 @@ void TgtModelView::ReleaseGL()
 
 std::vector<std::string> TgtModelView::PendingGLErrors()
 {
+    // Bounded: a lost context can answer an error on every query.
     std::vector<std::string> pending;
     WithContext([&pending] {
-        for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-            pending.push_back(GLErrorText(code));
+        pending = common::DrainErrorCodes([] { return static_cast<unsigned>(glGetError()); },
+                                          [](unsigned code) { return GLErrorText(code); });
     });
     return pending;
 }
@@ -940,9 +942,10 @@ void TgtModelView::FormPaint()
                         m_state.CaptureRequested = false;
                 }
             }
-            for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-                errors.push_back(errors.empty() ? "Paint Error\r" + GLErrorText(code)
-                                                : GLErrorText(code));
+            for (const std::string& error :
+                 common::DrainErrorCodes([] { return static_cast<unsigned>(glGetError()); },
+                                         [](unsigned code) { return GLErrorText(code); }))
+                errors.push_back(errors.empty() ? "Paint Error\r" + error : error);
             CountFrame(static_cast<double>(clock.elapsed()));
         },
         [&errors](const std::string& text) { errors.push_back(text); });
