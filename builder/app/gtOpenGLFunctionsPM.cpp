@@ -142,6 +142,11 @@ void ApplyViewport(const ViewportRect& viewport)
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
+void RotateAboutAxis(double angle, int32_t axis)
+{
+    glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+}
+
 void CreateDisplayLists(GLViewState& state)
 {
     state.DisplayListBase = glGenLists(4);

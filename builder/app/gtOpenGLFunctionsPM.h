@@ -105,6 +105,8 @@ bool HasGLExtension(const std::string& name);
 // Loads the box into the projection matrix and identity into the modelview matrix.
 void ApplyViewBox(const ViewBox& box);
 void ApplyViewport(const ViewportRect& viewport);
+// The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
+void RotateAboutAxis(double angle, int32_t axis);
 
 void CreateDisplayLists(GLViewState& state);
 void DeleteDisplayLists(GLViewState& state);
