@@ -107,13 +107,9 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     gtForceRepaint = new QTimer(this);
     gtForceRepaint->setInterval(kRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
-    connect(gtForceRepaint, &QTimer::timeout, this, [this] {
-        Guarded([this] {
-            m_preview->RepaintTick();
-            if (m_state.AutoRotateOn)
-                m_state.AutoRotateAngle += 0.25;
-        });
-    });
+    // The preview paints and turns its scene by 0.25 degree a tick while AutoRotateOn.
+    connect(gtForceRepaint, &QTimer::timeout, this,
+            [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
     TmsrMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
