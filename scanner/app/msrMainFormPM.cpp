@@ -413,6 +413,8 @@ void TmsrMainForm::OpenScan1Click()
         m_services.chooseScanFile(this, ToQString(m_state.DataRoot + "scans/"));
     if (file)
         m_preview->BuildFromScan(ToStdString(*file));
+    // A failed build turns the logo again; a build may switch graphics mode on.
+    ShowGraphicsMarks();
 }
 
 void TmsrMainForm::SetPriority(ProcessPriority priority)

@@ -167,6 +167,7 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_TRUE(preview->Preview().PaintEnabled);
     EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
