@@ -78,12 +78,14 @@ int main(int argc, char** argv)
     StderrMessages messages;
     BenchHost host;
     PreviewState state;
+    ScannerState scene;
+    QTimer repaintTimer; // never started: the bench paints by hand
     ScannerStore store;
     QWidget window;
     window.resize(1280, 1000);
     auto* canvas = new QWidget(&window);
     canvas->setGeometry(6, 12, 1268, 952);
-    TmsrPreviewView view(state, store, host, messages, canvas, "");
+    TmsrPreviewView view(state, scene, store, host, messages, canvas, "", repaintTimer);
     window.show();
     view.InitGraphicsMode(window.size());
     while (!view.GLReady())
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     for (int k = 0; k < frames; ++k) {
-        state.AutoRotateAngle = k * 7.0;
+        scene.AutoRotateAngle = k * 7.0;
         const Clock::time_point paintStart = Clock::now();
         view.WithContext([&view] {
             view.FormPaint();

@@ -20,9 +20,13 @@
 #include "platform/ioboard/IoBoardChoice.h"
 #include "platform/parport/ParallelPort.h"
 #include "scanner/acquisition/pciRigClock.h"
+#include "scanner/app/gtResourceManagerPM.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrPreviewAdapter.h"
+#include "scanner/app/msrSharedWindows.h"
 #include "scanner/app/ssfSplashScreenFormPM.h"
 #include "shared/DesktopServices.h"
+#include "shared/gtSurfaceFormatPM.h"
 
 using namespace scanner;
 
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
         PrintVersion();
         return 0;
     }
+    // The preview's OpenGL panel takes the suite's surface format, which must be set first.
+    shared::SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
 
     const std::string programFolder = common::GetProgramFolder();
@@ -100,6 +106,12 @@ int main(int argc, char** argv)
         // The windows are created once, in this order, and live until the program ends. The
         // main window comes first: the others rely on its data root.
         TmsrMainForm msrMainForm(services);
+        // The colour record the colour window edits (it reads the file when it is made) and the
+        // preview draws with.
+        ColorResources colors;
+        colors.DataRoot = msrMainForm.State().DataRoot;
+        TmsrPreviewAdapter preview(msrMainForm, colors, messages);
+        msrMainForm.SetPreview(&preview);
         for (const std::string& warning : rigWarnings)
             messages.ShowMessage(warning, common::MessageIcon::Warning);
         ScannerWindowSetup setup;
@@ -110,7 +122,7 @@ int main(int argc, char** argv)
         setup.clock = &rigClock;
         setup.dataRoot = msrMainForm.State().DataRoot;
         setup.programFolder = programFolder;
-        setup.sharedWindows = PlaceholderSharedWindows(setup);
+        setup.sharedWindows = ScannerSharedWindows(setup, msrMainForm, colors, sleeper);
         ScannerWindowSet windows(msrMainForm, setup);
         msrMainForm.SetCompanionWindows(windows.Windows());
         // A request of the system to end the scanner stops the rig and the view and ends it

@@ -107,13 +107,9 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     gtForceRepaint = new QTimer(this);
     gtForceRepaint->setInterval(kRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
-    connect(gtForceRepaint, &QTimer::timeout, this, [this] {
-        Guarded([this] {
-            m_preview->RepaintTick();
-            if (m_state.AutoRotateOn)
-                m_state.AutoRotateAngle += 0.25;
-        });
-    });
+    // The preview paints and turns its scene by 0.25 degree a tick while AutoRotateOn.
+    connect(gtForceRepaint, &QTimer::timeout, this,
+            [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
     TmsrMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
@@ -417,6 +413,8 @@ void TmsrMainForm::OpenScan1Click()
         m_services.chooseScanFile(this, ToQString(m_state.DataRoot + "scans/"));
     if (file)
         m_preview->BuildFromScan(ToStdString(*file));
+    // A failed build turns the logo again; a build may switch graphics mode on.
+    ShowGraphicsMarks();
 }
 
 void TmsrMainForm::SetPriority(ProcessPriority priority)

@@ -5,6 +5,7 @@
 
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSaveFile>
@@ -46,6 +47,12 @@ void ApplyViewBox(const ViewBox& box)
             box.OrthoFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// A panel under 2 pixels gives a box OpenGL refuses (left = right or bottom = top).
+bool EmptyBox(const ViewBox& box)
+{
+    return box.OrthoLeft == box.OrthoRight || box.OrthoBottom == box.OrthoTop;
 }
 
 // Reads a logo picture (a JPEG without extension) into a green logo buffer. False when the
@@ -121,17 +128,14 @@ void TmsrPreviewPanel::wheelEvent(QWheelEvent* event)
 // ---------------------------------------------------------------------------------------------
 // View
 
-TmsrPreviewView::TmsrPreviewView(PreviewState& state, const ScannerStore& store, PreviewHost& host,
-                                 MessageSink& messages, QWidget* canvas, std::string dataRoot)
-    : m_state(state), m_store(store), m_host(host), m_messages(messages), m_canvas(canvas),
-      m_dataRoot(std::move(dataRoot)),
+TmsrPreviewView::TmsrPreviewView(PreviewState& state, ScannerState& scene,
+                                 const ScannerStore& store, PreviewHost& host,
+                                 MessageSink& messages, QWidget* canvas, std::string dataRoot,
+                                 QTimer& repaintTimer)
+    : m_state(state), m_scene(scene), m_store(store), m_host(host), m_messages(messages),
+      m_canvas(canvas), m_dataRoot(std::move(dataRoot)), m_repaintTimer(repaintTimer),
       m_logoBuffers(static_cast<std::size_t>(kLogoSlotCount), GreenLogoBuffer())
 {
-    m_repaintTimer.setInterval(1);
-    QObject::connect(&m_repaintTimer, &QTimer::timeout, [this] {
-        RunGuarded([this] { RepaintTick(); },
-                   [this](const std::string& text) { m_host.HandleAppException(text); });
-    });
 }
 
 TmsrPreviewView::~TmsrPreviewView()
@@ -175,13 +179,17 @@ void TmsrPreviewView::InitGraphicsMode(const QSize& client)
     // A new context: nothing of the old one's objects survives.
     ForgetContextObjects();
     m_panel = new TmsrPreviewPanel(*this, m_canvas);
-    LayoutGraphicsPanel(client);
+    // A canvas with a layout (the main window's view panel) places the panel itself.
+    if (m_canvas->layout() != nullptr)
+        m_canvas->layout()->addWidget(m_panel);
+    else
+        LayoutGraphicsPanel(client);
     m_panel->show();
     m_repaintTimer.start();
     m_state.PaintEnabled = true;
     m_host.ShowStatus(1, " Graphics Mode Initialized");
-    m_state.RenderWire = false;
-    m_state.AutoRotateOn = false;
+    m_scene.RenderWire = false;
+    m_scene.AutoRotateOn = false;
 }
 
 void TmsrPreviewView::CloseGraphicsMode()
@@ -261,6 +269,11 @@ void TmsrPreviewView::InitializeView()
 
 void TmsrPreviewView::FormResize()
 {
+    // A panel whose context was made before it had a size has no box to keep.
+    if (EmptyBox(m_gl.box)) {
+        SetProjectionFromPanel();
+        return;
+    }
     // The viewport follows the panel; the box stays until Reset View.
     m_gl.viewport =
         PanelViewport(m_panel->width(), m_panel->height(), m_panel->devicePixelRatioF());
@@ -300,7 +313,7 @@ void TmsrPreviewView::ShowLogoScene()
 {
     LoadLogoTextures();
     m_state.ShowLogo = true;
-    m_state.AutoRotateOn = true;
+    m_scene.AutoRotateOn = true;
 }
 
 void TmsrPreviewView::ShowModel()
@@ -383,7 +396,7 @@ const std::vector<uint8_t>& TmsrPreviewView::LogoBuffer(int slot) const
 void TmsrPreviewView::SetRenderWire(bool wire)
 {
     if (m_panel != nullptr)
-        m_state.RenderWire = wire;
+        m_scene.RenderWire = wire;
 }
 
 void TmsrPreviewView::ResetView()
@@ -400,7 +413,7 @@ void TmsrPreviewView::ResetView()
 void TmsrPreviewView::SetAutoRotate(bool on)
 {
     if (m_panel != nullptr)
-        m_state.AutoRotateOn = on;
+        m_scene.AutoRotateOn = on;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,8 +423,8 @@ void TmsrPreviewView::RepaintTick()
 {
     if (m_panel != nullptr)
         m_panel->update();
-    if (m_state.AutoRotateOn)
-        m_state.AutoRotateAngle += 0.25;
+    if (m_scene.AutoRotateOn)
+        m_scene.AutoRotateAngle += 0.25;
 }
 
 void TmsrPreviewView::FormPaint()
@@ -419,7 +432,8 @@ void TmsrPreviewView::FormPaint()
     bool failed = false;
     RunGuarded(
         [this] {
-            if (!m_state.PaintEnabled)
+            // Nothing shows on a panel not laid out yet.
+            if (!m_state.PaintEnabled || EmptyBox(m_gl.box))
                 return;
             glViewport(m_gl.viewport.x, m_gl.viewport.y, m_gl.viewport.width, m_gl.viewport.height);
             ApplyViewBox(m_gl.box);
@@ -463,11 +477,11 @@ void TmsrPreviewView::RenderModelScene()
     glLoadIdentity();
     ApplyArcball(m_ball);
     m_state.RotationAxis = 2;
-    glRotated(m_state.AutoRotateAngle, 0, 1, 0);
+    glRotated(m_scene.AutoRotateAngle, 0, 1, 0);
     glPushMatrix();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    if (m_state.RenderWire) {
+    if (m_scene.RenderWire) {
         glLineWidth(0.2f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
@@ -475,7 +489,7 @@ void TmsrPreviewView::RenderModelScene()
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glColor4d(colors.Surface.Red, colors.Surface.Green, colors.Surface.Blue, 1.0);
-    CallModelList(m_gl, m_state.RenderWire);
+    CallModelList(m_gl, m_scene.RenderWire);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_BLEND);
     glPopMatrix();
@@ -517,10 +531,10 @@ void TmsrPreviewView::RenderLogoScene()
     glDisable(GL_DEPTH_TEST);
     glPopMatrix();
     m_state.RotationAxis = 2;
-    glRotated(m_state.AutoRotateAngle, 0, 1, 0);
+    glRotated(m_scene.AutoRotateAngle, 0, 1, 0);
     glTranslated(0, -50, 0);
     glPushMatrix();
-    if (m_state.RenderWire) {
+    if (m_scene.RenderWire) {
         glLineWidth(0.5f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
@@ -571,7 +585,7 @@ void TmsrPreviewView::ReportPaintError(const std::string& text)
     if (m_paintErrorReported)
         return;
     m_paintErrorReported = true;
-    QTimer::singleShot(0, &m_repaintTimer, [this, text] {
+    QTimer::singleShot(0, &m_pending, [this, text] {
         if (m_reporting)
             return;
         m_reporting = true;
@@ -586,7 +600,7 @@ void TmsrPreviewView::ReportPaintError(const std::string& text)
 
 void TmsrPreviewView::ReportAfterPaint(const std::string& box)
 {
-    QTimer::singleShot(0, &m_repaintTimer, [this, box] {
+    QTimer::singleShot(0, &m_pending, [this, box] {
         const bool repainting = m_repaintTimer.isActive();
         m_repaintTimer.stop();
         m_messages.ShowMessage(box, MessageIcon::Error);
@@ -599,7 +613,7 @@ void TmsrPreviewView::StatusAfterPaint(int panel, const QString& text)
 {
     // A status text repaints the status bar at once; inside the view's paint that would nest a
     // repaint of the window in the running one.
-    QTimer::singleShot(0, &m_repaintTimer, [this, panel, text] { m_host.ShowStatus(panel, text); });
+    QTimer::singleShot(0, &m_pending, [this, panel, text] { m_host.ShowStatus(panel, text); });
 }
 
 // ---------------------------------------------------------------------------------------------

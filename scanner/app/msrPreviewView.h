@@ -14,6 +14,7 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/msrScannerState.h"
 #include "scanner/app/gtOpenGLFunctionsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 #include "shared/gtRotateFunctionPM.h"
@@ -26,8 +27,8 @@ namespace scanner {
 
 class TmsrPreviewView;
 
-// The state of the scanner's 3D preview, owned by the main window and handed to the view by
-// reference. The view reads and writes it; the main window reads it for its menus.
+// The state of the scanner's 3D preview that only the view reads and writes. The flags the main
+// window's menus show as well (AutoRotateOn, AutoRotateAngle, RenderWire) live in ScannerState.
 struct PreviewState {
     // The nominal view size: its ratio fixes the panel's shape; the height sizes the axes.
     int32_t ViewWidth = 800;
@@ -36,10 +37,7 @@ struct PreviewState {
 
     bool PaintEnabled = false;     // the paint draws only while set
     bool ShowLogo = true;          // the logo scene instead of the model scene
-    bool AutoRotateOn = false;     // the repaint timer turns the scene
-    double AutoRotateAngle = 0;    // degrees; grows without bound, 0.25 a timer tick
     int32_t RotationAxis = 2;      // both scenes turn about y
-    bool RenderWire = false;       // Graphics > Render > Wire (else Surface)
     bool ViewInputEnabled = false; // the mouse drives the view
     bool RightDragging = false;    // a right-button pan is in progress
     int32_t DragStartX = 0, DragStartY = 0;
@@ -88,16 +86,20 @@ private:
 };
 
 // The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
-// window's scroll box, the turning logo scene or the scan's triangle preview, the 1 ms repaint
+// window's scroll box, the turning logo scene or the scan's triangle preview, the repaint
 // timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The panel and
 // its context exist from InitGraphicsMode to CloseGraphicsMode or ShutdownGL; entering graphics
 // mode again makes a new context with new display lists and textures.
 class TmsrPreviewView {
 public:
-    // `canvas` is the scroll box's content widget; the panel is made inside it. `store` holds the
-    // preview triangles and the scan header (ScanType) the view shows.
-    TmsrPreviewView(PreviewState& state, const ScannerStore& store, PreviewHost& host,
-                    common::MessageSink& messages, QWidget* canvas, std::string dataRoot);
+    // `canvas` is the scroll box's content widget; the panel is made inside it, and fills it when
+    // the canvas has a layout. `store` holds the preview triangles and the scan header (ScanType)
+    // the view shows; `scene` the auto-rotation and render flags the main window shares.
+    // `repaintTimer` is the one repaint timer of the window that holds the view: the view starts,
+    // stops and pauses it, its owner connects it to RepaintTick.
+    TmsrPreviewView(PreviewState& state, ScannerState& scene, const ScannerStore& store,
+                    PreviewHost& host, common::MessageSink& messages, QWidget* canvas,
+                    std::string dataRoot, QTimer& repaintTimer);
     ~TmsrPreviewView();
     TmsrPreviewView(const TmsrPreviewView&) = delete;
     TmsrPreviewView& operator=(const TmsrPreviewView&) = delete;
@@ -178,7 +180,7 @@ public:
     void InitializeView();
     void FormResize();
     void FormPaint();
-    // One tick of the 1 ms repaint timer: repaint, then turn by 0.25 degree with AutoRotateOn.
+    // One tick of the repaint timer: repaint, then turn by 0.25 degree with AutoRotateOn.
     void RepaintTick();
 
     // Mouse on the panel (positions in panel pixels) and over the rest of the window.
@@ -203,6 +205,7 @@ private:
     void StatusAfterPaint(int panel, const QString& text);
 
     PreviewState& m_state;
+    ScannerState& m_scene;
     const ScannerStore& m_store;
     PreviewHost& m_host;
     common::MessageSink& m_messages;
@@ -210,7 +213,7 @@ private:
     std::string m_dataRoot;
     // Guarded: the canvas may end first and take the panel with it.
     QPointer<TmsrPreviewPanel> m_panel;
-    QTimer m_repaintTimer;
+    QTimer& m_repaintTimer;
     PreviewGLState m_gl;
     ::shared::ArcballState m_ball;
     std::vector<std::vector<uint8_t>> m_logoBuffers;
@@ -219,6 +222,8 @@ private:
     bool m_captureRequested = false;
     common::Status m_captureResult;
     QImage m_lastCapture;
+    // The context of the reports queued after a paint: they go with the view, not the timer.
+    QObject m_pending;
     bool m_paintErrorReported = false; // until a paint succeeds
     bool m_reporting = false;
 };

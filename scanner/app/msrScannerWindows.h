@@ -57,9 +57,10 @@ struct ScannerWindows {
 };
 
 // Makes the windows the scanner shares with the builder as variants of the builder's: System
-// Overview, About, Color Settings and the update-check window. `PlaceholderSharedWindows` makes
-// stand-ins with the right caption until the variants are there; a maker that is left empty
-// leaves its window out.
+// Overview, About, Color Settings and the update-check window. `ScannerSharedWindows`
+// (msrSharedWindows.h) makes the real ones; `PlaceholderSharedWindows` makes stand-ins with the
+// right caption for tests of the main window alone. A maker that is left empty leaves its window
+// out.
 struct SharedWindowMakers {
     std::function<std::unique_ptr<QWidget>(QWidget* parent)> systemOverview;
     std::function<std::unique_ptr<QWidget>(QWidget* parent)> about;

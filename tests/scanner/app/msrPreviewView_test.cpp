@@ -116,13 +116,16 @@ protected:
         window.resize(640, 520);
         canvas = new QWidget(&window);
         canvas->setGeometry(6, 12, 628, 472);
+        repaintTimer.setInterval(1);
+        // The holder of the view ticks it, as the main window's repaint timer does.
+        QObject::connect(&repaintTimer, &QTimer::timeout, [this] { view->RepaintTick(); });
         Open(DataRoot());
     }
 
     void Open(const std::filesystem::path& root)
     {
-        view = std::make_unique<TmsrPreviewView>(state, store, host, messages, canvas,
-                                                 root.string() + "/");
+        view = std::make_unique<TmsrPreviewView>(state, scene, store, host, messages, canvas,
+                                                 root.string() + "/", repaintTimer);
         host.timer = &view->RepaintTimer();
         window.show();
         view->InitGraphicsMode(window.size());
@@ -133,7 +136,7 @@ protected:
     QImage Frame(double angle = 0)
     {
         view->RepaintTimer().stop();
-        state.AutoRotateAngle = angle;
+        scene.AutoRotateAngle = angle;
         return view->Panel()->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
     }
 
@@ -154,13 +157,15 @@ protected:
         };
         const std::filesystem::path sample = DataRoot() / "scan" / "sample.rsd";
         ASSERT_TRUE(BuildFromScan(store, sample, messages, calls, state.measures).ok);
-        state.AutoRotateOn = false;
+        scene.AutoRotateOn = false;
     }
 
     TempDir temp;
     QWidget window;
     QWidget* canvas = nullptr;
     PreviewState state;
+    ScannerState scene;
+    QTimer repaintTimer;
     ScannerStore store;
     FakePreviewHost host;
     RecordingMessageSink messages;
@@ -171,7 +176,7 @@ TEST_F(PreviewView, LogoSceneShowsAndTurns)
 {
     view->ShowLogoScene();
     EXPECT_TRUE(state.ShowLogo);
-    EXPECT_TRUE(state.AutoRotateOn);
+    EXPECT_TRUE(scene.AutoRotateOn);
     Pump(50);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(view->GL().LogoTexturesLoaded);
@@ -181,11 +186,11 @@ TEST_F(PreviewView, LogoSceneShowsAndTurns)
     EXPECT_GT(ForegroundPixels(still), 5000) << Keep(still, "logo");
     EXPECT_NE(still, turned) << Keep(turned, "turned");
     // The repaint timer turns the scene a quarter degree a tick.
-    state.AutoRotateAngle = 0;
+    scene.AutoRotateAngle = 0;
     view->RepaintTimer().start();
-    EXPECT_TRUE(WaitFor([this] { return state.AutoRotateAngle >= 1.0; }));
+    EXPECT_TRUE(WaitFor([this] { return scene.AutoRotateAngle >= 1.0; }));
     view->RepaintTimer().stop();
-    EXPECT_DOUBLE_EQ(std::fmod(state.AutoRotateAngle, 0.25), 0.0);
+    EXPECT_DOUBLE_EQ(std::fmod(scene.AutoRotateAngle, 0.25), 0.0);
 }
 
 TEST_F(PreviewView, LogoPictureLargerThanItsBufferKeepsTheGreenFill)
@@ -314,7 +319,7 @@ TEST_F(PreviewView, CoveringDrawOfALargeModelGivesTheListsPicture)
         return Status::Ok();
     };
     ASSERT_TRUE(BuildFromScan(store, file, messages, calls, state.measures).ok);
-    state.AutoRotateOn = false;
+    scene.AutoRotateOn = false;
     const int32_t triangles = CountPreviewTriangles(store);
     ASSERT_GE(triangles, kCoveringDrawTriangles);
     EXPECT_GT(view->GL().BufferTriangles, 0);
@@ -391,7 +396,7 @@ TEST_F(PreviewView, DepthRunsTheOtherWayRoundFromTheBuilders)
     state.measures.ModelSizeX = 400;
     state.measures.ModelSizeY = 400;
     view->ShowModel();
-    state.AutoRotateOn = false;
+    scene.AutoRotateOn = false;
     const QImage frame = Frame();
     const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
     // Unlit: the light model's ambient times the surface colour, 0.3 x 255.

@@ -47,6 +47,26 @@ template <class Done> bool WaitFor(Done&& done)
     return true;
 }
 
+// Mesa's driver keeps caches until the program ends and is unloaded before the leak check runs,
+// which then cannot name it to match the suppressions; loaded first, it stays. The sanitizer
+// runtime would refuse to come after a preloaded library.
+void KeepMesaLoaded()
+{
+    std::string preload;
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        if (std::filesystem::exists(driver))
+            preload += (preload.empty() ? "" : ":") + std::string(driver);
+    if (preload.empty())
+        return;
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = asan != nullptr && *asan != '\0'
+                                    ? std::string(asan) + ":verify_asan_link_order=0"
+                                    : std::string("verify_asan_link_order=0");
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 TEST(QuillaneSmoke, StartsWithTheSimulatedRigAndEndsCleanlyWhenAskedTo)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -72,6 +92,7 @@ TEST(QuillaneSmoke, StartsWithTheSimulatedRigAndEndsCleanlyWhenAskedTo)
         ::setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORM");
+        KeepMesaLoaded();
         ::execl(program.c_str(), program.c_str(), "--simulated-rig", static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -167,7 +167,8 @@ public:
         setup.clock = &clock;
         setup.dataRoot = DataRoot();
         setup.programFolder = ProgramFolder();
-        setup.sharedWindows = PlaceholderSharedWindows(setup);
+        setup.sharedWindows =
+            makeSharedWindows ? makeSharedWindows(setup) : PlaceholderSharedWindows(setup);
         windows = std::make_unique<ScannerWindowSet>(*form, setup);
         form->SetCompanionWindows(windows->Windows());
     }
@@ -196,6 +197,8 @@ public:
     TssfSplashScreenForm* splash = nullptr; // freed by the main window
     ScannerServices services;
     bool videoLayer = true;
+    // The shared windows; empty: their stand-ins.
+    std::function<SharedWindowMakers(const ScannerWindowSetup&)> makeSharedWindows;
     std::optional<QString> chosenScan;
     std::vector<QString> chosenFolders;
     int terminated = 0;

@@ -1,0 +1,163 @@
+#include "scanner/app/msrPreviewAdapter.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QTimer>
+
+#include "common/MessageSink.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/RunGuarded.h"
+#include "scanner/app/msrMainFormPM.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kGraphicsModeFailedText = "Graphics Mode Initialization Failed";
+
+} // namespace
+
+TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources& colors,
+                                       MessageSink& messages)
+    : m_form(form), m_colors(colors), m_messages(messages),
+      m_view(m_preview, form.State(), m_store, *this, messages, form.ViewPanel(),
+             form.State().DataRoot, *form.gtForceRepaint)
+{
+}
+
+void TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>&)
+{
+    // The panel's context is made when the window first shows it; the logo textures follow.
+    m_view.InitGraphicsMode(m_form.ViewPanel()->size());
+    PanelResized();
+    m_view.ShowLogoScene();
+}
+
+void TmsrPreviewAdapter::PanelResized()
+{
+    // The panel's layout would place the view only on its next pass; the view's box is taken from
+    // its size when its context is made, which may come first.
+    if (QWidget* panel = m_view.Panel())
+        panel->setGeometry(m_form.ViewPanel()->rect());
+}
+
+void TmsrPreviewAdapter::RepaintTick()
+{
+    m_view.RepaintTick();
+}
+
+void TmsrPreviewAdapter::ResetView()
+{
+    m_view.ResetView();
+}
+
+void TmsrPreviewAdapter::ToggleGraphicsMode()
+{
+    ScannerState& state = m_form.State();
+    if (state.LiveVideoOn || state.PlayerOpen) {
+        if (m_messages.AskYesNo("Start Graphics Mode?") != MessageAnswer::Yes)
+            return;
+        state.AutoRotateOn = false;
+    }
+    if (state.GraphicsMode)
+        LeaveGraphicsMode();
+    else
+        EnterGraphicsMode();
+}
+
+void TmsrPreviewAdapter::LeaveGraphicsMode()
+{
+    m_form.State().GraphicsMode = false;
+    m_view.CloseGraphicsMode();
+    // The video image takes the panel; until video comes the panel stays empty.
+    ShowStatus(1, " Initializing Video Mode");
+    ShowStatus(1, " Video Mode Initialized");
+}
+
+void TmsrPreviewAdapter::EnterGraphicsMode()
+{
+    ScannerState& state = m_form.State();
+    bool failed = false;
+    RunGuarded(
+        [this, &state] {
+            m_view.InitGraphicsMode(m_form.ViewPanel()->size());
+            PanelResized();
+            state.GraphicsMode = true;
+            if (m_store.ModelAllocated && (state.ScanResultPresent || m_modelFromFile)) {
+                m_view.ShowModel();
+                m_modelFromFile = false;
+            } else if (m_store.ModelAllocated &&
+                       m_messages.AskYesNo("Reload Model?") == MessageAnswer::Yes) {
+                m_view.ShowModel();
+            } else {
+                m_view.ShowLogoScene();
+            }
+        },
+        [&failed](const std::string&) { failed = true; });
+    if (failed)
+        m_messages.ShowMessage(kGraphicsModeFailedText, MessageIcon::Error);
+}
+
+void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
+{
+    PreviewRoadCalls calls;
+    calls.status = [this](const std::string& text) { ShowStatus(1, ToQString(text)); };
+    calls.setUpGraphicsMode = [this] {
+        if (!m_form.State().GraphicsMode)
+            EnterGraphicsMode();
+        return m_form.State().GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
+    };
+    calls.prepareDisplay = [this] {
+        m_view.ShowModel();
+        return Status::Ok();
+    };
+    // The road frees and rebuilds the grid and the list the paint reads; nothing paints them
+    // meanwhile.
+    m_preview.PaintEnabled = false;
+    m_modelFromFile = true;
+    const Status built =
+        scanner::BuildFromScan(m_store, file, m_messages, calls, m_preview.measures);
+    m_preview.PaintEnabled = m_view.GraphicsModeUp();
+    if (!built.ok) {
+        m_modelFromFile = false;
+        m_view.ShowLogoScene();
+    }
+}
+
+unsigned TmsrPreviewAdapter::ReadGLError()
+{
+    GLenum code = GL_NO_ERROR;
+    m_view.WithContext([&code] { code = glGetError(); });
+    return code;
+}
+
+std::string TmsrPreviewAdapter::GLErrorText(unsigned code)
+{
+    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
+    return text != nullptr ? std::string(text) : ScannerPreview::GLErrorText(code);
+}
+
+void TmsrPreviewAdapter::ShutdownGL()
+{
+    m_view.ShutdownGL();
+}
+
+void TmsrPreviewAdapter::ShowStatus(int panel, const QString& text)
+{
+    m_form.ShowStatus(panel, text);
+}
+
+void TmsrPreviewAdapter::HandleAppException(const std::string& text)
+{
+    m_form.HandleAppException(text);
+}
+
+const ColorSettingsRecord& TmsrPreviewAdapter::ColorSettings() const
+{
+    return m_colors.ColorSettings;
+}
+
+} // namespace scanner

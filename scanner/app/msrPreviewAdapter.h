@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/app/gtResourceManagerPM.h"
+#include "scanner/app/msrMainFormHooks.h"
+#include "scanner/app/msrPreviewView.h"
+#include "scanner/preview/msrPreviewBuild.h"
+
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+class TmsrMainForm;
+
+// The scanner's 3D preview as its main window drives it: the view on the window's `Panel1`, the
+// preview grid and triangles, and the road from a raw scan file into them. It draws with the
+// colour record the colour window edits, turns with the window's one repaint timer and keeps
+// its flags in the window's state. Create it right after the main window and attach it with
+// SetPreview; it must go before the main window does.
+class TmsrPreviewAdapter : public ScannerPreview, private PreviewHost {
+public:
+    TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources& colors,
+                       common::MessageSink& messages);
+    ~TmsrPreviewAdapter() override = default;
+    TmsrPreviewAdapter(const TmsrPreviewAdapter&) = delete;
+    TmsrPreviewAdapter& operator=(const TmsrPreviewAdapter&) = delete;
+
+    // ScannerPreview.
+    bool Available() const override { return true; }
+    void CreateView(const std::function<void(const QString&)>& splash) override;
+    void PanelResized() override;
+    void RepaintTick() override;
+    void ResetView() override;
+    void ToggleGraphicsMode() override;
+    void BuildFromScan(const std::string& file) override;
+    unsigned ReadGLError() override;
+    std::string GLErrorText(unsigned code) override;
+    void ShutdownGL() override;
+
+    TmsrPreviewView& View() { return m_view; }
+    const PreviewState& Preview() const { return m_preview; }
+    const ScannerStore& Store() const { return m_store; }
+
+private:
+    // PreviewHost.
+    void ShowStatus(int panel, const QString& text) override;
+    void HandleAppException(const std::string& text) override;
+    const common::ColorSettingsRecord& ColorSettings() const override;
+
+    void EnterGraphicsMode();
+    void LeaveGraphicsMode();
+
+    TmsrMainForm& m_form;
+    const ColorResources& m_colors;
+    common::MessageSink& m_messages;
+    PreviewState m_preview;
+    ScannerStore m_store;
+    TmsrPreviewView m_view;
+    // The model on show came from a scan file the user opened.
+    bool m_modelFromFile = false;
+};
+
+} // namespace scanner

@@ -1,0 +1,227 @@
+// Quillane's main window with its real preview and shared windows, under an X display: the
+// turning logo at start-up, File > Open Scan into the preview, a broken scan, the colour window's
+// edits and the close prompts with the view up.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "builder/core/rmResourceManagerPM.h"
+#include "scanner/app/gtColorSettingsFormPM.h"
+#include "scanner/app/msrPreviewAdapter.h"
+#include "scanner/app/msrSharedWindows.h"
+#include "scanner/preview/msrPreviewBuild.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+std::filesystem::path BundledRoot()
+{
+    return std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner";
+}
+
+std::filesystem::path SampleScan()
+{
+    return BundledRoot() / "scan" / "sample.rsd";
+}
+
+template <class Condition> bool WaitFor(Condition&& condition, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Pixels that stand out from the background. The background is a gradient from top to bottom,
+// the same across a row, so each pixel is compared with the row's first pixel inside the border.
+int ForegroundPixels(const QImage& frame)
+{
+    int count = 0;
+    for (int y = 2; y < frame.height() - 2; ++y) {
+        const QRgb background = frame.pixel(2, y);
+        for (int x = 2; x < frame.width() - 2; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(background)) +
+                         std::abs(qGreen(p) - qGreen(background)) +
+                         std::abs(qBlue(p) - qBlue(background)) >
+                     24;
+        }
+    }
+    return count;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+class QuillanePreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.makeSharedWindows = [this](const ScannerWindowSetup& setup) {
+            return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
+        };
+        colors.DataRoot = h.DataRoot();
+        // The logo pictures the view loads.
+        for (const char* logo : {"ltxbw", "ltxc", "lbs"})
+            std::filesystem::copy_file(BundledRoot() / "data" / logo,
+                                       std::filesystem::path(h.DataRoot()) / "data" / logo);
+        h.Create([this](TmsrMainForm& form) {
+            preview = std::make_unique<TmsrPreviewAdapter>(form, colors, h.messages);
+            form.SetPreview(preview.get());
+        });
+        h.form->resize(1000, 800);
+        h.form->show();
+        ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+        h.messages.entries.clear();
+    }
+
+    void TearDown() override
+    {
+        // The windows first, then the preview, then the main window, as the program ends.
+        h.windows.reset();
+        preview.reset();
+    }
+
+    // The frame the view draws now, at the rotation `angle`.
+    QImage Frame(double angle)
+    {
+        h.form->State().AutoRotateAngle = angle;
+        return preview->View().Panel()->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    }
+
+    void Open(const std::filesystem::path& scan)
+    {
+        h.chosenScan = QString::fromStdString(scan.string());
+        h.form->OpenScan1->trigger();
+    }
+
+    ScannerHarness h;
+    ColorResources colors;
+    std::unique_ptr<TmsrPreviewAdapter> preview;
+};
+
+TEST_F(QuillanePreview, StartsWithTheLogoSceneTurning)
+{
+    EXPECT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_TRUE(preview->Preview().ShowLogo);
+    // The window's repaint timer turns the scene.
+    EXPECT_TRUE(WaitFor([this] { return h.form->State().AutoRotateAngle >= 5.0; }));
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+
+    const QImage first = Frame(0);
+    EXPECT_GT(ForegroundPixels(first), 1000);
+    EXPECT_GT(DifferentPixels(first, Frame(90)), 50);
+}
+
+TEST_F(QuillanePreview, OpenScanShowsThePreviewOfTheSampleScan)
+{
+    const QImage logo = Frame(0);
+    Open(SampleScan());
+
+    EXPECT_EQ(h.form->PanelText(1), " Build Completed ");
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    EXPECT_FALSE(preview->Preview().ShowLogo);
+    EXPECT_TRUE(preview->Preview().PaintEnabled);
+    const QImage model = Frame(0);
+    model.save(QString::fromStdString((h.temp / "sample-preview.png").string()));
+    EXPECT_GT(ForegroundPixels(model), 10000);
+    EXPECT_GT(DifferentPixels(logo, model), 10000);
+}
+
+TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
+{
+    Open(SampleScan());
+    ASSERT_FALSE(preview->Preview().ShowLogo);
+    h.form->AutoRotate1->trigger(); // off
+    ASSERT_FALSE(h.form->State().AutoRotateOn);
+
+    const std::filesystem::path broken = h.temp / "broken.rsd";
+    std::ofstream(broken) << "not a scan\n";
+    Open(broken);
+
+    EXPECT_FALSE(h.messages.entries.empty());
+    EXPECT_TRUE(preview->Preview().ShowLogo);
+    EXPECT_TRUE(preview->Preview().PaintEnabled);
+    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
+}
+
+TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
+{
+    // The bundled colours draw the background as a gradient: the top row is darker.
+    QImage frame = Frame(0);
+    ASSERT_NE(frame.pixel(2, 2), frame.pixel(2, frame.height() - 3));
+
+    h.form->Color1->trigger();
+    auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
+    ASSERT_TRUE(colorWindow->isVisible());
+    colorWindow->CheckBox1->setChecked(true);
+    colorWindow->close();
+
+    frame = Frame(0);
+    EXPECT_EQ(frame.pixel(2, 2), frame.pixel(2, frame.height() - 3));
+    builder::ResourceStore builderStore;
+    builderStore.DataRoot = h.DataRoot();
+    ASSERT_TRUE(builder::LoadColorSettings(builderStore, h.messages));
+    EXPECT_EQ(builderStore.settings.ColorSettings.Background.Option, 1.0);
+}
+
+TEST_F(QuillanePreview, GraphicsModeSwitchesBetweenTheViewAndTheVideoPanel)
+{
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_EQ(preview->View().Panel(), nullptr);
+    EXPECT_EQ(h.form->PanelText(1), " Video Mode Initialized");
+
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+    EXPECT_TRUE(preview->Preview().ShowLogo);
+    EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
+{
+    h.messages.answers = {MessageAnswer::No};
+    h.form->Exit1->trigger();
+    EXPECT_TRUE(h.form->isVisible());
+    EXPECT_TRUE(preview->View().GLReady());
+    EXPECT_EQ(h.terminated, 0);
+
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::No};
+    h.form->close();
+    EXPECT_EQ(h.terminated, 1);
+    // The view's context went with the shutdown.
+    EXPECT_EQ(preview->View().Panel(), nullptr);
+    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+}
+
+} // namespace
