@@ -7,43 +7,14 @@
 #include <string>
 
 #include "common/MakerInfo.h"
-#include "common/qt/RunGuarded.h"
+#include "common/qt/GuardedMenuItems.h"
 #include "scanner/app/msrMainFormPM.h"
 
 using shared::ProcessPriority;
 
 namespace scanner {
 
-namespace {
-
-// Adds the items of one menu; each item's handler runs guarded on the window.
-class MenuItems {
-public:
-    MenuItems(TmsrMainForm& form, QMenu* menu) : m_form(form), m_menu(menu) {}
-
-    template <class Handler>
-    void Add(QAction*& action, const char* name, const QString& text, Handler handler,
-             bool checkable = false, bool checked = false)
-    {
-        action = m_menu->addAction(text);
-        action->setObjectName(name);
-        action->setCheckable(checkable);
-        action->setChecked(checked);
-        TmsrMainForm* form = &m_form;
-        QObject::connect(action, &QAction::triggered, form, [form, handler] {
-            const auto onError = [form](const std::string& error) {
-                form->HandleAppException(error);
-            };
-            common::RunGuarded(handler, onError);
-        });
-    }
-
-private:
-    TmsrMainForm& m_form;
-    QMenu* m_menu;
-};
-
-} // namespace
+using MenuItems = common::GuardedMenuItems<TmsrMainForm>;
 
 void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
 {
