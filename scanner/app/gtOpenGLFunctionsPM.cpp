@@ -37,7 +37,10 @@ void SetupMaterial()
     const GLfloat specular[4] = {0.1f, 0.1f, 0.1f, 1};
     const GLfloat white[4] = {1, 1, 1, 1};
     glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    // Both sides take the drawing colour: the preview's reversed depth range shows the far side
+    // of the model, whose triangles face away, and a front-only colour left them in the default
+    // back material, a flat white.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT, GL_SHININESS, 28);
     glMaterialfv(GL_FRONT, GL_AMBIENT, white);

@@ -66,6 +66,18 @@ int ForegroundPixels(const QImage& frame)
     return count;
 }
 
+// Pixels whose green stands clearly above red and blue: the shipped Surface colour (48, 168, 48).
+int SurfaceGreenPixels(const QImage& frame)
+{
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb c = frame.pixel(x, y);
+            count += qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40 ? 1 : 0;
+        }
+    return count;
+}
+
 int DifferentPixels(const QImage& a, const QImage& b)
 {
     int count = 0;
@@ -150,6 +162,8 @@ TEST_F(QuillanePreview, OpenScanShowsThePreviewOfTheSampleScan)
     model.save(QString::fromStdString((h.temp / "sample-preview.png").string()));
     EXPECT_GT(ForegroundPixels(model), 10000);
     EXPECT_GT(DifferentPixels(logo, model), 10000);
+    // The model is drawn in the Surface colour on whichever side of its triangles the view shows.
+    EXPECT_GT(SurfaceGreenPixels(model), 10000) << (h.temp / "sample-preview.png").string();
 }
 
 TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
