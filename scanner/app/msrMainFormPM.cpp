@@ -481,7 +481,11 @@ void TmsrMainForm::ResetView1Click()
 
 void TmsrMainForm::Color1Click()
 {
-    if (PreviewCommandAllowed())
+    if (!PreviewCommandAllowed())
+        return;
+    if (m_windows.showColorFromGraphics)
+        m_windows.showColorFromGraphics();
+    else
         ShowCompanion(m_windows.colorSettings);
 }
 
@@ -495,10 +499,16 @@ void TmsrMainForm::AutoRotate1Click()
 void TmsrMainForm::SetGraphicsMode1Click()
 {
     if (!m_state.Recording) {
-        if (m_preview->Available())
+        if (m_preview->Available()) {
+            const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
             m_preview->ToggleGraphicsMode();
-        else
+            // Leaving graphics mode without video takes the colour window the Graphics menu
+            // opened with it.
+            if (!m_state.GraphicsMode && !videoRuns && m_windows.closeColorFromGraphics)
+                m_windows.closeColorFromGraphics();
+        } else {
             ShowStatus(2, " 3D Preview Not Available");
+        }
     }
     ShowGraphicsMarks();
 }

@@ -117,6 +117,18 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
         QWidget* overview = w.systemOverview;
         w.allChecksPassed = [check = shared.allChecksPassed, overview] { return check(overview); };
     }
+    if (shared.colorWindowOpen && w.colorSettings != nullptr) {
+        QWidget* colors = w.colorSettings;
+        w.showColorFromGraphics = [mark = shared.colorWindowOpen, colors] {
+            mark(colors) = true;
+            colors->show();
+            colors->raise();
+        };
+        w.closeColorFromGraphics = [mark = shared.colorWindowOpen, colors] {
+            if (mark(colors))
+                colors->close();
+        };
+    }
     w.setProgress = [progressForm](const QString& caption, const QString& status, int percent) {
         progressForm->SetProgress(caption, status, percent);
     };

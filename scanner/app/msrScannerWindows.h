@@ -48,6 +48,10 @@ struct ScannerWindows {
     QWidget* progress = nullptr;
     // The System Overview window's checks (run at most once a program run); empty: passed.
     std::function<bool()> allChecksPassed;
+    // Graphics > Color: shows the colour window marked as opened from the Graphics menu; and,
+    // on leaving graphics mode, closes it when that menu opened it. Empty: a plain window.
+    std::function<void()> showColorFromGraphics;
+    std::function<void()> closeColorFromGraphics;
     // The progress window's SetProgress(caption, status, percent).
     std::function<void(const QString&, const QString&, int)> setProgress;
     // The stop command to the rig's USB board (through the Device Interface Settings window).
@@ -68,6 +72,9 @@ struct SharedWindowMakers {
     std::function<std::unique_ptr<QWidget>(QWidget* parent)> renovex;
     // The checks of the window `systemOverview` made; empty: passed.
     std::function<bool(QWidget* systemOverview)> allChecksPassed;
+    // The `ColorWindowOpen` mark of the window `colorSettings` made (opened from Graphics >
+    // Color; the window clears it when it closes); empty: the window has none.
+    std::function<bool&(QWidget* colorSettings)> colorWindowOpen;
 };
 
 // What the windows after the main window are made with; the pointers outlive the windows.

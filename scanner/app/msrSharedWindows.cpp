@@ -26,6 +26,9 @@ SharedWindowMakers ScannerSharedWindows(const ScannerWindowSetup& setup, TmsrMai
     makers.colorSettings = [&colors, messages](QWidget* parent) -> std::unique_ptr<QWidget> {
         return std::make_unique<TgtColorSettingsForm>(colors, *messages, parent);
     };
+    makers.colorWindowOpen = [](QWidget* window) -> bool& {
+        return static_cast<TgtColorSettingsForm*>(window)->ColorWindowOpen;
+    };
     shared::DesktopServices* desktop = setup.desktop;
     const std::string dataRoot = setup.dataRoot;
     const std::string programFolder = setup.programFolder;

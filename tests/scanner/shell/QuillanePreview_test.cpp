@@ -222,6 +222,27 @@ TEST_F(QuillanePreview, GraphicsModeSwitchesBetweenTheViewAndTheVideoPanel)
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
+// The colour window opened from Graphics > Color goes with graphics mode; closed by the user,
+// it is no longer the Graphics menu's and stays shut.
+TEST_F(QuillanePreview, LeavingGraphicsModeClosesTheColourWindowTheGraphicsMenuOpened)
+{
+    auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
+    h.form->Color1->trigger();
+    ASSERT_TRUE(colorWindow->isVisible());
+    EXPECT_TRUE(colorWindow->ColorWindowOpen);
+
+    h.form->SetGraphicsMode1->trigger();
+    ASSERT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(colorWindow->isVisible());
+    EXPECT_FALSE(colorWindow->ColorWindowOpen);
+
+    h.form->SetGraphicsMode1->trigger();
+    ASSERT_TRUE(h.form->State().GraphicsMode);
+    h.form->Color1->trigger();
+    colorWindow->close();
+    EXPECT_FALSE(colorWindow->ColorWindowOpen);
+}
+
 TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
 {
     h.messages.answers = {MessageAnswer::No};
