@@ -243,6 +243,33 @@ TEST_F(QuillanePreview, LeavingGraphicsModeClosesTheColourWindowTheGraphicsMenuO
     EXPECT_FALSE(colorWindow->ColorWindowOpen);
 }
 
+// Back in graphics mode, the scan just opened shows again at once; a model already shown once
+// comes back only when the user asks to reload it.
+TEST_F(QuillanePreview, GraphicsModeShowsTheOpenedScanThenAsksToReloadIt)
+{
+    Open(SampleScan());
+    ASSERT_FALSE(preview->Preview().ShowLogo);
+    const auto toVideoAndBack = [this] {
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_FALSE(h.form->State().GraphicsMode);
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_TRUE(h.form->State().GraphicsMode);
+    };
+    h.messages.entries.clear();
+    toVideoAndBack();
+    EXPECT_FALSE(preview->Preview().ShowLogo);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        h.messages.entries.clear();
+        h.messages.answers = {answer};
+        toVideoAndBack();
+        ASSERT_EQ(h.messages.entries.size(), 1U);
+        EXPECT_EQ(h.messages.entries[0].text, "Reload Model?");
+        EXPECT_EQ(preview->Preview().ShowLogo, answer == MessageAnswer::No);
+    }
+}
+
 TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
 {
     h.messages.answers = {MessageAnswer::No};
