@@ -456,15 +456,8 @@ bool ParallelModelDrawer::Draw(const GLViewState& state)
     frame.vertices = state.VertexCopy.size() >= static_cast<std::size_t>(state.VboTriangleCount) * 9
                          ? state.VertexCopy.data()
                          : nullptr;
-    for (std::size_t col = 0; col < 4; ++col)
-        for (std::size_t row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (std::size_t k = 0; k < 4; ++k)
-                sum += double{frame.projection[k * 4 + row]} * frame.modelview[col * 4 + k];
-            frame.pixels.modelToClip[col * 4 + row] = sum;
-        }
-    frame.pixels.width = frame.width;
-    frame.pixels.height = frame.height;
+    frame.pixels =
+        MappingFromMatrices(frame.projection, frame.modelview, frame.width, frame.height);
     // The workers read buffers and textures this context may have just changed.
     glFlush();
 

@@ -126,4 +126,20 @@ void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end,
     }
 }
 
+PixelMapping MappingFromMatrices(const std::array<float, 16>& projection,
+                                 const std::array<float, 16>& modelview, int width, int height)
+{
+    PixelMapping mapping;
+    for (std::size_t col = 0; col < 4; ++col)
+        for (std::size_t row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                sum += double{projection[k * 4 + row]} * modelview[col * 4 + k];
+            mapping.modelToClip[col * 4 + row] = sum;
+        }
+    mapping.width = width;
+    mapping.height = height;
+    return mapping;
+}
+
 } // namespace builder

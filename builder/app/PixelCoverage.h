@@ -30,6 +30,11 @@ struct PixelMapping {
     int height = 0;
 };
 
+// The mapping of a width x height picture from the matrices as OpenGL holds them (column-major
+// floats): model to clip = projection x modelview.
+PixelMapping MappingFromMatrices(const std::array<float, 16>& projection,
+                                 const std::array<float, 16>& modelview, int width, int height);
+
 // For triangles [first, end) of `vertices` (nine floats each: three corners), appends the
 // corner indices (3t, 3t + 1, 3t + 2) of each triangle that may cover a pixel centre, in order.
 void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end,

@@ -107,17 +107,7 @@ PixelMapping CurrentPixelMapping()
     std::array<float, 16> projection{}, modelview{};
     glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
-    PixelMapping mapping;
-    for (std::size_t col = 0; col < 4; ++col)
-        for (std::size_t row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (std::size_t k = 0; k < 4; ++k)
-                sum += double{projection[k * 4 + row]} * modelview[col * 4 + k];
-            mapping.modelToClip[col * 4 + row] = sum;
-        }
-    mapping.width = viewport[2];
-    mapping.height = viewport[3];
-    return mapping;
+    return MappingFromMatrices(projection, modelview, viewport[2], viewport[3]);
 }
 
 // The corners and the normal (once per corner) of every triangle as floats, filled on every

@@ -1,5 +1,6 @@
 #include "builder/app/PixelCoverage.h"
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -84,6 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CoverageCase>& param) {
         return std::string(param.param.name);
     });
+
+// OpenGL's column-major matrices: a projection that doubles x and y, a modelview that moves by
+// (1, 2, 3). The product sends the model's origin to clip (2, 4, 3) and keeps the picture size.
+TEST(PixelCoverage, MappingIsProjectionTimesModelview)
+{
+    const std::array<float, 16> projection = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::array<float, 16> modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const PixelMapping mapping = MappingFromMatrices(projection, modelview, 640, 480);
+    const std::array<double, 16> expected = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 2, 4, 3, 1};
+    EXPECT_EQ(mapping.modelToClip, expected);
+    EXPECT_EQ(mapping.width, 640);
+    EXPECT_EQ(mapping.height, 480);
+}
 
 TEST(PixelCoverage, PerspectiveCornersBehindTheEyeKeepTheTriangle)
 {

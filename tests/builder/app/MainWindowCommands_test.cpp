@@ -1,0 +1,403 @@
+// The main window's commands beyond the view: the desktop commands, the close prompts, saving
+// and exporting with their status texts, the settings windows at the end, the pop-up menu, the
+// frame rate and the process priority.
+#include "builder/app/gtMainFormPM.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "builder/app/gtAutoRotateSettingFormPM.h"
+#include "builder/app/gtColorSettingsFormPM.h"
+#include "builder/core/gtSurfaceNormalsPM.h"
+#include "common/MakerInfo.h"
+#include "tests/builder/app/BuilderHarness.h"
+
+using namespace builder;
+
+using namespace common;
+
+namespace {
+
+struct DesktopCase {
+    const char* item;                 // the menu item's object name
+    std::vector<std::string> refused; // targets the desktop cannot open
+    bool throws;
+    std::vector<std::string> opened; // what the command tried, in order: names, URLs or programs
+    std::string box;                 // the box shown afterwards; empty: none
+};
+
+class DesktopCommandTest : public ::testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
+{
+    const DesktopCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    h.desktop.refused = c.refused;
+    h.desktop.throws = c.throws;
+    auto* item = h.form->findChild<QAction*>(c.item);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    std::vector<std::string> opened;
+    const std::filesystem::path documents =
+        std::filesystem::path(h.form->state.DataRoot) / "documents";
+    for (const std::filesystem::path& d : h.desktop.documents) {
+        EXPECT_EQ(d.parent_path(), documents);
+        opened.push_back(d.filename().string());
+    }
+    for (const std::string& u : h.desktop.urls)
+        opened.push_back(u);
+    for (const std::filesystem::path& p : h.desktop.programs) {
+        // The update checker lies beside the program.
+        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder).parent_path());
+        opened.push_back(p.filename().string());
+    }
+    EXPECT_EQ(opened, c.opened);
+    if (c.box.empty()) {
+        EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    } else {
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, c.box);
+        // The box's text is fixed; what the desktop layer said is in the status bar.
+        if (c.throws) {
+            EXPECT_EQ(h.form->PanelText(2).toStdString(), " desktop layer broken");
+        }
+    }
+}
+
+const std::string kHome = kMakerHomePage;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopCommandTest,
+    ::testing::Values(
+        DesktopCase{"Disclaimer1", {}, false, {"Disclaimer.pdf"}, ""},
+        DesktopCase{
+            "Disclaimer1", {"Disclaimer.pdf"}, false, {"Disclaimer.pdf", "Disclaimer.txt"}, ""},
+        DesktopCase{"Disclaimer1",
+                    {"Disclaimer.pdf", "Disclaimer.txt"},
+                    false,
+                    {"Disclaimer.pdf", "Disclaimer.txt"},
+                    FakeDesktop::Refusal("Disclaimer.txt")},
+        DesktopCase{
+            "Disclaimer1", {}, true, {"Disclaimer.pdf"}, "Disclaimer File Could Not Be Opened"},
+        DesktopCase{"License1", {"License.pdf"}, false, {"License.pdf", "License.txt"}, ""},
+        DesktopCase{"License1", {}, true, {"License.pdf"}, "License File Could Not Be Opened"},
+        DesktopCase{"ReadMe1", {}, false, {"readme.txt"}, ""},
+        DesktopCase{
+            "ReadMe1", {"readme.txt"}, false, {"readme.txt"}, FakeDesktop::Refusal("readme.txt")},
+        DesktopCase{"OnlineInformation1", {}, false, {kHome + "download.html"}, ""},
+        DesktopCase{"JoinForum1", {}, false, {kHome + "forum/"}, ""},
+        DesktopCase{"HarbeltHome1", {}, false, {kHome}, ""},
+        DesktopCase{"HarbeltHome1", {kHome}, false, {kHome}, FakeDesktop::Refusal(kHome)},
+        DesktopCase{"CheckforUpdates1", {}, false, {"Renovex"}, ""},
+        DesktopCase{
+            "CheckforUpdates1", {"Renovex"}, false, {"Renovex"}, FakeDesktop::Refusal("Renovex")},
+        DesktopCase{"CheckforUpdates1", {}, true, {"Renovex"}, "Renovex Could Not Be Started"}));
+
+// Check for Updates starts the update checker through the desktop services; once it ends it
+// must not stay behind as a defunct process for as long as the builder runs.
+TEST(LinuxDesktopServices, AStartedProgramIsWaitedForWhenItEnds)
+{
+    TempDir dir;
+    const std::filesystem::path program = dir / "Renovex";
+    const std::filesystem::path pidFile = dir / "pid";
+    WriteFileBytes(program, "#!/bin/sh\necho $$ > \"" + pidFile.string() + ".part\"\nmv \"" +
+                                pidFile.string() + ".part\" \"" + pidFile.string() + "\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    LinuxDesktopServices desktop;
+    ASSERT_TRUE(desktop.StartProgram(program).ok);
+    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return std::filesystem::exists(pidFile); }));
+    const pid_t pid = std::stoi(ReadFileBytes(pidFile));
+    EXPECT_TRUE(BuilderHarness::WaitFor([pid] { return kill(pid, 0) != 0 && errno == ESRCH; }))
+        << "process " << pid << " stays in the process table after it ended";
+}
+
+TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
+{
+    BuilderHarness h;
+    h.Start();
+    const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
+    ResourceStore& store = h.form->state.store;
+    EXPECT_FALSE(h.form->View().SaveNormalMap(target).ok);
+    EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
+
+    store.header.FrameCount = 3;
+    store.header.RowCount = 2;
+    AllocNormalGrid(store);
+    InitNormalGrid(store);
+    store.normalGrid.At(0, 0).Current = {1, 0, -1};
+    store.normalGrid.At(2, 1).Current = {-0.5, 0.5, 0};
+    store.normalGrid.At(2, 0).Current = {0, 0, 1};
+    store.normalGrid.At(2, 0).Backup = {1, 1, 1}; // only the current normal counts
+    ASSERT_TRUE(h.form->View().SaveNormalMap(target).ok);
+
+    const QImage saved(target, "BMP");
+    ASSERT_EQ(saved.size(), QSize(3, 2));
+    struct Probe {
+        int x, y;
+        QRgb colour;
+    };
+    // Grid row 0 is the picture's bottom row; halves round up: 63.5 -> 64, 190.5 -> 191.
+    const Probe probes[] = {{0, 1, qRgb(254, 127, 0)},   {2, 0, qRgb(64, 191, 127)},
+                            {2, 1, qRgb(127, 127, 254)}, {1, 0, qRgb(0, 0, 0)},
+                            {1, 1, qRgb(0, 0, 0)},       {0, 0, qRgb(0, 0, 0)}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(saved.pixel(p.x, p.y) & 0xFFFFFFu, p.colour & 0xFFFFFFu) << p.x << "," << p.y;
+
+    const QString unwritable =
+        QString::fromStdString((h.temp.Path() / "missing" / "normals.bmp").string());
+    const Status failed = h.form->View().SaveNormalMap(unwritable);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find(unwritable.toStdString()), std::string::npos) << failed.message;
+}
+
+TEST(TgtMainForm, FrameRateShowsOnEverySixthPaint)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.Frame(); // stops the timers, so only the paints below count
+    h.form->View().FrameRateCounter = 0;
+    h.form->View().FrameRateValue = 0;
+    for (int round = 0; round < 2; ++round) {
+        h.dp->Label1->setText("-");
+        for (int paint = 1; paint <= 5; ++paint) {
+            h.Frame();
+            EXPECT_EQ(h.dp->Label1->text(), "-") << "paint " << paint;
+            EXPECT_EQ(h.form->View().FrameRateCounter, paint);
+            EXPECT_GT(h.form->View().FrameRateValue, 0);
+        }
+        h.Frame();
+        const QString shown = h.dp->Label1->text();
+        // "FPS " and the value with at most three significant digits.
+        EXPECT_TRUE(QRegularExpression("^FPS [0-9](\\.[0-9]{1,2})?$|^FPS [0-9]{2}(\\.[0-9])?$|^FPS "
+                                       "[0-9]{3}$|^FPS [0-9](\\.[0-9]{1,2})?e\\+[0-9]+$")
+                        .match(shown)
+                        .hasMatch())
+            << shown.toStdString();
+        EXPECT_EQ(h.form->View().FrameRateText, shown);
+        EXPECT_EQ(h.form->View().FrameRateCounter, 0);
+        EXPECT_EQ(h.form->View().FrameRateValue, 0);
+    }
+}
+
+struct PopupCase {
+    bool logo;
+    bool moved;
+    bool opens;
+};
+
+class PopupTest : public ::testing::TestWithParam<PopupCase> {};
+
+TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
+{
+    const PopupCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.form->state.LogoMode = c.logo;
+    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
+    EXPECT_TRUE(h.form->View().RightDragging);
+    if (c.moved)
+        h.form->View().Panel1MouseMove(45, 40);
+    h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
+    EXPECT_FALSE(h.form->View().RightDragging);
+    EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
+    h.form->PopupMenu1->hide();
+    // A left click never opens it.
+    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
+    h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
+    EXPECT_FALSE(h.form->PopupMenu1->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PopupTest,
+                         ::testing::Values(PopupCase{false, false, true},
+                                           PopupCase{false, true, false},
+                                           PopupCase{true, false, false}));
+
+struct ClosePromptCase {
+    bool saveFirst;
+    std::vector<MessageAnswer> answers;
+    const char* firstQuestion;
+    bool closes;
+    int saveDialogs;
+    bool viaExit; // File > Exit instead of the window's close (title bar, Alt+F4)
+};
+
+class ClosePromptTest : public ::testing::TestWithParam<ClosePromptCase> {};
+
+TEST_P(ClosePromptTest, ProtectsUnsavedWork)
+{
+    const ClosePromptCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    if (c.saveFirst) {
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
+        h.form->ExportModel1->trigger();
+        ASSERT_TRUE(h.form->state.ModelSaved);
+    }
+    const std::size_t dialogsBefore = h.dialogs.setups.size();
+    const std::size_t messagesBefore = h.messages.entries.size();
+    for (MessageAnswer a : c.answers)
+        h.messages.answers.push_back(a);
+    if (c.viaExit)
+        h.form->Exit1->trigger();
+    else
+        h.form->close();
+    ASSERT_GT(h.messages.entries.size(), messagesBefore);
+    EXPECT_EQ(h.messages.entries[messagesBefore].text, c.firstQuestion);
+    EXPECT_EQ(h.form->isVisible(), !c.closes);
+    EXPECT_EQ(static_cast<int>(h.dialogs.setups.size() - dialogsBefore), c.saveDialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosePromptTest,
+    ::testing::Values(
+        ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, false},
+        ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, false},
+        ClosePromptCase{false, {MessageAnswer::Cancel}, "Save Model?", false, 0, false},
+        ClosePromptCase{
+            true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, false},
+        ClosePromptCase{
+            true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, false},
+        ClosePromptCase{false, {MessageAnswer::Yes}, "Save Model?", false, 1, true},
+        ClosePromptCase{false, {MessageAnswer::No}, "Save Model?", true, 0, true},
+        ClosePromptCase{
+            true, {MessageAnswer::Yes}, " Close Harbelt Pelmora 3D Builder?", true, 0, true},
+        ClosePromptCase{
+            true, {MessageAnswer::No}, " Close Harbelt Pelmora 3D Builder?", false, 0, true}));
+
+TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    h.dialogs.answers.push_back(
+        QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
+    h.form->SaveModel1->trigger();
+    EXPECT_FALSE(h.form->state.ModelSaved);
+    h.messages.answers.push_back(MessageAnswer::Cancel);
+    h.form->close();
+    EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
+    EXPECT_TRUE(h.form->isVisible());
+}
+
+// Settings windows write their files when they close; one still open when the program ends
+// must not take a changed value with it.
+TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
+{
+    BuilderHarness h;
+    h.Start();
+    ResourceStore& store = h.form->state.store;
+    auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.autoRotateSettings = autoRotate;
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    const std::string colorsBefore = ReadFileBytes(settings / "cs");
+
+    autoRotate->show();
+    autoRotate->TrackBar1->setValue(40);
+    colors->show();
+    colors->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Line);
+    emit colors->ComboBox1->activated(TgtColorSettingsForm::Line);
+    colors->TrackBar1->setValue(colors->TrackBar1->value() == 200 ? 100 : 200);
+    h.form->FormClose();
+
+    EXPECT_EQ(ReadFileBytes(settings / "ar").substr(0, 4), "40\r\n");
+    EXPECT_NE(ReadFileBytes(settings / "cs"), colorsBefore);
+}
+
+TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const auto path = [&h](const char* name) {
+        return QString::fromStdString((h.temp.Path() / name).string());
+    };
+    // Each failure, then each success: a save and an export, both ways round.
+    for (QAction* failing : {h.form->SaveModel1, h.form->ExportModel1}) {
+        for (QAction* writing : {h.form->SaveModel1, h.form->ExportModel1}) {
+            SCOPED_TRACE(failing->objectName().toStdString() + " then " +
+                         writing->objectName().toStdString());
+            h.dialogs.answers.push_back(
+                path(failing == h.form->SaveModel1 ? "missing/m.kmf" : "missing/m.stl"));
+            failing->trigger();
+            ASSERT_FALSE(h.form->state.ModelSaved);
+            const QString failure = h.form->PanelText(1) + h.form->PanelText(2);
+            ASSERT_TRUE(failure.contains("missing")) << failure.toStdString();
+            h.dialogs.answers.push_back(path(writing == h.form->SaveModel1 ? "m.kmf" : "m.stl"));
+            writing->trigger();
+            ASSERT_TRUE(h.form->state.ModelSaved);
+            for (int panel : {1, 2})
+                EXPECT_FALSE(h.form->PanelText(panel).contains("missing"))
+                    << panel << ": " << h.form->PanelText(panel).toStdString();
+        }
+    }
+}
+
+TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
+{
+    BuilderHarness h;
+    h.Start();
+    BuilderWindows windows = h.Windows();
+    windows.progress = nullptr;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        h.form->state.ModelSaved = true;
+        h.messages.entries.clear();
+        h.form->ShowStatus(2, " ");
+        h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
+        item->trigger();
+        EXPECT_FALSE(h.form->state.ModelSaved);
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), " The progress window is missing.");
+    }
+}
+
+TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.desktop.refusePriorityAboveNormal = true;
+    h.form->High1->trigger();
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(h.form->High1->isChecked());
+    EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
+    h.messages.answers.push_back(MessageAnswer::No);
+    h.form->RealTime1->trigger();
+    EXPECT_EQ(h.desktop.priorities.size(), 2u); // start-up's Normal and the refused High
+    EXPECT_FALSE(h.form->RealTime1->isChecked());
+    EXPECT_TRUE(h.form->Normal1->isChecked());
+}
+
+} // namespace
