@@ -5,7 +5,8 @@
 //
 // Run under xvfb-run for software OpenGL. Prints one line per measure, "<name>\t<value>":
 // the road's time, the display list's compile time, then the repaint times (median and
-// slowest) over FRAMES paints (10 without the argument), each finished with glFinish.
+// slowest) over FRAMES paints (10 without the argument), each finished with glFinish, after the
+// first paint, which is printed apart.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -117,9 +118,14 @@ int main(int argc, char** argv)
         times.push_back(Milliseconds(paintStart, Clock::now()));
     }
     std::printf("triangles_drawn\t%lld\n", static_cast<long long>(view.GL().TrianglesDrawn));
+    // The first paint also compiles the renderer's shaders for the model's state.
+    std::printf("first_repaint_ms\t%.1f\n", times.front());
+    times.erase(times.begin());
     std::sort(times.begin(), times.end());
-    std::printf("repaint_median_ms\t%.1f\n", times[times.size() / 2]);
-    std::printf("repaint_max_ms\t%.1f\n", times.back());
+    if (!times.empty()) {
+        std::printf("repaint_median_ms\t%.1f\n", times[times.size() / 2]);
+        std::printf("repaint_max_ms\t%.1f\n", times.back());
+    }
     view.ShutdownGL();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -146,6 +147,38 @@ void BuildModelBuffers(PreviewGLState& state, const ScannerStore& store, int32_t
     state.BufferTriangles = triangles;
 }
 
+// True when leaving out triangles hidden behind others changes no pixel under the current
+// state: depth test "less" (or "less or equal") writing depths from near to far, no blending.
+bool DepthHidesTriangles()
+{
+    GLint function = 0;
+    GLboolean writes = GL_FALSE;
+    std::array<GLfloat, 2> range{};
+    glGetIntegerv(GL_DEPTH_FUNC, &function);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    glGetFloatv(GL_DEPTH_RANGE, range.data());
+    return glIsEnabled(GL_DEPTH_TEST) == GL_TRUE && glIsEnabled(GL_BLEND) == GL_FALSE &&
+           writes == GL_TRUE && (function == GL_LESS || function == GL_LEQUAL) &&
+           range[0] < range[1];
+}
+
+// Records the depths the model surely writes into state.Depths, on every core. False when
+// hidden triangles cannot be left out.
+bool RecordModelDepths(PreviewGLState& state, const PixelMapping& mapping)
+{
+    if (!state.LeaveOutHiddenTriangles || !DepthHidesTriangles())
+        return false;
+    GLint subpixelBits = 4;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    state.Depths.cornerSnap = std::ldexp(1.0, -std::clamp(subpixelBits, 4, 16));
+    ClearNearestDepths(mapping, state.Depths);
+    ParallelFor(state.BufferTriangles, kAllCores, [&](int64_t begin, int64_t end) {
+        RecordNearestDepths(state.VertexCopy.data(), static_cast<int32_t>(begin),
+                            static_cast<int32_t>(end), mapping, state.Depths);
+    });
+    return true;
+}
+
 // Small enough that the first batch is ready soon after a frame starts, large enough that a
 // draw call per batch costs nothing next to its triangles.
 constexpr int32_t kBatchTriangles = 32768;
@@ -153,9 +186,10 @@ constexpr int32_t kBatchTriangles = 32768;
 // Draws the triangles that may cover a pixel centre, in list order. Worker threads find them
 // batch after batch while this thread draws each batch as soon as it is ready, so the search
 // runs beside the renderer's own triangle set-up. Returns the triangles drawn.
-int64_t DrawCoveringBatches(const PreviewGLState& state)
+int64_t DrawCoveringBatches(PreviewGLState& state)
 {
     const PixelMapping mapping = CurrentPixelMapping();
+    const NearestDepths* depths = RecordModelDepths(state, mapping) ? &state.Depths : nullptr;
     const int32_t triangles = state.BufferTriangles;
     const int32_t batches = (triangles + kBatchTriangles - 1) / kBatchTriangles;
     std::vector<std::vector<uint32_t>> corners(static_cast<std::size_t>(batches));
@@ -171,7 +205,7 @@ int64_t DrawCoveringBatches(const PreviewGLState& state)
             const int32_t first = b * kBatchTriangles;
             const int32_t end = std::min(triangles, first + kBatchTriangles);
             auto& batch = corners[static_cast<std::size_t>(b)];
-            AppendCoveringTriangles(state.VertexCopy.data(), first, end, mapping, batch);
+            AppendCoveringTriangles(state.VertexCopy.data(), first, end, mapping, batch, depths);
             {
                 const std::lock_guard<std::mutex> hold(lock);
                 ready[static_cast<std::size_t>(b)] = 1;

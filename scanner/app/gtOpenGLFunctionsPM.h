@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "builder/app/PixelCoverage.h"
 #include "builder/app/gtViewArithmetic.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
@@ -19,7 +20,8 @@ namespace scanner {
 // that may cover a pixel centre (builder/app/PixelCoverage.h). A software renderer sets up every
 // triangle on one thread; a scan of a million points has two million triangles, most smaller
 // than a pixel and covering no pixel centre, and drawing them all from the list takes several
-// times the 100 ms a frame may take. Leaving out those that draw nothing gives the same picture.
+// times the 100 ms a frame may take. Leaving out those that draw nothing, and those surely
+// hidden behind others (about half of the rest for a turning scan), gives the same picture.
 inline constexpr int32_t kCoveringDrawTriangles = 200000;
 
 // What the preview keeps between frames.
@@ -39,6 +41,10 @@ struct PreviewGLState {
     std::vector<float> VertexCopy; // the vertex floats, for finding the covering triangles
     int64_t TrianglesDrawn = 0;    // by the last covering draw
     int32_t CoveringDrawMinTriangles = kCoveringDrawTriangles;
+    // The covering draw also leaves out the triangles hidden behind others, found from the
+    // depths the model surely writes (kept here between frames: a picture-sized buffer).
+    bool LeaveOutHiddenTriangles = true;
+    builder::NearestDepths Depths;
     // The program that lights the buffer objects' fragments (shared/gtModelProgramPM.h); 0: the
     // fixed-function pipeline draws them.
     uint32_t ModelProgram = 0;
@@ -72,8 +78,8 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer);
 // empty. Returns true.
 bool CompileModelList(PreviewGLState& state, const ScannerStore& store);
 // Draws the model: the third list, or the buffer objects. Filled polygons are drawn through the
-// triangles that may cover a pixel centre, found on every core; `wire` draws every triangle, as
-// lines can colour pixels whose centre no triangle covers.
+// triangles that may cover a pixel centre and are not hidden behind others, found on every core;
+// `wire` draws every triangle, as lines can colour pixels whose centre no triangle covers.
 void CallModelList(PreviewGLState& state, bool wire);
 // Frees the buffer objects (the context must be current).
 void DeleteModelBuffers(PreviewGLState& state);

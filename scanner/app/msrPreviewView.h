@@ -159,6 +159,8 @@ public:
     // triangles that cover a pixel centre (see gtOpenGLFunctionsPM.h); the model on show is
     // compiled again.
     void SetCoveringDrawMinTriangles(int32_t triangles);
+    // Whether that draw also leaves out the triangles hidden behind others (on unless set).
+    void SetLeaveOutHiddenTriangles(bool leaveOut) { m_gl.LeaveOutHiddenTriangles = leaveOut; }
     const ::shared::ArcballState& Arcball() const { return m_ball; }
 
     // Writes the next frame the panel draws, exactly its pixels, as a 24-bit BMP to

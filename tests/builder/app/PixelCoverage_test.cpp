@@ -1,5 +1,6 @@
 #include "builder/app/PixelCoverage.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -174,6 +175,184 @@ TEST(PixelCoverage, NeverDropsATriangleContainingACentre)
     }
     EXPECT_GT(containing, 1000);
     EXPECT_GT(droppedEmpty, empty / 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hidden triangles
+
+// A triangle in picture pixels at a model (and device) depth z.
+std::vector<float> DeepTriangle(std::initializer_list<std::array<double, 2>> corners, float z)
+{
+    std::vector<float> v;
+    for (const auto& c : corners)
+        v.insert(v.end(), {Model(c[0] - 5), Model(c[1] - 5), z});
+    return v;
+}
+
+// The two triangles of a square of picture pixels at depth z.
+std::vector<float> DeepSquare(double x0, double y0, double x1, double y1, float z)
+{
+    std::vector<float> v = DeepTriangle({{x0, y0}, {x1, y0}, {x1, y1}}, z);
+    const std::vector<float> second = DeepTriangle({{x0, y0}, {x1, y1}, {x0, y1}}, z);
+    v.insert(v.end(), second.begin(), second.end());
+    return v;
+}
+
+// A square whose depth runs from zLeft at x0 to zRight at x1.
+std::vector<float> SlopedSquare(double x0, double y0, double x1, double y1, float zLeft,
+                                float zRight)
+{
+    std::vector<float> v;
+    for (const auto& [x, y] :
+         {std::array<double, 2>{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}})
+        v.insert(v.end(), {Model(x - 5), Model(y - 5), x == x0 ? zLeft : zRight});
+    return v;
+}
+
+std::vector<float> Joined(std::initializer_list<std::vector<float>> parts)
+{
+    std::vector<float> v;
+    for (const auto& part : parts)
+        v.insert(v.end(), part.begin(), part.end());
+    return v;
+}
+
+// The triangles kept when the model's own depths are recorded first (OpenGL's finest snapping
+// unless told otherwise).
+std::vector<int> KeptBehind(const std::vector<float>& model, double snap = 1.0 / 256)
+{
+    const auto triangles = static_cast<int32_t>(model.size() / 9);
+    NearestDepths depths;
+    depths.cornerSnap = snap;
+    ClearNearestDepths(TenPixels(), depths);
+    RecordNearestDepths(model.data(), 0, triangles, TenPixels(), depths);
+    std::vector<uint32_t> corners;
+    AppendCoveringTriangles(model.data(), 0, triangles, TenPixels(), corners, &depths);
+    std::vector<int> kept;
+    for (std::size_t k = 0; k < corners.size(); k += 3)
+        kept.push_back(static_cast<int>(corners[k] / 3));
+    return kept;
+}
+
+struct HiddenCase {
+    const char* name;
+    std::vector<float> model;
+    std::vector<int> kept;
+};
+
+class HiddenTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenTest, LeavesOutOnlyTrianglesSurelyBehind)
+{
+    EXPECT_EQ(KeptBehind(GetParam().model), GetParam().kept);
+}
+
+// The far square (triangles 0 and 1) lies under a near one (2 and 3) covering pixels 2 to 5.
+INSTANTIATE_TEST_SUITE_P(
+    Squares, HiddenTest,
+    ::testing::Values(
+        HiddenCase{"FarSquareUnderANearOne",
+                   Joined({DeepSquare(3, 3, 5, 5, 0.5f), DeepSquare(2, 1.7, 6.3, 6, -0.5f)}),
+                   {2, 3}},
+        HiddenCase{"NearSquareDrawnFirst",
+                   Joined({DeepSquare(2, 1.7, 6.3, 6, -0.5f), DeepSquare(3, 3, 5, 5, 0.5f)}),
+                   {0, 1}},
+        // Reaching centre 5.5 beside the near square keeps the far square's triangle there.
+        HiddenCase{"FarSquareReachingPastTheNearOne",
+                   Joined({DeepSquare(3, 3, 7, 5, 0.5f), DeepSquare(2, 1.7, 6.3, 6, -0.5f)}),
+                   {0, 2, 3}},
+        // Depths the depth buffer may not tell apart: either may win.
+        HiddenCase{"AlmostTheSameDepth",
+                   Joined({DeepSquare(3, 3, 5, 5, 0.5f + 2e-6f), DeepSquare(2, 1.7, 6.3, 6, 0.5f)}),
+                   {0, 1, 2, 3}},
+        // A near square that could be clipped away in depth hides nothing.
+        HiddenCase{"NearSquareBeyondTheDepthRange",
+                   Joined({DeepSquare(3, 3, 5, 5, 0.5f), DeepSquare(2, 1.7, 6.3, 6, -1.5f)}),
+                   {0, 1, 2, 3}},
+        // The near square's edges pass the far one's centre (4.5, 3.5) at 0.002 pixels, closer
+        // than OpenGL's snapping of a corner may move them.
+        HiddenCase{"NearSquareEdgesAtTheCentre",
+                   Joined({DeepSquare(4.3, 3.3, 4.7, 3.7, 0.5f),
+                           DeepSquare(3.498, 3.498, 4.502, 4.502, -0.5f)}),
+                   {0, 1, 2, 3}},
+        // The near square slopes from -0.5 to 0.6, past the far square's depth: somewhere it
+        // may lie behind.
+        HiddenCase{
+            "DepthRangesOverlapping",
+            Joined({DeepSquare(3, 3, 5, 5, 0.5f), SlopedSquare(2, 1.7, 6.3, 6, -0.5f, 0.6f)}),
+            {0, 1, 2, 3}}),
+    [](const ::testing::TestParamInfo<HiddenCase>& param) {
+        return std::string(param.param.name);
+    });
+
+// Random small triangles at random depths, against a plain depth test at every centre with
+// each corner moved as OpenGL's finest snapping may move it (1/512 pixel): the triangle a
+// centre shows is never left out, and most of the others are.
+TEST(PixelCoverage, NeverLeavesOutATriangleThatWinsACentre)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> where(0.0, 10.0), size(-1.5, 1.5), depth(-0.9, 0.9),
+        slope(-0.05, 0.05), snapShift(-1.0 / 512, 1.0 / 512);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<float> model;
+        for (int n = 0; n < 1000; ++n) {
+            const double x = where(random), y = where(random), z = depth(random);
+            const auto corner = [&](double cx, double cy) {
+                model.insert(model.end(),
+                             {Model(cx - 5), Model(cy - 5), static_cast<float>(z + slope(random))});
+            };
+            corner(x, y);
+            corner(x + size(random), y + size(random));
+            corner(x + size(random), y + size(random));
+        }
+        // Each corner as OpenGL might place it after snapping.
+        std::vector<double> px(model.size() / 3), py(model.size() / 3);
+        for (std::size_t c = 0; c < px.size(); ++c) {
+            px[c] = model[3 * c] * 5.0 + 5.0 + snapShift(random);
+            py[c] = model[3 * c + 1] * 5.0 + 5.0 + snapShift(random);
+        }
+        const std::vector<int> kept = KeptBehind(model, 1.0 / 256);
+        std::vector<uint32_t> covering;
+        AppendCoveringTriangles(model.data(), 0, 1000, TenPixels(), covering);
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 10; ++i) {
+                int winner = -1;
+                double nearest = 2;
+                for (std::size_t t = 0; t < model.size() / 9; ++t) {
+                    const std::size_t c0 = 3 * t;
+                    std::array<double, 3> w{};
+                    const double area = (px[c0 + 1] - px[c0]) * (py[c0 + 2] - py[c0]) -
+                                        (px[c0 + 2] - px[c0]) * (py[c0 + 1] - py[c0]);
+                    if (std::abs(area) < 1e-12)
+                        continue;
+                    bool inside = true;
+                    for (std::size_t k = 0; k < 3 && inside; ++k) {
+                        const std::size_t a = c0 + (k + 1) % 3, b = c0 + (k + 2) % 3;
+                        w[k] = ((px[b] - px[a]) * (j + 0.5 - py[a]) -
+                                (py[b] - py[a]) * (i + 0.5 - px[a])) /
+                               area;
+                        inside = w[k] >= 0;
+                    }
+                    if (!inside)
+                        continue;
+                    double z = 0;
+                    for (std::size_t k = 0; k < 3; ++k)
+                        z += w[k] * model[3 * (c0 + k) + 2];
+                    if (z < nearest) {
+                        nearest = z;
+                        winner = static_cast<int>(t);
+                    }
+                }
+                if (winner >= 0) {
+                    EXPECT_TRUE(std::find(kept.begin(), kept.end(), winner) != kept.end())
+                        << "round " << round << ": triangle " << winner << " shows at " << i << ", "
+                        << j;
+                }
+            }
+        // Most of the covering triangles lie under others here.
+        EXPECT_LT(kept.size(), covering.size() / 3 / 2)
+            << "round " << round << ": " << kept.size() << " of " << covering.size() / 3;
+    }
 }
 
 } // namespace

@@ -339,6 +339,20 @@ TEST_F(PreviewView, CoveringDrawOfALargeModelGivesTheListsPicture)
     EXPECT_GT(ForegroundPixels(list), 10000) << Keep(list, "list");
     EXPECT_LE(differing, list.width() * list.height() / 1000)
         << Keep(covering, "covering") << " " << Keep(list, "list");
+    // Leaving out the hidden triangles as well changes no pixel, turned and zoomed.
+    view->SetCoveringDrawMinTriangles(kCoveringDrawTriangles);
+    for (int turn = 0; turn < 3; ++turn) {
+        const double angle = 30.0 + 40.0 * turn;
+        view->SetLeaveOutHiddenTriangles(false);
+        const QImage everyCovering = Frame(angle);
+        const int64_t everyDrawn = view->GL().TrianglesDrawn;
+        view->SetLeaveOutHiddenTriangles(true);
+        const QImage visible = Frame(angle);
+        EXPECT_LT(view->GL().TrianglesDrawn, everyDrawn * 3 / 4) << "turn " << turn;
+        EXPECT_TRUE(visible == everyCovering) << "turn " << turn << ": " << Keep(visible, "visible")
+                                              << " " << Keep(everyCovering, "every-covering");
+        view->ZoomIn();
+    }
     // The wire view draws every triangle from the buffers as well.
     view->SetCoveringDrawMinTriangles(kCoveringDrawTriangles);
     view->SetRenderWire(true);
