@@ -111,15 +111,19 @@ QImage LogoFront(bool colour)
     return ForPlate(banner, -90);
 }
 
-// The back: the name alone.
+// The back: the motif alone, framed. The builder shows this face from behind; the scanner's
+// view, whose depth runs the other way, shows it through the plate, mirrored. Painted the same
+// both ways round (no text), it reads right in both.
 QImage LogoBack()
 {
     QImage banner(kBannerWidth, kBannerHeight, QImage::Format_RGB32);
     banner.fill(QColor(40, 40, 48));
     QPainter p(&banner);
-    p.setPen(Qt::white);
-    p.setFont(QFont("DejaVu Sans", 110, QFont::Bold));
-    p.drawText(banner.rect(), Qt::AlignCenter, "Pelmora");
+    PaintTurntable(p, QRectF(kBannerWidth / 2.0 - 120, 20, 240, 320), true);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 150, 165), 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(24, 24, kBannerWidth - 48, kBannerHeight - 48), 18, 18);
     p.end();
     return ForPlate(banner, 180);
 }

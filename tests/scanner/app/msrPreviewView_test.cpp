@@ -193,6 +193,37 @@ TEST_F(PreviewView, LogoSceneShowsAndTurns)
     EXPECT_DOUBLE_EQ(std::fmod(scene.AutoRotateAngle, 0.25), 0.0);
 }
 
+// The scanner's depth runs the other way round from the builder's, so its logo plate shows the
+// back face through the front, mirrored: the shipped back picture must read the same that way.
+TEST_F(PreviewView, LogoPlateReadsTheSameSeenThroughItsBack)
+{
+    // Tall enough for the plate.
+    view.reset();
+    window.resize(1000, 900);
+    canvas->setGeometry(6, 12, 988, 872);
+    Open(DataRoot());
+    view->ShowLogoScene();
+    Pump(50);
+    ASSERT_TRUE(view->GL().LogoTexturesLoaded);
+    const QImage logo = Frame(0);
+    // One unit a pixel; the plate (405 x 142.5 units) lies 175 units below the centre.
+    const int cx = logo.width() / 2, cy = logo.height() / 2 + 175;
+    ASSERT_LT(cy + 60, logo.height());
+    long long distance = 0, differing = 0, pixels = 0;
+    for (int y = cy - 60; y <= cy + 60; ++y)
+        for (int dx = 1; dx <= 190; ++dx) {
+            const int d = ChannelDistance(logo.pixel(cx - dx, y), logo.pixel(cx + dx - 1, y));
+            distance += d;
+            differing += d > 60;
+            ++pixels;
+        }
+    EXPECT_LT(differing, pixels / 100) << Keep(logo, "plate");
+    EXPECT_LT(distance / pixels, 6) << Keep(logo, "plate");
+    // And it is a picture, not a plain fill.
+    EXPECT_GT(ChannelDistance(logo.pixel(cx, cy), logo.pixel(cx - 150, cy)), 40)
+        << Keep(logo, "plate");
+}
+
 TEST_F(PreviewView, LogoPictureLargerThanItsBufferKeepsTheGreenFill)
 {
     const std::filesystem::path root = temp / "root";
