@@ -28,11 +28,18 @@ TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources&
 {
 }
 
-void TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>&)
+void TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>& splash)
 {
-    // The panel's context is made when the window first shows it; the logo textures follow.
+    // The panel takes the suite's surface format; its context is made when the window first
+    // shows it, and the lists, the arcball, the box and the lighting with it. The splash names
+    // the steps as they are set up.
+    splash("Setting Up Pixel Format Descriptor");
     m_view.InitGraphicsMode(m_form.ViewPanel()->size());
+    splash("Setting Up Lists");
+    splash("Setting Up Default Panel");
+    splash("Setting Up View Panel");
     PanelResized();
+    splash("Initializing OpenGL States");
     m_view.ShowLogoScene();
 }
 

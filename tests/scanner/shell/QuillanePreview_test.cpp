@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/core/rmResourceManagerPM.h"
+#include "common/Version.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -91,6 +93,11 @@ class QuillanePreview : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each status line stays on the splash for a short pause.
+        h.sleeper.during = [this] {
+            if (splash != nullptr && h.sleeper.pauses.back() == 10)
+                splashLines.push_back(splash->Label1->text().toStdString());
+        };
         h.makeSharedWindows = [this](const ScannerWindowSetup& setup) {
             return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
         };
@@ -129,10 +136,48 @@ protected:
         h.form->OpenScan1->trigger();
     }
 
-    ScannerHarness h;
+    ScannerHarness h{true};
+    QPointer<TssfSplashScreenForm> splash = h.splash;
+    std::vector<std::string> splashLines;
     ColorResources colors;
     std::unique_ptr<TmsrPreviewAdapter> preview;
 };
+
+TEST_F(QuillanePreview, StartsInTheProgramsOrderWithTheViewOnItsPanel)
+{
+    std::string major, minor, build;
+    common::GetOwnVersionPart(1, major);
+    common::GetOwnVersionPart(2, minor);
+    common::GetOwnVersionPart(4, build);
+    const std::vector<std::string> expected = {
+        "Initializing",
+        "Inspecting DirectX Version",
+        "Starting OpenGL Context Creation",
+        "Initializing Form Size",
+        "Setting Up Pixel Format Descriptor",
+        "Setting Up Lists",
+        "Setting Up Default Panel",
+        "Setting Up View Panel",
+        "Initializing OpenGL States",
+        "Initializing Application Variables",
+        "Setting Up Video",
+        "Starting Pelmora 3D Circumference Scanner Version " + major + "." + minor + "  Build " +
+            build,
+    };
+    EXPECT_EQ(splashLines, expected);
+    // The splash has its last look, then goes.
+    EXPECT_EQ(h.sleeper.pauses.back(), 1200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    // The view fills the main window's panel, with its context made and the logo up.
+    QWidget* panel = preview->View().Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), h.form->Panel1);
+    EXPECT_EQ(panel->geometry(), h.form->Panel1->rect());
+    EXPECT_TRUE(preview->View().GL().LogoTexturesLoaded);
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " OpenGL Context Created");
+    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+}
 
 TEST_F(QuillanePreview, StartsWithTheLogoSceneTurning)
 {

@@ -23,11 +23,17 @@
 
 namespace scanner {
 
-// Records pauses instead of pausing.
+// Records pauses instead of pausing; `during` runs inside each one.
 class FakeSleeper : public shared::Sleeper {
 public:
-    void Sleep(int milliseconds) override { pauses.push_back(milliseconds); }
+    void Sleep(int milliseconds) override
+    {
+        pauses.push_back(milliseconds);
+        if (during)
+            during();
+    }
     std::vector<int> pauses;
+    std::function<void()> during;
 };
 
 // A desktop that opens only documents that exist, records every request and can refuse the
