@@ -46,6 +46,9 @@ FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearing
     result.frames = CountStoredFrames(dataRoot);
     Call(progress.set, kClearingCaption, "Clearing Buffer Frame ", 0);
     Call(progress.show);
+    // The window and the events are looked after when the percentage moves, not for every frame:
+    // each pump may repaint the preview, and a session stores thousands of frames.
+    int shown = -1;
     for (int i = 0; i < result.frames; ++i) {
         std::error_code ec;
         // remove() answers false without an error for a file that vanished meanwhile: gone too.
@@ -53,6 +56,9 @@ FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearing
         if (ec)
             ++result.failed;
         const int percent = RoundHalfUp(static_cast<double>(i) / result.frames * 100.0);
+        if (percent == shown)
+            continue;
+        shown = percent;
         Call(progress.set, kClearingCaption,
              "Clearing Buffer Frame " + std::to_string(percent) + "% Completed", percent);
         Call(progress.pumpEvents);

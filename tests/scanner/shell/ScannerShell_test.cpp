@@ -1,6 +1,8 @@
 // The scanner main window's rules without a window: the close prompts, the frame store, the
 // folder placeholders and the shutdown order.
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,7 @@ class FrameStore : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(temp / "frames"); }
     std::string Root() const { return temp.Path().string() + "/"; }
-    void Store(std::initializer_list<int> numbers)
+    void Store(const std::vector<int>& numbers)
     {
         for (int n : numbers)
             WriteFileBytes(temp / ("frames/" + std::to_string(n)), "jpeg");
@@ -114,12 +116,14 @@ protected:
             percents.push_back(percent);
         };
         progress.pause = [this](int ms) { pauses.push_back(ms); };
+        progress.pumpEvents = [this] { ++pumps; };
         return progress;
     }
 
     TempDir temp;
     std::vector<std::string> events, captions, statuses;
     std::vector<int> percents, pauses;
+    int pumps = 0;
 };
 
 TEST_F(FrameStore, CountsTheRunFromFrameZeroUpToTheFirstGap)
@@ -160,6 +164,25 @@ TEST_F(FrameStore, YesClearsTheRunUpToTheGapAndReportsEachStep)
         EXPECT_EQ(caption, "Clearing Buffer Frames");
     EXPECT_EQ(events, (std::vector<std::string>{"show", "close"}));
     EXPECT_EQ(pauses, std::vector<int>{250});
+}
+
+// A session's thousands of frames: the window is told, and the events pumped, once for each
+// percentage, not for every frame.
+TEST_F(FrameStore, ALargeStoreReportsEachPercentageOnce)
+{
+    std::vector<int> frames(3000);
+    std::iota(frames.begin(), frames.end(), 0);
+    Store(frames);
+    RecordingMessageSink messages;
+    messages.answers = {MessageAnswer::Yes};
+    const FrameClearing result = ClearBufferFramesOnClose(Root(), messages, Recorder());
+    EXPECT_EQ(result.frames, 3000);
+    EXPECT_FALSE(Stored(0) || Stored(2999));
+    // The opening 0, each of 0 to 100 once, and the closing 100.
+    ASSERT_EQ(percents.size(), 103u);
+    EXPECT_EQ(percents[50], 49);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(pumps, 101);
 }
 
 TEST_F(FrameStore, NoAndCancelKeepTheFrames)
