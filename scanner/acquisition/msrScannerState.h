@@ -32,7 +32,25 @@ struct ScannerState {
     // The running video's frame size; 640 x 480 before any video.
     int FrameWidth = 640;
     int FrameHeight = 480;
+    // Camera 2's frame size, read when it starts.
+    int Camera2Width = 0;
+    int Camera2Height = 0;
     std::string VideoSourceName = "Unknown Video Device";
+    // A video message worse than information arrived since the last start attempt; the next
+    // start stops short and clears it.
+    bool VideoErrorLogged = false;
+    bool SuppressVideoLog = false; // a deinterlaced recording runs: its messages are not shown
+    // Recording: a file chosen, the pre-allocated capture file ready, the recording running, the
+    // user declined to start the prepared one.
+    bool RecordingFileRegistered = false;
+    bool PreallocFileReady = false;
+    bool RecordingRunning = false;
+    bool RecordingAborted = false;
+    // Tool windows shown (set when shown; the device windows' flags are never cleared).
+    bool CapturePanelShown = false;
+    bool PlayerPanelShown = false;
+    bool SetDeviceFormShown = false;
+    bool SetDevicesFormShown = false;
     // The video layer was found at start-up (it stands where DirectShow stood).
     bool DirectXOk = false;
 

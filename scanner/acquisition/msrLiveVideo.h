@@ -1,0 +1,125 @@
+#pragma once
+
+#include <string>
+
+#include "common/MessageSink.h"
+#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/msrFrameProcessing.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/msrVideoComponent.h"
+
+namespace scanner {
+
+// The live video of the scanner's two cameras: starting and stopping them, and what happens to
+// each frame they deliver (handed to a scan session, or turned, folded, combined and shown), and
+// the messages and device events of the two components. Camera 1's component also plays files;
+// its frames arrive here the same way.
+
+// The Video menu's rotation of live frames.
+enum class VideoRotation { None, CW, CCW };
+
+// Which capture handler of a scan session takes a camera 1 frame.
+enum class SessionCapture { Free, Player, Stepped };
+
+// The frame bitmaps of the live path. GrabbedFrame holds the current camera 1 (or player) frame,
+// Camera2Frame camera 2's, DisplayFrame what the video image shows, the enhanced frames what the
+// histogram counts.
+struct LiveVideoFrames {
+    FrameBitmap GrabbedFrame;
+    FrameBitmap Camera2Frame;
+    FrameBitmap DisplayFrame;
+    FrameBitmap EnhancedFrame1;
+    FrameBitmap EnhancedFrame2;
+};
+
+// Where the video image goes on the view panel: the panel inside the scroll box and the image
+// inside the panel, in pixels.
+struct VideoImageLayout {
+    int panelLeft = 0, panelTop = 12, panelWidth = 0, panelHeight = 0;
+    int imageLeft = 1, imageTop = 1, imageWidth = 0, imageHeight = 0;
+};
+
+// The panel keeps the frame's aspect at the scroll box's height less 24, centred across it.
+VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWidth,
+                                  int frameHeight);
+
+// The choices of other windows the live path reads at each frame.
+struct LiveVideoChoices {
+    VideoRotation rotation = VideoRotation::None;
+    bool hideVideo1 = false; // capture panel
+    bool hideVideo2 = false;
+    AreaOfInterest areaOfInterest; // its Apply draws the overlay on the shown picture
+    bool pcControl = true;         // Process Settings: the session steps the turntable
+};
+
+// What the live path asks of the main window and the other windows.
+class LiveVideoHost {
+public:
+    virtual ~LiveVideoHost() = default;
+    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual const LiveVideoChoices& Choices() = 0;
+    // Back from the 3D view to the video image.
+    virtual void ToggleGraphicsMode() = 0;
+    // Hides the player panel when shown, then closes the player.
+    virtual void ClosePlayer() = 0;
+    virtual void ApplyVideoImageLayout(int frameWidth, int frameHeight) = 0;
+    // The model and point grid go; a grid of `rows` rows is made and cleared.
+    virtual void ResetPointGrid(int rows) = 0;
+    virtual void SetAoiRanges() = 0;
+    // The texts of the camera buttons ("Video On" / "Video Off"): camera 1's on the capture
+    // panel and the Set Video Device window, camera 2's on the capture panel.
+    virtual void SetCamera1Caption(const std::string& text) = 0;
+    virtual void SetCamera2Caption(const std::string& text) = 0;
+    virtual void SetRotation(VideoRotation rotation) = 0;
+    virtual void LayoutVideoPanel() = 0;
+    // The Scan Compile Settings window's centre slider spans the frame width again and both its
+    // sliders go back to the stored centre mark and camera angle.
+    virtual void ResetCompileSettingsSliders(int frameWidth) = 0;
+    virtual void ToggleCapturePanel() = 0;
+    virtual void ToggleFoldVideo() = 0;
+    // A scan session's handler takes the frame in GrabbedFrame (and Camera2Frame).
+    virtual void CaptureSessionFrame(SessionCapture kind) = 0;
+    virtual void DrawHistogram() = 0;
+    // The video image shows `displayFrame`.
+    virtual void ShowVideoImage(const FrameBitmap& displayFrame) = 0;
+    // The window paints (the view's repaint).
+    virtual void Repaint() = 0;
+    virtual void RefreshDeviceLists() = 0;
+};
+
+class LiveVideo {
+public:
+    LiveVideo(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
+              VideoComponent& camera2, LiveVideoHost& host, common::MessageSink& messages);
+
+    void StartLiveVideo();
+    void StopLiveVideo();
+    void StartSecondCamera();
+    void StopSecondCamera();
+
+    // The frame events of the two components.
+    void Camera1Frame(FrameBitmap frame, bool success);
+    void Camera2Frame(FrameBitmap frame, bool success);
+
+    // The message and device events; `camera` is 1 or 2.
+    void Log(const std::string& severity, const std::string& message);
+    void DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std::string& name);
+    void DeviceLost(int camera);
+    void NoVideoDevices(int camera);
+
+    // Shows `frame`: copied into DisplayFrame, marked with the area of interest when it applies.
+    void Show(const FrameBitmap& frame);
+
+private:
+    void SetUpCamera1Frames();
+    void ShowCamera1Frame();
+
+    ScannerState& m_state;
+    LiveVideoFrames& m_frames;
+    VideoComponent& m_camera1;
+    VideoComponent& m_camera2;
+    LiveVideoHost& m_host;
+    common::MessageSink& m_messages;
+};
+
+} // namespace scanner

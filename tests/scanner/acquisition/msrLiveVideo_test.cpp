@@ -1,0 +1,550 @@
+// The scanner's live video without a window: the two cameras' start and stop, where each frame
+// goes, and the components' messages and device events, over a fake component and host.
+#include "scanner/acquisition/msrLiveVideo.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RecordingSinks.h"
+
+using namespace scanner;
+using common::MessageIcon;
+
+namespace {
+
+// A component that records what it is asked, in order, and streams at a set size. `onStart`
+// runs inside StartPreview, where a real component reports a failing start.
+class FakeComponent : public VideoComponent {
+public:
+    explicit FakeComponent(std::string name) : deviceName(std::move(name)) {}
+
+    void SetEvents(VideoComponentEvents*) override {}
+    std::vector<std::string> VideoDeviceList() override { return {deviceName}; }
+    int VideoDevice() override { return 0; }
+    void SetVideoDevice(int) override {}
+    std::vector<std::string> VideoSizeList() override { return {}; }
+    int VideoSizeIndex() override { return -1; }
+    void SetVideoSize(int) override {}
+    std::vector<std::string> VideoInputList() override { return {}; }
+    int VideoInputIndex() override { return -1; }
+    void SelectVideoInput(int) override {}
+
+    void StartPreview() override
+    {
+        calls.push_back("start");
+        running = true;
+        if (onStart)
+            onStart();
+    }
+    void EndPreview() override
+    {
+        calls.push_back("end");
+        running = false;
+    }
+    std::string VideoDeviceName() override { return deviceName; }
+    int CurrentVideoWidth() override { return running ? width : 0; }
+    int CurrentVideoHeight() override { return running ? height : 0; }
+    bool VideoIsInterlaced() override { return interlaced; }
+    void SetFrameDelivery(bool on) override
+    {
+        calls.push_back(on ? "delivery on" : "delivery off");
+        delivering = on;
+    }
+
+    VideoPicture Picture() override { return {}; }
+    void SetPicture(const VideoPicture&) override {}
+    void ShowDeviceDialog(DeviceDialogKind) override {}
+    void SetRecordingFileName(const std::string&) override {}
+    void SetFrameGrabber(FrameGrabberMode) override {}
+    void SetPreallocCapFile(const std::string&, bool, int) override {}
+    void CreatePreallocatedFile() override {}
+    void SetHoldRecording(bool) override {}
+    void StartRecording() override {}
+    void ContinueRecording() override {}
+    void EndRecording() override {}
+    int64_t DroppedFrames() override { return 0; }
+    void SetRecordingViewVisible(bool) override {}
+    void SetPlayerFileName(const std::string&) override {}
+    void OpenPlayer() override {}
+    double CurrentFrameRate() override { return 0; }
+    std::string VideoCodecName() override { return {}; }
+    int64_t PlayerFrameCount() override { return 0; }
+    void PausePlayback() override {}
+    void ResumePlayback() override {}
+    void StopPlayback() override {}
+    void StopAll() override {}
+    void SeekToFrame(int64_t) override {}
+    void CaptureCurrentFrame() override {}
+    std::vector<std::string> VideoCompressorList() override { return {}; }
+    void SelectVideoCompressor(int) override {}
+    void StartReencoding(const ReencodingRequest&) override {}
+    void EndReencoding() override {}
+
+    std::string deviceName;
+    int width = 800;
+    int height = 600;
+    bool interlaced = false;
+    bool running = false;
+    bool delivering = false;
+    std::function<void()> onStart;
+    std::vector<std::string> calls;
+};
+
+class FakeHost : public LiveVideoHost {
+public:
+    void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
+    const LiveVideoChoices& Choices() override { return choices; }
+    void ToggleGraphicsMode() override
+    {
+        calls.push_back("graphics");
+        state->GraphicsMode = !state->GraphicsMode;
+    }
+    void ClosePlayer() override
+    {
+        calls.push_back("close player");
+        state->PlayerOpen = false;
+    }
+    void ApplyVideoImageLayout(int width, int height) override
+    {
+        calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void ResetPointGrid(int rows) override { gridRows = rows; }
+    void SetAoiRanges() override { calls.push_back("aoi ranges"); }
+    void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
+    void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
+    void SetRotation(VideoRotation rotation) override { choices.rotation = rotation; }
+    void LayoutVideoPanel() override { calls.push_back("video panel"); }
+    void ResetCompileSettingsSliders(int frameWidth) override { centreRange = frameWidth; }
+    void ToggleCapturePanel() override
+    {
+        calls.push_back("capture panel");
+        state->CapturePanelShown = !state->CapturePanelShown;
+    }
+    void ToggleFoldVideo() override
+    {
+        calls.push_back("fold");
+        state->FoldVideoOn = !state->FoldVideoOn;
+    }
+    void CaptureSessionFrame(SessionCapture kind) override { captures.push_back(kind); }
+    void DrawHistogram() override { ++histograms; }
+    void ShowVideoImage(const FrameBitmap& frame) override { shown.push_back(frame); }
+    void Repaint() override { ++repaints; }
+    void RefreshDeviceLists() override { ++refreshes; }
+
+    ScannerState* state = nullptr;
+    LiveVideoChoices choices;
+    std::string status[3];
+    std::vector<std::string> calls;
+    int gridRows = 0;
+    int centreRange = 0;
+    std::string camera1Caption, camera2Caption;
+    std::vector<SessionCapture> captures;
+    std::vector<FrameBitmap> shown;
+    int histograms = 0;
+    int repaints = 0;
+    int refreshes = 0;
+};
+
+// A frame whose every pixel is (red, green, blue).
+FrameBitmap Plain(int width, int height, uint8_t red, uint8_t green = 0, uint8_t blue = 0)
+{
+    FrameBitmap frame = MakeFrame(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(frame.Row(y) + 3 * x, red, green, blue);
+    return frame;
+}
+
+uint8_t RedAt(const FrameBitmap& frame, int x, int y)
+{
+    return frame.Row(y)[3 * x + 2];
+}
+
+class LiveVideoTest : public ::testing::Test {
+protected:
+    LiveVideoTest() { host.state = &state; }
+
+    // Camera 1's component reports its messages to the live video, as the window wires it.
+    void FailStartWith(FakeComponent& camera, const std::string& message)
+    {
+        camera.onStart = [this, message] { video.Log("ERROR", message); };
+    }
+
+    ScannerState state;
+    LiveVideoFrames frames;
+    FakeComponent camera1{"USB Camera"};
+    FakeComponent camera2{"Second Camera"};
+    FakeHost host;
+    RecordingMessageSink messages;
+    LiveVideo video{state, frames, camera1, camera2, host, messages};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Camera 1
+
+TEST_F(LiveVideoTest, StartSetsUpTheFramesGridAndPanelsForTheStreamsSize)
+{
+    state.VideoErrorLogged = true; // left by an earlier attempt: must not stop this one
+    video.StartLiveVideo();
+
+    EXPECT_TRUE(state.LiveVideoOn);
+    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_EQ(camera1.calls, (std::vector<std::string>{"start", "delivery on"}));
+    EXPECT_EQ(state.FrameWidth, 800);
+    EXPECT_EQ(state.FrameHeight, 600);
+    EXPECT_EQ(state.VideoSourceName, "USB Camera");
+    EXPECT_EQ(host.status[0], " Video Size 800 x 600");
+    EXPECT_EQ(host.status[1], " Video Capture Streaming");
+    EXPECT_EQ(host.status[2], " ");
+    EXPECT_EQ(host.gridRows, 800);
+    EXPECT_EQ(host.centreRange, 800);
+    EXPECT_EQ(host.camera1Caption, "Video Off");
+    EXPECT_EQ(frames.GrabbedFrame.width, 800);
+    EXPECT_EQ(frames.GrabbedFrame.height, 600);
+    EXPECT_TRUE(frames.DisplayFrame.Empty());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"layout 800x600", "aoi ranges", "video panel",
+                                                    "capture panel"}));
+    // Started again: nothing is set up twice.
+    video.StartLiveVideo();
+    EXPECT_EQ(camera1.calls.size(), 2u);
+}
+
+struct SizeCase {
+    const char* name;
+    int width, height;
+    bool interlaced;
+    const char* advice;
+    int gridRows;
+};
+
+class StartSizes : public LiveVideoTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(StartSizes, AdviseAndSizeTheGridByTheLongerSide)
+{
+    camera1.width = GetParam().width;
+    camera1.height = GetParam().height;
+    camera1.interlaced = GetParam().interlaced;
+    video.StartLiveVideo();
+    EXPECT_EQ(host.status[2], GetParam().advice);
+    EXPECT_EQ(host.gridRows, GetParam().gridRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartSizes,
+    ::testing::Values(
+        SizeCase{"Small", 320, 240, false, " Higher Video Resolution Recommended", 320},
+        SizeCase{"Interlaced", 640, 480, true, " Video is Interlaced", 640},
+        SizeCase{"SmallBeatsInterlaced", 320, 240, true, " Higher Video Resolution Recommended",
+                 320},
+        SizeCase{"Portrait", 480, 640, false, " Higher Video Resolution Recommended", 640},
+        SizeCase{"Square", 700, 700, false, " ", 700}),
+    [](const ::testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(LiveVideoTest, AStartThatReportsAnErrorEndsThePreviewAndSetsNothingUp)
+{
+    FailStartWith(camera1, "Device busy");
+    video.StartLiveVideo();
+
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.VideoErrorLogged);
+    // No stream is left holding the device.
+    EXPECT_EQ(camera1.calls, (std::vector<std::string>{"start", "end"}));
+    EXPECT_FALSE(camera1.running);
+    EXPECT_TRUE(frames.GrabbedFrame.Empty());
+    EXPECT_EQ(host.gridRows, 0);
+    EXPECT_EQ(host.status[2], "ERROR Device busy");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ERROR Device busy"});
+    // The next attempt, without an error, runs.
+    camera1.onStart = nullptr;
+    video.StartLiveVideo();
+    EXPECT_TRUE(state.LiveVideoOn);
+}
+
+TEST_F(LiveVideoTest, AStreamWithoutASizeIsEndedToo)
+{
+    camera1.width = 0;
+    video.StartLiveVideo();
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(camera1.running);
+    EXPECT_EQ(state.FrameWidth, 640); // the start-up size stays
+}
+
+TEST_F(LiveVideoTest, StartLeavesGraphicsModeAndClosesThePlayerFirst)
+{
+    state.GraphicsMode = true;
+    state.PlayerOpen = true;
+    state.CapturePanelShown = true;
+    video.StartLiveVideo();
+    ASSERT_GE(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0], "graphics");
+    EXPECT_EQ(host.calls[1], "close player");
+    EXPECT_FALSE(state.GraphicsMode);
+    // The capture panel already shows: it stays.
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "capture panel"), 0);
+}
+
+TEST_F(LiveVideoTest, StopEndsFoldAndCameraTwoAndSwitchesDeliveryOffBeforeTheBitmapsGo)
+{
+    video.StartLiveVideo();
+    video.StartSecondCamera();
+    ASSERT_TRUE(state.SecondCameraOn);
+    state.FoldVideoOn = true;
+    camera1.calls.clear();
+    camera2.calls.clear();
+
+    video.StopLiveVideo();
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_EQ(camera1.calls, (std::vector<std::string>{"delivery off", "end"}));
+    EXPECT_EQ(camera2.calls, (std::vector<std::string>{"delivery off", "end"}));
+    EXPECT_TRUE(frames.GrabbedFrame.Empty());
+    EXPECT_TRUE(frames.Camera2Frame.Empty());
+    EXPECT_EQ(host.status[0], " No Video");
+    EXPECT_EQ(host.status[1], "");
+    EXPECT_EQ(host.camera1Caption, "Video On");
+    // A frame still arriving finds nothing to show.
+    video.Camera1Frame(Plain(800, 600, 200), true);
+    EXPECT_TRUE(host.shown.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera 2
+
+TEST_F(LiveVideoTest, CameraTwoRunsOnlyBesideCameraOneAtItsSize)
+{
+    video.StartSecondCamera();
+    EXPECT_TRUE(camera2.calls.empty()); // camera 1 is off
+
+    video.StartLiveVideo();
+    camera2.width = 640;
+    camera2.height = 480;
+    video.StartSecondCamera();
+    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_EQ(camera2.calls, (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(host.status[2], " Video Resolution 2 Differs from Video Resolution 1");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "Video Resolution 2 Differs from Video Resolution 1");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(host.camera2Caption, "Video On");
+
+    camera2.width = 800;
+    camera2.height = 600;
+    video.StartSecondCamera();
+    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(camera2.delivering);
+    EXPECT_EQ(host.status[1], " Video Streams Combined");
+    EXPECT_EQ(host.camera2Caption, "Video Off");
+    EXPECT_EQ(frames.Camera2Frame.width, 800);
+}
+
+TEST_F(LiveVideoTest, CameraTwoThatReportsAnErrorIsEndedAndLeftOff)
+{
+    video.StartLiveVideo();
+    state.FoldVideoOn = true;
+    FailStartWith(camera2, "No signal");
+    video.StartSecondCamera();
+    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.FoldVideoOn); // the fold never runs with two cameras
+    EXPECT_FALSE(camera2.running);
+    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_EQ(host.camera2Caption, "Video On");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+TEST_F(LiveVideoTest, DuringASessionEachFrameGoesToItsHandlerUnturnedAndUnshown)
+{
+    struct Case {
+        bool pcControl, playerOpen;
+        SessionCapture expected;
+    };
+    for (const Case& c :
+         {Case{false, false, SessionCapture::Free}, Case{false, true, SessionCapture::Player},
+          Case{true, true, SessionCapture::Player}, Case{true, false, SessionCapture::Stepped}}) {
+        host.captures.clear();
+        host.shown.clear();
+        state.LiveVideoOn = !c.playerOpen;
+        state.PlayerOpen = c.playerOpen;
+        state.Capturing = true;
+        host.choices.pcControl = c.pcControl;
+        host.choices.rotation = VideoRotation::CW;
+        video.Camera1Frame(Plain(8, 4, 100), true);
+        ASSERT_EQ(host.captures.size(), 1u);
+        EXPECT_EQ(host.captures[0], c.expected);
+        EXPECT_EQ(frames.GrabbedFrame.width, 8); // not turned
+        EXPECT_TRUE(host.shown.empty());
+    }
+    // A failed frame is nothing at all, not even a repaint.
+    const int repaints = host.repaints;
+    video.Camera1Frame(FrameBitmap{}, false);
+    EXPECT_EQ(host.repaints, repaints);
+    EXPECT_EQ(host.captures.size(), 1u);
+}
+
+struct ShowCase {
+    const char* name;
+    bool secondCamera, hide1, hide2, fold;
+    VideoRotation rotation;
+    int shownFromCamera1; // pictures camera 1's frame shows: 0 or 1
+    int shownWidth;       // of the shown picture
+    uint8_t leftRed;      // red of its first pixel
+};
+
+class ShowFrames : public LiveVideoTest, public ::testing::WithParamInterface<ShowCase> {};
+
+// Camera 1 (red 100) is 8 x 4; camera 2 (red 200) beside it is brighter everywhere.
+TEST_P(ShowFrames, CameraOneFrameIsShownAsTheChoicesSay)
+{
+    const ShowCase& c = GetParam();
+    state.LiveVideoOn = true;
+    state.SecondCameraOn = c.secondCamera;
+    state.FoldVideoOn = c.fold;
+    host.choices.hideVideo1 = c.hide1;
+    host.choices.hideVideo2 = c.hide2;
+    host.choices.rotation = c.rotation;
+    frames.Camera2Frame = Plain(8, 4, 200);
+    video.Camera1Frame(Plain(8, 4, 100), true);
+    ASSERT_EQ(static_cast<int>(host.shown.size()), c.shownFromCamera1);
+    EXPECT_EQ(host.repaints, 1);
+    if (c.shownFromCamera1 == 0)
+        return;
+    EXPECT_EQ(host.shown[0].width, c.shownWidth);
+    EXPECT_EQ(RedAt(host.shown[0], 0, 0), c.leftRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowFrames,
+    ::testing::Values(
+        ShowCase{"Alone", false, false, false, false, VideoRotation::None, 1, 8, 100},
+        ShowCase{"AloneHidden", false, true, false, false, VideoRotation::None, 0, 0, 0},
+        ShowCase{"Folded", false, false, false, true, VideoRotation::None, 1, 8, 100},
+        ShowCase{"TurnedClockwise", false, false, false, false, VideoRotation::CW, 1, 4, 100},
+        ShowCase{"Combined", true, false, false, false, VideoRotation::None, 1, 8, 200},
+        ShowCase{"CameraTwoHidden", true, false, true, false, VideoRotation::None, 1, 8, 100},
+        ShowCase{"CameraOneHidden", true, true, false, false, VideoRotation::None, 0, 0, 0},
+        ShowCase{"BothHidden", true, true, true, false, VideoRotation::None, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ShowCase>& param) { return std::string(param.param.name); });
+
+TEST_F(LiveVideoTest, FoldedFrameBlacksTheRightHalf)
+{
+    state.LiveVideoOn = true;
+    state.FoldVideoOn = true;
+    video.Camera1Frame(Plain(8, 4, 100), true);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(RedAt(host.shown[0], 7, 0), 0);
+}
+
+TEST_F(LiveVideoTest, CameraTwoShowsAloneOnlyWithCameraOneHidden)
+{
+    state.LiveVideoOn = true;
+    state.SecondCameraOn = true;
+    video.Camera2Frame(Plain(8, 4, 200), true);
+    EXPECT_TRUE(host.shown.empty());
+    host.choices.hideVideo1 = true;
+    video.Camera2Frame(Plain(8, 4, 200), true);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(RedAt(host.shown[0], 0, 0), 200);
+    EXPECT_EQ(host.repaints, 0); // camera 2's frames never repaint
+    // Not while camera 2 is off.
+    state.SecondCameraOn = false;
+    video.Camera2Frame(Plain(8, 4, 50), true);
+    EXPECT_EQ(host.shown.size(), 1u);
+}
+
+TEST_F(LiveVideoTest, TheAreaOfInterestMarksTheShownPictureOnly)
+{
+    state.LiveVideoOn = true;
+    host.choices.areaOfInterest = {2, 5, 1, 3, true};
+    video.Camera1Frame(Plain(8, 4, 100), true);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].pixels, frames.GrabbedFrame.pixels);
+    EXPECT_EQ(RedAt(frames.GrabbedFrame, 0, 0), 100);
+}
+
+TEST_F(LiveVideoTest, TheHistogramCountsEachFrameAsDelivered)
+{
+    state.LiveVideoOn = true;
+    state.EnhancementsShown = true;
+    host.choices.rotation = VideoRotation::CCW;
+    video.Camera1Frame(Plain(8, 4, 100), true);
+    EXPECT_EQ(host.histograms, 1);
+    EXPECT_EQ(frames.EnhancedFrame1.width, 8); // before the turn
+    EXPECT_EQ(frames.GrabbedFrame.width, 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and devices
+
+TEST_F(LiveVideoTest, MessagesBeyondInformationAreShownUnlessARecordingSilencesThem)
+{
+    video.Log("INFO", "Graph built");
+    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_TRUE(messages.entries.empty());
+
+    state.SuppressVideoLog = true;
+    video.Log("WARNING", "Frame dropped");
+    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_TRUE(messages.entries.empty());
+
+    state.SuppressVideoLog = false;
+    video.Log("WARNING", "Frame dropped");
+    EXPECT_TRUE(state.VideoErrorLogged);
+    EXPECT_EQ(host.status[1], " ");
+    EXPECT_EQ(host.status[2], "WARNING Frame dropped");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "WARNING Frame dropped");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Information);
+}
+
+TEST_F(LiveVideoTest, DeviceEventsAreAnnouncedAndRefillTheLists)
+{
+    video.DeviceArrivalOrRemoval(true, false, "Microphone");
+    EXPECT_TRUE(messages.entries.empty());
+    video.DeviceArrivalOrRemoval(true, true, "USB Camera");
+    video.DeviceArrivalOrRemoval(false, true, "USB Camera");
+    ASSERT_EQ(messages.entries.size(), 2u);
+    EXPECT_EQ(messages.entries[0].text, "USB Camera Found");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Information);
+    EXPECT_EQ(messages.entries[1].text, "USB Camera Lost");
+    EXPECT_EQ(messages.entries[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(host.refreshes, 2);
+
+    // Lost is told only for a camera that runs.
+    video.DeviceLost(1);
+    video.DeviceLost(2);
+    EXPECT_EQ(messages.entries.size(), 2u);
+    state.LiveVideoOn = true;
+    video.DeviceLost(1);
+    ASSERT_EQ(messages.entries.size(), 3u);
+    EXPECT_EQ(messages.entries[2].text, "Video Device Lost");
+    EXPECT_EQ(host.refreshes, 3);
+
+    video.NoVideoDevices(1);
+    video.NoVideoDevices(2);
+    ASSERT_EQ(messages.entries.size(), 5u);
+    EXPECT_EQ(messages.entries[3].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.entries[4].icon, MessageIcon::Information);
+    EXPECT_EQ(messages.entries[4].text, "No Video Devices Found");
+}
+
+TEST(VideoImageLayoutTest, KeepsTheFramesAspectCentredInTheScrollBox)
+{
+    const VideoImageLayout wide = LayoutVideoImage(1000, 624, 800, 600);
+    EXPECT_EQ(wide.panelHeight, 600);
+    EXPECT_EQ(wide.panelWidth, 832);
+    EXPECT_EQ(wide.panelLeft, 84);
+    EXPECT_EQ(wide.imageWidth, 830);
+    EXPECT_EQ(wide.imageHeight, 598);
+    const VideoImageLayout portrait = LayoutVideoImage(1000, 624, 480, 640);
+    EXPECT_EQ(portrait.panelWidth, 468);
+    EXPECT_EQ(portrait.panelLeft, 266);
+    // No size yet: the view's 4:3.
+    EXPECT_EQ(LayoutVideoImage(1000, 624, 0, 0).panelWidth, 832);
+}
+
+} // namespace
