@@ -66,7 +66,8 @@ public:
     virtual void RecordingCompleted() = 0;
     virtual void CreatePreallocFileStarted() = 0;
     virtual void CreatePreallocFileProgress(int percent) = 0;
-    virtual void CreatePreallocFileCompleted() = 0;
+    // `success` false: the file could not be reserved (a Log event says why); none is left.
+    virtual void CreatePreallocFileCompleted(bool success) = 0;
     virtual void CopyPreallocDataStarted() = 0;
     virtual void CopyPreallocDataProgress(int percent) = 0;
     virtual void CopyPreallocDataCompleted() = 0;

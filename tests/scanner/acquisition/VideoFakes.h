@@ -1,0 +1,165 @@
+#pragma once
+
+// Fakes for the scanner's video units: a video component that records what it is asked, and a
+// host for the live video that records what the main window would do.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scanner/acquisition/msrLiveVideo.h"
+#include "scanner/acquisition/msrVideoComponent.h"
+
+namespace scanner {
+
+// A component that records what it is asked, in order, and streams at a set size. `onStart`
+// runs inside StartPreview, where a real component reports a failing start.
+class FakeComponent : public VideoComponent {
+public:
+    explicit FakeComponent(std::string name) : deviceName(std::move(name)) {}
+
+    void SetEvents(VideoComponentEvents*) override {}
+    std::vector<std::string> VideoDeviceList() override { return {deviceName}; }
+    int VideoDevice() override { return 0; }
+    void SetVideoDevice(int) override {}
+    std::vector<std::string> VideoSizeList() override { return {}; }
+    int VideoSizeIndex() override { return -1; }
+    void SetVideoSize(int) override {}
+    std::vector<std::string> VideoInputList() override { return {}; }
+    int VideoInputIndex() override { return -1; }
+    void SelectVideoInput(int) override {}
+
+    void StartPreview() override
+    {
+        calls.push_back("start");
+        running = true;
+        if (onStart)
+            onStart();
+    }
+    void EndPreview() override
+    {
+        calls.push_back("end");
+        running = false;
+    }
+    std::string VideoDeviceName() override { return deviceName; }
+    int CurrentVideoWidth() override { return running ? width : 0; }
+    int CurrentVideoHeight() override { return running ? height : 0; }
+    bool VideoIsInterlaced() override { return interlaced; }
+    void SetFrameDelivery(bool on) override
+    {
+        calls.push_back(on ? "delivery on" : "delivery off");
+        delivering = on;
+    }
+
+    VideoPicture Picture() override { return {}; }
+    void SetPicture(const VideoPicture&) override {}
+    void ShowDeviceDialog(DeviceDialogKind) override {}
+    void SetRecordingFileName(const std::string& file) override { calls.push_back("file " + file); }
+    void SetFrameGrabber(FrameGrabberMode mode) override
+    {
+        const char* names[] = {"grabber capture", "grabber both", "grabber disabled"};
+        calls.push_back(names[static_cast<int>(mode)]);
+    }
+    void SetPreallocCapFile(const std::string& file, bool enabled, int megabytes) override
+    {
+        calls.push_back("capture file " + file + (enabled ? " on " : " off ") +
+                        std::to_string(megabytes));
+    }
+    void CreatePreallocatedFile() override { calls.push_back("reserve"); }
+    void SetHoldRecording(bool hold) override { calls.push_back(hold ? "hold" : "no hold"); }
+    void StartRecording() override
+    {
+        calls.push_back("record");
+        if (onRecord)
+            onRecord();
+    }
+    void ContinueRecording() override { calls.push_back("continue"); }
+    void EndRecording() override { calls.push_back("end recording"); }
+    int64_t DroppedFrames() override { return dropped; }
+    void SetRecordingViewVisible(bool visible) override
+    {
+        calls.push_back(visible ? "view shown" : "view hidden");
+    }
+    void SetPlayerFileName(const std::string&) override {}
+    void OpenPlayer() override {}
+    double CurrentFrameRate() override { return 0; }
+    std::string VideoCodecName() override { return {}; }
+    int64_t PlayerFrameCount() override { return 0; }
+    void PausePlayback() override {}
+    void ResumePlayback() override {}
+    void StopPlayback() override {}
+    void StopAll() override {}
+    void SeekToFrame(int64_t) override {}
+    void CaptureCurrentFrame() override {}
+    std::vector<std::string> VideoCompressorList() override { return {}; }
+    void SelectVideoCompressor(int) override {}
+    void StartReencoding(const ReencodingRequest&) override {}
+    void EndReencoding() override {}
+
+    std::string deviceName;
+    int width = 800;
+    int height = 600;
+    bool interlaced = false;
+    bool running = false;
+    bool delivering = false;
+    std::function<void()> onStart;
+    std::function<void()> onRecord; // inside StartRecording: the recording makes its file
+    int64_t dropped = 0;
+    std::vector<std::string> calls;
+};
+
+class FakeLiveHost : public LiveVideoHost {
+public:
+    void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
+    const LiveVideoChoices& Choices() override { return choices; }
+    void ToggleGraphicsMode() override
+    {
+        calls.push_back("graphics");
+        state->GraphicsMode = !state->GraphicsMode;
+    }
+    void ClosePlayer() override
+    {
+        calls.push_back("close player");
+        state->PlayerOpen = false;
+    }
+    void ApplyVideoImageLayout(int width, int height) override
+    {
+        calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void ResetPointGrid(int rows) override { gridRows = rows; }
+    void SetAoiRanges() override { calls.push_back("aoi ranges"); }
+    void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
+    void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
+    void SetRotation(VideoRotation rotation) override { choices.rotation = rotation; }
+    void LayoutVideoPanel() override { calls.push_back("video panel"); }
+    void ResetCompileSettingsSliders(int frameWidth) override { centreRange = frameWidth; }
+    void ToggleCapturePanel() override
+    {
+        calls.push_back("capture panel");
+        state->CapturePanelShown = !state->CapturePanelShown;
+    }
+    void ToggleFoldVideo() override
+    {
+        calls.push_back("fold");
+        state->FoldVideoOn = !state->FoldVideoOn;
+    }
+    void CaptureSessionFrame(SessionCapture kind) override { captures.push_back(kind); }
+    void DrawHistogram() override { ++histograms; }
+    void ShowVideoImage(const FrameBitmap& frame) override { shown.push_back(frame); }
+    void Repaint() override { ++repaints; }
+    void RefreshDeviceLists() override { ++refreshes; }
+
+    ScannerState* state = nullptr;
+    LiveVideoChoices choices;
+    std::string status[3];
+    std::vector<std::string> calls;
+    int gridRows = 0;
+    int centreRange = 0;
+    std::string camera1Caption, camera2Caption;
+    std::vector<SessionCapture> captures;
+    std::vector<FrameBitmap> shown;
+    int histograms = 0;
+    int repaints = 0;
+    int refreshes = 0;
+};
+
+} // namespace scanner
