@@ -52,8 +52,12 @@ void LiveVideo::StartLiveVideo()
 {
     if (m_state.GraphicsMode)
         m_host.ToggleGraphicsMode();
-    if (m_state.PlayerOpen)
+    if (m_state.PlayerOpen) {
         m_host.ClosePlayer();
+        // A scan session that reads the player keeps it: the camera stays off.
+        if (m_state.PlayerOpen)
+            return;
+    }
     if (!m_state.LiveVideoOn) {
         // Only what this start raises may stop it short.
         m_state.VideoErrorLogged = false;
@@ -83,13 +87,7 @@ void LiveVideo::SetUpCamera1Frames()
         m_host.ShowStatus(2, " Video is Interlaced");
     else
         m_host.ShowStatus(2, " ");
-    m_host.ApplyVideoImageLayout(width, height);
-    // One grid row for each pixel of the frame's longer side.
-    m_host.ResetPointGrid(width >= height ? width : height);
-    m_frames.GrabbedFrame = MakeFrame(width, height);
-    m_frames.EnhancedFrame1 = MakeFrame(width, height);
-    m_frames.DisplayFrame = FrameBitmap{};
-    m_host.SetAoiRanges();
+    SetUpVideoFrames(width, height);
     m_camera1.SetFrameDelivery(true);
     m_state.LiveVideoOn = true;
     m_host.ShowStatus(1, " Video Capture Streaming");
@@ -99,6 +97,24 @@ void LiveVideo::SetUpCamera1Frames()
     m_host.ResetCompileSettingsSliders(width);
     if (!m_state.CapturePanelShown)
         m_host.ToggleCapturePanel();
+}
+
+void LiveVideo::SetUpVideoFrames(int width, int height)
+{
+    m_host.ApplyVideoImageLayout(width, height);
+    // One grid row for each pixel of the frame's longer side.
+    m_host.ResetPointGrid(width >= height ? width : height);
+    m_frames.GrabbedFrame = MakeFrame(width, height);
+    m_frames.EnhancedFrame1 = MakeFrame(width, height);
+    m_frames.DisplayFrame = FrameBitmap{};
+    m_host.SetAoiRanges();
+}
+
+void LiveVideo::FreeVideoFrames()
+{
+    m_frames.GrabbedFrame = FrameBitmap{};
+    m_frames.EnhancedFrame1 = FrameBitmap{};
+    m_frames.DisplayFrame = FrameBitmap{};
 }
 
 void LiveVideo::StopLiveVideo()
@@ -113,9 +129,7 @@ void LiveVideo::StopLiveVideo()
     // Delivery off first: no frame may arrive into the bitmaps freed below.
     m_camera1.SetFrameDelivery(false);
     m_camera1.EndPreview();
-    m_frames.GrabbedFrame = FrameBitmap{};
-    m_frames.EnhancedFrame1 = FrameBitmap{};
-    m_frames.DisplayFrame = FrameBitmap{};
+    FreeVideoFrames();
     m_host.ShowStatus(0, " No Video");
     m_host.ShowStatus(1, "");
     m_host.SetCamera1Caption("Video On");
@@ -126,8 +140,11 @@ void LiveVideo::StopLiveVideo()
 
 void LiveVideo::StartSecondCamera()
 {
-    if (m_state.PlayerOpen)
+    if (m_state.PlayerOpen) {
         m_host.ClosePlayer();
+        if (m_state.PlayerOpen)
+            return;
+    }
     if (!m_state.SecondCameraOn && m_state.LiveVideoOn) {
         // The fold is never combined with two cameras.
         if (m_state.FoldVideoOn)

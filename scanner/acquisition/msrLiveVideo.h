@@ -60,7 +60,8 @@ public:
     virtual const LiveVideoChoices& Choices() = 0;
     // Back from the 3D view to the video image.
     virtual void ToggleGraphicsMode() = 0;
-    // Hides the player panel when shown, then closes the player.
+    // Hides the player panel when shown, then closes the player; a scan session reading the
+    // player refuses (PlayerOpen stays set).
     virtual void ClosePlayer() = 0;
     virtual void ApplyVideoImageLayout(int frameWidth, int frameHeight) = 0;
     // The model and point grid go; a grid of `rows` rows is made and cleared.
@@ -109,6 +110,12 @@ public:
 
     // Shows `frame`: copied into DisplayFrame, marked with the area of interest when it applies.
     void Show(const FrameBitmap& frame);
+
+    // What a camera 1 or player start sets up for a width x height video: the image's place on
+    // the panel, the point grid, the frame bitmaps and the area of interest's ranges.
+    void SetUpVideoFrames(int width, int height);
+    // The bitmaps go (the source's frame delivery is off by then).
+    void FreeVideoFrames();
 
 private:
     void SetUpCamera1Frames();

@@ -79,21 +79,36 @@ public:
     {
         calls.push_back(visible ? "view shown" : "view hidden");
     }
-    void SetPlayerFileName(const std::string&) override {}
-    void OpenPlayer() override {}
-    double CurrentFrameRate() override { return 0; }
-    std::string VideoCodecName() override { return {}; }
-    int64_t PlayerFrameCount() override { return 0; }
-    void PausePlayback() override {}
-    void ResumePlayback() override {}
-    void StopPlayback() override {}
-    void StopAll() override {}
-    void SeekToFrame(int64_t) override {}
-    void CaptureCurrentFrame() override {}
-    std::vector<std::string> VideoCompressorList() override { return {}; }
+    void SetPlayerFileName(const std::string& file) override { calls.push_back("play " + file); }
+    // Opening a file runs the player at the component's size; `onStart` reports a failure.
+    void OpenPlayer() override
+    {
+        calls.push_back("open");
+        running = true;
+        if (onStart)
+            onStart();
+    }
+    double CurrentFrameRate() override { return 29.97; }
+    std::string VideoCodecName() override { return "mjpeg"; }
+    int64_t PlayerFrameCount() override { return 100; }
+    void PausePlayback() override { calls.push_back("pause"); }
+    void ResumePlayback() override { calls.push_back("resume"); }
+    void StopPlayback() override { calls.push_back("stop playback"); }
+    void StopAll() override
+    {
+        calls.push_back("stop all");
+        running = false;
+    }
+    void SeekToFrame(int64_t frame) override { calls.push_back("seek " + std::to_string(frame)); }
+    void CaptureCurrentFrame() override { calls.push_back("capture"); }
+    std::vector<std::string> VideoCompressorList() override { return {"WMV2", "MJPEG"}; }
     void SelectVideoCompressor(int) override {}
-    void StartReencoding(const ReencodingRequest&) override {}
-    void EndReencoding() override {}
+    void StartReencoding(const ReencodingRequest& request) override
+    {
+        calls.push_back("reencode");
+        reencoding = request;
+    }
+    void EndReencoding() override { calls.push_back("end reencoding"); }
 
     std::string deviceName;
     int width = 800;
@@ -104,6 +119,7 @@ public:
     std::function<void()> onStart;
     std::function<void()> onRecord; // inside StartRecording: the recording makes its file
     int64_t dropped = 0;
+    ReencodingRequest reencoding;
     std::vector<std::string> calls;
 };
 
@@ -116,10 +132,14 @@ public:
         calls.push_back("graphics");
         state->GraphicsMode = !state->GraphicsMode;
     }
+    // Closes the player itself unless told how (the real player may refuse).
     void ClosePlayer() override
     {
         calls.push_back("close player");
-        state->PlayerOpen = false;
+        if (closePlayer)
+            closePlayer();
+        else
+            state->PlayerOpen = false;
     }
     void ApplyVideoImageLayout(int width, int height) override
     {
@@ -149,6 +169,7 @@ public:
     void RefreshDeviceLists() override { ++refreshes; }
 
     ScannerState* state = nullptr;
+    std::function<void()> closePlayer;
     LiveVideoChoices choices;
     std::string status[3];
     std::vector<std::string> calls;
