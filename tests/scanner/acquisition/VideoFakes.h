@@ -19,7 +19,7 @@ public:
 
     void SetEvents(VideoComponentEvents*) override {}
     std::vector<std::string> VideoDeviceList() override { return {deviceName}; }
-    int VideoDevice() override { return 0; }
+    int VideoDevice() override { return device; }
     void SetVideoDevice(int) override {}
     std::vector<std::string> VideoSizeList() override { return {}; }
     int VideoSizeIndex() override { return -1; }
@@ -50,9 +50,12 @@ public:
         delivering = on;
     }
 
-    VideoPicture Picture() override { return {}; }
-    void SetPicture(const VideoPicture&) override {}
-    void ShowDeviceDialog(DeviceDialogKind) override {}
+    VideoPicture Picture() override { return picture; }
+    void SetPicture(const VideoPicture& settings) override { picture = settings; }
+    void ShowDeviceDialog(DeviceDialogKind kind) override
+    {
+        calls.push_back("dialog " + std::to_string(static_cast<int>(kind)));
+    }
     void SetRecordingFileName(const std::string& file) override { calls.push_back("file " + file); }
     void SetFrameGrabber(FrameGrabberMode mode) override
     {
@@ -111,6 +114,8 @@ public:
     void EndReencoding() override { calls.push_back("end reencoding"); }
 
     std::string deviceName;
+    int device = 0;
+    VideoPicture picture;
     int width = 800;
     int height = 600;
     bool interlaced = false;

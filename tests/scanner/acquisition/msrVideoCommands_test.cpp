@@ -1,0 +1,372 @@
+// The Video menu, the capture panel's buttons and the snapshot without a window.
+#include "scanner/acquisition/msrVideoCommands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/TempDir.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+using common::MessageIcon;
+
+namespace {
+
+class FakeCommandsHost : public VideoCommandsHost {
+public:
+    void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
+    void SetFoldMarks(bool folded) override { foldMarked = folded; }
+    void SetFlipMarks(bool horizontal, bool vertical) override
+    {
+        flipH = horizontal;
+        flipV = vertical;
+    }
+    void SetPanelShown(ToolPanel panel, bool shown) override
+    {
+        shownPanels[static_cast<int>(panel)] = shown;
+    }
+    void SetEnhancementsShown(bool shown) override { enhancements = shown; }
+    void ApplyCapturePanelLayout(bool dual) override { dualLayout = dual; }
+    void UncheckHideVideo1() override { ++hide1Unchecks; }
+    void SetCompileOrientation(int index) override { orientation = index; }
+    void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+    void ShowSetDeviceForm() override { ++deviceForms; }
+    void ShowSetDevicesForm() override { ++devicesForms; }
+    common::Result<std::string> ChooseSnapshotFile(const std::string& folder,
+                                                   const std::string& title) override
+    {
+        dialogs.push_back(folder + " | " + title);
+        if (during)
+            during();
+        return chosen;
+    }
+    void TakeGraphicsSnapShot() override { ++graphicsSnapshots; }
+
+    std::string status[3];
+    bool foldMarked = false;
+    bool flipH = false, flipV = false;
+    bool shownPanels[3] = {false, false, false};
+    bool enhancements = false;
+    bool dualLayout = false;
+    int hide1Unchecks = 0;
+    int orientation = -1;
+    std::vector<int> pauses;
+    int deviceForms = 0, devicesForms = 0;
+    std::vector<std::string> dialogs;
+    std::function<void()> during;
+    common::Result<std::string> chosen{"", common::Status::Ok()};
+    int graphicsSnapshots = 0;
+};
+
+class NullRecordingHost : public VideoRecordingHost {
+public:
+    void ShowStatus(int, const std::string&) override {}
+    common::Result<std::string> ChooseRecordingFile(const std::string&) override
+    {
+        return {"", common::Status::Ok()};
+    }
+    void SetRecordCaptions(bool) override {}
+    void CloseSetDeviceForm() override {}
+    bool Camera1DeinterlaceChecked() override { return false; }
+    void SetProgress(const std::string&, const std::string&, int) override {}
+    void ShowProgress() override {}
+    void CloseProgress() override {}
+    void SetPlayerFrameLabel(const std::string&) override {}
+};
+
+class NullPlayerHost : public VideoPlayerHost {
+public:
+    void ShowStatus(int, const std::string&) override {}
+    common::Result<std::string> ChooseVideoFile(const std::string&) override
+    {
+        return {"", common::Status::Ok()};
+    }
+    void SetWindowCaption(const std::string&) override {}
+    void SetPlayCaptions(bool) override {}
+    void SetPlayerInfo(const std::string&) override {}
+    void TogglePlayerPanel() override {}
+    void SetCodecList(const std::vector<std::string>&) override {}
+};
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest()
+    {
+        liveHost.state = &state;
+        state.DataRoot = temp.Path().string() + "/";
+        state.CapturePanelShown = true; // a camera start shows nothing more
+        camera2.device = 1;
+    }
+
+    bool Shown(ToolPanel panel) const { return host.shownPanels[static_cast<int>(panel)]; }
+
+    TempDir temp;
+    ScannerState state;
+    LiveVideoFrames frames;
+    FakeComponent camera1{"USB Camera"};
+    FakeComponent camera2{"Second Camera"};
+    FakeLiveHost liveHost;
+    FakeCommandsHost host;
+    NullRecordingHost recordingHost;
+    NullPlayerHost playerHost;
+    RecordingMessageSink messages;
+    LiveVideo live{state, frames, camera1, camera2, liveHost, messages};
+    VideoRecording recording{state, camera1, live, recordingHost, messages};
+    VideoPlayback player{state, camera1, live, liveHost, playerHost, messages};
+    VideoCommands commands{state,     frames, camera1,  camera2, live,
+                           recording, player, liveHost, host,    messages};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+TEST_F(CommandsTest, TheCaptureAndPlayerPanelsNeverShowTogether)
+{
+    state.CapturePanelShown = false;
+    commands.ToggleCapturePanel();
+    EXPECT_TRUE(Shown(ToolPanel::Capture));
+    commands.TogglePlayerPanel();
+    EXPECT_TRUE(state.PlayerPanelShown);
+    EXPECT_FALSE(state.CapturePanelShown);
+    EXPECT_TRUE(Shown(ToolPanel::Player));
+    EXPECT_FALSE(Shown(ToolPanel::Capture));
+    commands.ToggleCapturePanel();
+    EXPECT_FALSE(Shown(ToolPanel::Player));
+    EXPECT_TRUE(Shown(ToolPanel::Capture));
+
+    state.Recording = true;
+    commands.ShowPlayerPanelCommand();
+    EXPECT_FALSE(state.PlayerPanelShown);
+
+    commands.ToggleScanSessionPanel();
+    EXPECT_TRUE(Shown(ToolPanel::ScanSession));
+    commands.ToggleScanSessionPanel();
+    EXPECT_FALSE(commands.SessionPanelShown());
+}
+
+TEST_F(CommandsTest, DualModeUnfoldsAndLeavingItStopsCameraTwo)
+{
+    live.StartLiveVideo();
+    commands.ToggleFoldVideo();
+    ASSERT_TRUE(state.FoldVideoOn);
+    commands.ToggleDualCamera();
+    EXPECT_TRUE(state.DualCameraMode);
+    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_TRUE(host.dualLayout);
+
+    live.StartSecondCamera();
+    ASSERT_TRUE(state.SecondCameraOn);
+    commands.ToggleDualCamera();
+    EXPECT_FALSE(state.DualCameraMode);
+    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_EQ(host.hide1Unchecks, 1);
+    EXPECT_FALSE(host.dualLayout);
+
+    state.Recording = true;
+    commands.ToggleDualCamera();
+    EXPECT_FALSE(state.DualCameraMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture
+
+TEST_F(CommandsTest, FoldingSaysWhatShowsAndIsRefusedWhileRecordingOrWithTwoCameras)
+{
+    commands.ToggleFoldVideo();
+    EXPECT_TRUE(host.foldMarked);
+    EXPECT_EQ(host.status[1], ""); // nothing runs: no status
+    commands.ToggleFoldVideo();
+
+    live.StartLiveVideo();
+    commands.FoldVideoCommand();
+    EXPECT_EQ(host.status[1], " Folded Video Showing");
+    commands.FoldVideoCommand();
+    EXPECT_EQ(host.status[1], " Video Capture Streaming");
+    EXPECT_FALSE(host.foldMarked);
+
+    live.StartSecondCamera();
+    commands.FoldVideoCommand();
+    EXPECT_FALSE(state.FoldVideoOn);
+    state.Recording = true;
+    commands.ToggleFoldVideo();
+    EXPECT_FALSE(state.FoldVideoOn);
+}
+
+TEST_F(CommandsTest, NinetyDegreesNeedsVideoWhileNoRotationAlwaysResets)
+{
+    commands.RotateNinety(true);
+    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::None);
+    EXPECT_EQ(host.orientation, -1);
+
+    commands.NoRotation();
+    EXPECT_EQ(host.orientation, 0);
+    EXPECT_EQ(host.pauses, std::vector<int>{800});
+    EXPECT_EQ(std::count(liveHost.calls.begin(), liveHost.calls.end(), "video panel"), 1);
+
+    live.StartLiveVideo();
+    commands.RotateNinety(false);
+    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::CCW);
+    EXPECT_EQ(host.orientation, 2);
+    commands.RotateNinety(true);
+    EXPECT_EQ(host.orientation, 1);
+}
+
+TEST_F(CommandsTest, FlipsAndDeinterlacingReachBothCameras)
+{
+    camera2.picture.flipHorizontal = true; // out of step: both follow camera 1
+    commands.FlipHorizontal();
+    EXPECT_TRUE(camera1.picture.flipHorizontal);
+    EXPECT_TRUE(camera2.picture.flipHorizontal);
+    EXPECT_TRUE(host.flipH);
+    commands.FlipVertical();
+    EXPECT_TRUE(camera2.picture.flipVertical);
+    EXPECT_TRUE(host.flipV);
+    commands.FlipHorizontal();
+    EXPECT_FALSE(camera2.picture.flipHorizontal);
+    EXPECT_TRUE(camera2.picture.flipVertical);
+
+    commands.SetDeinterlacing(true);
+    EXPECT_TRUE(camera1.picture.deinterlace && camera2.picture.deinterlace);
+    commands.SetDeinterlacing(false);
+    EXPECT_FALSE(camera1.picture.deinterlace || camera2.picture.deinterlace);
+}
+
+TEST_F(CommandsTest, EnhancementsOpenOnlyWithAPicture)
+{
+    commands.ToggleEnhancements();
+    EXPECT_FALSE(state.EnhancementsShown);
+    live.StartLiveVideo();
+    commands.ToggleEnhancements();
+    EXPECT_TRUE(host.enhancements);
+    commands.ToggleEnhancements();
+    EXPECT_FALSE(host.enhancements);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture commands
+
+TEST_F(CommandsTest, RecordingCommandsNeedCameraOneAlone)
+{
+    commands.SetVideoFileName();
+    commands.RecordButton();
+    ASSERT_EQ(messages.entries.size(), 2u);
+    EXPECT_EQ(messages.entries[0].text,
+              "Requires Video is Currently Being Captured from Camera. Press Video On Button");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+
+    live.StartLiveVideo();
+    live.StartSecondCamera();
+    commands.RecordVideo();
+    EXPECT_EQ(messages.entries.back().text, "Recording for Combined Video Not Available");
+    EXPECT_FALSE(state.Recording);
+}
+
+TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
+{
+    commands.Camera2Button();
+    EXPECT_TRUE(messages.entries.empty()); // camera 1 is off
+
+    live.StartLiveVideo();
+    messages.answers = {MessageAnswer::No};
+    commands.Camera2Button();
+    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_EQ(liveHost.refreshes, 0);
+
+    for (int device : {0, -1}) {
+        camera2.device = device;
+        messages.answers = {MessageAnswer::Yes};
+        commands.Camera2Button();
+        EXPECT_FALSE(state.SecondCameraOn);
+        EXPECT_EQ(messages.entries.back().text,
+                  "Selection is for Same Device as Camera 1. Please Select another Device");
+        EXPECT_EQ(liveHost.camera2Caption, "Video On");
+    }
+
+    camera2.device = 1;
+    messages.answers = {MessageAnswer::Yes};
+    commands.Camera2Button();
+    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_EQ(liveHost.refreshes, 3);
+    commands.Camera2ControlsButton(true);
+    EXPECT_EQ(camera2.calls.back(), "dialog 3");
+    commands.Camera2Button();
+    EXPECT_FALSE(state.SecondCameraOn);
+}
+
+TEST_F(CommandsTest, CameraOneButtonNamesWhatHappened)
+{
+    camera1.onStart = [this] { live.Log("ERROR", "Busy"); };
+    commands.Camera1Button();
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_EQ(liveHost.camera1Caption, "Video On");
+    camera1.onStart = nullptr;
+    commands.Camera1Button();
+    EXPECT_EQ(liveHost.camera1Caption, "Video Off");
+    commands.Camera1Button();
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_EQ(liveHost.camera1Caption, "Video On");
+
+    commands.SetDeviceButton();
+    state.DualCameraMode = true;
+    commands.SetDeviceButton();
+    EXPECT_EQ(host.deviceForms, 1);
+    EXPECT_EQ(host.devicesForms, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snap shot
+
+TEST_F(CommandsTest, AVideoSnapShotFlashesSavesABitmapAndLetsFramesFlowAgain)
+{
+    live.StartLiveVideo();
+    frames.DisplayFrame = MakeFrame(4, 2); // black
+    host.during = [this] { EXPECT_FALSE(camera1.delivering); };
+    host.chosen = {(temp / "shot").string(), common::Status::Ok()};
+    commands.TakeSnapShot();
+
+    ASSERT_EQ(liveHost.shown.size(), 2u);
+    EXPECT_EQ(liveHost.shown[0].pixels[0], 255); // the negative first
+    EXPECT_EQ(liveHost.shown[1].pixels[0], 0);
+    EXPECT_EQ(host.pauses, (std::vector<int>{600, 300}));
+    EXPECT_EQ(host.dialogs,
+              std::vector<std::string>{state.DataRoot + "frames | Save Snap Shot Video Frame"});
+    const common::Result<FrameBitmap> saved = LoadFrameFile(temp / "shot.bmp");
+    ASSERT_TRUE(saved.status.ok) << saved.status.message;
+    EXPECT_EQ(saved.value.width, 4);
+    EXPECT_EQ(host.status[1], " Snap Shot Saved to: " + (temp / "shot.bmp").string());
+    EXPECT_TRUE(camera1.delivering);
+
+    // A name ending in ".bmp" keeps it once; a folder that cannot take it says so.
+    host.chosen = {(temp / "second.bmp").string(), common::Status::Ok()};
+    commands.TakeSnapShot();
+    EXPECT_TRUE(std::filesystem::exists(temp / "second.bmp"));
+    host.chosen = {(temp / "missing" / "shot").string(), common::Status::Ok()};
+    commands.TakeSnapShot();
+    EXPECT_EQ(messages.entries.back().text, "Unable to Save Snap Shot");
+    EXPECT_TRUE(camera1.delivering);
+
+    // Cancelled: nothing saved, frames flow.
+    host.chosen = {"", common::Status::Ok()};
+    commands.TakeSnapShot();
+    EXPECT_TRUE(camera1.delivering);
+}
+
+TEST_F(CommandsTest, WithoutVideoTheSnapShotIsTheViewsOrNone)
+{
+    commands.TakeSnapShot();
+    EXPECT_EQ(messages.entries.back().text, "No Video being Played or Captured");
+    state.GraphicsMode = true;
+    commands.TakeSnapShot();
+    EXPECT_EQ(host.graphicsSnapshots, 1);
+    state.Recording = true;
+    commands.TakeSnapShot();
+    EXPECT_EQ(host.graphicsSnapshots, 1);
+}
+
+} // namespace
