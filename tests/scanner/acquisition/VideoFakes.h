@@ -18,15 +18,27 @@ public:
     explicit FakeComponent(std::string name) : deviceName(std::move(name)) {}
 
     void SetEvents(VideoComponentEvents*) override {}
-    std::vector<std::string> VideoDeviceList() override { return {deviceName}; }
+    std::vector<std::string> VideoDeviceList() override { return devices; }
     int VideoDevice() override { return device; }
-    void SetVideoDevice(int) override {}
-    std::vector<std::string> VideoSizeList() override { return {}; }
-    int VideoSizeIndex() override { return -1; }
-    void SetVideoSize(int) override {}
-    std::vector<std::string> VideoInputList() override { return {}; }
-    int VideoInputIndex() override { return -1; }
-    void SelectVideoInput(int) override {}
+    void SetVideoDevice(int index) override
+    {
+        calls.push_back("device " + std::to_string(index));
+        device = index;
+    }
+    std::vector<std::string> VideoSizeList() override { return sizes; }
+    int VideoSizeIndex() override { return size; }
+    void SetVideoSize(int index) override
+    {
+        calls.push_back("size " + std::to_string(index));
+        size = index;
+    }
+    std::vector<std::string> VideoInputList() override { return inputs; }
+    int VideoInputIndex() override { return input; }
+    void SelectVideoInput(int index) override
+    {
+        calls.push_back("input " + std::to_string(index));
+        input = index;
+    }
 
     void StartPreview() override
     {
@@ -114,7 +126,12 @@ public:
     void EndReencoding() override { calls.push_back("end reencoding"); }
 
     std::string deviceName;
+    std::vector<std::string> devices{"USB Camera", "Second Camera"};
     int device = 0;
+    std::vector<std::string> sizes{"640 x 480", "800 x 600"};
+    int size = 1;
+    std::vector<std::string> inputs{"Camera"};
+    int input = 0;
     VideoPicture picture;
     int width = 800;
     int height = 600;
