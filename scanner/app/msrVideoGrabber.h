@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "platform/video/CameraSource.h"
+#include "scanner/acquisition/msrVideoComponent.h"
+
+namespace scanner {
+
+// Applies the picture settings to a frame in place, on the thread that captured it.
+using FrameAdjuster = std::function<void(const VideoPicture& picture, platform::VideoFrame& frame)>;
+
+// One video component of the scanner's main window over the video layer: a camera source
+// (a capture device, or the simulated turntable camera).
+//
+// Frames are captured on the source's own thread, adjusted there, and reach the window through
+// the event loop. Each one carries the delivery generation it was captured in: switching
+// delivery off, or stopping the preview, starts a new generation, so a frame already on its way
+// is dropped on arrival instead of landing in bitmaps the window has freed. At most a few frames
+// are on their way at once; a window that cannot keep up sees the newest ones, not a backlog.
+class VideoGrabber : public QObject, public VideoComponent {
+    Q_OBJECT
+public:
+    VideoGrabber(platform::CameraSource& camera, FrameAdjuster adjust, QObject* parent = nullptr);
+    ~VideoGrabber() override;
+
+    void SetEvents(VideoComponentEvents* events) override;
+
+    std::vector<std::string> VideoDeviceList() override;
+    int VideoDevice() override;
+    void SetVideoDevice(int index) override;
+    std::vector<std::string> VideoSizeList() override;
+    int VideoSizeIndex() override;
+    void SetVideoSize(int index) override;
+    std::vector<std::string> VideoInputList() override;
+    int VideoInputIndex() override;
+    void SelectVideoInput(int index) override;
+
+    void StartPreview() override;
+    void EndPreview() override;
+    std::string VideoDeviceName() override;
+    int CurrentVideoWidth() override;
+    int CurrentVideoHeight() override;
+    bool VideoIsInterlaced() override;
+    void SetFrameDelivery(bool on) override;
+
+    VideoPicture Picture() override;
+    void SetPicture(const VideoPicture& picture) override;
+    void ShowDeviceDialog(DeviceDialogKind kind) override;
+
+    void SetRecordingFileName(const std::string& file) override;
+    void SetFrameGrabber(FrameGrabberMode mode) override;
+    void SetPreallocCapFile(const std::string& file, bool enabled, int sizeInMB) override;
+    void CreatePreallocatedFile() override;
+    void SetHoldRecording(bool hold) override;
+    void StartRecording() override;
+    void ContinueRecording() override;
+    void EndRecording() override;
+    int64_t DroppedFrames() override;
+    void SetRecordingViewVisible(bool visible) override;
+
+    void SetPlayerFileName(const std::string& file) override;
+    void OpenPlayer() override;
+    double CurrentFrameRate() override;
+    std::string VideoCodecName() override;
+    int64_t PlayerFrameCount() override;
+    void PausePlayback() override;
+    void ResumePlayback() override;
+    void StopPlayback() override;
+    void StopAll() override;
+    void SeekToFrame(int64_t frame) override;
+    void CaptureCurrentFrame() override;
+
+    std::vector<std::string> VideoCompressorList() override;
+    void SelectVideoCompressor(int index) override;
+    void StartReencoding(const ReencodingRequest& request) override;
+    void EndReencoding() override;
+
+    // Frames on their way to the window at most; later ones are dropped until one arrives.
+    static constexpr int kFramesInFlight = 2;
+
+    // Frames captured while delivery was on but dropped because the window was behind.
+    int64_t DisplayFramesDropped() const { return m_displayDropped.load(); }
+
+    // The text of a size in the size list ("640 x 480").
+    static std::string SizeText(const platform::VideoSize& size);
+
+private:
+    void OnCaptured(platform::VideoFrame&& frame);
+    void Arrive(uint64_t generation, const std::shared_ptr<platform::VideoFrame>& frame);
+    void Post(std::function<void()> call);
+    const platform::CameraDevice* SelectedDevice() const;
+    void ReportUnavailable(const char* what);
+
+    platform::CameraSource& m_camera;
+    FrameAdjuster m_adjust;
+    VideoComponentEvents* m_events = nullptr;
+
+    std::vector<platform::CameraDevice> m_devices;
+    int m_device = -1;
+    int m_size = -1;
+    int m_input = -1;
+
+    std::atomic<bool> m_delivery{false};
+    std::atomic<uint64_t> m_generation{0};
+    std::atomic<int> m_inFlight{0};
+    std::atomic<int64_t> m_displayDropped{0};
+
+    std::mutex m_pictureLock;
+    VideoPicture m_picture; // read by the capture thread under m_pictureLock
+};
+
+} // namespace scanner
