@@ -370,30 +370,43 @@ void DrawColumnMarker(FrameBitmap& image, int32_t centerMark)
         PaintWhite(image.Row(y) + 3 * static_cast<std::ptrdiff_t>(c));
 }
 
+namespace {
+
+// Tints `count` pixels from `pixel` on: red + 32 above 255 becomes white, otherwise red and
+// green rise by 32 (green at most 255) and blue becomes 255.
+void TintSpan(uint8_t* pixel, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k, pixel += 3) {
+        const bool white = pixel[2] > 255 - 32;
+        pixel[2] = white ? 255 : static_cast<uint8_t>(pixel[2] + 32);
+        pixel[1] = white || pixel[1] > 255 - 32 ? 255 : static_cast<uint8_t>(pixel[1] + 32);
+        pixel[0] = 255;
+    }
+}
+
+} // namespace
+
 void DrawAoiOverlay(FrameBitmap& displayFrame, const AreaOfInterest& sliders)
 {
     if (displayFrame.Empty())
         return;
     // The slider maxima are the frame's width and height, one past the last column and row; the
     // border is then drawn on the last column or row instead.
-    const int32_t left = std::clamp(sliders.Left, 0, displayFrame.width - 1);
-    const int32_t right = std::clamp(sliders.Right, 0, displayFrame.width - 1);
+    const int32_t width = displayFrame.width;
+    const int32_t left = std::clamp(sliders.Left, 0, width - 1);
+    const int32_t right = std::clamp(sliders.Right, 0, width - 1);
     const int32_t top = std::clamp(sliders.Top, 0, displayFrame.height - 1);
     const int32_t bottom = std::clamp(sliders.Bottom, 0, displayFrame.height - 1);
+    // Inside are the pixels strictly between the border lines; everything else is tinted.
+    const int32_t insideFrom = left + 1;
+    const int32_t insideTo = std::max(insideFrom, right); // one past the last inside column
     for (int32_t y = 0; y < displayFrame.height; ++y) {
         uint8_t* row = displayFrame.Row(y);
-        const bool rowInside = top < y && y < bottom;
-        for (int32_t x = 0; x < displayFrame.width; ++x) {
-            if (rowInside && left < x && x < right)
-                continue;
-            uint8_t* pixel = row + 3 * static_cast<std::ptrdiff_t>(x);
-            if (pixel[2] + 32 > 255) {
-                PaintWhite(pixel);
-            } else {
-                pixel[2] = static_cast<uint8_t>(pixel[2] + 32);
-                pixel[1] = static_cast<uint8_t>(std::min(pixel[1] + 32, 255));
-                pixel[0] = 255;
-            }
+        if (top < y && y < bottom) {
+            TintSpan(row, std::min(insideFrom, width));
+            TintSpan(row + 3 * static_cast<std::ptrdiff_t>(insideTo), width - insideTo);
+        } else {
+            TintSpan(row, width);
         }
     }
     for (int32_t y : {top, bottom}) {
@@ -413,53 +426,78 @@ void DrawAoiOverlayOnImage(FrameBitmap& image, const AreaOfInterest& sliders)
     DrawAoiOverlay(image, sliders);
 }
 
+namespace {
+
+// Gives `frame` the size width x height, keeping its memory where it is large enough. The
+// pixels are left for the caller to write, every one of them.
+void ShapeFrame(FrameBitmap& frame, int32_t width, int32_t height)
+{
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u);
+}
+
+} // namespace
+
+void FoldFrameInto(const FrameBitmap& grabbedFrame, FrameBitmap& target)
+{
+    const int32_t w = grabbedFrame.width;
+    ShapeFrame(target, w, grabbedFrame.height);
+    const int32_t n = std::clamp(RoundHalfUp((w - 1) * 0.5), 0, w);
+    for (int32_t y = 0; y < grabbedFrame.height; ++y) {
+        const uint8_t* row = grabbedFrame.Row(y);
+        uint8_t* out = target.Row(y);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t* pixel = row + 3 * static_cast<std::ptrdiff_t>(i);
+            const uint8_t* mirror = row + 3 * static_cast<std::ptrdiff_t>(w - 1 - i);
+            std::memcpy(out + 3 * static_cast<std::ptrdiff_t>(i),
+                        Brightness(mirror) > Brightness(pixel) ? mirror : pixel, 3);
+        }
+        std::memset(out + 3 * static_cast<std::ptrdiff_t>(n), 0,
+                    3 * static_cast<std::size_t>(w - n));
+    }
+}
+
 FrameBitmap FoldFrame(const FrameBitmap& grabbedFrame)
 {
-    FrameBitmap folded = grabbedFrame;
-    const int32_t w = folded.width;
-    const int32_t n = RoundHalfUp((w - 1) * 0.5);
-    for (int32_t y = 0; y < folded.height; ++y) {
-        uint8_t* row = folded.Row(y);
-        for (int32_t i = 0; i < std::min(n, w); ++i) {
+    FrameBitmap folded;
+    FoldFrameInto(grabbedFrame, folded);
+    return folded;
+}
+
+void CombineStreamsInto(const FrameBitmap& grabbedFrame, const FrameBitmap& camera2Frame,
+                        FrameBitmap& target)
+{
+    target = grabbedFrame;
+    const int32_t w1 = grabbedFrame.width;
+    const int32_t rows = std::min(grabbedFrame.height, camera2Frame.height);
+    // Pixel i meets camera 2's pixel w1 - 1 - i, which must lie inside camera 2's row.
+    const int32_t first = std::max(0, w1 - camera2Frame.width);
+    const int32_t end = std::min(w1, camera2Frame.width);
+    for (int32_t y = 0; y < rows; ++y) {
+        uint8_t* row = target.Row(y);
+        const uint8_t* other = camera2Frame.Row(y);
+        for (int32_t i = first; i < end; ++i) {
             uint8_t* pixel = row + 3 * static_cast<std::ptrdiff_t>(i);
-            const uint8_t* mirror = row + 3 * static_cast<std::ptrdiff_t>(w - 1 - i);
+            const uint8_t* mirror = other + 3 * static_cast<std::ptrdiff_t>(w1 - 1 - i);
             if (Brightness(mirror) > Brightness(pixel))
                 std::memcpy(pixel, mirror, 3);
         }
-        const int32_t firstBlack = std::clamp(n, 0, w);
-        std::memset(row + 3 * static_cast<std::ptrdiff_t>(firstBlack), 0,
-                    3 * static_cast<std::size_t>(w - firstBlack));
     }
-    return folded;
 }
 
 FrameBitmap CombineStreams(const FrameBitmap& grabbedFrame, const FrameBitmap& camera2Frame)
 {
-    FrameBitmap combined = grabbedFrame;
-    const int32_t w1 = grabbedFrame.width;
-    const int32_t rows = std::min(grabbedFrame.height, camera2Frame.height);
-    const int32_t columns = std::min(w1, camera2Frame.width);
-    for (int32_t y = 0; y < rows; ++y) {
-        uint8_t* row = combined.Row(y);
-        const uint8_t* other = camera2Frame.Row(y);
-        for (int32_t i = 0; i < columns; ++i) {
-            const int32_t m = w1 - 1 - i;
-            if (m >= camera2Frame.width)
-                continue;
-            uint8_t* pixel = row + 3 * static_cast<std::ptrdiff_t>(i);
-            const uint8_t* mirror = other + 3 * static_cast<std::ptrdiff_t>(m);
-            if (Brightness(mirror) > Brightness(pixel))
-                std::memcpy(pixel, mirror, 3);
-        }
-    }
+    FrameBitmap combined;
+    CombineStreamsInto(grabbedFrame, camera2Frame, combined);
     return combined;
 }
 
-FrameBitmap TurnFrame(const FrameBitmap& source, bool clockwise)
+void TurnFrameInto(const FrameBitmap& source, bool clockwise, FrameBitmap& out)
 {
     const int32_t w = source.width;
     const int32_t h = source.height;
-    FrameBitmap out = MakeFrame(h, w);
+    ShapeFrame(out, h, w);
     // Square tiles keep both the rows read and the rows written in the cache.
     constexpr int32_t kTile = 32;
     for (int32_t y0 = 0; y0 < out.height; y0 += kTile) {
@@ -479,12 +517,25 @@ FrameBitmap TurnFrame(const FrameBitmap& source, bool clockwise)
             }
         }
     }
+}
+
+FrameBitmap TurnFrame(const FrameBitmap& source, bool clockwise)
+{
+    FrameBitmap out;
+    TurnFrameInto(source, clockwise, out);
     return out;
 }
 
 void RotateLiveFrame(FrameBitmap& frame, bool ninetyCw)
 {
-    frame = TurnFrame(frame, ninetyCw);
+    FrameBitmap scratch;
+    RotateLiveFrame(frame, ninetyCw, scratch);
+}
+
+void RotateLiveFrame(FrameBitmap& frame, bool ninetyCw, FrameBitmap& scratch)
+{
+    TurnFrameInto(frame, ninetyCw, scratch);
+    std::swap(frame, scratch);
 }
 
 void RotateFrameByOrientation(FrameBitmap& grabbedFrame, FrameOrientation orientation)

@@ -137,20 +137,28 @@ void DrawAoiOverlayOnImage(FrameBitmap& image, const AreaOfInterest& sliders);
 // column i < n takes the brighter of pixels i and width - 1 - i (pixel i on a tie); columns from
 // n on are black.
 FrameBitmap FoldFrame(const FrameBitmap& grabbedFrame);
+// The same into `target`, reusing its memory (the live picture is made at every frame).
+void FoldFrameInto(const FrameBitmap& grabbedFrame, FrameBitmap& target);
 
 // Camera 1's frame with each pixel i replaced by camera 2's pixel width - 1 - i where that one is
 // strictly brighter: the second camera faces the first and sees the scene mirrored. Both frames
 // should have one size; otherwise only the pixels both cover are compared.
 FrameBitmap CombineStreams(const FrameBitmap& grabbedFrame, const FrameBitmap& camera2Frame);
+void CombineStreamsInto(const FrameBitmap& grabbedFrame, const FrameBitmap& camera2Frame,
+                        FrameBitmap& target);
 
 // The frame turned by 90 degrees: width and height change places. For the output pixel at column
 // x, row y, with the source W x H: clockwise out(x, y) = src(y, H - 1 - x); counter-clockwise
 // out(x, y) = src(W - 1 - y, x).
 FrameBitmap TurnFrame(const FrameBitmap& source, bool clockwise);
+void TurnFrameInto(const FrameBitmap& source, bool clockwise, FrameBitmap& target);
 
 // Turns a live frame in place: clockwise when the Video menu's "90 CW" item is checked, otherwise
 // counter-clockwise.
 void RotateLiveFrame(FrameBitmap& frame, bool ninetyCw);
+// The same through `scratch`, whose memory the turned frame takes and the old one leaves there
+// (no allocation once both have the frame's size).
+void RotateLiveFrame(FrameBitmap& frame, bool ninetyCw, FrameBitmap& scratch);
 
 // Turns a review or compile frame in place: clockwise for CW, counter-clockwise otherwise (also
 // for NoRotation; ProcessFrame calls it only when a turn is wanted).

@@ -211,7 +211,8 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
             m_host.CaptureSessionFrame(SessionCapture::Stepped);
     } else {
         if (choices.rotation != VideoRotation::None)
-            RotateLiveFrame(m_frames.GrabbedFrame, choices.rotation == VideoRotation::CW);
+            RotateLiveFrame(m_frames.GrabbedFrame, choices.rotation == VideoRotation::CW,
+                            m_frames.RotatedFrame);
         ShowCamera1Frame();
     }
     m_host.Repaint();
@@ -224,21 +225,35 @@ void LiveVideo::ShowCamera1Frame()
         if (m_state.EnhancementsShown)
             m_host.DrawHistogram();
         if (m_state.SecondCameraOn) {
-            if (!choices.hideVideo1 && !choices.hideVideo2)
-                Show(CombineStreams(m_frames.GrabbedFrame, m_frames.Camera2Frame));
-            else if (!choices.hideVideo1)
+            if (!choices.hideVideo1 && !choices.hideVideo2) {
+                CombineStreamsInto(m_frames.GrabbedFrame, m_frames.Camera2Frame,
+                                   m_frames.DisplayFrame);
+                ShowDisplayFrame();
+            } else if (!choices.hideVideo1) {
                 Show(m_frames.GrabbedFrame);
+            }
             // With "Hide Video 1" camera 2's own frames show it alone.
         } else if (!choices.hideVideo1) {
-            Show(m_state.FoldVideoOn ? FoldFrame(m_frames.GrabbedFrame) : m_frames.GrabbedFrame);
+            ShowFoldedOrPlain();
         }
     }
     if (m_state.PlayerOpen) {
         if (m_state.EnhancementsShown)
             m_host.DrawHistogram();
         // The hide boxes are the cameras'; the player always shows.
-        Show(m_state.FoldVideoOn ? FoldFrame(m_frames.GrabbedFrame) : m_frames.GrabbedFrame);
+        ShowFoldedOrPlain();
     }
+}
+
+void LiveVideo::ShowFoldedOrPlain()
+{
+    if (!m_state.FoldVideoOn) {
+        Show(m_frames.GrabbedFrame);
+        return;
+    }
+    // Folded straight into the shown picture.
+    FoldFrameInto(m_frames.GrabbedFrame, m_frames.DisplayFrame);
+    ShowDisplayFrame();
 }
 
 void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
@@ -253,7 +268,8 @@ void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
     if (m_state.Capturing)
         return;
     if (choices.rotation != VideoRotation::None)
-        RotateLiveFrame(m_frames.Camera2Frame, choices.rotation == VideoRotation::CW);
+        RotateLiveFrame(m_frames.Camera2Frame, choices.rotation == VideoRotation::CW,
+                        m_frames.RotatedFrame);
     if (m_state.EnhancementsShown)
         m_host.DrawHistogram();
     if (!choices.hideVideo2 && choices.hideVideo1)
@@ -262,7 +278,13 @@ void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
 
 void LiveVideo::Show(const FrameBitmap& frame)
 {
+    // Copied into the picture's own memory, which stays from frame to frame.
     m_frames.DisplayFrame = frame;
+    ShowDisplayFrame();
+}
+
+void LiveVideo::ShowDisplayFrame()
+{
     const AreaOfInterest& area = m_host.Choices().areaOfInterest;
     if (area.Apply)
         DrawAoiOverlay(m_frames.DisplayFrame, area);

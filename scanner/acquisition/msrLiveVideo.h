@@ -30,6 +30,7 @@ struct LiveVideoFrames {
     FrameBitmap DisplayFrame;
     FrameBitmap EnhancedFrame1;
     FrameBitmap EnhancedFrame2;
+    FrameBitmap RotatedFrame; // the turn's other buffer: frames are turned without allocating
 };
 
 // Where the video image goes on the view panel: the panel inside the scroll box and the image
@@ -120,6 +121,9 @@ public:
 private:
     void SetUpCamera1Frames();
     void ShowCamera1Frame();
+    // Shows what DisplayFrame holds now (made there by a fold or a combination).
+    void ShowDisplayFrame();
+    void ShowFoldedOrPlain();
 
     ScannerState& m_state;
     LiveVideoFrames& m_frames;

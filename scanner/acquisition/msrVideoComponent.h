@@ -71,6 +71,8 @@ public:
     virtual void CopyPreallocDataStarted() = 0;
     virtual void CopyPreallocDataProgress(int percent) = 0;
     virtual void CopyPreallocDataCompleted() = 0;
+    // While a recording shows itself over the video image: each frame it records.
+    virtual void RecordingPreview(const FrameBitmap& frame) { (void)frame; }
     // Player.
     virtual void PlayerOpened() = 0;
     virtual void PlayerEndOfStream() = 0;
