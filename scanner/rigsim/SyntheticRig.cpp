@@ -1,7 +1,9 @@
-#include "bench/SyntheticRig.h"
+#include "scanner/rigsim/SyntheticRig.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace scanner {
 
 namespace {
 
@@ -188,3 +190,5 @@ RigImage RenderTextureFrame(const RigSettings& s, int32_t frame)
     }
     return image;
 }
+
+} // namespace scanner
