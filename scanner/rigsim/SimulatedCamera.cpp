@@ -172,10 +172,18 @@ std::vector<CameraDevice> SimulatedCamera::Devices()
     return {CameraDevice{kDeviceName, "", kSizes, {kInputName}}};
 }
 
+bool SimulatedCamera::OnOwnThread() const
+{
+    return std::this_thread::get_id() == m_thread.get_id();
+}
+
 Status SimulatedCamera::Start(const CameraRequest& request, CameraCallbacks callbacks)
 {
-    Stop();
     const std::string name = kDeviceName;
+    // The thread delivering a frame cannot wait for itself to end.
+    if (m_thread.joinable() && OnOwnThread())
+        return Status::Fail("The " + name + " cannot be restarted from its own frame delivery.");
+    Stop();
     if (request.device != 0)
         return Status::Fail("There is no camera " + std::to_string(request.device) + ": only the " +
                             name + " is present.");
@@ -215,18 +223,21 @@ void SimulatedCamera::Stop()
         return;
     m_stopping = true;
     m_pacer->Interrupt();
+    // From a frame callback the thread cannot wait for itself: it ends as the callback returns,
+    // and the next Start, Stop from outside or the destructor joins it.
+    if (OnOwnThread())
+        return;
     m_thread.join();
-    m_size = {};
 }
 
 bool SimulatedCamera::Running() const
 {
-    return m_thread.joinable();
+    return m_thread.joinable() && !m_stopping;
 }
 
 VideoSize SimulatedCamera::CurrentSize() const
 {
-    return m_size;
+    return Running() ? m_size : VideoSize{};
 }
 
 bool SimulatedCamera::Interlaced() const

@@ -88,6 +88,9 @@ platform::VideoFrame RenderSimulatedFrame(const RigSettings& rig, const Turntabl
 
 // A camera without hardware: one device that films the simulated turntable at the pose its
 // source reports, at a chosen frame rate, on a thread of its own.
+//
+// Start, Stop and the queries belong to the owner's thread. Stop may also be called from a frame
+// callback: no frame follows then, and the thread is joined by the next call from outside.
 class SimulatedCamera : public platform::CameraSource {
 public:
     explicit SimulatedCamera(TurntablePoseSource pose, SimulatedCameraSetup setup = {});
@@ -108,6 +111,7 @@ public:
     common::Status SetControl(uint32_t id, int32_t value) override;
 
 private:
+    bool OnOwnThread() const;
     void Stream(RigSettings rig, platform::CameraCallbacks callbacks);
 
     TurntablePoseSource m_pose;
@@ -116,7 +120,7 @@ private:
     FramePacer* m_pacer = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
-    platform::VideoSize m_size; // of the running stream, empty when stopped
+    platform::VideoSize m_size; // of the last stream started; written by Start only
 };
 
 } // namespace scanner

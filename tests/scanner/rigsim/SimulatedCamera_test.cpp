@@ -316,6 +316,29 @@ TEST_F(SimulatedCameraTest, StopIsSynchronousAndAStartAtAnotherSizeCountsAfresh)
     EXPECT_EQ(sink.Count(), 2u);
 }
 
+TEST_F(SimulatedCameraTest, AFrameCallbackMayStopTheCameraButNotRestartIt)
+{
+    common::Status restart;
+    CameraCallbacks callbacks = sink.Callbacks();
+    callbacks.frame = [&, keep = callbacks.frame](VideoFrame&& frame) {
+        restart = camera->Start(CameraRequest{0, kSize320, -1}, {});
+        camera->Stop();
+        keep(std::move(frame));
+    };
+    ASSERT_TRUE(camera->Start(CameraRequest{0, kSize320, -1}, callbacks).ok);
+    NextFrame();
+    EXPECT_FALSE(restart.ok);
+    EXPECT_EQ(restart.message,
+              "The Simulated Turntable Camera cannot be restarted from its own frame delivery.");
+    EXPECT_FALSE(camera->Running());
+    EXPECT_EQ(camera->CurrentSize(), VideoSize{});
+    pacer.Allow(2);
+    camera->Stop(); // joins the thread the callback could not
+    EXPECT_EQ(sink.Count(), 1u);
+    StartAt(kSize640);
+    EXPECT_EQ(NextFrame().width, 640);
+}
+
 TEST_F(SimulatedCameraTest, StartingARunningCameraRestartsIt)
 {
     StartAt(kSize640);
@@ -367,6 +390,26 @@ TEST(SimulatedCamera, StreamsOnTheSteadyClock)
     camera.Stop();
     const std::size_t count = sink.Count();
     EXPECT_EQ(sink.At(count - 1).number, static_cast<int64_t>(count - 1));
+}
+
+// The board's owner turns the table and switches the lamp while the camera's thread reads them:
+// a thread sanitizer build reports any unguarded access.
+TEST(SimulatedCamera, FilmsTheBoardWhileItsOwnerDrivesIt)
+{
+    SimulatedIoBoard board;
+    board.FindDevices();
+    SimulatedCameraSetup setup;
+    setup.framesPerSecond = 1000.0;
+    SimulatedCamera camera(PoseOfBoard(board), setup);
+    FrameSink sink;
+    ASSERT_TRUE(camera.Start(CameraRequest{0, kSize320, 0}, sink.Callbacks()).ok);
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(board.WriteDevice(0, {0x0B, 0x09, 0x00, 0x01, 0xFF}).ok);
+        ASSERT_TRUE(board.WriteDevice(0, {0x02, static_cast<uint8_t>(i % 2 ? 0x20 : 0)}).ok);
+    }
+    EXPECT_TRUE(sink.WaitFor(sink.Count() + 2));
+    camera.Stop();
+    EXPECT_NEAR(board.TurntableAngle(), 360.0, 1e-9);
 }
 
 TEST(SteadyFramePacer, InterruptEndsAWaitUntilRestarted)
