@@ -163,16 +163,30 @@ ColourMatrix MakeColourMatrix(int saturation, int hue)
     return m;
 }
 
+uint8_t FixedToByte(int32_t fixed)
+{
+    const int32_t value = (fixed + kFixedHalf) >> kFixedShift;
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
+// Each matrix coefficient times every byte value: a lookup per term instead of a multiply.
+using ProductTables = std::array<std::array<int32_t, 256>, 9>;
+
 void ApplyMatrix(const ColourMatrix& m, VideoFrame& frame)
 {
+    ProductTables t;
+    for (std::size_t k = 0; k < t.size(); ++k)
+        for (int32_t v = 0; v < 256; ++v)
+            t[k][static_cast<std::size_t>(v)] = m[k] * v;
     uint8_t* p = frame.bgr.data();
     uint8_t* const end = p + FrameBytes(frame);
     for (; p != end; p += 3) {
-        const int32_t in[3] = {p[0], p[1], p[2]};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const int32_t sum = m[3 * i] * in[0] + m[3 * i + 1] * in[1] + m[3 * i + 2] * in[2];
-            p[i] = ToByte((sum + kFixedHalf) >> kFixedShift);
-        }
+        const uint8_t b = p[0];
+        const uint8_t g = p[1];
+        const uint8_t r = p[2];
+        p[0] = FixedToByte(t[0][b] + t[1][g] + t[2][r]);
+        p[1] = FixedToByte(t[3][b] + t[4][g] + t[5][r]);
+        p[2] = FixedToByte(t[6][b] + t[7][g] + t[8][r]);
     }
 }
 
