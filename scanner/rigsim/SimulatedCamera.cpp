@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
@@ -197,12 +198,29 @@ Status SimulatedCamera::Start(const CameraRequest& request, CameraCallbacks call
     m_stopping = false;
     m_pacer->Restart();
     m_size = size;
-    m_thread = std::thread(&SimulatedCamera::Stream, this,
-                           SimulatedRigSettings(m_setup.scene, size), std::move(callbacks));
+    try {
+        m_thread = std::thread(&SimulatedCamera::Stream, this,
+                               SimulatedRigSettings(m_setup.scene, size), std::move(callbacks));
+    } catch (const std::exception& e) {
+        return Status::Fail("Cannot start the " + name + ": " + e.what());
+    }
     return Status::Ok();
 }
 
 void SimulatedCamera::Stream(RigSettings rig, CameraCallbacks callbacks)
+{
+    // An exception leaving the thread would end the program: it ends the stream instead.
+    try {
+        DeliverFrames(rig, callbacks);
+    } catch (const std::exception& e) {
+        m_stopping = true; // no longer running; the owner's next call joins the thread
+        if (callbacks.log)
+            callbacks.log(platform::VideoLogSeverity::Error,
+                          std::string("The ") + kDeviceName + " stopped: " + e.what());
+    }
+}
+
+void SimulatedCamera::DeliverFrames(const RigSettings& rig, const CameraCallbacks& callbacks)
 {
     const double period = 1.0 / m_setup.framesPerSecond;
     double due = 0.0;

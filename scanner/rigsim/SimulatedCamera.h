@@ -113,6 +113,7 @@ public:
 private:
     bool OnOwnThread() const;
     void Stream(RigSettings rig, platform::CameraCallbacks callbacks);
+    void DeliverFrames(const RigSettings& rig, const platform::CameraCallbacks& callbacks);
 
     TurntablePoseSource m_pose;
     SimulatedCameraSetup m_setup;

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
@@ -410,6 +412,21 @@ TEST(SimulatedCamera, FilmsTheBoardWhileItsOwnerDrivesIt)
     EXPECT_TRUE(sink.WaitFor(sink.Count() + 2));
     camera.Stop();
     EXPECT_NEAR(board.TurntableAngle(), 360.0, 1e-9);
+}
+
+TEST(SimulatedCamera, AFailingFrameEndsTheStreamWithAnErrorInsteadOfTheProgram)
+{
+    SimulatedCamera camera([]() -> TurntablePose { throw std::runtime_error("no pose"); });
+    std::promise<std::string> logged;
+    CameraCallbacks callbacks;
+    callbacks.log = [&](platform::VideoLogSeverity severity, const std::string& text) {
+        EXPECT_EQ(severity, platform::VideoLogSeverity::Error);
+        logged.set_value(text);
+    };
+    ASSERT_TRUE(camera.Start(CameraRequest{0, kSize320, 0}, callbacks).ok);
+    EXPECT_EQ(logged.get_future().get(), "The Simulated Turntable Camera stopped: no pose");
+    camera.Stop();
+    EXPECT_FALSE(camera.Running());
 }
 
 TEST(SteadyFramePacer, InterruptEndsAWaitUntilRestarted)
