@@ -169,8 +169,10 @@ void SimulatedIoBoard::Play(const BoardReport& command)
         const double pulsesPerTurn = m_setup.motorFullSteps * microsteps * m_setup.driveRatio;
         const bool clockwise = (s & kClockwiseBit) != 0;
         m_netPulses += clockwise ? 1 : -1;
+        // Only the board's owner writes, so a load and a store cannot lose a step.
         if (pulsesPerTurn > 0.0)
-            m_angle += (clockwise ? kFullTurnDegrees : -kFullTurnDegrees) / pulsesPerTurn;
+            m_angle.store(m_angle.load() +
+                          (clockwise ? kFullTurnDegrees : -kFullTurnDegrees) / pulsesPerTurn);
         m_laserOn = (s & kLaserBit) != 0;
         break;
     }

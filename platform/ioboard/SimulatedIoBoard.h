@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -79,10 +80,12 @@ public:
 
     // Number of motor pulses received: clockwise ones count up, the others down.
     int64_t NetPulses() const { return m_netPulses; }
-    // The virtual turntable's angle in degrees, clockwise positive, not wrapped.
-    double TurntableAngle() const { return m_angle; }
-    bool LaserOn() const { return m_laserOn; }
-    bool LampOn() const { return m_lampOn; }
+    // The virtual turntable's angle in degrees, clockwise positive, not wrapped. These three may
+    // be read from any thread (the simulated camera renders the rig from its own) while the
+    // board's owner sends commands.
+    double TurntableAngle() const { return m_angle.load(); }
+    bool LaserOn() const { return m_laserOn.load(); }
+    bool LampOn() const { return m_lampOn.load(); }
     bool PortsInitialized() const { return m_portsInitialized; }
     bool DirectionSet() const { return m_directionSet; }
     int ReadCount() const { return m_readCount; }
@@ -96,9 +99,9 @@ private:
     std::string m_recentError = kNoBoardError;
     std::vector<BoardReport> m_commands;
     int64_t m_netPulses = 0;
-    double m_angle = 0.0;
-    bool m_laserOn = false;
-    bool m_lampOn = false;
+    std::atomic<double> m_angle{0.0};
+    std::atomic<bool> m_laserOn{false};
+    std::atomic<bool> m_lampOn{false};
     bool m_portsInitialized = false;
     bool m_directionSet = false;
     int m_readCount = 0;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "bench/SyntheticRig.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/rigsim/SyntheticRig.h"
 
 namespace scanner {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/SyntheticRig.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "common/NumberFormat.h"
 #include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/rigsim/SyntheticRig.h"
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

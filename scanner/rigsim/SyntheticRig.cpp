@@ -1,7 +1,9 @@
-#include "bench/SyntheticRig.h"
+#include "scanner/rigsim/SyntheticRig.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace scanner {
 
 namespace {
 
@@ -164,10 +166,14 @@ RigImage RenderTextureFrame(const RigSettings& s, int32_t frame)
     double cz = 0;
     AxisInLab(s, frame, cx, cz);
     const double axisColumn = s.centerMark + cx * vx + cz * vz;
+    const double cosA = std::cos(a);
+    const double sinA = std::sin(a);
     for (int32_t y = 0; y < s.height; ++y) {
         const std::optional<double> r = RigRadius(s, y);
         if (!r)
             continue;
+        const double cosRow = std::cos(y / 30.0);
+        const double sinRow = std::sin(y / 30.0);
         for (int32_t x = 0; x < s.width; ++x) {
             const double sx = (x - axisColumn) / *r;
             if (std::abs(sx) >= 1.0)
@@ -175,16 +181,24 @@ RigImage RenderTextureFrame(const RigSettings& s, int32_t frame)
             const double facing = std::sqrt(1.0 - sx * sx);
             const double nx = sx * vx + facing * tx;
             const double nz = sx * vz + facing * tz;
-            // The surface pattern turns with the object.
-            const double ox = nx * std::cos(a) - nz * std::sin(a);
-            const double oz = nx * std::sin(a) + nz * std::cos(a);
-            const double phi = std::atan2(oz, ox);
+            // The surface pattern turns with the object. The normal is a unit vector, so its
+            // turned parts are the cosine and sine of the pattern angle phi, and the pattern's
+            // sin(3 phi) and cos(2 phi + y / 30) follow without trigonometry per pixel (the
+            // simulated camera draws large frames at video rate).
+            const double cosPhi = nx * cosA - nz * sinA;
+            const double sinPhi = nx * sinA + nz * cosA;
+            const double sin3Phi = sinPhi * (3.0 - 4.0 * sinPhi * sinPhi);
+            const double cos2Phi = cosPhi * cosPhi - sinPhi * sinPhi;
+            const double sin2Phi = 2.0 * sinPhi * cosPhi;
+            const double cosGreen = cos2Phi * cosRow - sin2Phi * sinRow;
             const double shade = 0.35 + 0.65 * facing;
             uint8_t* p = PixelAt(image, x, y);
-            p[2] = ToByte(40 + 180 * shade * (0.5 + 0.5 * std::sin(3 * phi)));
-            p[1] = ToByte(40 + 180 * shade * (0.5 + 0.5 * std::cos(2 * phi + y / 30.0)));
+            p[2] = ToByte(40 + 180 * shade * (0.5 + 0.5 * sin3Phi));
+            p[1] = ToByte(40 + 180 * shade * (0.5 + 0.5 * cosGreen));
             p[0] = ToByte(40 + 150 * shade * ((y / 16) % 2));
         }
     }
     return image;
 }
+
+} // namespace scanner

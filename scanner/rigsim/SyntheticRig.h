@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace scanner {
+
 // Camera frames of a simulated scanning rig, for tests and the simulated camera: a surface of
 // revolution standing on the turntable, crossed by a vertical laser plane through the turntable
 // axis, seen by a camera at a known angle to that plane. Everything is in image pixels; the
@@ -76,3 +78,5 @@ RigImage RenderLaserFrame(const RigSettings& settings, int32_t frame);
 // A lamp-lit frame of the same pose: the object's visible side with a colour pattern fixed to
 // its surface, shaded by its angle to the camera, on a dark grey background.
 RigImage RenderTextureFrame(const RigSettings& settings, int32_t frame);
+
+} // namespace scanner
