@@ -48,10 +48,9 @@ Result<int> CreateBeside(const fs::path& target, fs::path& created)
 }
 
 // Copies [0, length) of `from` to the start of `to`, telling each new percentage.
-int CopyBytes(int from, int to, int64_t length, const std::function<void(int)>& percent)
+int CopyBytes(int from, RecordingFile& out, int64_t length, const std::function<void(int)>& percent)
 {
     std::vector<uint8_t> buffer(kCopyChunk);
-    DescriptorRecordingFile out(to);
     int shown = 0;
     for (int64_t done = 0; done < length;) {
         const auto want = static_cast<std::size_t>(
@@ -123,6 +122,7 @@ struct VideoRecorder::State {
 
     Status OpenOutput();
     void CloseOutput();
+    std::unique_ptr<RecordingFile> FileOver(int descriptor);
     void EncodeLoop();
     void Encode(const VideoFrame& frame);
     void StopAccepting();
@@ -147,6 +147,12 @@ Status VideoRecorder::State::OpenOutput()
         return CannotWrite(request.captureFile, errno);
     captureSize = info.st_size;
     return Status::Ok();
+}
+
+std::unique_ptr<RecordingFile> VideoRecorder::State::FileOver(int descriptor)
+{
+    std::unique_ptr<RecordingFile> over = std::make_unique<DescriptorRecordingFile>(descriptor);
+    return options.wrapFile ? options.wrapFile(std::move(over)) : std::move(over);
 }
 
 void VideoRecorder::State::CloseOutput()
@@ -263,9 +269,10 @@ Status VideoRecorder::State::PlaceFromCapture()
     int rc = 0;
     if (copy.status.ok) {
         // Room for the whole clip first, so a full disk shows before any copying.
-        rc = posix_fallocate(copy.value, 0, std::max<int64_t>(length, 1));
+        const std::unique_ptr<RecordingFile> out = FileOver(copy.value);
+        rc = out->Reserve(length);
         if (rc == 0)
-            rc = CopyBytes(output, copy.value, length,
+            rc = CopyBytes(output, *out, length,
                            [&](int percent) { report(CopyStage::Progress, percent); });
         if (ftruncate(copy.value, length) != 0 && rc == 0)
             rc = errno;
@@ -328,9 +335,7 @@ Status VideoRecorder::Prepare(const RecordingRequest& request)
     s.encodeFailure.clear();
     Status status = s.OpenOutput();
     if (status.ok) {
-        s.file = std::make_unique<DescriptorRecordingFile>(s.output);
-        if (s.options.wrapFile)
-            s.file = s.options.wrapFile(std::move(s.file));
+        s.file = s.FileOver(s.output);
         s.stream = std::make_unique<MjpegAviStream>();
         const fs::path& name = request.captureFile.empty() ? request.target : request.captureFile;
         status = s.stream->Open(*s.file, name.string(), request.width, request.height,

@@ -42,7 +42,8 @@ struct RecorderOptions {
     std::size_t queueFrames = 8; // frames waiting for the encoder before new ones are dropped
     // Called on the encoder thread before each frame is encoded.
     std::function<void(const VideoFrame& frame)> beforeEncode;
-    // Wraps the file the recording writes into (the capture file or the target's).
+    // Wraps each file a recording writes: the one it records into (the capture file or the
+    // target's), then, with a capture file, the target's copy.
     std::function<std::unique_ptr<RecordingFile>(std::unique_ptr<RecordingFile> file)> wrapFile;
 };
 

@@ -464,6 +464,46 @@ TEST(VideoRecorder, FailingWritesAreTheDiskFullEventAndEndFailsNamingTheTarget)
     EXPECT_EQ(CountTemporaryFiles(temp.Path()), 0);
 }
 
+// A disk with no room at all, from the start.
+class FullDisk : public RecordingFile {
+public:
+    int Reserve(int64_t) override { return ENOSPC; }
+    int WriteAt(int64_t, const uint8_t*, std::size_t) override { return ENOSPC; }
+};
+
+TEST(VideoRecorder, NoRoomForTheCopyOutOfTheCaptureFileFailsAndKeepsTheTargetAsItWas)
+{
+    TempDir temp;
+    RecordingRequest request = Request(temp / "c.avi", 32, 32);
+    request.captureFile = temp / "raf";
+    ASSERT_TRUE(ReserveCaptureFile(request.captureFile, 1).ok);
+    WriteFileBytes(request.target, "an earlier clip");
+    std::vector<CopyStage> stages;
+    RecorderCallbacks callbacks;
+    callbacks.copyProgress = [&](CopyStage stage, int) { stages.push_back(stage); };
+    RecorderOptions options = RoomyQueue();
+    int files = 0; // the first is the capture file, the second the target's copy
+    options.wrapFile = [&](std::unique_ptr<RecordingFile> real) -> std::unique_ptr<RecordingFile> {
+        return ++files == 1 ? std::move(real) : std::make_unique<FullDisk>();
+    };
+    VideoRecorder recorder(callbacks, options);
+    ASSERT_TRUE(recorder.Prepare(request).ok);
+    ASSERT_TRUE(recorder.Start().ok);
+    ASSERT_TRUE(recorder.PushFrame(NumberedFrame(32, 32, 0)));
+    const Result<RecordingSummary> ended = recorder.End();
+    EXPECT_FALSE(ended.status.ok);
+    EXPECT_NE(ended.status.message.find(request.target.string()), std::string::npos)
+        << ended.status.message;
+    EXPECT_NE(ended.status.message.find("No space left"), std::string::npos);
+    EXPECT_EQ(files, 2);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), CopyStage::Started);
+    EXPECT_EQ(stages.back(), CopyStage::Completed); // the progress window closes either way
+    EXPECT_EQ(ReadFileBytes(request.target), "an earlier clip");
+    EXPECT_EQ(CountTemporaryFiles(temp.Path()), 0);
+    EXPECT_EQ(static_cast<int64_t>(fs::file_size(request.captureFile)), kMiB);
+}
+
 TEST(VideoRecorder, EndTwiceIsHarmlessAndANewRecordingCanFollow)
 {
     TempDir temp;
