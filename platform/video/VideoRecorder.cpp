@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -188,7 +189,13 @@ void VideoRecorder::State::Encode(const VideoFrame& frame)
 {
     if (options.beforeEncode)
         options.beforeEncode(frame);
-    const StreamWrite outcome = stream->Write(frame);
+    // Nothing may leave the encoder thread: a frame without memory ends the recording instead.
+    StreamWrite outcome = StreamWrite::EncodeFailed;
+    try {
+        outcome = stream->Write(frame);
+    } catch (const std::bad_alloc&) {
+        encodeFailure = "out of memory";
+    }
     if (outcome == StreamWrite::Written) {
         ++written;
         return;
@@ -198,7 +205,8 @@ void VideoRecorder::State::Encode(const VideoFrame& frame)
     ++dropped;
     StopAccepting();
     if (outcome == StreamWrite::EncodeFailed) {
-        encodeFailure = stream->LastError();
+        if (encodeFailure.empty())
+            encodeFailure = stream->LastError();
         return;
     }
     diskFull = true;
@@ -447,6 +455,10 @@ Result<RecordingSummary> VideoRecorder::End()
         status = s.Finish();
     }
     s.CloseOutput(); // a recording ended before it started leaves nothing behind
+    {
+        std::lock_guard lock(s.mutex);
+        s.spare = {}; // a few frames' worth of memory, not kept between recordings
+    }
     s.phase = State::Phase::Idle;
     s.last = RecordingSummary{started, s.diskFull, s.written, s.dropped, s.refused};
     return {s.last, status};
