@@ -10,7 +10,8 @@
 
 namespace platform {
 
-// Called with the share of the work done, 0 .. 100, never decreasing; the last call says 100.
+// Called with the share of the work done, 0 .. 100, never decreasing: 0 first, as the work
+// starts, and 100 last when it succeeded.
 using PercentProgress = std::function<void(int percent)>;
 
 // Makes `path` a file of `megabytes` MiB whose blocks are all allocated on the disk (creating
