@@ -277,6 +277,8 @@ struct V4l2Camera::Stream {
     Status QueueBuffer(uint32_t index);
     Status StartStreaming();
     void Halt();
+    void AskToEnd() const;
+    bool OnOwnThread() const { return thread.get_id() == std::this_thread::get_id(); }
 
     void Run();
     bool Wait();
@@ -462,8 +464,7 @@ Status V4l2Camera::Stream::StartStreaming()
 void V4l2Camera::Stream::Halt()
 {
     if (thread.joinable()) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wake.Get(), &one, sizeof one);
+        AskToEnd();
         thread.join();
     }
     if (streaming) {
@@ -472,6 +473,13 @@ void V4l2Camera::Stream::Halt()
         streaming = false;
     }
     alive = false;
+}
+
+// Wakes the capture thread, which then ends instead of waiting for the next frame.
+void V4l2Camera::Stream::AskToEnd() const
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake.Get(), &one, sizeof one);
 }
 
 void V4l2Camera::Stream::Run()
@@ -638,14 +646,30 @@ Status V4l2Camera::Start(const CameraRequest& request, CameraCallbacks callbacks
 void V4l2Camera::Stop()
 {
     std::unique_ptr<Stream> stream;
+    std::unique_ptr<Stream> retired;
     {
         std::lock_guard lock(m_mutex);
         stream = std::move(m_stream);
+        retired = std::move(m_retired);
     }
-    // Waited for outside the lock: a callback that asks for the controls meanwhile must not
-    // block the thread being waited for.
-    if (stream)
-        stream->Halt();
+    Release(std::move(retired));
+    Release(std::move(stream));
+}
+
+// Waited for outside the lock: a callback that asks for the controls meanwhile must not block
+// the thread being waited for.
+void V4l2Camera::Release(std::unique_ptr<Stream> stream)
+{
+    if (!stream)
+        return;
+    if (stream->OnOwnThread()) {
+        stream->alive = false;
+        stream->AskToEnd();
+        std::lock_guard lock(m_mutex);
+        m_retired = std::move(stream);
+        return;
+    }
+    stream->Halt();
 }
 
 bool V4l2Camera::Running() const

@@ -23,7 +23,8 @@ public:
 
     std::vector<CameraDevice> Devices() override;
     common::Status Start(const CameraRequest& request, CameraCallbacks callbacks) override;
-    // Must not be called from a callback (it waits for the thread that runs them).
+    // From a callback it cannot wait for the thread running it: the stream then ends when the
+    // callback returns, and the next Stop, Start or the destructor releases the device.
     void Stop() override;
     bool Running() const override;
     VideoSize CurrentSize() const override;
@@ -38,6 +39,9 @@ private:
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex; // guards m_stream, never held while a callback runs
     std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<Stream> m_retired; // stopped from one of its own callbacks
+
+    void Release(std::unique_ptr<Stream> stream);
 };
 
 } // namespace platform

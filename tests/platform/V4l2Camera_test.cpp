@@ -217,6 +217,8 @@ TEST_F(V4l2CameraTest, StreamsYuyvFramesAsBgrRowsNumberedFromZero)
     EXPECT_EQ(m_camera.CurrentSize(), (VideoSize{640, 480}));
     EXPECT_EQ(m_camera.DeviceName(), "Fake Turntable Camera");
     EXPECT_FALSE(m_camera.Interlaced());
+    // Listing the devices meanwhile leaves the stream alone.
+    EXPECT_EQ(m_camera.Devices().size(), 1u);
 
     Allow(3);
     ASSERT_TRUE(m_reports.WaitForFrames(3));
@@ -299,9 +301,6 @@ TEST_F(V4l2CameraTest, StartingAgainAtAnotherSizeRestartsTheStreamAtThatSize)
 TEST_F(V4l2CameraTest, LeavesOutAJpegFrameOfAnotherSizeAndSaysSoOnce)
 {
     Fake<FakeV4l2WrongSizeAtFunction>("FakeV4l2WrongSizeAt")(1);
-    ASSERT_TRUE(m_camera.Start({0, kSize640, -1}, m_reports.Callbacks()).ok);
-    // YUYV also offers 640 x 480; without it the JPEG frames are the ones streamed.
-    m_camera.Stop();
     Fake<FakeV4l2OfferYuyvFunction>("FakeV4l2OfferYuyv")(0);
     ASSERT_TRUE(m_camera.Start({0, 0, -1}, m_reports.Callbacks()).ok);
     Allow(3);
@@ -388,7 +387,7 @@ TEST_F(V4l2CameraTest, OffersIntegerAndOnOffControlsAndClampsWhatItSets)
     }
     EXPECT_FALSE(m_camera.SetControl(V4L2_CID_POWER_LINE_FREQUENCY, 0).ok);
     EXPECT_FALSE(m_camera.SetControl(V4L2_CID_GAIN, 10).ok);
-    EXPECT_EQ(m_camera.Controls()[0].value, 64 - 64 + 7);
+    EXPECT_EQ(m_camera.Controls()[0].value, 7);
 }
 
 // How an unplugged device shows itself: its descriptor reports an error when waited on, or it
@@ -419,6 +418,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, V4l2CameraLossTest, ::testing::Values(1, 0),
                              return way.param != 0 ? std::string("WaitFails")
                                                    : std::string("TakingFails");
                          });
+
+TEST_F(V4l2CameraTest, StoppingFromACallbackEndsTheStreamWithoutWaitingForItself)
+{
+    CameraCallbacks callbacks = m_reports.Callbacks();
+    auto frame = callbacks.frame;
+    callbacks.frame = [&](VideoFrame&& delivered) {
+        m_camera.Stop();
+        frame(std::move(delivered));
+    };
+    ASSERT_TRUE(m_camera.Start({0, kSize640, -1}, std::move(callbacks)).ok);
+    Allow(5);
+    ASSERT_TRUE(m_reports.WaitForFrames(1));
+    EXPECT_FALSE(m_camera.Running());
+
+    m_camera.Stop();
+    EXPECT_EQ(m_reports.frames.size(), 1u);
+    ExpectReleased();
+}
 
 TEST_F(V4l2CameraTest, DestroyingARunningCameraReleasesTheDevice)
 {
