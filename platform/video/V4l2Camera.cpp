@@ -237,6 +237,21 @@ bool IsInterlaced(uint32_t field)
     }
 }
 
+// The size the device is set to when the layer can read it there (so a camera opened again
+// keeps its size), else the first it offers.
+VideoSize CurrentOrFirst(int fd, const std::vector<VideoSize>& sizes)
+{
+    v4l2_format current = {};
+    current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Xioctl(fd, VIDIOC_G_FMT, &current) == 0) {
+        const VideoSize size = {static_cast<int32_t>(current.fmt.pix.width),
+                                static_cast<int32_t>(current.fmt.pix.height)};
+        if (sizes.empty() || std::find(sizes.begin(), sizes.end(), size) != sizes.end())
+            return size;
+    }
+    return sizes.empty() ? VideoSize{} : sizes.front();
+}
+
 // Errors that mean the device is gone (unplugged, its driver unbound), not a passing fault.
 bool DeviceGone(int error)
 {
@@ -271,7 +286,8 @@ struct V4l2Camera::Stream {
     ~Stream();
     Status Open(const CameraRequest& request, const CameraDevice& chosen);
     Status SelectInput(int input);
-    Status NegotiateFormat(const VideoSize& wanted);
+    Status NegotiateFormat(const VideoSize& size);
+    bool SetFormat(uint32_t pixelFormat, const VideoSize& size, int& refusal);
     void NegotiateFrameRate();
     Status MapBuffers();
     Status QueueBuffer(uint32_t index);
@@ -321,7 +337,8 @@ Status V4l2Camera::Stream::Open(const CameraRequest& request, const CameraDevice
     deviceName = CardName(capability);
     if (Status status = SelectInput(request.input); !status.ok)
         return status;
-    const VideoSize wanted = request.size >= 0 ? chosen.sizes[request.size] : VideoSize{};
+    const VideoSize wanted =
+        request.size >= 0 ? chosen.sizes[request.size] : CurrentOrFirst(device.Get(), chosen.sizes);
     if (Status status = NegotiateFormat(wanted); !status.ok)
         return status;
     NegotiateFrameRate();
@@ -339,43 +356,50 @@ Status V4l2Camera::Stream::SelectInput(int input)
     return Status::Ok();
 }
 
-// The first format in the layer's order that the device offers at `wanted` (any size when
-// `wanted` is empty, then the device's current size if it has one).
-Status V4l2Camera::Stream::NegotiateFormat(const VideoSize& wanted)
+// The first format in the layer's order that the device offers at `size`.
+Status V4l2Camera::Stream::NegotiateFormat(const VideoSize& size)
 {
-    v4l2_format current = {};
-    current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    const bool known = Xioctl(device.Get(), VIDIOC_G_FMT, &current) == 0;
-    VideoSize size = wanted;
-    if (size.width == 0 && known)
-        size = {static_cast<int32_t>(current.fmt.pix.width),
-                static_cast<int32_t>(current.fmt.pix.height)};
     const std::vector<uint32_t> offered = PixelFormats(device.Get());
+    int refusal = 0;
     for (uint32_t candidate : kPreferredFormats) {
         if (std::find(offered.begin(), offered.end(), candidate) == offered.end())
             continue;
         const std::vector<VideoSize> sizes = FrameSizes(device.Get(), candidate);
         if (!sizes.empty() && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             continue;
-        v4l2_format asked = {};
-        asked.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        asked.fmt.pix.width = static_cast<uint32_t>(size.width);
-        asked.fmt.pix.height = static_cast<uint32_t>(size.height);
-        asked.fmt.pix.pixelformat = candidate;
-        asked.fmt.pix.field = V4L2_FIELD_ANY;
-        if (Xioctl(device.Get(), VIDIOC_S_FMT, &asked) == -1)
-            return Fail("refused the frame format", errno);
-        if (asked.fmt.pix.pixelformat != candidate || asked.fmt.pix.width == 0 ||
-            asked.fmt.pix.height == 0)
-            continue;
-        if (asked.fmt.pix.bytesperline == 0 && candidate != V4L2_PIX_FMT_MJPEG)
-            asked.fmt.pix.bytesperline =
-                asked.fmt.pix.width * (candidate == V4L2_PIX_FMT_YUYV ? 2 : 3);
-        format = asked.fmt.pix;
-        return Status::Ok();
+        if (SetFormat(candidate, size, refusal))
+            return Status::Ok();
     }
+    // A device busy with another program refuses every format; that is the news then.
+    if (refusal != 0)
+        return Fail("refused the frame format", refusal);
     return Status::Fail("The camera " + path + " offers no frame format this program reads at " +
                         std::to_string(size.width) + " x " + std::to_string(size.height) + ".");
+}
+
+// Sets `pixelFormat` at `size` (or the size the driver makes of it). False when the device
+// refuses, with its reason in `refusal`, or answers with another format.
+bool V4l2Camera::Stream::SetFormat(uint32_t pixelFormat, const VideoSize& size, int& refusal)
+{
+    v4l2_format asked = {};
+    asked.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    asked.fmt.pix.width = static_cast<uint32_t>(size.width);
+    asked.fmt.pix.height = static_cast<uint32_t>(size.height);
+    asked.fmt.pix.pixelformat = pixelFormat;
+    asked.fmt.pix.field = V4L2_FIELD_ANY;
+    if (Xioctl(device.Get(), VIDIOC_S_FMT, &asked) == -1) {
+        refusal = errno;
+        return false;
+    }
+    v4l2_pix_format& pix = asked.fmt.pix;
+    if (pix.pixelformat != pixelFormat || pix.width == 0 || pix.height == 0)
+        return false;
+    // Some drivers leave the stride out; rows are never shorter than their pixels.
+    const uint32_t packed = pix.width * (pixelFormat == V4L2_PIX_FMT_YUYV ? 2 : 3);
+    if (pixelFormat != V4L2_PIX_FMT_MJPEG && pix.bytesperline < packed)
+        pix.bytesperline = packed;
+    format = pix;
+    return true;
 }
 
 // Asks again for the frame rate the device has: some drivers fall back to their slowest rate

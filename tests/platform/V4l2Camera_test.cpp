@@ -208,6 +208,28 @@ TEST_F(V4l2CameraTest, ListsTheCaptureDeviceWithItsReadableSizesAndInputs)
     ExpectReleased();
 }
 
+TEST_F(V4l2CameraTest, ListsTheUsualSizesAStepwiseRangeReachesAndStreamsOne)
+{
+    Fake<FakeV4l2StepwiseYuyvFunction>("FakeV4l2StepwiseYuyv")(1);
+    const std::vector<CameraDevice> devices = m_camera.Devices();
+
+    // The range's ends and the usual sizes on its steps (720 is off the width steps, 1024 x 768
+    // beyond the range), with the JPEG sizes.
+    ASSERT_EQ(devices.size(), 1u);
+    const std::vector<VideoSize> sizes = {{160, 120}, {320, 240}, {352, 288},
+                                          {640, 480}, {800, 600}, {1280, 960}};
+    ASSERT_EQ(devices[0].sizes, sizes);
+
+    ASSERT_TRUE(m_camera.Start({0, 2, -1}, m_reports.Callbacks()).ok);
+    EXPECT_EQ(Stats().pixelFormat, V4L2_PIX_FMT_YUYV);
+    Allow(1);
+    ASSERT_TRUE(m_reports.WaitForFrames(1));
+    m_camera.Stop();
+    ASSERT_EQ(m_reports.frames[0].width, 352);
+    ASSERT_EQ(m_reports.frames[0].height, 288);
+    ExpectYuyvPattern(m_reports.frames[0], 0);
+}
+
 TEST_F(V4l2CameraTest, StreamsYuyvFramesAsBgrRowsNumberedFromZero)
 {
     ASSERT_TRUE(m_camera.Start({0, kSize640, 0}, m_reports.Callbacks()).ok);
@@ -316,6 +338,17 @@ TEST_F(V4l2CameraTest, LeavesOutAJpegFrameOfAnotherSizeAndSaysSoOnce)
         warnings +=
             line.rfind("WARNING", 0) == 0 && line.find(Device().string()) != std::string::npos;
     EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(V4l2CameraTest, KeepsTheDevicesSizeWhenNoneIsAsked)
+{
+    ASSERT_TRUE(m_camera.Start({0, -1, -1}, m_reports.Callbacks()).ok);
+    EXPECT_EQ(m_camera.CurrentSize(), (VideoSize{640, 480}));
+    ASSERT_TRUE(m_camera.Start({0, kSize320, -1}, m_reports.Callbacks()).ok);
+    m_camera.Stop();
+
+    ASSERT_TRUE(m_camera.Start({0, -1, -1}, m_reports.Callbacks()).ok);
+    EXPECT_EQ(m_camera.CurrentSize(), (VideoSize{320, 240}));
 }
 
 TEST_F(V4l2CameraTest, SelectsTheRequestedInputAndReportsItsInterlacedFrames)

@@ -39,6 +39,9 @@ using FakeV4l2AllowFramesFunction = void (*)(long count);
 using FakeV4l2VanishFunction = void (*)(int waitFails);
 // Leaves out (0) or offers (1) YUYV.
 using FakeV4l2OfferYuyvFunction = void (*)(int offer);
+// Offers YUYV in one stepwise range instead (1): 160x120 to 800x600, widths in steps of 32,
+// heights in steps of 8.
+using FakeV4l2StepwiseYuyvFunction = void (*)(int stepwise);
 // Serves frame `number` (0-based, counted since streaming began) at half the stream's size.
 using FakeV4l2WrongSizeAtFunction = void (*)(long number);
 using FakeV4l2StatsFunction = FakeV4l2Stats (*)();

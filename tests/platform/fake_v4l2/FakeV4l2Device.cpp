@@ -101,6 +101,7 @@ struct Device {
     bool vanished = false;
     bool waitFails = true; // once vanished: how waiting on the device reports it
     bool offerYuyv = true;
+    bool stepwiseYuyv = false; // YUYV in any size of kYuyvRange instead of its two sizes
     Format current{V4L2_PIX_FMT_YUYV, {{640, 480}}};
     int input = 0;
     std::vector<Buffer> buffers;
@@ -185,11 +186,29 @@ void FillPix(const Device& device, v4l2_pix_format& pix, uint32_t pixelFormat, S
 }
 
 // The format the device would take for `asked`: its own nearest, as drivers adjust.
+constexpr v4l2_frmsize_stepwise kYuyvRange = {160, 800, 32, 120, 600, 8};
+
+// The range's size nearest `asked`: inside it, on its steps.
+Size InRange(Size asked)
+{
+    const auto snap = [](uint32_t value, uint32_t low, uint32_t high, uint32_t step) {
+        value = std::clamp(value, low, high);
+        return low + (value - low) / step * step;
+    };
+    return {
+        snap(asked.width, kYuyvRange.min_width, kYuyvRange.max_width, kYuyvRange.step_width),
+        snap(asked.height, kYuyvRange.min_height, kYuyvRange.max_height, kYuyvRange.step_height)};
+}
+
 void Adjust(const Device& device, v4l2_pix_format& pix)
 {
     const Format* format = FindFormat(device, pix.pixelformat);
     if (format == nullptr)
         format = OfferedFormats(device).back();
+    if (format->pixelFormat == V4L2_PIX_FMT_YUYV && device.stepwiseYuyv) {
+        FillPix(device, pix, format->pixelFormat, InRange({pix.width, pix.height}));
+        return;
+    }
     Size size = format->sizes.front();
     for (const Size& s : format->sizes)
         if (s.width == pix.width && s.height == pix.height)
@@ -332,6 +351,13 @@ int EnumFormat(Device& device, v4l2_fmtdesc& description)
 int EnumFrameSizes(Device& device, v4l2_frmsizeenum& size)
 {
     const Format* format = FindFormat(device, size.pixel_format);
+    if (format != nullptr && format->pixelFormat == V4L2_PIX_FMT_YUYV && device.stepwiseYuyv) {
+        if (size.index != 0)
+            return Fail(EINVAL);
+        size.type = V4L2_FRMSIZE_TYPE_STEPWISE;
+        size.stepwise = kYuyvRange;
+        return 0;
+    }
     if (format == nullptr || size.index >= format->sizes.size())
         return Fail(EINVAL);
     size.type = V4L2_FRMSIZE_TYPE_DISCRETE;
@@ -838,6 +864,7 @@ __attribute__((visibility("default"))) void FakeV4l2Reset(const char* path)
     device.path = path;
     device.vanished = false;
     device.offerYuyv = true;
+    device.stepwiseYuyv = false;
     device.current = {V4L2_PIX_FMT_YUYV, {{640, 480}}};
     device.input = 0;
     device.allowed = 0;
@@ -873,6 +900,13 @@ __attribute__((visibility("default"))) void FakeV4l2OfferYuyv(int offer)
     Device& device = TheDevice();
     std::lock_guard lock(device.mutex);
     device.offerYuyv = offer != 0;
+}
+
+__attribute__((visibility("default"))) void FakeV4l2StepwiseYuyv(int stepwise)
+{
+    Device& device = TheDevice();
+    std::lock_guard lock(device.mutex);
+    device.stepwiseYuyv = stepwise != 0;
 }
 
 __attribute__((visibility("default"))) void FakeV4l2WrongSizeAt(long number)
