@@ -20,26 +20,38 @@ uint8_t ClampByte(int value)
 
 // BT.601 limited range: luma 16 .. 235 and chroma 16 .. 240 spread over 0 .. 255, in 16-bit
 // fixed point (255/219 = 1.16438 is 76309 / 65536 and so on). Eight bits of fraction would put
-// saturated colours one step off. The 32768 rounds.
-void PutYuvPixel(int y, int u, int v, uint8_t* bgr)
+// saturated colours one step off. The chroma terms are shared by the two pixels of a pair,
+// which halves the work of a frame.
+struct ChromaTerms {
+    int blue, green, red;
+};
+
+ChromaTerms ChromaOf(int u, int v)
 {
-    const int c = 76309 * (y - 16) + 32768;
     const int d = u - 128;
     const int e = v - 128;
-    bgr[0] = ClampByte((c + 132201 * d) >> 16);
-    bgr[1] = ClampByte((c - 25675 * d - 53279 * e) >> 16);
-    bgr[2] = ClampByte((c + 104597 * e) >> 16);
+    return {132201 * d, -25675 * d - 53279 * e, 104597 * e};
+}
+
+// The 32768 rounds.
+void PutYuvPixel(int y, const ChromaTerms& chroma, uint8_t* bgr)
+{
+    const int c = 76309 * (y - 16) + 32768;
+    bgr[0] = ClampByte((c + chroma.blue) >> 16);
+    bgr[1] = ClampByte((c + chroma.green) >> 16);
+    bgr[2] = ClampByte((c + chroma.red) >> 16);
 }
 
 void ConvertYuyvRow(const uint8_t* in, int32_t width, uint8_t* out)
 {
     for (int32_t x = 0; x + 1 < width; x += 2, in += 4, out += 6) {
-        PutYuvPixel(in[0], in[1], in[3], out);
-        PutYuvPixel(in[2], in[1], in[3], out + 3);
+        const ChromaTerms chroma = ChromaOf(in[1], in[3]);
+        PutYuvPixel(in[0], chroma, out);
+        PutYuvPixel(in[2], chroma, out + 3);
     }
     // An odd width: the last pixel has its pair's chroma to itself.
     if (width % 2 != 0)
-        PutYuvPixel(in[0], in[1], in[3], out);
+        PutYuvPixel(in[0], ChromaOf(in[1], in[3]), out);
 }
 
 // libjpeg reports fatal errors through a callback that must not return: it jumps back to the

@@ -855,6 +855,19 @@ __attribute__((visibility("default"))) int ppoll(pollfd* fds, nfds_t count, cons
     return Restore(fds, count, originals, Next<PpollCall>("ppoll")(fds, count, timeout, mask));
 }
 
+// What the fortified headers call instead of poll and ppoll when they know the array's size.
+__attribute__((visibility("default"))) int __poll_chk(pollfd* fds, nfds_t count, int timeout,
+                                                      size_t)
+{
+    return poll(fds, count, timeout);
+}
+
+__attribute__((visibility("default"))) int
+__ppoll_chk(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask, size_t)
+{
+    return ppoll(fds, count, timeout, mask);
+}
+
 // --- the test's controls ---
 
 __attribute__((visibility("default"))) void FakeV4l2Reset(const char* path)
