@@ -642,10 +642,11 @@ std::vector<CameraDevice> V4l2Camera::Devices()
     return devices;
 }
 
-Status V4l2Camera::Start(const CameraRequest& request, CameraCallbacks callbacks)
+namespace {
+
+// Numbers shown counted from 1, as the user picks them from lists.
+Status CheckRequest(const CameraRequest& request, const std::vector<CameraDevice>& devices)
 {
-    Stop();
-    const std::vector<CameraDevice> devices = Devices();
     if (request.device < 0 || request.device >= static_cast<int>(devices.size()))
         return Status::Fail("There is no camera number " + std::to_string(request.device + 1) +
                             ".");
@@ -656,9 +657,20 @@ Status V4l2Camera::Start(const CameraRequest& request, CameraCallbacks callbacks
     if (request.input >= static_cast<int>(chosen.inputs.size()) || request.input < -1)
         return Status::Fail("The camera " + chosen.path + " has no input number " +
                             std::to_string(request.input + 1) + ".");
+    return Status::Ok();
+}
+
+} // namespace
+
+Status V4l2Camera::Start(const CameraRequest& request, CameraCallbacks callbacks)
+{
+    Stop();
+    const std::vector<CameraDevice> devices = Devices();
+    if (Status status = CheckRequest(request, devices); !status.ok)
+        return status;
     auto stream = std::make_unique<Stream>();
     stream->callbacks = std::move(callbacks);
-    if (Status status = stream->Open(request, chosen); !status.ok) {
+    if (Status status = stream->Open(request, devices[request.device]); !status.ok) {
         stream->Halt();
         return status;
     }

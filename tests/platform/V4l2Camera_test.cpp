@@ -135,7 +135,8 @@ class V4l2CameraTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_preloaded) << "the fake device library was not preloaded";
+        ASSERT_TRUE(g_preloaded && Fake<FakeV4l2ResetFunction>("FakeV4l2Reset") != nullptr)
+            << "the fake device library " << FAKE_V4L2_LIBRARY << " was not preloaded";
         fs::create_directories(m_temp / "dev");
         WriteFileBytes(Device(), "");
         // Entries that are not capture devices: a plain file named like one, and other names.
