@@ -282,6 +282,7 @@ struct V4l2Camera::Stream {
     double firstStamp = -1;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool damageReported = false;
+    std::string startMessage;
 
     ~Stream();
     Status Open(const CameraRequest& request, const CameraDevice& chosen);
@@ -415,10 +416,15 @@ void V4l2Camera::Stream::NegotiateFrameRate()
     if (period.numerator == 0 || period.denominator == 0)
         return;
     Xioctl(device.Get(), VIDIOC_S_PARM, &parameters);
-    Log(VideoLogSeverity::Info,
-        "The camera " + path + " runs at " +
-            std::to_string(parameters.parm.capture.timeperframe.denominator) + "/" +
-            std::to_string(parameters.parm.capture.timeperframe.numerator) + " frames a second.");
+    const v4l2_fract taken = parameters.parm.capture.timeperframe;
+    if (taken.numerator == 0)
+        return;
+    char rate[32] = {};
+    std::to_chars(rate, rate + sizeof rate - 1,
+                  static_cast<double>(taken.denominator) / taken.numerator,
+                  std::chars_format::general, 4);
+    // Said from the capture thread, where the callbacks run.
+    startMessage = "The camera " + path + " runs at " + rate + " frames a second.";
 }
 
 Status V4l2Camera::Stream::MapBuffers()
@@ -508,6 +514,8 @@ void V4l2Camera::Stream::AskToEnd() const
 
 void V4l2Camera::Stream::Run()
 {
+    if (!startMessage.empty())
+        Log(VideoLogSeverity::Info, startMessage);
     while (Wait() && TakeFrame()) {
     }
 }

@@ -248,6 +248,9 @@ TEST_F(V4l2CameraTest, StreamsYuyvFramesAsBgrRowsNumberedFromZero)
     m_camera.Stop();
 
     ASSERT_EQ(m_reports.frames.size(), 3u);
+    ASSERT_FALSE(m_reports.logs.empty());
+    EXPECT_EQ(m_reports.logs[0],
+              "INFO The camera " + Device().string() + " runs at 30 frames a second.");
     for (std::size_t i = 0; i < 3; ++i) {
         const VideoFrame& frame = m_reports.frames[i];
         EXPECT_EQ(frame.number, static_cast<int64_t>(i));
