@@ -1,0 +1,112 @@
+#include "platform/video/CameraPixels.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct Bgr {
+    int blue, green, red;
+    bool operator==(const Bgr&) const = default;
+};
+
+void PrintTo(const Bgr& c, std::ostream* out)
+{
+    *out << "(" << c.blue << ", " << c.green << ", " << c.red << ")";
+}
+
+Bgr PixelAt(const VideoFrame& frame, int x, int y)
+{
+    const uint8_t* p = frame.Row(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// The colours worked out by hand from the BT.601 limited-range formulas
+// R = 1.1644 (Y - 16) + 1.5960 (V - 128), B = 1.1644 (Y - 16) + 2.0172 (U - 128),
+// G = 1.1644 (Y - 16) - 0.3918 (U - 128) - 0.8130 (V - 128), rounded and clamped to 0 .. 255.
+TEST(ConvertYuyvToBgr, GivesTheBt601ColoursOfEachPixelPair)
+{
+    // Row 0: black and white sharing neutral chroma; then red twice.
+    // Row 1: mid gray twice; then blue and a slightly different blue.
+    // Row 2: green twice; then Y 16 and 235 under red chroma.
+    const std::vector<uint8_t> yuyv = {
+        16,  128, 235, 128, 81, 90,  81,  240, //
+        126, 128, 126, 128, 41, 240, 50,  110, //
+        145, 54,  145, 34,  16, 90,  235, 240, //
+    };
+    VideoFrame frame;
+    ConvertYuyvToBgr(yuyv.data(), 4, 3, 8, frame);
+
+    ASSERT_EQ(frame.width, 4);
+    ASSERT_EQ(frame.height, 3);
+    ASSERT_EQ(frame.bgr.size(), 36u);
+    EXPECT_EQ(PixelAt(frame, 0, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(frame, 1, 0), (Bgr{255, 255, 255}));
+    EXPECT_EQ(PixelAt(frame, 2, 0), (Bgr{0, 0, 254})); // 75.7 + 178.8
+    EXPECT_EQ(PixelAt(frame, 3, 0), (Bgr{0, 0, 254}));
+    EXPECT_EQ(PixelAt(frame, 0, 1), (Bgr{128, 128, 128}));
+    EXPECT_EQ(PixelAt(frame, 1, 1), (Bgr{128, 128, 128}));
+    EXPECT_EQ(PixelAt(frame, 2, 1), (Bgr{255, 0, 0}));
+    // Y 50: G = 39.6 - 43.9 + 14.6, R = 39.6 - 28.7.
+    EXPECT_EQ(PixelAt(frame, 3, 1), (Bgr{255, 10, 11}));
+    EXPECT_EQ(PixelAt(frame, 0, 2), (Bgr{1, 255, 0}));
+    EXPECT_EQ(PixelAt(frame, 1, 2), (Bgr{1, 255, 0}));
+    EXPECT_EQ(PixelAt(frame, 2, 2), (Bgr{0, 0, 179}));
+    EXPECT_EQ(PixelAt(frame, 3, 2), (Bgr{178, 179, 255}));
+}
+
+TEST(ConvertYuyvToBgr, SkipsThePaddingAfterEachRow)
+{
+    // Rows of two pixels stored six bytes apart; the padding would read as a bright pixel.
+    const std::vector<uint8_t> yuyv = {16, 128, 16, 128, 235, 235, 235, 128, 235, 128, 235, 235};
+    VideoFrame frame;
+    ConvertYuyvToBgr(yuyv.data(), 2, 2, 6, frame);
+
+    EXPECT_EQ(PixelAt(frame, 0, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(frame, 1, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(frame, 0, 1), (Bgr{255, 255, 255}));
+    EXPECT_EQ(PixelAt(frame, 1, 1), (Bgr{255, 255, 255}));
+}
+
+TEST(ConvertYuyvToBgr, GivesTheLastPixelOfAnOddRowItsPairsChroma)
+{
+    // Three pixels: a pair, then a pair of which only the first pixel is in the frame.
+    const std::vector<uint8_t> yuyv = {126, 128, 126, 128, 81, 90, 16, 240};
+    VideoFrame frame;
+    ConvertYuyvToBgr(yuyv.data(), 3, 1, 8, frame);
+
+    ASSERT_EQ(frame.bgr.size(), 9u);
+    EXPECT_EQ(PixelAt(frame, 2, 0), (Bgr{0, 0, 254}));
+}
+
+TEST(ConvertRgb24ToBgr, SwapsRedAndBlueUnlessTheyAreAlreadyInOrder)
+{
+    const std::vector<uint8_t> rgb = {10, 20, 30, 40, 50, 60, 0, 0, 0};
+    VideoFrame swapped;
+    ConvertRgb24ToBgr(rgb.data(), 1, 2, 3, false, swapped);
+    EXPECT_EQ(swapped.bgr, (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
+
+    VideoFrame kept;
+    ConvertRgb24ToBgr(rgb.data(), 1, 2, 3, true, kept);
+    EXPECT_EQ(kept.bgr, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+}
+
+TEST(DecodeMjpegFrame, RefusesAnEmptyOrDamagedFrame)
+{
+    VideoFrame frame;
+    const std::vector<uint8_t> none;
+    const common::Status empty = DecodeMjpegFrame(none.data(), 0, 8, 8, frame);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_NE(empty.message.find("empty"), std::string::npos) << empty.message;
+
+    const std::vector<uint8_t> damaged = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
+    const common::Status status = DecodeMjpegFrame(damaged.data(), damaged.size(), 8, 8, frame);
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("JPEG"), std::string::npos) << status.message;
+}
+
+} // namespace
