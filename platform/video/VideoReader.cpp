@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 // Stands in for a frame rate the file does not give, so playback still has a pace.
 constexpr double kStandInFrameRate = 25;
+// Faster than any camera the scanner works with: a rate above it is taken for no rate at all.
+constexpr double kMaxFrameRate = 240;
 
 } // namespace
 
@@ -204,7 +206,9 @@ void ReadFrameRate(AVFormatContext* input, AVStream* stream, VideoFileInfo& info
 {
     const AVRational rate = av_guess_frame_rate(input, stream, nullptr);
     const double perSecond = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-    info.frameRateKnown = perSecond > 0 && perSecond <= 1000;
+    // A file with a single frame has no rate to see; FFmpeg then reports the time stamps' own
+    // unit (1000 for ASF), which would make every later use of the rate wrong.
+    info.frameRateKnown = perSecond > 0 && perSecond <= kMaxFrameRate;
     info.frameRate = info.frameRateKnown ? perSecond : kStandInFrameRate;
     frameTime = info.frameRateKnown ? av_inv_q(rate) : AVRational{1, 25};
 }
