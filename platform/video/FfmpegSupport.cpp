@@ -1,5 +1,7 @@
 #include "platform/video/FfmpegSupport.h"
 
+#include <algorithm>
+
 namespace platform::ffmpeg {
 namespace {
 
@@ -30,27 +32,30 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange)
 
 } // namespace
 
-bool FrameConverter::Convert(const AVFrame& source, uint8_t* const rows[], const int strides[])
+bool FrameConverter::Convert(const AVFrame& source, int width, int height, uint8_t* const rows[],
+                             const int strides[])
 {
     bool fullRange = source.color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat format = PlainFormat(static_cast<AVPixelFormat>(source.format), fullRange);
-    if (!m_scaler || m_width != source.width || m_height != source.height || m_format != format ||
+    width = std::min(width, source.width);
+    height = std::min(height, source.height);
+    if (!m_scaler || m_width != width || m_height != height || m_format != format ||
         m_fullRange != static_cast<int>(fullRange)) {
-        m_scaler.reset(sws_getContext(source.width, source.height, format, source.width,
-                                      source.height, m_target, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr));
+        // The source's rows keep their stride, so a smaller size reads its top left corner.
+        m_scaler.reset(sws_getContext(width, height, format, width, height, m_target, SWS_BILINEAR,
+                                      nullptr, nullptr, nullptr));
         if (!m_scaler)
             return false;
         // RGB targets ignore the target range; YUV targets get the video range encoders expect.
         const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
         sws_setColorspaceDetails(m_scaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 0,
                                  0, 1 << 16, 1 << 16);
-        m_width = source.width;
-        m_height = source.height;
+        m_width = width;
+        m_height = height;
         m_format = format;
         m_fullRange = fullRange ? 1 : 0;
     }
-    sws_scale(m_scaler.get(), source.data, source.linesize, 0, source.height, rows, strides);
+    sws_scale(m_scaler.get(), source.data, source.linesize, 0, height, rows, strides);
     return true;
 }
 

@@ -43,9 +43,11 @@ inline std::string ErrorText(int code)
 class FrameConverter {
 public:
     explicit FrameConverter(AVPixelFormat target) : m_target(target) {}
-    // Converts `source` into `rows`/`strides` (the target format's planes); false when the
-    // source's format cannot be converted.
-    bool Convert(const AVFrame& source, uint8_t* const rows[], const int strides[]);
+    // Converts the top left `width` x `height` of `source` (at most its own size) into
+    // `rows`/`strides` (the target format's planes); false when the source's format cannot be
+    // converted.
+    bool Convert(const AVFrame& source, int width, int height, uint8_t* const rows[],
+                 const int strides[]);
 
 private:
     AVPixelFormat m_target;

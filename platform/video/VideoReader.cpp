@@ -346,7 +346,7 @@ Result<VideoFrame> VideoReader::ToBgr(const DecodedFrame& decoded)
     VideoFrame frame = MakeVideoFrame(source.width, source.height);
     uint8_t* rows[4] = {frame.bgr.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {source.width * 3, 0, 0, 0};
-    if (!state.toBgr.Convert(source, rows, strides))
+    if (!state.toBgr.Convert(source, source.width, source.height, rows, strides))
         return {{}, state.Fail("its frames cannot be converted to colour bitmaps.")};
     frame.number = decoded.number;
     frame.seconds = static_cast<double>(decoded.number) * av_q2d(state.frameTime);

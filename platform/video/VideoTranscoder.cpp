@@ -117,6 +117,12 @@ Result<Job> PrepareJob(const TranscodeRequest& request)
     return {std::move(job), Status::Ok()};
 }
 
+// The encoder takes even sizes only: an odd size loses its last column or row.
+int EvenSize(int size)
+{
+    return size & ~1;
+}
+
 // Sends `frame` (null: flush) and writes every packet the encoder hands back.
 int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
                    AVStream* stream, AVPacket* packet)
@@ -160,8 +166,8 @@ int Writer::Open(const VideoFileInfo& info, const fs::path& file)
     if (!encoder || !packet || !picture || stream == nullptr)
         throw std::bad_alloc();
     const AVRational rate = av_d2q(info.frameRate, 65535);
-    encoder->width = info.width;
-    encoder->height = info.height;
+    encoder->width = EvenSize(info.width);
+    encoder->height = EvenSize(info.height);
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     encoder->time_base = av_inv_q(rate);
     encoder->framerate = rate;
@@ -180,8 +186,8 @@ int Writer::Open(const VideoFileInfo& info, const fs::path& file)
     if (rc >= 0)
         rc = avformat_write_header(output.format, nullptr);
     picture->format = encoder->pix_fmt;
-    picture->width = info.width;
-    picture->height = info.height;
+    picture->width = encoder->width;
+    picture->height = encoder->height;
     if (rc >= 0 && av_frame_get_buffer(picture.get(), 0) < 0)
         throw std::bad_alloc();
     return rc;
@@ -216,7 +222,8 @@ Status Encode(Job& job, const std::stop_token& stop, const std::function<void(in
                                 ".");
         if (av_frame_make_writable(writer.picture.get()) < 0)
             throw std::bad_alloc();
-        if (!writer.toYuv.Convert(source, writer.picture->data, writer.picture->linesize))
+        if (!writer.toYuv.Convert(source, writer.encoder->width, writer.encoder->height,
+                                  writer.picture->data, writer.picture->linesize))
             return Status::Fail("Cannot transcode " + job.request.source.string() +
                                 ": its frames cannot be converted.");
         writer.picture->pts = number - first;

@@ -29,7 +29,8 @@ struct TranscodeCallbacks {
 
 // Re-encodes video files into WMV (FFmpeg's "wmv2" in ASF, video only) on a worker thread. The
 // result is written beside the target and renamed onto it at the end, so a failed or stopped
-// run leaves no partial file, and an existing target is replaced only by a complete one.
+// run leaves no partial file, and an existing target is replaced only by a complete one. The
+// encoder takes even frame sizes only: an odd width or height loses its last column or row.
 class VideoTranscoder {
 public:
     VideoTranscoder() = default;

@@ -305,6 +305,30 @@ TEST_F(VideoPlayerTest, APlayerThatPlaysIsDestroyedSafely)
     EXPECT_EQ(recorder.AfterClose(), 0);
 }
 
+// Opening a second file while the first plays ends the first: none of its frames follows.
+TEST_F(VideoPlayerTest, OpeningAnotherFileWhilePlayingEndsTheFirst)
+{
+    const fs::path other = m_temp / "other.avi";
+    videotest::WriteNumberedClip(other, 5, 32, 16, 25);
+    videotest::TestClock clock(false);
+    platform::VideoPlayer player(clock);
+    ASSERT_TRUE(player.Open(m_clip).ok);
+    Recorder recorder;
+    ASSERT_TRUE(player.Play(recorder.Callbacks()).ok);
+    clock.Allow(2);
+    recorder.WaitForFrames(2);
+    ASSERT_TRUE(player.Open(other).ok);
+    recorder.SetClosed();
+    EXPECT_FALSE(player.Playing());
+    EXPECT_EQ(player.Info().frameCount, 5);
+    EXPECT_EQ(player.Info().width, 32);
+    clock.Allow(100);
+    const Result<platform::VideoFrame> frame = player.GrabFrame(3);
+    ASSERT_TRUE(frame.status.ok);
+    EXPECT_EQ(videotest::ReadFrameNumber(frame.value), 3);
+    EXPECT_EQ(recorder.AfterClose(), 0);
+}
+
 TEST_F(VideoPlayerTest, PlayIsRefusedWhilePlayingAndWhenClosed)
 {
     videotest::TestClock clock(false);

@@ -318,3 +318,34 @@ TEST_F(VideoTranscoderTest, ASecondRunIsRefusedWhileOneGoesOnAndStartsAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+class VideoTranscoderSize : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+// Camera sizes need not suit the encoder's blocks; an odd size loses its last column or row.
+TEST_P(VideoTranscoderSize, AnyFrameSizeTranscodes)
+{
+    const auto [width, height] = GetParam();
+    TempDir temp;
+    videotest::WriteNumberedClip(temp / "odd.avi", 6, width, height, 10);
+    platform::VideoTranscoder transcoder;
+    RunRecorder recorder;
+    ASSERT_TRUE(
+        transcoder.Start({temp / "odd.avi", temp / "odd.wmv", 0, -1}, recorder.Callbacks()).ok);
+    const Status result = recorder.WaitForCompletion();
+    ASSERT_TRUE(result.ok) << result.message;
+    platform::VideoPlayer player;
+    ASSERT_TRUE(player.Open(temp / "odd.wmv").ok);
+    EXPECT_EQ(player.Info().width, width & ~1);
+    EXPECT_EQ(player.Info().height, height & ~1);
+    const Result<platform::VideoFrame> frame = player.GrabFrame(4);
+    ASSERT_TRUE(frame.status.ok);
+    EXPECT_EQ(videotest::ReadFrameNumber(frame.value), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoTranscoderSize,
+                         ::testing::Values(std::pair{50, 30}, std::pair{66, 34},
+                                           std::pair{67, 35}));
+
+} // namespace
