@@ -182,6 +182,37 @@ TEST_F(VideoTranscoderTest, AWmvTranscodesAgain)
     ExpectFrames(m_temp / "again.wmv", 3, 20);
 }
 
+// A single frame in ASF carries no frame rate; the player stands in 25 frames a second and
+// says so, rather than take the time stamps' unit (1000 a second) for one.
+TEST_F(VideoTranscoderTest, AOneFrameWmvPlaysAtTheStandInRate)
+{
+    RunRecorder recorder;
+    ASSERT_TRUE(Transcode({m_source, m_target, 9, 9}, recorder).ok);
+    videotest::TestClock clock(true);
+    platform::VideoPlayer player(clock);
+    ASSERT_TRUE(player.Open(m_target).ok);
+    EXPECT_FALSE(player.Info().frameRateKnown);
+    EXPECT_DOUBLE_EQ(player.Info().frameRate, 25);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> shown;
+    bool ended = false;
+    platform::PlayerCallbacks callbacks;
+    callbacks.frame = [&](platform::VideoFrame frame) {
+        std::lock_guard lock(mutex);
+        shown.push_back(videotest::ReadFrameNumber(frame));
+    };
+    callbacks.endOfStream = [&] {
+        std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    };
+    ASSERT_TRUE(player.Play(callbacks).ok);
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return ended; });
+    EXPECT_EQ(shown, std::vector<int>{9});
+}
+
 struct RefusalCase {
     const char* name;
     const char* source; // in the test's folder
