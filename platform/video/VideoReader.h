@@ -42,7 +42,10 @@ public:
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
 
-    // Opens the file safely (see OpenVideoFile), its decoder, and counts its frames.
+    // Opens the file safely (see OpenVideoFile) and its decoder, and counts its frames (the
+    // header's count, else one a packet). Fails, naming the file, when its frame size is not
+    // 1 .. kMaxVideoSide either way, it holds no frames, or frame 0 does not decode at the size
+    // the header gives; the reader is then closed.
     common::Status Open(const std::filesystem::path& file);
     bool IsOpen() const;
     void Close();
