@@ -1,9 +1,10 @@
-// videobench seek [--width W] [--height H] [--frames N] [--grabs G] [--quality Q]
+// videobench seek [--width W] [--height H] [--frames N] [--grabs G] [--quality Q] [--wmv yes]
 //
 // Writes an N-frame Motion-JPEG AVI of W x H (default 1280 x 960, 300 frames, JPEG quality 85, as
 // the recorder writes) into a temporary folder, then grabs G (default 200) frames at random numbers
 // through the player, as the scanner's player-fed session and the player panel's slider do. Prints
-// the clip's size, the slowest grab, and last "seek_ms", the mean milliseconds of a grab.
+// the clip's size, the slowest grab, and last "seek_ms", the mean milliseconds of a grab. With
+// --wmv, the clip is also transcoded to WMV and grabbed from ("seek_wmv_ms").
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <system_error>
@@ -19,6 +21,7 @@
 #include "bench/BenchArguments.h"
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
+#include "platform/video/VideoTranscoder.h"
 
 namespace {
 
@@ -97,16 +100,20 @@ bool ReadOption(const BenchArguments& args, const char* name, int32_t minimum, i
     return text == nullptr || ParseInt(*text, minimum, maximum, value);
 }
 
-int Measure(const fs::path& clip, int grabs)
+// Mean and slowest milliseconds of `grabs` grabs at random frame numbers; false on a failed grab.
+bool TimeGrabs(const fs::path& clip, int grabs, double& mean, double& slowest)
 {
     platform::VideoPlayer player;
-    if (const common::Status status = player.Open(clip); !status.ok)
-        return Fail(status.message);
+    if (const common::Status status = player.Open(clip); !status.ok) {
+        std::fprintf(stderr, "%s\n", status.message.c_str());
+        return false;
+    }
     const int64_t frames = player.Info().frameCount;
     std::mt19937 random(2024);
     std::uniform_int_distribution<int64_t> pick(0, frames - 1);
     (void)player.GrabFrame(pick(random)); // the first grab sets up the decoder and converter
-    double total = 0, slowest = 0;
+    double total = 0;
+    slowest = 0;
     for (int i = 0; i < grabs; ++i) {
         const int64_t number = pick(random);
         const auto start = std::chrono::steady_clock::now();
@@ -114,16 +121,48 @@ int Measure(const fs::path& clip, int grabs)
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (!frame.status.ok || frame.value.number != number)
-            return Fail("grab of frame " + std::to_string(number) +
-                        " failed: " + frame.status.message);
+        if (!frame.status.ok || frame.value.number != number) {
+            std::fprintf(stderr, "grab of frame %lld failed: %s\n", static_cast<long long>(number),
+                         frame.status.message.c_str());
+            return false;
+        }
         total += ms;
         slowest = std::max(slowest, ms);
     }
-    std::printf("frames\t%lld\n", static_cast<long long>(frames));
+    mean = total / grabs;
+    return true;
+}
+
+// The clip re-encoded as the transcoder does; false when that fails.
+bool Transcode(const fs::path& clip, const fs::path& wmv)
+{
+    std::promise<common::Status> done;
+    platform::TranscodeCallbacks callbacks;
+    callbacks.completed = [&](common::Status status) { done.set_value(status); };
+    platform::VideoTranscoder transcoder;
+    common::Status status = transcoder.Start({clip, wmv, 0, -1}, callbacks);
+    if (status.ok)
+        status = done.get_future().get();
+    if (!status.ok)
+        std::fprintf(stderr, "%s\n", status.message.c_str());
+    return status.ok;
+}
+
+int Measure(const fs::path& clip, int grabs, bool wmv)
+{
+    double mean = 0, slowest = 0, wmvMean = 0, wmvSlowest = 0;
+    if (!TimeGrabs(clip, grabs, mean, slowest))
+        return Fail("cannot grab frames of the clip");
+    if (wmv) {
+        const fs::path wmvClip = fs::path(clip).replace_extension(".wmv");
+        if (!Transcode(clip, wmvClip) || !TimeGrabs(wmvClip, grabs, wmvMean, wmvSlowest))
+            return Fail("cannot grab frames of the transcoded clip");
+        std::printf("seek_wmv_ms_max\t%.3f\n", wmvSlowest);
+        std::printf("seek_wmv_ms\t%.3f\n", wmvMean);
+    }
     std::printf("file_mb\t%.1f\n", static_cast<double>(fs::file_size(clip)) / 1e6);
     std::printf("seek_ms_max\t%.3f\n", slowest);
-    std::printf("seek_ms\t%.3f\n", total / grabs);
+    std::printf("seek_ms\t%.3f\n", mean);
     return 0;
 }
 
@@ -142,7 +181,7 @@ int RunVideoBenchSeek(int argc, char** argv)
         !ReadOption(args, "grabs", 1, 1000000, grabs) ||
         !ReadOption(args, "quality", 25, 100, quality))
         return Fail("usage: videobench seek [--width W] [--height H] [--frames N] [--grabs G] "
-                    "[--quality Q]");
+                    "[--quality Q] [--wmv yes]");
     std::string pattern = (fs::temp_directory_path() / "videobench-seek-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return Fail("cannot make a temporary folder");
@@ -151,7 +190,7 @@ int RunVideoBenchSeek(int argc, char** argv)
     if (!WriteClip(folder, folder / "clip.avi", width, height, frames, quality))
         result = Fail("cannot write the clip");
     else
-        result = Measure(folder / "clip.avi", grabs);
+        result = Measure(folder / "clip.avi", grabs, args.Option("wmv") != nullptr);
     std::error_code ec;
     fs::remove_all(folder, ec);
     return result;

@@ -48,6 +48,7 @@ struct VideoReader::State {
     Status Seek(int64_t number);
     Result<DecodedFrame> DecodeUntil(int64_t number);
     Status CheckFirstFrame();
+    Result<int64_t> CountAndIndex();
 };
 
 int64_t VideoReader::State::NumberOf(const AVFrame& decoded) const
@@ -146,6 +147,28 @@ Result<DecodedFrame> VideoReader::State::DecodeUntil(int64_t number)
     }
 }
 
+// For files whose header does not count the frames (ASF): one packet a frame. Every key frame
+// seen goes into the demuxer's index as well, so a seek lands on the key frame right before
+// its target; ASF's own index has one entry a second, which made a grab decode up to a
+// second of frames.
+Result<int64_t> VideoReader::State::CountAndIndex()
+{
+    AVFormatContext* input = opened.input.get();
+    int64_t count = 0;
+    while (av_read_frame(input, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index) {
+            ++count;
+            if ((packet->flags & AV_PKT_FLAG_KEY) != 0 && packet->pos >= 0 &&
+                packet->dts != AV_NOPTS_VALUE)
+                av_add_index_entry(stream, packet->pos, packet->dts, 0, 0, AVINDEX_KEYFRAME);
+        }
+        av_packet_unref(packet.get());
+    }
+    if (Status status = Seek(0); !status.ok)
+        return {0, status};
+    return {count, Status::Ok()};
+}
+
 // The header alone can claim anything: frame 0 must decode, at the size the header gives.
 // Then back to the start, so playing begins with it.
 Status VideoReader::State::CheckFirstFrame()
@@ -213,23 +236,6 @@ void ReadFrameRate(AVFormatContext* input, AVStream* stream, VideoFileInfo& info
     frameTime = info.frameRateKnown ? av_inv_q(rate) : AVRational{1, 25};
 }
 
-// For files whose header does not count the frames (ASF): one packet a frame.
-Result<int64_t> CountVideoPackets(const fs::path& file)
-{
-    Result<OpenedVideoFile> opened = OpenVideoFile(file);
-    if (!opened.status.ok)
-        return {0, opened.status};
-    PacketPtr packet(av_packet_alloc());
-    if (!packet)
-        throw std::bad_alloc();
-    int64_t count = 0;
-    while (av_read_frame(opened.value.input.get(), packet.get()) >= 0) {
-        count += packet->stream_index == opened.value.videoStream ? 1 : 0;
-        av_packet_unref(packet.get());
-    }
-    return {count, Status::Ok()};
-}
-
 Result<CodecContextPtr> OpenDecoder(const AVStream& stream, const fs::path& file)
 {
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -291,19 +297,19 @@ Status VideoReader::Open(const fs::path& file)
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
     info.codecName = descriptor != nullptr ? descriptor->name : "";
     state->startTime = state->stream->start_time != AV_NOPTS_VALUE ? state->stream->start_time : 0;
+    state->packet.reset(av_packet_alloc());
+    state->frame.reset(av_frame_alloc());
+    if (!state->packet || !state->frame)
+        throw std::bad_alloc();
     info.frameCount = state->stream->nb_frames;
     if (info.frameCount <= 0) {
-        Result<int64_t> counted = CountVideoPackets(file);
+        Result<int64_t> counted = state->CountAndIndex();
         if (!counted.status.ok)
             return counted.status;
         info.frameCount = counted.value;
     }
     if (info.frameCount <= 0)
         return Status::Fail("Cannot open " + file.string() + ": it holds no frames.");
-    state->packet.reset(av_packet_alloc());
-    state->frame.reset(av_frame_alloc());
-    if (!state->packet || !state->frame)
-        throw std::bad_alloc();
     if (Status status = state->CheckFirstFrame(); !status.ok)
         return status;
     m_state = std::move(state);
