@@ -9,12 +9,15 @@
 #include <string>
 
 int RunVideoBenchRecord(int argc, char** argv);
+int RunVideoBenchSeek(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "record")
         return RunVideoBenchRecord(argc, argv);
-    std::fprintf(stderr, "usage: videobench record [options]\n");
+    if (mode == "seek")
+        return RunVideoBenchSeek(argc, argv);
+    std::fprintf(stderr, "usage: videobench record|seek [options]\n");
     return 2;
 }

@@ -19,6 +19,8 @@ extern "C" {
 
 #include <unistd.h>
 
+#include "platform/video/VideoFileOpen.h"
+
 using namespace common;
 
 namespace platform {
@@ -42,16 +44,12 @@ struct FrameFree {
 struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct InputClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
 struct SwsFree {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 
 // The output clip: closes its file and frees the muxer on every path.
 struct Output {
@@ -242,20 +240,14 @@ Status WriteClip(const fs::path& folder, const std::string& extension, const fs:
     return Status::Ok();
 }
 
-Result<InputPtr> OpenClip(const fs::path& file, int& videoStream)
+// Through the layer's safe opening: a clip named .avi is read as AVI and nothing else.
+Result<VideoInput> OpenClip(const fs::path& file, int& videoStream)
 {
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
-    if (rc < 0)
-        return {{}, Status::Fail("Cannot open " + file.string() + ": " + ErrorText(rc) + ".")};
-    InputPtr input(raw);
-    rc = avformat_find_stream_info(input.get(), nullptr);
-    if (rc >= 0)
-        rc = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (rc < 0)
-        return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
-    videoStream = rc;
-    return {std::move(input), Status::Ok()};
+    Result<OpenedVideoFile> opened = OpenVideoFile(file);
+    if (!opened.status.ok)
+        return {{}, opened.status};
+    videoStream = opened.value.videoStream;
+    return {std::move(opened.value.input), Status::Ok()};
 }
 
 } // namespace
@@ -304,7 +296,7 @@ Result<int> WriteMjpegAvi(const fs::path& folder, const std::string& extension,
 Result<AviInfo> ReadAviInfo(const fs::path& file)
 {
     int index = -1;
-    Result<InputPtr> opened = OpenClip(file, index);
+    Result<VideoInput> opened = OpenClip(file, index);
     if (!opened.status.ok)
         return {{}, opened.status};
     AVFormatContext* input = opened.value.get();
@@ -333,7 +325,7 @@ Result<AviInfo> ReadAviInfo(const fs::path& file)
 Result<std::vector<std::vector<uint8_t>>> ReadMjpegFrames(const fs::path& file)
 {
     int index = -1;
-    Result<InputPtr> opened = OpenClip(file, index);
+    Result<VideoInput> opened = OpenClip(file, index);
     if (!opened.status.ok)
         return {{}, opened.status};
     AVFormatContext* input = opened.value.get();

@@ -1,0 +1,58 @@
+#pragma once
+
+// Owners and helpers for FFmpeg objects, for the layer's .cpp files only (it pulls in FFmpeg's
+// headers, which the layer's own headers keep out).
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace platform::ffmpeg {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+
+inline std::string ErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// A converter from decoded frames of any format to one fixed format of the same size, made anew
+// only when the source's size or format changes.
+class FrameConverter {
+public:
+    explicit FrameConverter(AVPixelFormat target) : m_target(target) {}
+    // Converts the top left `width` x `height` of `source` (at most its own size) into
+    // `rows`/`strides` (the target format's planes); false when the source's format cannot be
+    // converted.
+    bool Convert(const AVFrame& source, int width, int height, uint8_t* const rows[],
+                 const int strides[]);
+
+private:
+    AVPixelFormat m_target;
+    SwsPtr m_scaler;
+    int m_width = 0, m_height = 0, m_format = -1, m_fullRange = -1;
+};
+
+} // namespace platform::ffmpeg
