@@ -10,6 +10,7 @@
 
 int RunVideoBenchRecord(int argc, char** argv);
 int RunVideoBenchSeek(int argc, char** argv);
+int RunVideoBenchLive(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         return RunVideoBenchRecord(argc, argv);
     if (mode == "seek")
         return RunVideoBenchSeek(argc, argv);
-    std::fprintf(stderr, "usage: videobench record|seek [options]\n");
+    if (mode == "live")
+        return RunVideoBenchLive(argc, argv);
+    std::fprintf(stderr, "usage: videobench live|record|seek [options]\n");
     return 2;
 }

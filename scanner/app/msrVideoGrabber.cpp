@@ -33,17 +33,46 @@ std::string VideoGrabber::SizeText(const platform::VideoSize& size)
     return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-VideoGrabber::VideoGrabber(platform::CameraSource& camera, FrameAdjuster adjust, QObject* parent)
+VideoGrabber::VideoGrabber(platform::CameraSource& camera, FrameAdjuster adjust,
+                           VideoGrabberParts parts, QObject* parent)
     : QObject(parent), m_camera(camera), m_adjust(std::move(adjust))
 {
     m_devices = m_camera.Devices();
     m_device = m_devices.empty() ? -1 : 0;
+    if (!parts.files)
+        return;
+    m_player = parts.clock != nullptr ? std::make_unique<platform::VideoPlayer>(*parts.clock)
+                                      : std::make_unique<platform::VideoPlayer>();
+    platform::RecorderCallbacks recorderCallbacks;
+    recorderCallbacks.diskFull = [this] {
+        // From the encoder thread: the recording stopped; it ends on the window's thread.
+        Post([this] {
+            if (m_events != nullptr)
+                m_events->DiskFull();
+            EndRecording();
+        });
+    };
+    recorderCallbacks.copyProgress = [this](platform::CopyStage stage, int percent) {
+        OnRecorderCopy(stage, percent);
+    };
+    m_recorder = std::make_unique<platform::VideoRecorder>(std::move(recorderCallbacks));
+    m_transcoder = std::make_unique<platform::VideoTranscoder>();
 }
 
 VideoGrabber::~VideoGrabber()
 {
-    // Synchronous: no capture callback runs after this, and the posted ones die with this object.
+    // Synchronous: no callback runs after these, and the posted ones die with this object.
+    if (m_watcher)
+        m_watcher->Stop();
     m_camera.Stop();
+    if (m_player)
+        m_player->Close();
+    if (m_transcoder)
+        m_transcoder->Stop();
+    if (m_reservation.joinable())
+        m_reservation.join();
+    m_recordingLive = false;
+    m_recorder.reset();
 }
 
 void VideoGrabber::SetEvents(VideoComponentEvents* events)
@@ -56,8 +85,48 @@ void VideoGrabber::Post(std::function<void()> call)
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
+void VideoGrabber::PostLog(const std::string& severity, const std::string& message)
+{
+    Post([this, severity, message] {
+        if (m_events != nullptr)
+            m_events->Log(severity, message);
+    });
+}
+
+void VideoGrabber::SetDeviceDialog(std::function<void(DeviceDialogKind kind)> show)
+{
+    m_showDialog = std::move(show);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Devices
+
+common::Status VideoGrabber::WatchDevices(const std::filesystem::path& folder)
+{
+    m_watcher = std::make_unique<platform::VideoDeviceWatcher>();
+    return m_watcher->Start(folder, [this](bool arrival, const std::string& path) {
+        Post([this, arrival, path] { OnDeviceChange(arrival, path); });
+    });
+}
+
+// A device that came is looked up among those now present, one that went among those known
+// before; anything else (a node that is no capture device) is told as no video device.
+void VideoGrabber::OnDeviceChange(bool arrival, const std::string& path)
+{
+    if (arrival)
+        m_devices = m_camera.Devices();
+    std::string name;
+    int index = -1;
+    for (std::size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i].path == path) {
+            name = m_devices[i].name;
+            index = static_cast<int>(i);
+        }
+    if (!arrival)
+        m_devices = m_camera.Devices();
+    if (m_events != nullptr)
+        m_events->DeviceArrivalOrRemoval(arrival, index >= 0, name, index);
+}
 
 const CameraDevice* VideoGrabber::SelectedDevice() const
 {
@@ -145,6 +214,11 @@ void VideoGrabber::SelectVideoInput(int index)
 void VideoGrabber::StartPreview()
 {
     ++m_generation;
+    // One source at a time: the camera takes the component from the player.
+    if (m_player && m_playerOpen) {
+        m_player->Close();
+        m_playerOpen = false;
+    }
     if (SelectedDevice() == nullptr) {
         if (m_events != nullptr)
             m_events->NoVideoDevices();
@@ -191,11 +265,15 @@ std::string VideoGrabber::VideoDeviceName()
 
 int VideoGrabber::CurrentVideoWidth()
 {
+    if (m_playerOpen)
+        return m_player->Info().width;
     return m_camera.Running() ? m_camera.CurrentSize().width : 0;
 }
 
 int VideoGrabber::CurrentVideoHeight()
 {
+    if (m_playerOpen)
+        return m_player->Info().height;
     return m_camera.Running() ? m_camera.CurrentSize().height : 0;
 }
 
@@ -213,15 +291,14 @@ void VideoGrabber::SetFrameDelivery(bool on)
     ++m_generation;
 }
 
-// The capture thread: adjust, then hand the frame to the window's thread.
+// The capture (or playing) thread: adjust, hand the frame to the recorder while it records, and
+// to the window's thread while it delivers or the recording shows itself.
 void VideoGrabber::OnCaptured(VideoFrame&& frame)
 {
-    if (!m_delivery.load())
+    const bool recording = m_recordingLive.load();
+    const bool shown = m_delivery.load() || m_recordingView.load();
+    if (!recording && !shown)
         return;
-    if (m_inFlight.load() >= kFramesInFlight) {
-        ++m_displayDropped;
-        return;
-    }
     VideoPicture picture;
     {
         const std::lock_guard<std::mutex> hold(m_pictureLock);
@@ -229,6 +306,20 @@ void VideoGrabber::OnCaptured(VideoFrame&& frame)
     }
     if (m_adjust)
         m_adjust(picture, frame);
+    if (recording && m_recorder) {
+        m_recorder->PushFrame(frame);
+        const int64_t written = m_recorder->FramesWritten();
+        Post([this, written] {
+            if (m_events != nullptr)
+                m_events->FrameProgress(written);
+        });
+    }
+    if (!shown)
+        return;
+    if (m_inFlight.load() >= kFramesInFlight) {
+        ++m_displayDropped;
+        return;
+    }
     ++m_inFlight;
     const uint64_t generation = m_generation.load();
     auto shared = std::make_shared<VideoFrame>(std::move(frame));
@@ -238,10 +329,14 @@ void VideoGrabber::OnCaptured(VideoFrame&& frame)
 void VideoGrabber::Arrive(uint64_t generation, const std::shared_ptr<VideoFrame>& frame)
 {
     --m_inFlight;
-    if (!m_delivery.load() || generation != m_generation.load() || m_events == nullptr)
+    if (generation != m_generation.load() || m_events == nullptr)
         return;
-    const int64_t number = frame->number;
-    m_events->FrameCaptureCompleted(ToBitmap(std::move(*frame)), true, number);
+    if (m_delivery.load()) {
+        const int64_t number = frame->number;
+        m_events->FrameCaptureCompleted(ToBitmap(std::move(*frame)), true, number);
+    } else if (m_recordingView.load()) {
+        m_events->RecordingPreview(ToBitmap(std::move(*frame)));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,73 +354,340 @@ void VideoGrabber::SetPicture(const VideoPicture& picture)
     m_picture = picture;
 }
 
-void VideoGrabber::ShowDeviceDialog(DeviceDialogKind)
+void VideoGrabber::ShowDeviceDialog(DeviceDialogKind kind)
 {
-    ReportUnavailable("Device settings");
+    if (m_showDialog)
+        m_showDialog(kind);
+    else if (m_events != nullptr)
+        m_events->Log("INFO", "No settings dialog");
+}
+
+bool VideoGrabber::HasFiles(const char* what)
+{
+    if (m_player)
+        return true;
+    // Camera 2's component only films.
+    if (m_events != nullptr)
+        m_events->Log("ERROR", std::string(what) + " Not Available on Camera 2");
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Not there yet: each says so through the component's log.
+// Recording
 
-void VideoGrabber::ReportUnavailable(const char* what)
+void VideoGrabber::SetRecordingFileName(const std::string& file)
 {
-    if (m_events != nullptr)
-        m_events->Log("ERROR", std::string(what) + " Not Available");
+    m_recordingFile = file;
 }
 
-void VideoGrabber::SetRecordingFileName(const std::string&) {}
-void VideoGrabber::SetFrameGrabber(FrameGrabberMode) {}
-void VideoGrabber::SetPreallocCapFile(const std::string&, bool, int) {}
+void VideoGrabber::SetFrameGrabber(FrameGrabberMode mode)
+{
+    m_grabberMode = mode;
+}
+
+void VideoGrabber::SetPreallocCapFile(const std::string& file, bool enabled, int sizeInMB)
+{
+    m_captureFile = file;
+    m_captureEnabled = enabled;
+    m_captureMegabytes = sizeInMB;
+}
+
 void VideoGrabber::CreatePreallocatedFile()
 {
-    ReportUnavailable("Capture File Allocation");
+    if (!HasFiles("Capture File Allocation"))
+        return;
+    if (m_reservation.joinable())
+        m_reservation.join();
+    if (m_events != nullptr)
+        m_events->CreatePreallocFileStarted();
+    m_reservation = std::jthread([this, file = m_captureFile, megabytes = m_captureMegabytes] {
+        const common::Status reserved =
+            platform::ReserveCaptureFile(file, megabytes, [this](int percent) {
+                Post([this, percent] {
+                    if (m_events != nullptr)
+                        m_events->CreatePreallocFileProgress(percent);
+                });
+            });
+        if (!reserved.ok)
+            PostLog("ERROR", reserved.message);
+        Post([this, ok = reserved.ok] {
+            if (m_events != nullptr)
+                m_events->CreatePreallocFileCompleted(ok);
+        });
+    });
 }
-void VideoGrabber::SetHoldRecording(bool) {}
+
+void VideoGrabber::SetHoldRecording(bool hold)
+{
+    m_holdRecording = hold;
+}
+
 void VideoGrabber::StartRecording()
 {
-    ReportUnavailable("Video Recording");
+    if (!HasFiles("Video Recording"))
+        return;
+    platform::RecordingRequest request;
+    request.target = m_recordingFile;
+    const platform::VideoSize size = m_camera.CurrentSize();
+    request.width = size.width;
+    request.height = size.height;
+    if (m_captureEnabled)
+        request.captureFile = m_captureFile;
+    const common::Status prepared = m_recorder->Prepare(request);
+    if (!prepared.ok) {
+        // The window waits for its Stop; the recording never started.
+        PostLog("ERROR", prepared.message);
+        return;
+    }
+    if (m_holdRecording) {
+        Post([this] {
+            if (m_events != nullptr)
+                m_events->RecordingReadyToStart();
+        });
+    } else {
+        ContinueRecording();
+    }
 }
-void VideoGrabber::ContinueRecording() {}
-void VideoGrabber::EndRecording() {}
+
+void VideoGrabber::ContinueRecording()
+{
+    if (!m_recorder || !m_recorder->Prepared())
+        return;
+    const common::Status started = m_recorder->Start();
+    if (!started.ok) {
+        PostLog("ERROR", started.message);
+        return;
+    }
+    m_recordingLive = true;
+    Post([this] {
+        if (m_events != nullptr)
+            m_events->RecordingStarted();
+    });
+}
+
+void VideoGrabber::OnRecorderCopy(platform::CopyStage stage, int percent)
+{
+    // Told after the recording's own completion (End() copies before it returns).
+    m_copyStages.emplace_back(stage, percent);
+}
+
+void VideoGrabber::EndRecording()
+{
+    if (!m_recorder)
+        return;
+    m_recordingLive = false;
+    m_copyStages.clear();
+    const bool prepared = m_recorder->Prepared();
+    common::Status ended = common::Status::Ok();
+    if (prepared) {
+        const common::Result<platform::RecordingSummary> summary = m_recorder->End();
+        ended = summary.status;
+    }
+    Post([this] {
+        if (m_events != nullptr)
+            m_events->RecordingCompleted();
+    });
+    for (const auto& [stage, percent] : m_copyStages) {
+        Post([this, stage = stage, percent = percent] {
+            if (m_events == nullptr)
+                return;
+            if (stage == platform::CopyStage::Started)
+                m_events->CopyPreallocDataStarted();
+            else if (stage == platform::CopyStage::Progress)
+                m_events->CopyPreallocDataProgress(percent);
+            else
+                m_events->CopyPreallocDataCompleted();
+        });
+    }
+    if (!ended.ok)
+        PostLog("ERROR", ended.message);
+}
+
 int64_t VideoGrabber::DroppedFrames()
 {
-    return 0;
+    return m_recorder ? m_recorder->DroppedFrames() : 0;
 }
-void VideoGrabber::SetRecordingViewVisible(bool) {}
 
-void VideoGrabber::SetPlayerFileName(const std::string&) {}
+void VideoGrabber::SetRecordingViewVisible(bool visible)
+{
+    m_recordingView = visible;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player
+
+void VideoGrabber::SetPlayerFileName(const std::string& file)
+{
+    m_playerFile = file;
+}
+
 void VideoGrabber::OpenPlayer()
 {
-    ReportUnavailable("Video Player");
+    if (!HasFiles("Video Player"))
+        return;
+    m_camera.Stop();
+    ++m_generation;
+    const common::Status opened = m_player->Open(m_playerFile);
+    m_playerOpen = opened.ok;
+    // A file that cannot play says so before this returns, as the window's start expects.
+    if (!opened.ok) {
+        if (m_events != nullptr)
+            m_events->Log("ERROR", opened.message);
+        return;
+    }
+    m_seek = 0;
+    StartPlaying();
+    Post([this] {
+        if (m_events != nullptr)
+            m_events->PlayerOpened();
+    });
 }
+
+void VideoGrabber::StartPlaying()
+{
+    platform::PlayerCallbacks callbacks;
+    callbacks.frame = [this](VideoFrame frame) { OnCaptured(std::move(frame)); };
+    callbacks.frameProgress = [this](int64_t number) {
+        Post([this, number] {
+            if (m_events != nullptr)
+                m_events->FrameProgress(number);
+        });
+    };
+    callbacks.endOfStream = [this] {
+        Post([this] {
+            if (m_events != nullptr && m_playerOpen)
+                m_events->PlayerEndOfStream();
+        });
+    };
+    const common::Status playing = m_player->Play(std::move(callbacks));
+    if (!playing.ok)
+        PostLog("ERROR", playing.message);
+}
+
 double VideoGrabber::CurrentFrameRate()
 {
-    return 0;
+    return m_playerOpen ? m_player->Info().frameRate : 0.0;
 }
+
 std::string VideoGrabber::VideoCodecName()
 {
-    return {};
+    return m_playerOpen ? m_player->Info().codecName : std::string();
 }
+
 int64_t VideoGrabber::PlayerFrameCount()
 {
-    return 0;
+    return m_playerOpen ? m_player->Info().frameCount : 0;
 }
-void VideoGrabber::PausePlayback() {}
-void VideoGrabber::ResumePlayback() {}
-void VideoGrabber::StopPlayback() {}
-void VideoGrabber::StopAll() {}
-void VideoGrabber::SeekToFrame(int64_t) {}
-void VideoGrabber::CaptureCurrentFrame() {}
+
+void VideoGrabber::PausePlayback()
+{
+    if (m_playerOpen)
+        m_player->Pause();
+}
+
+void VideoGrabber::ResumePlayback()
+{
+    if (m_playerOpen)
+        m_player->Resume();
+}
+
+void VideoGrabber::StopPlayback()
+{
+    if (m_player)
+        m_player->Stop();
+}
+
+void VideoGrabber::StopAll()
+{
+    if (m_player)
+        m_player->Close();
+    m_playerOpen = false;
+    m_camera.Stop();
+    ++m_generation;
+}
+
+void VideoGrabber::SeekToFrame(int64_t frame)
+{
+    m_seek = frame;
+}
+
+// Synchronous: a scan session stores the frame under the number it asked for.
+void VideoGrabber::CaptureCurrentFrame()
+{
+    if (m_events == nullptr)
+        return;
+    if (!m_playerOpen) {
+        m_events->FrameCaptureCompleted(FrameBitmap{}, false, m_seek);
+        return;
+    }
+    common::Result<VideoFrame> grabbed = m_player->GrabFrame(m_seek);
+    if (!grabbed.status.ok) {
+        m_events->FrameCaptureCompleted(FrameBitmap{}, false, m_seek);
+        return;
+    }
+    if (m_adjust)
+        m_adjust(Picture(), grabbed.value);
+    m_events->FrameCaptureCompleted(ToBitmap(std::move(grabbed.value)), true, m_seek);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Re-encoding: FFmpeg's Windows Media Video 8 encoder, the only one offered.
 
 std::vector<std::string> VideoGrabber::VideoCompressorList()
 {
-    return {};
+    return {"Windows Media Video 8 (wmv2)"};
 }
+
 void VideoGrabber::SelectVideoCompressor(int) {}
-void VideoGrabber::StartReencoding(const ReencodingRequest&)
+
+void VideoGrabber::StartReencoding(const ReencodingRequest& request)
 {
-    ReportUnavailable("Video Transcoding");
+    if (!HasFiles("Video Transcoding"))
+        return;
+    platform::TranscodeRequest transcode;
+    transcode.source = request.sourceClip;
+    transcode.target = request.newClip;
+    transcode.startFrame = request.startFrame;
+    transcode.stopFrame = request.stopFrame;
+    platform::TranscodeCallbacks callbacks;
+    callbacks.started = [this] {
+        Post([this] {
+            if (m_events != nullptr)
+                m_events->ReencodingStarted();
+        });
+    };
+    callbacks.progress = [this](int percent) {
+        Post([this, percent] {
+            if (m_events != nullptr)
+                m_events->ReencodingProgress(percent);
+        });
+    };
+    callbacks.completed = [this](common::Status result) {
+        if (!result.ok && !m_transcodeStopped.load())
+            PostLog("ERROR", result.message);
+        Post([this, ok = result.ok] {
+            if (m_events != nullptr)
+                m_events->ReencodingCompleted(ok);
+        });
+    };
+    m_transcodeStopped = false;
+    const common::Status started = m_transcoder->Start(transcode, std::move(callbacks));
+    if (!started.ok) {
+        // Told after the window marked the run as going, so it ends it.
+        PostLog("ERROR", started.message);
+        Post([this] {
+            if (m_events != nullptr)
+                m_events->ReencodingCompleted(false);
+        });
+    }
 }
-void VideoGrabber::EndReencoding() {}
+
+void VideoGrabber::EndReencoding()
+{
+    if (!m_transcoder)
+        return;
+    m_transcodeStopped = true;
+    m_transcoder->Stop();
+}
 
 } // namespace scanner

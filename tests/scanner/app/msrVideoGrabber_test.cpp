@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,119 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scanner/app/GrabberFakes.h"
+#include "tests/support/TempDir.h"
+
 using namespace scanner;
 using platform::VideoFrame;
 
 namespace {
-
-// A camera whose "capture thread" is whatever thread calls Emit.
-class FakeCamera : public platform::CameraSource {
-public:
-    std::vector<platform::CameraDevice> Devices() override { return devices; }
-    common::Status Start(const platform::CameraRequest& request,
-                         platform::CameraCallbacks callbacks) override
-    {
-        requests.push_back(request);
-        if (!startResult.ok)
-            return startResult;
-        const std::lock_guard<std::mutex> hold(lock);
-        m_callbacks = std::move(callbacks);
-        running = true;
-        return common::Status::Ok();
-    }
-    void Stop() override
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        running = false;
-        m_callbacks = {};
-    }
-    bool Running() const override { return running; }
-    platform::VideoSize CurrentSize() const override { return {8, 6}; }
-    bool Interlaced() const override { return false; }
-    std::string DeviceName() const override { return "Fake Camera"; }
-    std::vector<platform::CameraControl> Controls() override { return {}; }
-    common::Status SetControl(uint32_t, int32_t) override { return common::Status::Ok(); }
-
-    // Delivers frame `number` (8 x 6, first byte = number) from a thread of its own.
-    void EmitFromThread(int first, int count)
-    {
-        std::thread capture([this, first, count] {
-            for (int n = first; n < first + count; ++n) {
-                VideoFrame frame = platform::MakeVideoFrame(8, 6);
-                frame.number = n;
-                frame.bgr[0] = static_cast<uint8_t>(n);
-                const std::lock_guard<std::mutex> hold(lock);
-                if (m_callbacks.frame)
-                    m_callbacks.frame(std::move(frame));
-            }
-        });
-        capture.join();
-    }
-    void LoseFromThread()
-    {
-        std::thread capture([this] {
-            const std::lock_guard<std::mutex> hold(lock);
-            if (m_callbacks.log)
-                m_callbacks.log(platform::VideoLogSeverity::Warning, "No signal");
-            if (m_callbacks.lost)
-                m_callbacks.lost();
-        });
-        capture.join();
-    }
-
-    std::vector<platform::CameraDevice> devices{
-        {"Fake Camera", "/dev/video0", {{640, 480}, {1280, 960}}, {"Camera", "Composite"}},
-        {"Other Camera", "/dev/video1", {{320, 240}}, {"Camera"}}};
-    common::Status startResult = common::Status::Ok();
-    std::vector<platform::CameraRequest> requests;
-    bool running = false;
-    std::mutex lock;
-
-private:
-    platform::CameraCallbacks m_callbacks;
-};
-
-class RecordingEvents : public VideoComponentEvents {
-public:
-    void FrameCaptureCompleted(FrameBitmap frame, bool success, int64_t number) override
-    {
-        EXPECT_TRUE(success);
-        numbers.push_back(number);
-        firstBytes.push_back(frame.pixels.empty() ? -1 : frame.pixels[0]);
-        secondBytes.push_back(frame.pixels.size() < 2 ? -1 : frame.pixels[1]);
-        EXPECT_EQ(frame.width, 8);
-    }
-    void FrameProgress(int64_t) override {}
-    void Log(const std::string& severity, const std::string& message) override
-    {
-        logs.push_back(severity + " " + message);
-    }
-    void DeviceArrivalOrRemoval(bool, bool, const std::string&, int) override {}
-    void DeviceLost() override { ++lost; }
-    void NoVideoDevices() override { ++noDevices; }
-    void VideoDeviceSelected() override { ++selected; }
-    void DiskFull() override {}
-    void RecordingReadyToStart() override {}
-    void RecordingStarted() override {}
-    void RecordingCompleted() override {}
-    void CreatePreallocFileStarted() override {}
-    void CreatePreallocFileProgress(int) override {}
-    void CreatePreallocFileCompleted(bool) override {}
-    void CopyPreallocDataStarted() override {}
-    void CopyPreallocDataProgress(int) override {}
-    void CopyPreallocDataCompleted() override {}
-    void PlayerOpened() override {}
-    void PlayerEndOfStream() override {}
-    void PlayerBufferingData(bool) override {}
-    void ReencodingStarted() override {}
-    void ReencodingProgress(int) override {}
-    void ReencodingCompleted(bool) override {}
-
-    std::vector<int64_t> numbers;
-    std::vector<int> firstBytes, secondBytes;
-    std::vector<std::string> logs;
-    int lost = 0, noDevices = 0, selected = 0;
-};
 
 void Pump()
 {
@@ -163,6 +59,8 @@ TEST_F(GrabberTest, FramesArriveOnTheWindowsThreadOnlyWhileDeliveryIsOn)
     Pump();
     EXPECT_EQ(events.numbers, std::vector<int64_t>{1});
     EXPECT_EQ(events.firstBytes, std::vector<int>{1});
+    EXPECT_EQ(events.successes, std::vector<bool>{true});
+    EXPECT_EQ(events.frames[0].width, 8);
 
     camera.EmitFromThread(2, 1);
     Pump();
@@ -273,6 +171,31 @@ TEST_F(GrabberTest, ListsFollowTheSelectedDeviceAndIgnoreIndexesOutsideThem)
     EXPECT_EQ(grabber->VideoInputIndex(), -1);
     Pump();
     EXPECT_EQ(events.selected, 1);
+}
+
+TEST_F(GrabberTest, DevicesPluggedInOrOutAreNamedFromTheCamerasList)
+{
+    TempDir folder;
+    const std::string path = (folder / "video4").string();
+    camera.devices.push_back({"Plugged Camera", path, {{640, 480}}, {"Camera"}});
+    camera.devices.back().path = path;
+    ASSERT_TRUE(grabber->WatchDevices(folder.Path()).ok);
+    std::ofstream(path).flush();
+    QElapsedTimer clock;
+    clock.start();
+    while (events.deviceChanges.empty() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(events.deviceChanges, std::vector<std::string>{"came Plugged Camera 2"});
+
+    camera.devices.pop_back();
+    std::filesystem::remove(path);
+    std::ofstream((folder / "video9").string()).flush(); // no capture device
+    clock.restart();
+    while (events.deviceChanges.size() < 3 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(
+        events.deviceChanges,
+        (std::vector<std::string>{"came Plugged Camera 2", "went Plugged Camera 2", "came - -1"}));
 }
 
 TEST_F(GrabberTest, DestroyedWithFramesOnTheirWayNothingArrives)
