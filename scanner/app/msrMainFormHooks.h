@@ -85,6 +85,8 @@ struct AcquisitionHooks {
     // The panel's layout outside graphics mode (window resized).
     std::function<void()> layoutVideoPanel;
     std::function<void()> layoutReviewPanel;
+    // Video > Set AOI: the Area of interest window.
+    std::function<void()> setAoi;
 };
 
 } // namespace scanner
