@@ -153,7 +153,13 @@ void TmsrMainForm::SetAcquisitionHooks(const AcquisitionHooks& hooks)
 
 void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2)
 {
-    m_video.reset();
+    if (m_video) {
+        m_video.reset();
+        // The steps of the video that went must not outlive it.
+        m_acquisition.haltRecording = m_acquisition.stopLiveVideo = nullptr;
+        m_acquisition.closePlayer = m_acquisition.stopSecondCamera = nullptr;
+        m_acquisition.layoutVideoPanel = nullptr;
+    }
     if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
         return;
     m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);

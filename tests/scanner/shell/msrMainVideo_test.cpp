@@ -78,6 +78,13 @@ protected:
     ScannerState& State() { return h.form->State(); }
     const ScannerVideoWindows& Windows() { return h.windows->Windows().video; }
 
+    // The windows go, to be made again by SetUp with the services a test changed meanwhile.
+    void Restart()
+    {
+        h.windows.reset();
+        h.form.reset();
+    }
+
     void VideoOn()
     {
         Form().VideoOn1->trigger();
@@ -341,6 +348,86 @@ TEST_F(MainVideo, ClosingStopsBothCameras)
     EXPECT_FALSE(State().SecondCameraOn);
     EXPECT_TRUE(Has(camera1.calls, "end"));
     EXPECT_TRUE(Has(camera2.calls, "end"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainVideo, PanelTogglesKeepOnePanelAndTheirMarks)
+{
+    VideoOn(); // shows the capture panel
+    ASSERT_TRUE(Windows().capturePanel->isVisible());
+    Form().ShowVideoPlayerPanel1->trigger();
+    EXPECT_TRUE(Windows().playerPanel->isVisible());
+    EXPECT_FALSE(Windows().capturePanel->isVisible());
+    EXPECT_TRUE(Form().ShowVideoPlayerPanel1->isChecked());
+    EXPECT_FALSE(Form().ShowVideoCapturePanel1->isChecked());
+
+    Form().ShowScanSessionPanel1->trigger();
+    EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
+    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    // Refused while recording: the mark the menu moved goes back.
+    State().Recording = true;
+    Form().ShowScanSessionPanel1->trigger();
+    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
+    State().Recording = false;
+}
+
+TEST_F(MainVideo, SetAoiIsTheAreaOfInterestWindowsOwnCommand)
+{
+    Form().SetAOI1->trigger(); // no window attached: nothing happens
+    EXPECT_TRUE(h.messages.entries.empty());
+    int shown = 0;
+    AcquisitionHooks hooks;
+    hooks.setAoi = [&shown] { ++shown; };
+    Form().SetAcquisitionHooks(hooks);
+    Form().SetAOI1->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainVideo, TheVideoSnapshotSavesTheShownFrameAndFramesFlowAgain)
+{
+    const std::filesystem::path target = h.temp / "shot";
+    std::vector<QString> titles;
+    Restart(); // made again below with this chooser
+    h.services.chooseSnapshotFile = [&](QWidget*, const QString&, const QString& title) {
+        titles.push_back(title);
+        return std::optional<QString>(QString::fromStdString(target.string()));
+    };
+    SetUp();
+    VideoOn();
+    const FrameBitmap frame = Pattern(80, 60);
+    camera1.events->FrameCaptureCompleted(frame, true, 1);
+
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Video Frame"});
+    const common::Result<FrameBitmap> saved = LoadFrameFile(target.string() + ".bmp");
+    ASSERT_TRUE(saved.status.ok) << saved.status.message;
+    EXPECT_EQ(saved.value.pixels, frame.pixels);
+    EXPECT_TRUE(camera1.delivering);
+    EXPECT_EQ(Form().PanelText(1).toStdString(),
+              " Snap Shot Saved to: " + target.string() + ".bmp");
+}
+
+TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
+{
+    std::vector<QString> folders;
+    Restart(); // made again below with this chooser
+    h.services.chooseRecordingFile = [&](QWidget*, const QString& folder) {
+        folders.push_back(folder);
+        return std::optional<QString>(QString("/videos/run1"));
+    };
+    SetUp();
+    VideoOn();
+    h.messages.answers = {MessageAnswer::No}; // no capture file reserved
+    Form().SetVideoFilename1->trigger();
+    EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "video")});
+    EXPECT_TRUE(State().RecordingFileRegistered);
+    EXPECT_TRUE(Has(camera1.calls, "file /videos/run1.avi"));
+    EXPECT_EQ(h.messages.entries.back().text,
+              "Video File Path and Name Registered. Press Record to Start Recording");
 }
 
 } // namespace
