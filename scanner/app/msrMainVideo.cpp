@@ -32,6 +32,7 @@ namespace scanner {
 
 namespace {
 
+constexpr const char* kUnableToSave = "Unable to Save Snap Shot";
 constexpr const char* kNeedsPlayer =
     "Transcoding Video Requires Video Player. Open Video File First";
 
@@ -589,8 +590,20 @@ Result<std::string> TmsrMainVideo::ChooseSnapshotFile(const std::string& folder,
 
 void TmsrMainVideo::TakeGraphicsSnapShot()
 {
-    // The 3D view's snapshot belongs to the preview, which offers none yet.
-    ShowStatus(2, " Graphics Snap Shot Not Available");
+    ScannerPreview& preview = m_form.Preview();
+    preview.InvertSurfaceColor(true);
+    Pause(600);
+    preview.InvertSurfaceColor(false);
+    const Result<std::string> chosen =
+        ChooseSnapshotFile(m_state.DataRoot + "frames", "Save Snap Shot Graphics Frame");
+    if (chosen.status.ok && chosen.value.empty())
+        return;
+    // As the video snapshot: ".bmp" appended unless the name ends so already.
+    const std::string file = std::filesystem::path(chosen.value).extension() == ".bmp"
+                                 ? chosen.value
+                                 : chosen.value + ".bmp";
+    if (!chosen.status.ok || !preview.SaveFrameImage(file).ok)
+        Messages().ShowMessage(kUnableToSave, MessageIcon::Warning);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -431,3 +431,40 @@ TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
+{
+    FakePreview preview;
+    std::vector<QString> folders, titles;
+    Restart(); // made again below with a preview and this chooser
+    h.services.chooseSnapshotFile = [&](QWidget*, const QString& folder, const QString& title) {
+        folders.push_back(folder);
+        titles.push_back(title);
+        return std::optional<QString>(QString("/frames/view"));
+    };
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->SetVideoComponents(&camera1, &camera2);
+    h.form->show();
+    ASSERT_TRUE(State().GraphicsMode);
+    preview.calls.clear();
+    h.sleeper.pauses.clear();
+
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(preview.calls, (std::vector<std::string>{"invert surface", "restore surface",
+                                                       "save /frames/view.bmp"}));
+    EXPECT_EQ(h.sleeper.pauses, std::vector<int>{600});
+    EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "frames")});
+    EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Graphics Frame"});
+    EXPECT_TRUE(h.messages.entries.empty());
+
+    preview.saveFails = true;
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Unable to Save Snap Shot"});
+}
+
+} // namespace
