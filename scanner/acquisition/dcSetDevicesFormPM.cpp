@@ -19,11 +19,11 @@ void AddCameraLists(QGroupBox* group, QComboBox*& device, const char* deviceName
                     const char* sizeName, QComboBox*& input, const char* inputName)
 {
     MakeLabel(group, "", "Video Device", QRect(12, 20, 180, 16));
-    device = Place(new QComboBox(group), deviceName, QRect(12, 36, 200, 22));
+    device = Place(new QComboBox(group), deviceName, QRect(12, 36, 150, 22));
     MakeLabel(group, "", "Resolution", QRect(12, 64, 180, 16));
-    size = Place(new QComboBox(group), sizeName, QRect(12, 80, 200, 22));
+    size = Place(new QComboBox(group), sizeName, QRect(12, 80, 150, 22));
     MakeLabel(group, "", "Video Input", QRect(12, 108, 180, 16));
-    input = Place(new QComboBox(group), inputName, QRect(12, 124, 200, 22));
+    input = Place(new QComboBox(group), inputName, QRect(12, 124, 150, 22));
 }
 
 } // namespace
@@ -39,7 +39,7 @@ TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent)
     AddCameraLists(GroupBox1, ComboBox1, "ComboBox1", ComboBox2, "ComboBox2", ComboBox5,
                    "ComboBox5");
     CheckBox1 =
-        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(220, 36, 88, 36));
+        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(168, 38, 140, 20));
     GroupBox2 = MakeGroup(this, " Camera 2 ", QRect(8, 176, 311, 160));
     AddCameraLists(GroupBox2, ComboBox3, "ComboBox3", ComboBox4, "ComboBox4", ComboBox6,
                    "ComboBox6");

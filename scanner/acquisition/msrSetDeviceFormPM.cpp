@@ -21,17 +21,17 @@ TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent)
 
     GroupBox1 = MakeGroup(this, " Select ", QRect(8, 8, 311, 160));
     MakeLabel(GroupBox1, "Label1", "Video Device", QRect(12, 20, 180, 16));
-    ComboBox1 = Place(new QComboBox(GroupBox1), "ComboBox1", QRect(12, 36, 200, 22));
+    ComboBox1 = Place(new QComboBox(GroupBox1), "ComboBox1", QRect(12, 36, 150, 22));
     ComboBox1->setPlaceholderText("Select Video Device");
     MakeLabel(GroupBox1, "Label2", "Resolution", QRect(12, 64, 180, 16));
-    ComboBox2 = Place(new QComboBox(GroupBox1), "ComboBox2", QRect(12, 80, 200, 22));
+    ComboBox2 = Place(new QComboBox(GroupBox1), "ComboBox2", QRect(12, 80, 150, 22));
     ComboBox2->setPlaceholderText("Resolution");
     MakeLabel(GroupBox1, "Label3", "Video Input", QRect(12, 108, 180, 16));
-    ComboBox4 = Place(new QComboBox(GroupBox1), "ComboBox4", QRect(12, 124, 200, 22));
+    ComboBox4 = Place(new QComboBox(GroupBox1), "ComboBox4", QRect(12, 124, 150, 22));
     ComboBox4->setPlaceholderText("Video Input");
     CheckBox1 =
-        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(220, 36, 88, 36));
-    Button2 = MakeButton(GroupBox1, "Button2", "Video On", QRect(220, 122, 80, 25));
+        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(168, 38, 140, 20));
+    Button2 = MakeButton(GroupBox1, "Button2", "Video On", QRect(190, 122, 90, 25));
     Button1 = MakeButton(this, "Button1", "OK", QRect(126, 176, 75, 25));
 
     const auto choice = [this](CameraList list) {

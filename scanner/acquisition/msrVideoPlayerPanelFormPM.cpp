@@ -39,16 +39,17 @@ TmsrVideoPlayerPanelForm::TmsrVideoPlayerPanelForm(QWidget* parent)
     Button3 = MakeButton(GroupBox1, "Button3", "Close", QRect(160, 18, 70, 25));
     Button4 = MakeButton(GroupBox1, "Button4", "Transcode", QRect(236, 18, 70, 25));
     Button5 = MakeButton(GroupBox1, "Button5", "Fold Video", QRect(312, 18, 76, 25));
-    Panel1 = Place(new QWidget(GroupBox1), "Panel1", QRect(8, 48, 260, 42));
-    TrackBar1 = Place(new QSlider(Qt::Horizontal, Panel1), "TrackBar1", QRect(0, 0, 260, 22));
+    Panel1 = Place(new QWidget(GroupBox1), "Panel1", QRect(8, 48, 240, 22));
+    TrackBar1 = Place(new QSlider(Qt::Horizontal, Panel1), "TrackBar1", QRect(0, 0, 152, 22));
     TrackBar1->setRange(1, 1);
     TrackBar1->setPageStep(1);
     TrackBar1->setTickPosition(QSlider::NoTicks);
     TrackBar1->installEventFilter(this);
-    Label1 = MakeLabel(Panel1, "Label1", "Frame", QRect(0, 24, 120, 16));
-    Label2 = MakeLabel(GroupBox1, "Label2", "Video Info", QRect(8, 76, 380, 16));
+    // The frame label beside the slider, the player's information below both.
+    Label1 = MakeLabel(Panel1, "Label1", "Frame", QRect(156, 3, 84, 16));
+    Label2 = MakeLabel(GroupBox1, "Label2", "Video Info", QRect(8, 74, 380, 16));
     CheckBox1 =
-        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(274, 50, 116, 20));
+        Place(new QCheckBox("Deinterlace Video", GroupBox1), "CheckBox1", QRect(250, 49, 140, 20));
 
     Connect(Button1, &PlayerPanelHost::OpenButton);
     Connect(Button2, &PlayerPanelHost::PlayButton);
