@@ -52,6 +52,37 @@ std::optional<QString> ChooseScanFile(QWidget* parent, const QString& folder)
     return file;
 }
 
+// A save dialog; cancelled: nullopt.
+std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& title, const QString& folder,
+                                      const QString& filter)
+{
+    const QString file = QFileDialog::getSaveFileName(parent, title, folder, filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+std::optional<QString> ChooseRecordingFile(QWidget* parent, const QString& folder)
+{
+    return ChooseSaveFile(parent, "Video File Name Registration", folder,
+                          "Video Recording (*.avi)");
+}
+
+std::optional<QString> ChooseVideoFile(QWidget* parent, const QString& folder)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, "Open Video", folder,
+                                                      "Video (*.avi);;(*.wmv);;(*.mpg);;(*.mov)");
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+std::optional<QString> ChooseSnapshotFile(QWidget* parent, const QString& folder,
+                                          const QString& title)
+{
+    return ChooseSaveFile(parent, title, folder, "Snap Shot (*.bmp)");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +124,9 @@ int main(int argc, char** argv)
     services.splash = splash;
     services.programFolder = programFolder;
     services.chooseScanFile = ChooseScanFile;
+    services.chooseRecordingFile = ChooseRecordingFile;
+    services.chooseVideoFile = ChooseVideoFile;
+    services.chooseSnapshotFile = ChooseSnapshotFile;
     services.pumpEvents = [] { QApplication::processEvents(); };
     // The scanner may be ended before the message loop runs (a termination request answered in
     // a start-up box): the loop then never starts.

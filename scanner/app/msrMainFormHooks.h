@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "common/Status.h"
+
 class QWidget;
 
 namespace scanner {
@@ -67,6 +69,15 @@ public:
     {
         return "OpenGL Error " + std::to_string(code);
     }
+    // The graphics snapshot's flash: with `inverted` the surface is drawn in its opposite colour
+    // (red, green, blue and alpha each 1 - value), else in its own; the view repaints at once.
+    virtual void InvertSurfaceColor(bool inverted) { (void)inverted; }
+    // Writes the view's next frame as a 24-bit bitmap file `file`.
+    virtual common::Status SaveFrameImage(const std::string& file)
+    {
+        (void)file;
+        return common::Status::Fail("3D Preview Not Available");
+    }
     // Closing: the repaint stops, the logo textures and the context go. Called only in graphics
     // mode; does not end the program.
     virtual void ShutdownGL() {}
@@ -85,6 +96,8 @@ struct AcquisitionHooks {
     // The panel's layout outside graphics mode (window resized).
     std::function<void()> layoutVideoPanel;
     std::function<void()> layoutReviewPanel;
+    // Video > Set AOI: the Area of interest window.
+    std::function<void()> setAoi;
 };
 
 } // namespace scanner

@@ -26,6 +26,7 @@
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainMenus.h"
+#include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
 
 using namespace common;
@@ -96,6 +97,11 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     // The preview's view fills the panel.
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
+    // Outside the layout: the video image has its own place on the panel.
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName("Image1");
+    Image1->setScaledContents(true);
+    Image1->hide();
 
     const int widths[3] = {160, 400, 50};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -117,6 +123,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
 
 TmsrMainForm::~TmsrMainForm()
 {
+    m_video.reset();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
 }
@@ -141,6 +148,55 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
 void TmsrMainForm::SetAcquisitionHooks(const AcquisitionHooks& hooks)
 {
     m_acquisition = hooks;
+    AttachVideoHooks();
+}
+
+void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2)
+{
+    if (m_video) {
+        m_video.reset();
+        // The steps of the video that went must not outlive it.
+        m_acquisition.haltRecording = m_acquisition.stopLiveVideo = nullptr;
+        m_acquisition.closePlayer = m_acquisition.stopSecondCamera = nullptr;
+        m_acquisition.layoutVideoPanel = nullptr;
+    }
+    if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
+        return;
+    m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
+    AttachVideoHooks();
+}
+
+void TmsrMainForm::AttachVideoHooks()
+{
+    if (!m_video)
+        return;
+    TmsrMainVideo* video = m_video.get();
+    m_acquisition.haltRecording = [video] { video->Recording().HaltRecording(); };
+    m_acquisition.stopLiveVideo = [video] { video->Live().StopLiveVideo(); };
+    m_acquisition.closePlayer = [video] { (void)video->Player().ClosePlayer(); };
+    m_acquisition.stopSecondCamera = [video] { video->Live().StopSecondCamera(); };
+    m_acquisition.layoutVideoPanel = [video] { video->LayoutVideoPanel(); };
+}
+
+void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command)
+{
+    if (m_video) {
+        command(*m_video);
+        // A refused command leaves the marks the menu moved where the state says.
+        m_video->ShowVideoMarks();
+        return;
+    }
+    ShowStatus(2, " Video Not Available");
+    for (QAction* item : {FoldVideo1, CW1, CCW1, Horizontal1, Vertical1, ShowVideoCapturePanel1,
+                          ShowVideoPlayerPanel1, ShowScanSessionPanel1})
+        item->setChecked(false);
+    NoRotation1->setChecked(true);
+}
+
+void TmsrMainForm::SetAOI1Click()
+{
+    if (m_acquisition.setAoi)
+        m_acquisition.setAoi();
 }
 
 void TmsrMainForm::FormCreate()
@@ -224,6 +280,8 @@ void TmsrMainForm::FormShow()
     }
     if (m_windows.showContourChoice)
         m_windows.showContourChoice();
+    if (m_video)
+        m_video->FormShow();
 }
 
 void TmsrMainForm::SplashStatus(const QString& text)
@@ -502,6 +560,7 @@ void TmsrMainForm::SetGraphicsMode1Click()
         if (m_preview->Available()) {
             const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
             m_preview->ToggleGraphicsMode();
+            Image1->setVisible(!m_state.GraphicsMode && videoRuns);
             // Leaving graphics mode without video takes the colour window the Graphics menu
             // opened with it.
             if (!m_state.GraphicsMode && !videoRuns && m_windows.closeColorFromGraphics)

@@ -26,6 +26,9 @@ class ErrorBoxes;
 
 namespace scanner {
 
+class TmsrMainVideo;
+class VideoComponent;
+
 // The scanner's main window title and the application's name.
 inline constexpr const char* kScannerCaption = "Harbelt Pelmora 3D Scanner";
 inline constexpr const char* kScannerTitle = "Pelmora 3D Scanner";
@@ -47,6 +50,16 @@ public:
     // The preview that draws on Panel1 (null: none); it outlives the window.
     void SetPreview(ScannerPreview* preview);
     void SetAcquisitionHooks(const AcquisitionHooks& hooks);
+    // The components of camera 1 (also the player, recorder and re-encoder) and camera 2; they
+    // outlive the window. Null: no video layer, and the Video menu only says so. Needs the
+    // companion windows first.
+    void SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2);
+    // Runs a Video menu command on the window's video; without it says the video is not there.
+    void RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command);
+    TmsrMainVideo* Video() { return m_video.get(); }
+    ScannerPreview& Preview() { return *m_preview; }
+    // The Graphics menu's marks from the state.
+    void ShowGraphicsMarks();
 
     // Life cycle.
     void FormCreate();
@@ -82,6 +95,7 @@ public:
     void Color1Click();
     void AutoRotate1Click();
     void SetGraphicsMode1Click();
+    void SetAOI1Click();
     void ShowCompanion(QWidget* window);
 
     // ScannerShellHost.
@@ -98,6 +112,7 @@ public:
     // Components.
     QScrollArea* ScrollBox1 = nullptr;
     QWidget* Panel1 = nullptr; // the view's panel; the preview puts its view in it
+    QLabel* Image1 = nullptr;  // the video image on Panel1, shown outside graphics mode
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
     QAction *OpenScan1 = nullptr, *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr,
@@ -107,6 +122,16 @@ public:
     QAction *SystemOverview1 = nullptr, *License1 = nullptr, *Disclaimer1 = nullptr,
             *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
             *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
+    QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
+    QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
+            *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
+            *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
+            *ShowVideoCapturePanel1 = nullptr;
+    QAction *OpenVideoFile1 = nullptr, *Play1 = nullptr, *Close1 = nullptr,
+            *TranscodeVideo1 = nullptr, *ShowVideoPlayerPanel1 = nullptr;
+    QAction *FoldVideo1 = nullptr, *NoRotation1 = nullptr, *CW1 = nullptr, *CCW1 = nullptr,
+            *Horizontal1 = nullptr, *Vertical1 = nullptr, *SetAOI1 = nullptr,
+            *Enhancements1 = nullptr;
 
     // The system's reason when the last priority change was refused.
     QString PriorityRefusal;
@@ -127,8 +152,7 @@ private:
     void SplashStatus(const QString& text);
     void CloseSplash();
     void ShowFailure(const char* boxText, const std::string& reason);
-    // The Graphics menu's marks from the state.
-    void ShowGraphicsMarks();
+    void AttachVideoHooks();
     // True in graphics mode with a preview; else says why nothing happens.
     bool PreviewCommandAllowed();
     std::vector<std::string> PendingGLErrors();
@@ -144,6 +168,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
+    std::unique_ptr<TmsrMainVideo> m_video;
 };
 
 } // namespace scanner

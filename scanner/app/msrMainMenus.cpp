@@ -9,6 +9,7 @@
 #include "common/MakerInfo.h"
 #include "common/qt/GuardedMenuItems.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainVideo.h"
 
 using shared::ProcessPriority;
 
@@ -16,12 +17,24 @@ namespace scanner {
 
 using MenuItems = common::GuardedMenuItems<TmsrMainForm>;
 
+namespace {
+
+// A Video menu command: runs on the window's video, or says the video is not there.
+template <class Command> auto OnVideo(TmsrMainForm* form, Command command)
+{
+    return [form, command] { form->RunVideoCommand(command); };
+}
+
+} // namespace
+
 void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
 {
     TmsrMainForm* f = &form;
     QMenu* file = form.menuBar()->addMenu("File");
     MenuItems items(form, file);
     items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScan1Click(); });
+    items.Add(f->SnapShotFrame1, "SnapShotFrame1", "Snap Shot Frame",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().TakeSnapShot(); }));
     file->addSeparator();
     MenuItems priority(form, file->addMenu("Application Priority"));
     priority.Add(
@@ -34,6 +47,89 @@ void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
         true);
     file->addSeparator();
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
+}
+
+void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
+{
+    TmsrMainForm* f = &form;
+    MenuItems items(form, form.menuBar()->addMenu("Scan"));
+    items.Add(f->ShowScanSessionPanel1, "ShowScanSessionPanel1", "Show Scan Session Panel",
+              OnVideo(f,
+                      [f](TmsrMainVideo& v) {
+                          if (!f->State().Recording)
+                              v.Commands().ToggleScanSessionPanel();
+                      }),
+              true);
+}
+
+void TmsrMainMenus::AddCaptureMenu(TmsrMainForm& form, QMenu* video)
+{
+    TmsrMainForm* f = &form;
+    QMenu* capture = video->addMenu("Capture");
+    MenuItems items(form, capture);
+    items.Add(f->SetDevice1, "SetDevice1", "Set Device",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Devices().SetDeviceMenu(); }));
+    items.Add(f->VideoOn1, "VideoOn1", "Video On",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().VideoOn(); }));
+    items.Add(f->VideoOff1, "VideoOff1", "Video Off",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().VideoOff(); }));
+    MenuItems settings(form, capture->addMenu("Camera Settings"));
+    settings.Add(f->StandardControls1, "StandardControls1", "Standard Controls",
+                 OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowCameraControls(1, false); }));
+    settings.Add(f->AdvancedControls1, "AdvancedControls1", "Advanced Controls",
+                 OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowCameraControls(1, true); }));
+    items.Add(f->SetVideoFilename1, "SetVideoFilename1", "Set Video File name",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().SetVideoFileName(); }));
+    items.Add(f->RecordVideo1, "RecordVideo1", "Record Video",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RecordVideo(); }));
+    MenuItems dual(form, capture->addMenu("Dual Camera"));
+    dual.Add(f->SetDevices1, "SetDevices1", "Set Devices",
+             OnVideo(f, [](TmsrMainVideo& v) { v.Devices().ShowSetDevicesForm(); }));
+    items.Add(f->ShowVideoCapturePanel1, "ShowVideoCapturePanel1", "Show Video Capture Panel",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleCapturePanel(); }), true);
+}
+
+void TmsrMainMenus::AddPlayerMenu(TmsrMainForm& form, QMenu* video)
+{
+    TmsrMainForm* f = &form;
+    MenuItems items(form, video->addMenu("Player"));
+    items.Add(f->OpenVideoFile1, "OpenVideoFile1", "Open Video File",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Player().OpenVideoFile(); }));
+    items.Add(f->Play1, "Play1", "Play",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Player().TogglePlayerPause(); }));
+    items.Add(f->Close1, "Close1", "Close",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Player().CloseCommand(); }));
+    items.Add(f->TranscodeVideo1, "TranscodeVideo1", "Transcode Video",
+              OnVideo(f, [](TmsrMainVideo& v) { v.TranscodeVideoCommand(); }));
+    items.Add(f->ShowVideoPlayerPanel1, "ShowVideoPlayerPanel1", "Show Video Player Panel",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowPlayerPanelCommand(); }), true);
+}
+
+void TmsrMainMenus::AddVideoMenu(TmsrMainForm& form)
+{
+    TmsrMainForm* f = &form;
+    QMenu* video = form.menuBar()->addMenu("Video");
+    AddCaptureMenu(form, video);
+    AddPlayerMenu(form, video);
+    MenuItems items(form, video);
+    items.Add(f->FoldVideo1, "FoldVideo1", "Fold Video",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FoldVideoCommand(); }), true);
+    MenuItems rotate(form, video->addMenu("Rotate Video"));
+    rotate.Add(f->NoRotation1, "NoRotation1", "No Rotation",
+               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().NoRotation(); }), true, true);
+    rotate.Add(f->CW1, "CW1", "90 CW",
+               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RotateNinety(true); }), true);
+    rotate.Add(f->CCW1, "CCW1", "90 CCW",
+               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RotateNinety(false); }), true);
+    MenuItems flip(form, video->addMenu("Flip Video"));
+    flip.Add(f->Horizontal1, "Horizontal1", "Horizontal",
+             OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FlipHorizontal(); }), true);
+    flip.Add(f->Vertical1, "Vertical1", "Vertical",
+             OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FlipVertical(); }), true);
+    // The area of interest window owns its command.
+    items.Add(f->SetAOI1, "SetAOI1", "Set AOI", [f] { f->SetAOI1Click(); });
+    items.Add(f->Enhancements1, "Enhancements1", "Enhancements",
+              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleEnhancements(); }));
 }
 
 void TmsrMainMenus::AddGraphicsMenu(TmsrMainForm& form)
@@ -93,6 +189,8 @@ void TmsrMainMenus::AddInfoMenu(TmsrMainForm& form)
 void TmsrMainMenus::Create(TmsrMainForm& form)
 {
     AddFileMenu(form);
+    AddScanMenu(form);
+    AddVideoMenu(form);
     AddGraphicsMenu(form);
     AddInfoMenu(form);
 }

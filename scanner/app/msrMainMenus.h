@@ -2,6 +2,8 @@
 
 #include "shared/DesktopServices.h"
 
+class QMenu;
+
 namespace scanner {
 
 class TmsrMainForm;
@@ -17,6 +19,10 @@ public:
 
 private:
     static void AddFileMenu(TmsrMainForm& form);
+    static void AddScanMenu(TmsrMainForm& form);
+    static void AddVideoMenu(TmsrMainForm& form);
+    static void AddCaptureMenu(TmsrMainForm& form, QMenu* video);
+    static void AddPlayerMenu(TmsrMainForm& form, QMenu* video);
     static void AddGraphicsMenu(TmsrMainForm& form);
     static void AddInfoMenu(TmsrMainForm& form);
 };

@@ -164,7 +164,24 @@ void TmsrPreviewAdapter::HandleAppException(const std::string& text)
 
 const ColorSettingsRecord& TmsrPreviewAdapter::ColorSettings() const
 {
-    return m_colors.ColorSettings;
+    return m_surfaceInverted ? m_flashColors : m_colors.ColorSettings;
+}
+
+void TmsrPreviewAdapter::InvertSurfaceColor(bool inverted)
+{
+    m_flashColors = m_colors.ColorSettings;
+    ColorEntity& surface = m_flashColors.Surface;
+    for (double* value : {&surface.Red, &surface.Green, &surface.Blue, &surface.Alpha})
+        *value = 1.0 - *value;
+    m_surfaceInverted = inverted;
+    if (QWidget* panel = m_view.Panel())
+        panel->repaint();
+}
+
+Status TmsrPreviewAdapter::SaveFrameImage(const std::string& file)
+{
+    m_preview.SnapshotFileName = ToQString(file);
+    return m_view.SaveFrameImage();
 }
 
 } // namespace scanner

@@ -41,6 +41,8 @@ public:
     unsigned ReadGLError() override;
     std::string GLErrorText(unsigned code) override;
     void ShutdownGL() override;
+    void InvertSurfaceColor(bool inverted) override;
+    common::Status SaveFrameImage(const std::string& file) override;
 
     TmsrPreviewView& View() { return m_view; }
     const PreviewState& Preview() const { return m_preview; }
@@ -63,6 +65,9 @@ private:
     TmsrPreviewView m_view;
     // The model on show came from a scan file the user opened.
     bool m_modelFromFile = false;
+    // The snapshot's flash draws with these colours instead of the user's.
+    bool m_surfaceInverted = false;
+    common::ColorSettingsRecord m_flashColors;
 };
 
 } // namespace scanner

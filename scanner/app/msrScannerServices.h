@@ -36,6 +36,15 @@ struct ScannerServices {
     // File > Open Scan's dialog, starting in `folder`: the chosen raw scan file, nullopt when
     // cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& folder)> chooseScanFile;
+    // The video dialogs, each starting in `folder`: the recording's save dialog, the player's
+    // open dialog and the snapshot's save dialog titled `title`; nullopt when cancelled. A
+    // chooser that throws is taken for a failing dialog.
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder)>
+        chooseRecordingFile;
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder)> chooseVideoFile;
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder,
+                                         const QString& title)>
+        chooseSnapshotFile;
     // Lets the window system run during long loops (clearing the frame store).
     std::function<void()> pumpEvents;
     // Ends the program once the scanner has shut down.

@@ -67,6 +67,7 @@ QWidget* ScannerWindowSet::Keep(std::unique_ptr<QWidget> window)
 }
 
 ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSetup& setup)
+    : m_mainForm(mainForm)
 {
     QWidget* parent = &mainForm;
     const std::string& dataRoot = mainForm.State().DataRoot;
@@ -78,13 +79,23 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
 
     // The program's order: each window's create handler may rely on those before it.
     w.systemOverview = makeShared(shared.systemOverview);
-    w.videoPlayerPanel = Keep(std::make_unique<TmsrVideoPlayerPanelForm>(parent));
+    auto playerPanel = std::make_unique<TmsrVideoPlayerPanelForm>(parent);
+    w.video.playerPanel = playerPanel.get();
+    w.videoPlayerPanel = Keep(std::move(playerPanel));
     w.scanSessionPanel = Keep(std::make_unique<TmsrScanSessionPanelForm>(parent));
-    w.setDevice = Keep(std::make_unique<TmsrSetDeviceForm>(parent));
+    auto setDevice = std::make_unique<TmsrSetDeviceForm>(parent);
+    w.video.setDevice = setDevice.get();
+    w.setDevice = Keep(std::move(setDevice));
     w.about = makeShared(shared.about);
-    w.setDevices = Keep(std::make_unique<TdcSetDevicesForm>(parent));
-    w.videoCapturePanel = Keep(std::make_unique<TdcVideoCapturePanelForm>(parent));
-    w.videoEnhancements = Keep(std::make_unique<TmsrVideoEnhancementsForm>(parent));
+    auto setDevices = std::make_unique<TdcSetDevicesForm>(parent);
+    w.video.setDevices = setDevices.get();
+    w.setDevices = Keep(std::move(setDevices));
+    auto capturePanel = std::make_unique<TdcVideoCapturePanelForm>(parent);
+    w.video.capturePanel = capturePanel.get();
+    w.videoCapturePanel = Keep(std::move(capturePanel));
+    auto enhancements = std::make_unique<TmsrVideoEnhancementsForm>(parent);
+    w.video.enhancements = enhancements.get();
+    w.videoEnhancements = Keep(std::move(enhancements));
     w.colorSettings = makeShared(shared.colorSettings);
 
     ProcessSettingsServices processServices;
@@ -107,7 +118,9 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     w.deviceSettings = Keep(std::move(device));
     processForm->SetDeviceForm(deviceForm);
 
-    w.transcodeVideo = Keep(std::make_unique<TvtrTranscodeVideoForm>(parent));
+    auto transcode = std::make_unique<TvtrTranscodeVideoForm>(parent);
+    w.video.transcode = transcode.get();
+    w.transcodeVideo = Keep(std::move(transcode));
     w.renovex = makeShared(shared.renovex);
     auto progress = std::make_unique<TppbProcessProgressBarForm>(parent);
     TppbProcessProgressBarForm* progressForm = progress.get();
@@ -138,6 +151,8 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
 
 ScannerWindowSet::~ScannerWindowSet()
 {
+    // The main window's video drives the video windows: it goes first.
+    m_mainForm.SetVideoComponents(nullptr, nullptr);
     // The last made goes first, as the program made them.
     while (!m_owned.empty())
         m_owned.pop_back();

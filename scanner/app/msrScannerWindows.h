@@ -25,6 +25,23 @@ namespace scanner {
 
 class RigClock;
 class TmsrMainForm;
+class TmsrSetDeviceForm;
+class TdcSetDevicesForm;
+class TdcVideoCapturePanelForm;
+class TmsrVideoPlayerPanelForm;
+class TvtrTranscodeVideoForm;
+class TmsrVideoEnhancementsForm;
+
+// The video windows as the main window's video wiring drives them (msrMainVideo.h); the main
+// window itself only passes them on.
+struct ScannerVideoWindows {
+    TmsrSetDeviceForm* setDevice = nullptr;
+    TdcSetDevicesForm* setDevices = nullptr;
+    TdcVideoCapturePanelForm* capturePanel = nullptr;
+    TmsrVideoPlayerPanelForm* playerPanel = nullptr;
+    TvtrTranscodeVideoForm* transcode = nullptr;
+    TmsrVideoEnhancementsForm* enhancements = nullptr;
+};
 
 // The windows the scanner's main window reaches, created after it and outliving it, with the
 // few things it asks of them. The main window sees them as plain windows (it shows them) and
@@ -58,6 +75,7 @@ struct ScannerWindows {
     std::function<common::Status()> sendUsbStop;
     // Shows the Process Settings window's "Contour" choice, hidden in its design.
     std::function<void()> showContourChoice;
+    ScannerVideoWindows video;
 };
 
 // Makes the windows the scanner shares with the builder as variants of the builder's: System
@@ -109,6 +127,7 @@ public:
 private:
     QWidget* Keep(std::unique_ptr<QWidget> window);
 
+    TmsrMainForm& m_mainForm;
     std::vector<std::unique_ptr<QWidget>> m_owned;
     ScannerWindows m_windows;
 };

@@ -17,7 +17,8 @@ class FakeComponent : public VideoComponent {
 public:
     explicit FakeComponent(std::string name) : deviceName(std::move(name)) {}
 
-    void SetEvents(VideoComponentEvents*) override {}
+    // Kept, so that a test can raise the component's events as the real one would.
+    void SetEvents(VideoComponentEvents* handler) override { events = handler; }
     std::vector<std::string> VideoDeviceList() override { return devices; }
     int VideoDevice() override { return device; }
     void SetVideoDevice(int index) override
@@ -63,7 +64,11 @@ public:
     }
 
     VideoPicture Picture() override { return picture; }
-    void SetPicture(const VideoPicture& settings) override { picture = settings; }
+    void SetPicture(const VideoPicture& settings) override
+    {
+        picture = settings;
+        ++pictureChanges;
+    }
     void ShowDeviceDialog(DeviceDialogKind kind) override
     {
         calls.push_back("dialog " + std::to_string(static_cast<int>(kind)));
@@ -117,7 +122,10 @@ public:
     void SeekToFrame(int64_t frame) override { calls.push_back("seek " + std::to_string(frame)); }
     void CaptureCurrentFrame() override { calls.push_back("capture"); }
     std::vector<std::string> VideoCompressorList() override { return {"WMV2", "MJPEG"}; }
-    void SelectVideoCompressor(int) override {}
+    void SelectVideoCompressor(int index) override
+    {
+        calls.push_back("compressor " + std::to_string(index));
+    }
     void StartReencoding(const ReencodingRequest& request) override
     {
         calls.push_back("reencode");
@@ -126,6 +134,8 @@ public:
     void EndReencoding() override { calls.push_back("end reencoding"); }
 
     std::string deviceName;
+    VideoComponentEvents* events = nullptr;
+    int pictureChanges = 0;
     std::vector<std::string> devices{"USB Camera", "Second Camera"};
     int device = 0;
     std::vector<std::string> sizes{"640 x 480", "800 x 600"};

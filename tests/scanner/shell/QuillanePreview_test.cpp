@@ -211,6 +211,24 @@ TEST_F(QuillanePreview, OpenScanShowsThePreviewOfTheSampleScan)
     EXPECT_GT(SurfaceGreenPixels(model), 10000) << (h.temp / "sample-preview.png").string();
 }
 
+TEST_F(QuillanePreview, TheSnapshotFlashDrawsTheSurfaceInItsOppositeColourAndLeavesTheUsers)
+{
+    Open(SampleScan());
+    h.form->AutoRotate1->trigger(); // off: the frames compare at one angle
+    const common::ColorEntity own = colors.ColorSettings.Surface;
+    ASSERT_GT(SurfaceGreenPixels(Frame(0)), 10000);
+
+    preview->InvertSurfaceColor(true);
+    EXPECT_LT(SurfaceGreenPixels(Frame(0)), 100);
+    EXPECT_EQ(colors.ColorSettings.Surface.Green, own.Green);
+    preview->InvertSurfaceColor(false);
+    EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
+
+    const std::string file = (h.temp / "view.bmp").string();
+    ASSERT_TRUE(preview->SaveFrameImage(file).ok);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
 {
     Open(SampleScan());

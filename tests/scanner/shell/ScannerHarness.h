@@ -110,11 +110,22 @@ public:
         return code;
     }
     void ShutdownGL() override { calls.push_back("gl shutdown"); }
+    void InvertSurfaceColor(bool inverted) override
+    {
+        calls.push_back(inverted ? "invert surface" : "restore surface");
+    }
+    common::Status SaveFrameImage(const std::string& file) override
+    {
+        calls.push_back("save " + file);
+        return saveFails ? common::Status::Fail("Cannot write " + file + ".")
+                         : common::Status::Ok();
+    }
 
     ScannerShellHost* host = nullptr;
     std::vector<std::string> calls;
     std::vector<unsigned> glErrors;
     bool stuck = false;
+    bool saveFails = false;
     int errorReads = 0;
 };
 

@@ -58,7 +58,7 @@ TEST(ScannerStartUp, CreatesTheSeventeenWindowsOnceInTheProgramsOrder)
         {"Set Video Device", 327, 211},
         {"About > Private BETA", 0, 0},
         {"Set Video Devices", 327, 391},
-        {"Video Capture Panel", 122, 510},
+        {"Video Capture Panel", 122, 333}, // starts in its single-camera layout
         {"Video Enhancements", 221, 506},
         {"Color Settings", 0, 0},
         {"Process Settings", 0, 0},

@@ -1,0 +1,470 @@
+// The scanner's main window with its video on the offscreen platform, over two fake camera
+// components: the Video menu's refusals and warnings, a delivered frame on the video image, the
+// video windows driving the units, and the shutdown stopping the video.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
+#include "scanner/acquisition/msrHistogram.h"
+#include "scanner/acquisition/msrSetDeviceFormPM.h"
+#include "scanner/acquisition/msrVideoEnhancementsFormPM.h"
+#include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
+#include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
+#include "scanner/app/msrMainVideo.h"
+#include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+constexpr const char* kNeedsCamera =
+    "Requires Video is Currently Being Captured from Camera. Press Video On Button";
+
+bool Has(const std::vector<std::string>& calls, const std::string& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// A frame whose every pixel differs from its neighbours', so a shifted or mirrored copy shows.
+FrameBitmap Pattern(int width, int height)
+{
+    FrameBitmap frame = MakeFrame(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            SetPixel(frame.Row(y) + 3 * x, static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 5),
+                     static_cast<uint8_t>((x + y) * 7));
+    return frame;
+}
+
+// The main window and its windows made as the program makes them, with two fake cameras.
+class MainVideo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        camera1.width = 80;
+        camera1.height = 60;
+        camera2.width = 80;
+        camera2.height = 60;
+        camera2.device = 1;
+        h.services.chooseVideoFile = [this](QWidget*, const QString& folder) {
+            chosenFolders.push_back(folder);
+            return chosenVideo;
+        };
+        h.Create();
+        h.form->SetVideoComponents(&camera1, &camera2);
+        h.form->resize(1200, 900);
+        h.form->show();
+        QCoreApplication::processEvents();
+        h.messages.entries.clear();
+    }
+
+    TmsrMainForm& Form() { return *h.form; }
+    ScannerState& State() { return h.form->State(); }
+    const ScannerVideoWindows& Windows() { return h.windows->Windows().video; }
+
+    // The windows go, to be made again by SetUp with the services a test changed meanwhile.
+    void Restart()
+    {
+        h.windows.reset();
+        h.form.reset();
+    }
+
+    void VideoOn()
+    {
+        Form().VideoOn1->trigger();
+        ASSERT_TRUE(State().LiveVideoOn);
+    }
+
+    // The components outlive the windows.
+    FakeComponent camera1{"USB Camera"};
+    FakeComponent camera2{"Second Camera"};
+    ScannerHarness h;
+    std::optional<QString> chosenVideo;
+    std::vector<QString> chosenFolders;
+};
+
+TEST(MainVideoAbsent, WithoutComponentsTheVideoItemsOnlySaySo)
+{
+    ScannerHarness h;
+    h.Start();
+    for (QAction* item : {h.form->VideoOn1, h.form->RecordVideo1, h.form->OpenVideoFile1,
+                          h.form->SnapShotFrame1, h.form->ShowScanSessionPanel1}) {
+        h.form->ShowStatus(2, "");
+        item->trigger();
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), " Video Not Available")
+            << item->objectName().toStdString();
+    }
+    h.form->CW1->trigger();
+    h.form->FoldVideo1->trigger();
+    EXPECT_TRUE(h.form->NoRotation1->isChecked());
+    EXPECT_FALSE(h.form->CW1->isChecked());
+    EXPECT_FALSE(h.form->FoldVideo1->isChecked());
+    EXPECT_TRUE(h.messages.entries.empty());
+    EXPECT_FALSE(h.form->State().LiveVideoOn);
+}
+
+TEST_F(MainVideo, TheMenusHoldTheVideoItems)
+{
+    EXPECT_TRUE(Form().NoRotation1->isChecked());
+    EXPECT_EQ(Form().SnapShotFrame1->text().toStdString(), "Snap Shot Frame");
+    EXPECT_EQ(Form().ShowScanSessionPanel1->text().toStdString(), "Show Scan Session Panel");
+    EXPECT_EQ(Form().SetVideoFilename1->text().toStdString(), "Set Video File name");
+    EXPECT_EQ(Form().CW1->text().toStdString(), "90 CW");
+    // The show handler filled the device window's lists from camera 1.
+    EXPECT_EQ(Windows().setDevice->ComboBox1->count(), 2);
+    EXPECT_EQ(Windows().setDevice->ComboBox2->currentText().toStdString(), "800 x 600");
+}
+
+TEST_F(MainVideo, RecordingAndFileNameNeedARunningCamera)
+{
+    Form().RecordVideo1->trigger();
+    Form().SetVideoFilename1->trigger();
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kNeedsCamera, kNeedsCamera}));
+    EXPECT_FALSE(State().Recording);
+
+    VideoOn();
+    State().SecondCameraOn = true;
+    h.messages.entries.clear();
+    Form().RecordVideo1->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"Recording for Combined Video Not Available"});
+    State().SecondCameraOn = false;
+}
+
+TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
+{
+    Form().CW1->trigger();
+    EXPECT_FALSE(Form().CW1->isChecked());
+    EXPECT_TRUE(Form().NoRotation1->isChecked());
+    Form().FoldVideo1->trigger(); // nothing runs: refused
+    EXPECT_FALSE(Form().FoldVideo1->isChecked());
+    Form().Enhancements1->trigger(); // nothing runs: refused
+    EXPECT_FALSE(State().EnhancementsShown);
+
+    VideoOn();
+    Form().CCW1->trigger();
+    EXPECT_TRUE(Form().CCW1->isChecked());
+    EXPECT_FALSE(Form().NoRotation1->isChecked());
+    Form().NoRotation1->trigger();
+    EXPECT_TRUE(Form().NoRotation1->isChecked());
+    EXPECT_FALSE(Form().CCW1->isChecked());
+    ASSERT_FALSE(h.sleeper.pauses.empty());
+    EXPECT_EQ(h.sleeper.pauses.back(), 800);
+
+    Form().FoldVideo1->trigger();
+    EXPECT_TRUE(State().FoldVideoOn);
+    EXPECT_TRUE(Form().FoldVideo1->isChecked());
+    EXPECT_EQ(Windows().capturePanel->Button2->text().toStdString(), "Unfold Video");
+
+    Form().Horizontal1->trigger();
+    EXPECT_TRUE(camera1.picture.flipHorizontal);
+    EXPECT_TRUE(camera2.picture.flipHorizontal);
+    EXPECT_TRUE(Form().Horizontal1->isChecked());
+}
+
+TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
+{
+    VideoOn();
+    EXPECT_FALSE(State().GraphicsMode);
+    EXPECT_TRUE(State().CapturePanelShown);
+    EXPECT_TRUE(Form().ShowVideoCapturePanel1->isChecked());
+    EXPECT_EQ(Windows().capturePanel->Button4->text().toStdString(), "Video Off");
+    EXPECT_EQ(Form().PanelText(0).toStdString(), " Video Size 80 x 60");
+    ASSERT_NE(camera1.events, nullptr);
+    EXPECT_TRUE(camera1.delivering);
+
+    const FrameBitmap frame = Pattern(80, 60);
+    camera1.events->FrameCaptureCompleted(frame, true, 1);
+    EXPECT_TRUE(Form().Image1->isVisible());
+    const QImage shown = Form().Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(shown.width(), 80);
+    ASSERT_EQ(shown.height(), 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const uint8_t* bgr = frame.Row(y) + 3 * x;
+            const QRgb pixel = shown.pixel(x, y);
+            ASSERT_EQ(qRed(pixel), bgr[2]) << x << "," << y;
+            ASSERT_EQ(qGreen(pixel), bgr[1]) << x << "," << y;
+            ASSERT_EQ(qBlue(pixel), bgr[0]) << x << "," << y;
+        }
+    // The panel takes the frame's aspect at the scroll box's height, the image fills it.
+    const int boxHeight = Form().ScrollBox1->height();
+    EXPECT_EQ(Form().Panel1->height(), boxHeight - 24);
+    EXPECT_EQ(Form().Panel1->width(), (boxHeight * 4 + 1) / 3);
+    EXPECT_EQ(Form().Image1->geometry(),
+              QRect(1, 1, Form().Panel1->width() - 2, Form().Panel1->height() - 2));
+}
+
+TEST_F(MainVideo, ADeviceWindowChoiceRestartsCamera1)
+{
+    VideoOn();
+    camera1.calls.clear();
+    Windows().setDevice->ComboBox2->setCurrentIndex(0);
+    EXPECT_EQ(camera1.calls,
+              (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
+    EXPECT_TRUE(State().LiveVideoOn);
+    Windows().setDevice->Button2->click();
+    EXPECT_FALSE(State().LiveVideoOn);
+    EXPECT_EQ(Windows().setDevice->Button2->text().toStdString(), "Video On");
+}
+
+TEST_F(MainVideo, TheEnhancementsSlidersReachTheSelectedCamera)
+{
+    VideoOn();
+    Form().Enhancements1->trigger();
+    EXPECT_TRUE(State().EnhancementsShown);
+    TmsrVideoEnhancementsForm& enhancements = *Windows().enhancements;
+    EXPECT_TRUE(enhancements.isVisible());
+    enhancements.TrackBars[0]->setValue(64);
+    EXPECT_EQ(camera1.picture.brightness, 64);
+    enhancements.RadioButton2->setChecked(true);
+    enhancements.TrackBars[0]->setValue(-32);
+    EXPECT_EQ(camera2.picture.brightness, -32);
+    EXPECT_EQ(camera1.picture.brightness, 64);
+
+    // A frame redraws the histogram of camera 1's frame when camera 1 is selected.
+    enhancements.RadioButton1->setChecked(true);
+    const FrameBitmap frame = Pattern(80, 60);
+    camera1.events->FrameCaptureCompleted(frame, true, 2);
+    EXPECT_EQ(enhancements.HistogramImage().pixels,
+              DrawHistogram(frame, HistogramChoices{}).pixels);
+
+    enhancements.Button2->click();
+    EXPECT_FALSE(State().EnhancementsShown);
+}
+
+TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
+{
+    VideoOn();
+    TdcVideoCapturePanelForm& panel = *Windows().capturePanel;
+    panel.Button3->click();
+    EXPECT_TRUE(State().DualCameraMode);
+    EXPECT_EQ(panel.height(), 410);
+    EXPECT_EQ(panel.Button3->text().toStdString(), "Single Camera");
+    // Camera 2 on after the question: its device differs from camera 1's.
+    h.messages.answers = {MessageAnswer::Yes};
+    panel.Button9->click();
+    EXPECT_TRUE(State().SecondCameraOn);
+    EXPECT_EQ(panel.Button9->text().toStdString(), "Video Off");
+    panel.Button3->click();
+    EXPECT_FALSE(State().SecondCameraOn);
+    EXPECT_EQ(panel.height(), 333);
+}
+
+TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
+{
+    chosenVideo = QString("/videos/turn.avi");
+    Form().OpenVideoFile1->trigger();
+    ASSERT_TRUE(State().PlayerOpen);
+    EXPECT_EQ(chosenFolders.back().toStdString(), h.DataRoot() + "video");
+    TmsrVideoPlayerPanelForm& panel = *Windows().playerPanel;
+    EXPECT_TRUE(State().PlayerPanelShown);
+    EXPECT_EQ(Form().Play1->text().toStdString(), "Pause");
+    camera1.events->PlayerOpened();
+    EXPECT_EQ(panel.TrackBar1->maximum(), 100);
+
+    // Playing: the player moves the slider; nothing is grabbed.
+    camera1.calls.clear();
+    camera1.events->FrameProgress(12);
+    EXPECT_EQ(panel.SliderPosition(), 12);
+    EXPECT_EQ(panel.Label1->text().toStdString(), "Frame 12");
+    EXPECT_TRUE(camera1.calls.empty());
+
+    // Entering the slider pauses; moving it then grabs that frame.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(panel.TrackBar1, &enter);
+    EXPECT_TRUE(State().PlayerPaused);
+    EXPECT_EQ(panel.Button2->text().toStdString(), "Play");
+    camera1.calls.clear();
+    panel.TrackBar1->setValue(30);
+    EXPECT_EQ(camera1.calls, (std::vector<std::string>{"seek 30", "capture"}));
+    EXPECT_EQ(Form().PanelText(1).toStdString(), " Frame: 30 Grabbed");
+}
+
+TEST_F(MainVideo, TheTranscodingWindowsButtons)
+{
+    TvtrTranscodeVideoForm& window = *Windows().transcode;
+    Form().TranscodeVideo1->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.ComboBox1->count(), 2);
+    window.Button5->click();
+    EXPECT_EQ(
+        h.messages.Texts(),
+        std::vector<std::string>{"Transcoding Video Requires Video Player. Open Video File First"});
+
+    chosenVideo = QString("/videos/turn.take2.avi");
+    Form().OpenVideoFile1->trigger();
+    ASSERT_TRUE(State().PlayerOpen);
+    Windows().playerPanel->SetFrameRange(100);
+    Windows().playerPanel->SetSliderPosition(20);
+    window.Button2->click();
+    EXPECT_EQ(window.Label1->text().toStdString(), "Start Frame Set at 20");
+    EXPECT_FALSE(window.Label1->isHidden());
+    Windows().playerPanel->SetSliderPosition(70);
+    window.Button3->click();
+    EXPECT_EQ(window.Label2->text().toStdString(), "Stop Frame Set at 70");
+
+    h.messages.entries.clear();
+    window.Button5->click();
+    EXPECT_EQ(camera1.reencoding.sourceClip, "/videos/turn.take2.avi");
+    EXPECT_EQ(camera1.reencoding.newClip, "/videos/turn.take2.wmv");
+    EXPECT_EQ(camera1.reencoding.startFrame, 20);
+    EXPECT_EQ(camera1.reencoding.stopFrame, 70);
+    EXPECT_EQ(window.Button5->text().toStdString(), "Stop");
+    camera1.events->ReencodingProgress(40);
+    EXPECT_EQ(window.ProgressBar1->value(), 40);
+    camera1.events->ReencodingCompleted(true);
+    EXPECT_EQ(window.Button5->text().toStdString(), "Transcode");
+    EXPECT_FALSE(window.isVisible());
+
+    window.Button4->click();
+    EXPECT_TRUE(window.Label1->isHidden());
+    EXPECT_TRUE(window.Label2->isHidden());
+}
+
+TEST_F(MainVideo, ClosingStopsBothCameras)
+{
+    VideoOn();
+    h.messages.answers = {MessageAnswer::Yes};
+    State().SecondCameraOn = true; // as if camera 2 ran beside camera 1
+    Form().close();
+    EXPECT_FALSE(State().LiveVideoOn);
+    EXPECT_FALSE(State().SecondCameraOn);
+    EXPECT_TRUE(Has(camera1.calls, "end"));
+    EXPECT_TRUE(Has(camera2.calls, "end"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainVideo, PanelTogglesKeepOnePanelAndTheirMarks)
+{
+    VideoOn(); // shows the capture panel
+    ASSERT_TRUE(Windows().capturePanel->isVisible());
+    Form().ShowVideoPlayerPanel1->trigger();
+    EXPECT_TRUE(Windows().playerPanel->isVisible());
+    EXPECT_FALSE(Windows().capturePanel->isVisible());
+    EXPECT_TRUE(Form().ShowVideoPlayerPanel1->isChecked());
+    EXPECT_FALSE(Form().ShowVideoCapturePanel1->isChecked());
+
+    Form().ShowScanSessionPanel1->trigger();
+    EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
+    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    // Refused while recording: the mark the menu moved goes back.
+    State().Recording = true;
+    Form().ShowScanSessionPanel1->trigger();
+    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
+    State().Recording = false;
+}
+
+TEST_F(MainVideo, SetAoiIsTheAreaOfInterestWindowsOwnCommand)
+{
+    Form().SetAOI1->trigger(); // no window attached: nothing happens
+    EXPECT_TRUE(h.messages.entries.empty());
+    int shown = 0;
+    AcquisitionHooks hooks;
+    hooks.setAoi = [&shown] { ++shown; };
+    Form().SetAcquisitionHooks(hooks);
+    Form().SetAOI1->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainVideo, TheVideoSnapshotSavesTheShownFrameAndFramesFlowAgain)
+{
+    const std::filesystem::path target = h.temp / "shot";
+    std::vector<QString> titles;
+    Restart(); // made again below with this chooser
+    h.services.chooseSnapshotFile = [&](QWidget*, const QString&, const QString& title) {
+        titles.push_back(title);
+        return std::optional<QString>(QString::fromStdString(target.string()));
+    };
+    SetUp();
+    VideoOn();
+    const FrameBitmap frame = Pattern(80, 60);
+    camera1.events->FrameCaptureCompleted(frame, true, 1);
+
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Video Frame"});
+    const common::Result<FrameBitmap> saved = LoadFrameFile(target.string() + ".bmp");
+    ASSERT_TRUE(saved.status.ok) << saved.status.message;
+    EXPECT_EQ(saved.value.pixels, frame.pixels);
+    EXPECT_TRUE(camera1.delivering);
+    EXPECT_EQ(Form().PanelText(1).toStdString(),
+              " Snap Shot Saved to: " + target.string() + ".bmp");
+}
+
+TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
+{
+    std::vector<QString> folders;
+    Restart(); // made again below with this chooser
+    h.services.chooseRecordingFile = [&](QWidget*, const QString& folder) {
+        folders.push_back(folder);
+        return std::optional<QString>(QString("/videos/run1"));
+    };
+    SetUp();
+    VideoOn();
+    h.messages.answers = {MessageAnswer::No}; // no capture file reserved
+    Form().SetVideoFilename1->trigger();
+    EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "video")});
+    EXPECT_TRUE(State().RecordingFileRegistered);
+    EXPECT_TRUE(Has(camera1.calls, "file /videos/run1.avi"));
+    EXPECT_EQ(h.messages.entries.back().text,
+              "Video File Path and Name Registered. Press Record to Start Recording");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
+{
+    FakePreview preview;
+    std::vector<QString> folders, titles;
+    Restart(); // made again below with a preview and this chooser
+    h.services.chooseSnapshotFile = [&](QWidget*, const QString& folder, const QString& title) {
+        folders.push_back(folder);
+        titles.push_back(title);
+        return std::optional<QString>(QString("/frames/view"));
+    };
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->SetVideoComponents(&camera1, &camera2);
+    h.form->show();
+    ASSERT_TRUE(State().GraphicsMode);
+    preview.calls.clear();
+    h.sleeper.pauses.clear();
+
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(preview.calls, (std::vector<std::string>{"invert surface", "restore surface",
+                                                       "save /frames/view.bmp"}));
+    EXPECT_EQ(h.sleeper.pauses, std::vector<int>{600});
+    EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "frames")});
+    EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Graphics Frame"});
+    EXPECT_TRUE(h.messages.entries.empty());
+
+    preview.saveFails = true;
+    Form().SnapShotFrame1->trigger();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Unable to Save Snap Shot"});
+}
+
+} // namespace
