@@ -21,9 +21,12 @@
 #include "platform/parport/ParallelPort.h"
 #include "scanner/acquisition/pciRigClock.h"
 #include "scanner/app/gtResourceManagerPM.h"
+#include "scanner/app/msrCameraControlsDialog.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
+#include "scanner/app/msrVideoGrabber.h"
+#include "scanner/app/msrVideoSources.h"
 #include "scanner/app/ssfSplashScreenFormPM.h"
 #include "shared/DesktopServices.h"
 #include "shared/gtSurfaceFormatPM.h"
@@ -157,8 +160,22 @@ int main(int argc, char** argv)
         setup.dataRoot = msrMainForm.State().DataRoot;
         setup.programFolder = programFolder;
         setup.sharedWindows = ScannerSharedWindows(setup, msrMainForm, colors, sleeper);
+        // The cameras: camera 1 also plays, records and re-encodes files. They outlive the
+        // window set, which lets go of them first.
+        const VideoSources sources = CreateVideoSources(simulated, board.get());
+        VideoGrabberParts files;
+        files.files = true;
+        VideoGrabber camera1(*sources.camera1, PictureAdjuster(), files);
+        VideoGrabber camera2(*sources.camera2, PictureAdjuster());
+        for (VideoGrabber* camera : {&camera1, &camera2})
+            camera->SetDeviceDialog([camera, &messages, &msrMainForm](DeviceDialogKind kind) {
+                ShowDeviceDialog(kind, camera->Camera(), messages, &msrMainForm);
+            });
+        if (!simulated)
+            (void)camera1.WatchDevices("/dev");
         ScannerWindowSet windows(msrMainForm, setup);
         msrMainForm.SetCompanionWindows(windows.Windows());
+        msrMainForm.SetVideoComponents(&camera1, &camera2);
         // A request of the system to end the scanner stops the rig and the view and ends it
         // without questions, as a logout must not wait for an answer.
         common::TerminationSignals termination([&msrMainForm] { msrMainForm.ShutDownScanner(); });

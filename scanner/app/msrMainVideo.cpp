@@ -154,6 +154,11 @@ public:
     {
         Camera1([&] { m_video.m_recording.CopyPreallocDataCompleted(); });
     }
+    // The recording shows what it records over the video image.
+    void RecordingPreview(const FrameBitmap& frame) override
+    {
+        Camera1([&] { m_video.ShowVideoImage(frame); });
+    }
     void PlayerOpened() override
     {
         Camera1([&] {
