@@ -1,0 +1,210 @@
+// Quillane's video with the real video layer and the simulated rig: the camera films the
+// simulated turntable as the board switches the lamp and the laser and steps the table, and a
+// recording made through the menus plays back, seeks and transcodes, read back by the layer.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/MessageSink.h"
+#include "platform/video/MjpegAvi.h"
+#include "platform/video/VideoPlayer.h"
+#include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
+#include "scanner/app/msrVideoGrabber.h"
+#include "scanner/app/msrVideoSources.h"
+#include "scanner/rigsim/SimulatedCamera.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+template <class Condition> bool WaitFor(Condition&& condition, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Red minus the mean of green and blue: high on the laser line only.
+int Redness(QRgb pixel)
+{
+    return qRed(pixel) - (qGreen(pixel) + qBlue(pixel)) / 2;
+}
+
+class QuillaneVideo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.board.FindDevices();
+        h.services.chooseRecordingFile = [this](QWidget*, const QString&) { return chosenFile; };
+        h.services.chooseVideoFile = [this](QWidget*, const QString&) { return chosenFile; };
+        h.Create();
+        h.form->SetVideoComponents(&camera1, &camera2);
+        h.form->resize(1200, 900);
+        h.form->show();
+        QApplication::processEvents();
+        h.messages.entries.clear();
+    }
+
+    void TearDown() override { h.windows.reset(); }
+
+    // The board's port commands: laser on port A bit 3, lamp on port B bit 5.
+    void Laser(bool on)
+    {
+        const uint8_t bits = on ? 0x08 : 0x00;
+        ASSERT_TRUE(h.board.WriteDevice(0, {0x01, bits}).ok);
+    }
+    void Lamp(bool on)
+    {
+        const uint8_t bits = on ? 0x20 : 0x00;
+        ASSERT_TRUE(h.board.WriteDevice(0, {0x02, bits}).ok);
+    }
+
+    // The video image now, at the frame's own size.
+    QImage Shown() const
+    {
+        return h.form->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The column of the reddest pixel in the middle row of the shown picture.
+    int LaserColumn() const
+    {
+        const QImage image = Shown();
+        int best = -1, bestRedness = 60;
+        for (int x = 0; x < image.width(); ++x) {
+            const int redness = Redness(image.pixel(x, image.height() / 2));
+            if (redness > bestRedness) {
+                bestRedness = redness;
+                best = x;
+            }
+        }
+        return best;
+    }
+
+    std::string Video(const std::string& name) const { return h.DataRoot() + "video/" + name; }
+
+    ScannerHarness h;
+    SimulatedCamera source1{PoseOfBoard(h.board)};
+    SimulatedCamera source2{PoseOfBoard(h.board)};
+    VideoGrabber camera1{source1, PictureAdjuster(), VideoGrabberParts{true, nullptr}};
+    VideoGrabber camera2{source2, PictureAdjuster()};
+    std::optional<QString> chosenFile;
+};
+
+TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
+{
+    h.form->VideoOn1->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    EXPECT_EQ(h.form->State().VideoSourceName, "Simulated Turntable Camera");
+    EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 640 x 480");
+    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->pixmap().isNull(); }));
+
+    // Dark: no lamp, no laser.
+    const QImage dark = Shown();
+    EXPECT_EQ(dark.size(), QSize(640, 480));
+    EXPECT_LT(qGray(dark.pixel(320, 240)), 40);
+
+    // The lamp lights the object standing on the table.
+    Lamp(true);
+    ASSERT_TRUE(WaitFor([this] { return qGray(Shown().pixel(300, 240)) > 60; }))
+        << "the lit object never showed";
+
+    // Turning the table turns the pattern on the object's surface.
+    const QImage lit = Shown();
+    // Clockwise full steps of 0.9 degrees; the step command carries the laser bit too.
+    for (int step = 0; step < 40; ++step)
+        ASSERT_TRUE(h.board.WriteDevice(0, {0x0B, 0x01, 0x00, 0x01, 0xFF}).ok);
+    EXPECT_DOUBLE_EQ(h.board.TurntableAngle(), 36.0);
+    EXPECT_TRUE(WaitFor([this, &lit] {
+        const QImage now = Shown();
+        int changed = 0;
+        for (int x = 200; x < 440; ++x)
+            changed += std::abs(qGray(now.pixel(x, 240)) - qGray(lit.pixel(x, 240))) > 20;
+        return changed > 20;
+    })) << "the object looked the same after a turn of 36 degrees";
+
+    // The laser line alone, across the object.
+    Lamp(false);
+    Laser(true);
+    EXPECT_TRUE(WaitFor([this] { return LaserColumn() >= 0 && qGray(Shown().pixel(5, 5)) < 40; }));
+}
+
+TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
+{
+    h.form->VideoOn1->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    Lamp(true);
+
+    // Registered name, no capture file.
+    std::filesystem::create_directories(h.DataRoot() + "video");
+    chosenFile = QString::fromStdString(Video("take"));
+    h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    h.form->SetVideoFilename1->trigger();
+    ASSERT_TRUE(h.form->State().RecordingFileRegistered);
+    h.form->RecordVideo1->trigger();
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+    // About a second of video.
+    QElapsedTimer clock;
+    clock.start();
+    WaitFor([&clock] { return clock.elapsed() > 1000; }, 2000);
+    h.form->RecordVideo1->trigger(); // "Stop Recording"
+    ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().LiveVideoOn; }));
+
+    const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("take.avi"));
+    ASSERT_TRUE(info.status.ok) << info.status.message;
+    EXPECT_GE(info.value.frameCount, 10);
+    EXPECT_EQ(info.value.width, 640);
+
+    // Played back: the player replaces the camera and shows a grabbed frame.
+    chosenFile = QString::fromStdString(Video("take.avi"));
+    h.form->OpenVideoFile1->trigger();
+    ASSERT_TRUE(h.form->State().PlayerOpen);
+    EXPECT_FALSE(h.form->State().LiveVideoOn);
+    EXPECT_EQ(h.form->State().VideoSourceName, "Video Scan Recording");
+    h.form->Play1->trigger(); // pause
+    ASSERT_TRUE(h.form->State().PlayerPaused);
+    h.form->Image1->clear();
+    camera1.SeekToFrame(3);
+    camera1.CaptureCurrentFrame();
+    EXPECT_FALSE(h.form->Image1->pixmap().isNull());
+
+    // Transcoded beside it: the whole clip, WMV, read back.
+    h.form->TranscodeVideo1->trigger();
+    TvtrTranscodeVideoForm* window = h.windows->Windows().video.transcode;
+    ASSERT_TRUE(window->isVisible());
+    QPushButton* transcode = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Transcode")
+            transcode = button;
+    ASSERT_NE(transcode, nullptr);
+    h.messages.answers = {MessageAnswer::Yes}; // the entire video
+    transcode->click();
+    ASSERT_TRUE(WaitFor([this] {
+        return std::filesystem::exists(Video("take.wmv")) && !h.form->State().PlayerOpen;
+    }));
+    ASSERT_TRUE(WaitFor(
+        [this] { return h.form->PanelText(1).toStdString() == " Video Transcoding Completed"; }));
+    platform::VideoPlayer player;
+    ASSERT_TRUE(player.Open(Video("take.wmv")).ok);
+    EXPECT_EQ(player.Info().codecName, "wmv2");
+    EXPECT_EQ(player.Info().frameCount, info.value.frameCount);
+}
+
+} // namespace
