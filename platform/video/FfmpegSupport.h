@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,30 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+
+// A muxer's output: closes its file and frees the muxer on every path.
+struct Output {
+    AVFormatContext* format = nullptr;
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output()
+    {
+        if (format == nullptr)
+            return;
+        if (format->pb != nullptr)
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+
+// `text` in lower case (ASCII), for comparing extensions.
+inline std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 inline std::string ErrorText(int code)
 {

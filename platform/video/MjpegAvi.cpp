@@ -19,6 +19,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include "platform/video/FfmpegSupport.h"
 #include "platform/video/VideoFileOpen.h"
 
 using namespace common;
@@ -28,48 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-
-// The output clip: closes its file and frees the muxer on every path.
-struct Output {
-    AVFormatContext* format = nullptr;
-    ~Output()
-    {
-        if (format == nullptr)
-            return;
-        if (format->pb != nullptr)
-            avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using ffmpeg::CodecContextPtr;
+using ffmpeg::ErrorText;
+using ffmpeg::FramePtr;
+using ffmpeg::Lower;
+using ffmpeg::Output;
+using ffmpeg::PacketPtr;
+using ffmpeg::SwsFree;
 
 // Decodes one still image file. The decoder is chosen by the extension, because the series'
 // files carry no container that FFmpeg could probe reliably.

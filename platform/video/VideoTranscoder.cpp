@@ -20,6 +20,9 @@ using namespace platform::ffmpeg;
 namespace platform {
 namespace {
 
+using ffmpeg::Lower;
+using ffmpeg::Output;
+
 namespace fs = std::filesystem;
 
 // Fine enough that the re-encoded frames look like the source; the files are working copies.
@@ -33,26 +36,6 @@ struct Job {
     fs::path temporary;
     std::unique_ptr<VideoReader> reader;
 };
-
-// The output file: closes its file and frees the muxer on every path.
-struct Output {
-    AVFormatContext* format = nullptr;
-    ~Output()
-    {
-        if (format == nullptr)
-            return;
-        if (format->pb != nullptr)
-            avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 Status CheckPaths(const TranscodeRequest& request)
 {
