@@ -57,7 +57,9 @@ QPixmap ToPixmap(const FrameBitmap& frame)
         return {};
     const QImage rows(frame.pixels.data(), frame.width, frame.height, frame.width * 3,
                       QImage::Format_BGR888);
-    return QPixmap::fromImage(rows.copy());
+    // One pass into the screen's format makes the picture's own copy: the rows it wraps change
+    // with the next frame.
+    return QPixmap::fromImage(rows.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace
