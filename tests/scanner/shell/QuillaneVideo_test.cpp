@@ -207,4 +207,24 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     EXPECT_EQ(player.Info().frameCount, info.value.frameCount);
 }
 
+TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
+{
+    h.form->VideoOn1->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    std::filesystem::create_directories(h.DataRoot() + "video");
+    // Record without a registered name: Yes to the default file, Yes to start.
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    h.form->RecordVideo1->trigger();
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+    QElapsedTimer clock;
+    clock.start();
+    WaitFor([&clock] { return clock.elapsed() > 500; }, 1000);
+    h.form->RecordVideo1->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
+    const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("NoNameVideo.avi"));
+    ASSERT_TRUE(info.status.ok) << info.status.message;
+    EXPECT_GT(info.value.frameCount, 0);
+    EXPECT_EQ(info.value.codecName, "mjpeg");
+}
+
 } // namespace
