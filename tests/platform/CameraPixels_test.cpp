@@ -1,5 +1,6 @@
 #include "platform/video/CameraPixels.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,47 @@ TEST(ConvertYuyvToBgr, GivesTheBt601ColoursOfEachPixelPair)
     EXPECT_EQ(PixelAt(frame, 1, 2), (Bgr{1, 255, 0}));
     EXPECT_EQ(PixelAt(frame, 2, 2), (Bgr{0, 0, 179}));
     EXPECT_EQ(PixelAt(frame, 3, 2), (Bgr{178, 179, 255}));
+}
+
+// The plain 16-bit fixed-point formula, one pixel at a time: what every path must give.
+Bgr Reference(int y, int u, int v)
+{
+    const int c = 76309 * (y - 16) + 32768;
+    const int d = u - 128, e = v - 128;
+    const auto clamp = [](int value) { return std::clamp(value >> 16, 0, 255); };
+    return {clamp(c + 132201 * d), clamp(c - 25675 * d - 53279 * e), clamp(c + 104597 * e)};
+}
+
+// Rows wide enough for the eight-pixel path, over every Y, U and V, and widths whose last
+// pixels take the one-pair path: the same bytes as the formula everywhere.
+TEST(ConvertYuyvToBgr, EveryLumaAndChromaGivesTheFormulasBytes)
+{
+    std::vector<uint8_t> yuyv(256 * 2);
+    VideoFrame frame;
+    for (int u = 0; u < 256; ++u)
+        for (int v = 0; v < 256; ++v) {
+            for (int x = 0; x < 256; x += 2) {
+                uint8_t* pair = yuyv.data() + 2 * x;
+                pair[0] = static_cast<uint8_t>(x);
+                pair[1] = static_cast<uint8_t>(u);
+                pair[2] = static_cast<uint8_t>(x + 1);
+                pair[3] = static_cast<uint8_t>(v);
+            }
+            ConvertYuyvToBgr(yuyv.data(), 256, 1, yuyv.size(), frame);
+            for (int x = 0; x < 256; ++x)
+                if (PixelAt(frame, x, 0) != Reference(x, u, v))
+                    FAIL() << "Y " << x << " U " << u << " V " << v << ": "
+                           << testing::PrintToString(PixelAt(frame, x, 0)) << " instead of "
+                           << testing::PrintToString(Reference(x, u, v));
+        }
+    for (int width : {1, 7, 8, 9, 15, 17, 30}) {
+        ConvertYuyvToBgr(yuyv.data() + 200, width, 1, yuyv.size(), frame);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pair = yuyv.data() + 200 + 4 * (x / 2);
+            EXPECT_EQ(PixelAt(frame, x, 0), Reference(pair[x % 2 == 0 ? 0 : 2], pair[1], pair[3]))
+                << "width " << width << " pixel " << x;
+        }
+    }
 }
 
 TEST(ConvertYuyvToBgr, SkipsThePaddingAfterEachRow)
