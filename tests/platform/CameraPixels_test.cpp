@@ -60,7 +60,7 @@ TEST(ConvertYuyvToBgr, GivesTheBt601ColoursOfEachPixelPair)
     EXPECT_EQ(PixelAt(frame, 3, 2), (Bgr{178, 179, 255}));
 }
 
-// The plain 16-bit fixed-point formula, one pixel at a time: what every path must give.
+// The 16-bit fixed-point formula, one pixel at a time.
 Bgr Reference(int y, int u, int v)
 {
     const int c = 76309 * (y - 16) + 32768;
@@ -69,8 +69,7 @@ Bgr Reference(int y, int u, int v)
     return {clamp(c + 132201 * d), clamp(c - 25675 * d - 53279 * e), clamp(c + 104597 * e)};
 }
 
-// Rows wide enough for the eight-pixel path, over every Y, U and V, and widths whose last
-// pixels take the one-pair path: the same bytes as the formula everywhere.
+// Every Y, U and V, and rows of odd and even widths: the same bytes as the formula everywhere.
 TEST(ConvertYuyvToBgr, EveryLumaAndChromaGivesTheFormulasBytes)
 {
     std::vector<uint8_t> yuyv(256 * 2);
