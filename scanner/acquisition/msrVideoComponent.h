@@ -138,6 +138,9 @@ public:
     virtual void OpenPlayer() = 0;
     virtual double CurrentFrameRate() = 0;
     virtual std::string VideoCodecName() = 0;
+    // Player frames are numbered from 1 to PlayerFrameCount(), as the player panel's slider
+    // counts them; FrameProgress and SeekToFrame use those numbers, and so do a re-encoding's
+    // start and stop frames (a start of 0: from the first frame).
     virtual int64_t PlayerFrameCount() = 0;
     virtual void PausePlayback() = 0;
     virtual void ResumePlayback() = 0;

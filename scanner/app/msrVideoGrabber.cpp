@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 using platform::CameraDevice;
@@ -535,7 +536,7 @@ void VideoGrabber::OpenPlayer()
             m_events->Log("ERROR", opened.message);
         return;
     }
-    m_seek = 0;
+    m_seek = 1;
     StartPlaying();
     Post([this] {
         if (m_events != nullptr)
@@ -547,10 +548,11 @@ void VideoGrabber::StartPlaying()
 {
     platform::PlayerCallbacks callbacks;
     callbacks.frame = [this](VideoFrame frame) { OnCaptured(std::move(frame)); };
+    // The layer counts frames from 0, the window from 1.
     callbacks.frameProgress = [this](int64_t number) {
         Post([this, number] {
             if (m_events != nullptr)
-                m_events->FrameProgress(number);
+                m_events->FrameProgress(number + 1);
         });
     };
     callbacks.endOfStream = [this] {
@@ -611,7 +613,8 @@ void VideoGrabber::SeekToFrame(int64_t frame)
     m_seek = frame;
 }
 
-// Synchronous: a scan session stores the frame under the number it asked for.
+// Synchronous: a scan session stores the frame under the number it asked for. Frame numbers
+// here count from 1; the layer's from 0.
 void VideoGrabber::CaptureCurrentFrame()
 {
     if (m_events == nullptr)
@@ -620,7 +623,7 @@ void VideoGrabber::CaptureCurrentFrame()
         m_events->FrameCaptureCompleted(FrameBitmap{}, false, m_seek);
         return;
     }
-    common::Result<VideoFrame> grabbed = m_player->GrabFrame(m_seek);
+    common::Result<VideoFrame> grabbed = m_player->GrabFrame(m_seek - 1);
     if (!grabbed.status.ok) {
         m_events->FrameCaptureCompleted(FrameBitmap{}, false, m_seek);
         return;
@@ -647,8 +650,8 @@ void VideoGrabber::StartReencoding(const ReencodingRequest& request)
     platform::TranscodeRequest transcode;
     transcode.source = request.sourceClip;
     transcode.target = request.newClip;
-    transcode.startFrame = request.startFrame;
-    transcode.stopFrame = request.stopFrame;
+    transcode.startFrame = std::max<int64_t>(0, request.startFrame - 1);
+    transcode.stopFrame = request.stopFrame < 0 ? -1 : request.stopFrame - 1;
     platform::TranscodeCallbacks callbacks;
     callbacks.started = [this] {
         Post([this] {

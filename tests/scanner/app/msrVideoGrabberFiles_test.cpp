@@ -105,19 +105,26 @@ TEST_F(GrabberFilesTest, APlayedClipGrabsAnyFrameByNumberAtOnce)
     EXPECT_EQ(grabber->VideoCodecName(), "mjpeg");
     EXPECT_GT(grabber->CurrentFrameRate(), 0.0);
 
-    // Paused, as a scan session has it: the frame comes before the call returns.
+    // Paused, as a scan session has it: the frame comes before the call returns. The window
+    // counts frames from 1, as the player panel's slider does: frame 8 is the clip's eighth.
     grabber->PausePlayback();
-    grabber->SeekToFrame(7);
+    grabber->SeekToFrame(8);
     grabber->CaptureCurrentFrame();
-    ASSERT_EQ(events.numbers, std::vector<int64_t>{7});
+    ASSERT_EQ(events.numbers, std::vector<int64_t>{8});
     EXPECT_TRUE(events.successes[0]);
     EXPECT_EQ(NumberShown(events.frames[0]), 7);
-
-    // Beyond the last frame: a failed capture, said as such.
-    grabber->SeekToFrame(40);
+    grabber->SeekToFrame(12); // the last
     grabber->CaptureCurrentFrame();
     ASSERT_EQ(events.successes.size(), 2u);
-    EXPECT_FALSE(events.successes[1]);
+    EXPECT_TRUE(events.successes[1]);
+    EXPECT_EQ(NumberShown(events.frames[1]), 11);
+
+    // Beyond either end: a failed capture, said as such.
+    for (int64_t frame : {0, 13}) {
+        grabber->SeekToFrame(frame);
+        grabber->CaptureCurrentFrame();
+        EXPECT_FALSE(events.successes.back()) << frame;
+    }
     EXPECT_TRUE(PumpUntil([this] { return Has(events.order, "PlayerOpened"); }));
 }
 
@@ -132,7 +139,10 @@ TEST_F(GrabberFilesTest, PlayingDeliversTheClipInOrderToItsEnd)
     EXPECT_TRUE(std::is_sorted(events.numbers.begin(), events.numbers.end()));
     for (std::size_t i = 0; i < events.frames.size(); ++i)
         EXPECT_EQ(NumberShown(events.frames[i]), events.numbers[i]);
-    EXPECT_FALSE(events.progress.empty());
+    // Progress counts from 1 to the last frame.
+    ASSERT_FALSE(events.progress.empty());
+    EXPECT_EQ(events.progress.front(), 1);
+    EXPECT_EQ(events.progress.back(), 6);
 }
 
 TEST_F(GrabberFilesTest, AClipThatCannotPlaySaysSoBeforeOpenReturns)
@@ -225,6 +235,7 @@ TEST_F(GrabberFilesTest, ReencodingWritesTheWmvAndReportsItsEnd)
     ReencodingRequest request;
     request.sourceClip = Path("turn.take2.avi");
     request.newClip = Path("turn.take2.wmv");
+    // Frames 2 to 5 as the window counts them: the clip's second to fifth.
     request.startFrame = 2;
     request.stopFrame = 5;
     grabber->StartReencoding(request);
@@ -236,6 +247,9 @@ TEST_F(GrabberFilesTest, ReencodingWritesTheWmvAndReportsItsEnd)
     ASSERT_TRUE(player.Open(Path("turn.take2.wmv")).ok);
     EXPECT_EQ(player.Info().codecName, "wmv2");
     EXPECT_EQ(player.Info().frameCount, 4);
+    const common::Result<platform::VideoFrame> first = player.GrabFrame(0);
+    ASSERT_TRUE(first.status.ok);
+    EXPECT_EQ(videotest::ReadFrameNumber(first.value), 1);
 }
 
 TEST_F(GrabberFilesTest, ARefusedReencodingEndsAsFailedAfterTheCall)

@@ -3,11 +3,13 @@
 // recording made through the menus plays back, seeks and transcodes, read back by the layer.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "common/MessageSink.h"
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
+#include "scanner/acquisition/msrSetDeviceFormPM.h"
+#include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
@@ -178,12 +182,18 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(h.form->State().PlayerOpen);
     EXPECT_FALSE(h.form->State().LiveVideoOn);
     EXPECT_EQ(h.form->State().VideoSourceName, "Video Scan Recording");
+    TmsrVideoPlayerPanelForm* panel = h.windows->Windows().video.playerPanel;
+    ASSERT_TRUE(WaitFor([&] { return panel->TrackBar1->maximum() == info.value.frameCount; }));
     h.form->Play1->trigger(); // pause
     ASSERT_TRUE(h.form->State().PlayerPaused);
-    h.form->Image1->clear();
-    camera1.SeekToFrame(3);
-    camera1.CaptureCurrentFrame();
-    EXPECT_FALSE(h.form->Image1->pixmap().isNull());
+    // Moving the panel's slider while paused shows that frame, the last one too.
+    for (int frame : {3, info.value.frameCount}) {
+        h.form->Image1->clear();
+        panel->TrackBar1->setValue(frame);
+        EXPECT_FALSE(h.form->Image1->pixmap().isNull()) << frame;
+        EXPECT_EQ(h.form->PanelText(1).toStdString(),
+                  " Frame: " + std::to_string(frame) + " Grabbed");
+    }
 
     // Transcoded beside it: the whole clip, WMV, read back.
     h.form->TranscodeVideo1->trigger();
@@ -205,6 +215,21 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(player.Open(Video("take.wmv")).ok);
     EXPECT_EQ(player.Info().codecName, "wmv2");
     EXPECT_EQ(player.Info().frameCount, info.value.frameCount);
+}
+
+TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
+{
+    h.form->VideoOn1->trigger();
+    ASSERT_TRUE(WaitFor([this] { return Shown().width() == 640; }));
+    h.form->SetDevice1->trigger();
+    TmsrSetDeviceForm* window = h.windows->Windows().video.setDevice;
+    ASSERT_TRUE(window->isVisible());
+    const int large = window->ComboBox2->findText("1280 x 960");
+    ASSERT_GE(large, 0);
+    window->ComboBox2->setCurrentIndex(large);
+    EXPECT_TRUE(h.form->State().LiveVideoOn);
+    EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 1280 x 960");
+    EXPECT_TRUE(WaitFor([this] { return Shown().width() == 1280 && Shown().height() == 960; }));
 }
 
 TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
