@@ -3,6 +3,23 @@
 #include <algorithm>
 
 namespace platform::ffmpeg {
+
+int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
+                   AVStream* stream, AVPacket* packet)
+{
+    int rc = avcodec_send_frame(encoder, frame);
+    while (rc >= 0) {
+        rc = avcodec_receive_packet(encoder, packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return 0;
+        if (rc < 0)
+            return rc;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        rc = av_interleaved_write_frame(format, packet);
+    }
+    return rc;
+}
 namespace {
 
 // The JPEG pixel formats are their plain counterparts in full range; the scaler wants the

@@ -64,6 +64,11 @@ inline std::string ErrorText(int code)
     return text;
 }
 
+// Sends `frame` (null: flush) and writes every packet the encoder hands back. Returns FFmpeg's
+// code: 0 or more when all went.
+int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
+                   AVStream* stream, AVPacket* packet);
+
 // A converter from decoded frames of any format to one fixed format of the same size, made anew
 // only when the source's size or format changes.
 class FrameConverter {

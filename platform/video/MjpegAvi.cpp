@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using ffmpeg::CodecContextPtr;
+using ffmpeg::EncodeAndWrite;
 using ffmpeg::ErrorText;
 using ffmpeg::FramePtr;
 using ffmpeg::Lower;
@@ -80,24 +81,6 @@ Result<FramePtr> DecodeImageFile(const fs::path& file)
     if (rc < 0)
         return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
     return {std::move(frame), Status::Ok()};
-}
-
-// Sends `frame` (null: flush) and writes every packet the encoder hands back.
-int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
-                   AVStream* stream, AVPacket* packet)
-{
-    int rc = avcodec_send_frame(encoder, frame);
-    while (rc >= 0) {
-        rc = avcodec_receive_packet(encoder, packet);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return 0;
-        if (rc < 0)
-            return rc;
-        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(format, packet);
-    }
-    return rc;
 }
 
 // JPEG quality 25..100 onto FFmpeg's quantiser scale 31..2 (2 is the finest it uses).

@@ -20,6 +20,7 @@ using namespace platform::ffmpeg;
 namespace platform {
 namespace {
 
+using ffmpeg::EncodeAndWrite;
 using ffmpeg::Lower;
 using ffmpeg::Output;
 
@@ -104,24 +105,6 @@ Result<Job> PrepareJob(const TranscodeRequest& request)
 int EvenSize(int size)
 {
     return size & ~1;
-}
-
-// Sends `frame` (null: flush) and writes every packet the encoder hands back.
-int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
-                   AVStream* stream, AVPacket* packet)
-{
-    int rc = avcodec_send_frame(encoder, frame);
-    while (rc >= 0) {
-        rc = avcodec_receive_packet(encoder, packet);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return 0;
-        if (rc < 0)
-            return rc;
-        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(format, packet);
-    }
-    return rc;
 }
 
 // The encoder and the ASF file it writes into, up to the written header.
