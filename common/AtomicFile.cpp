@@ -35,6 +35,14 @@ mode_t CurrentUmask()
 
 } // namespace
 
+unsigned NewFileMode(const std::filesystem::path& target)
+{
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
 AtomicFile::~AtomicFile()
 {
     Discard();
@@ -70,10 +78,7 @@ Status AtomicFile::Open(const std::filesystem::path& target)
     m_writeBackStart = 0;
     m_temporary = pattern;
 
-    struct stat existing {};
-    const mode_t mode = (stat(target.c_str(), &existing) == 0) ? (existing.st_mode & 07777)
-                                                               : (0666 & ~CurrentUmask());
-    if (fchmod(m_fd, mode) != 0) {
+    if (fchmod(m_fd, static_cast<mode_t>(NewFileMode(target))) != 0) {
         RecordFailure("write", errno);
         Discard();
         return m_error;

@@ -9,6 +9,11 @@
 
 namespace common {
 
+// The permissions a file written at `target` gets: those of the file it replaces, or those of a
+// new file under the process's creation mask (0666 less the umask). Files written beside their
+// target and renamed onto it (which start private to the process) take these before the rename.
+unsigned NewFileMode(const std::filesystem::path& target);
+
 // Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
 // target's own folder (rename is atomic only within one file system), and Commit() renames it
 // over the target after a successful flush and close. Until then the old file stays as it was;

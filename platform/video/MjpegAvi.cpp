@@ -17,8 +17,10 @@ extern "C" {
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/AtomicFile.h"
 #include "platform/video/FfmpegSupport.h"
 #include "platform/video/VideoFileOpen.h"
 
@@ -217,6 +219,9 @@ Result<int> WriteMjpegAvi(const fs::path& folder, const std::string& extension,
     if (descriptor < 0)
         return {0, Status::Fail("Cannot write " + target.string() + ": " +
                                 std::generic_category().message(errno) + ".")};
+    // The clip gets the permissions of a file the program writes, not the temporary's private
+    // ones.
+    (void)fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target)));
     close(descriptor);
     const fs::path temporary = pattern;
     int written = 0;

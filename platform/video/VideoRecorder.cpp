@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/AtomicFile.h"
 #include "platform/video/MjpegAviStream.h"
 
 using namespace common;
@@ -45,6 +46,15 @@ Result<int> CreateBeside(const fs::path& target, fs::path& created)
     if (descriptor < 0)
         return {-1, CannotWrite(target, errno)};
     created = pattern;
+    // The clip gets the permissions of a file the program writes, not the temporary's private
+    // ones.
+    if (fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target))) != 0) {
+        const int error = errno;
+        close(descriptor);
+        std::error_code ignored;
+        fs::remove(created, ignored);
+        return {-1, CannotWrite(target, error)};
+    }
     return {descriptor, Status::Ok()};
 }
 

@@ -9,8 +9,10 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/AtomicFile.h"
 #include "platform/video/FfmpegSupport.h"
 #include "platform/video/VideoReader.h"
 
@@ -72,6 +74,8 @@ Result<fs::path> MakeTemporary(const fs::path& target)
         return {{},
                 Status::Fail("Cannot write " + target.string() + ": " +
                              std::generic_category().message(errno) + ".")};
+    // The result gets the permissions of a file the program writes, not the temporary's.
+    (void)fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target)));
     close(descriptor);
     return {fs::path(pattern), Status::Ok()};
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -102,8 +104,14 @@ TEST(WriteMjpegAvi, FramesOfAnotherSizeAreScaledToTheFirst)
                    SolidBitmap(32, 24, 10, 20, 30));
     WriteFileBytes(platform::SeriesFramePath(temp.Path(), 1, ".bmp"),
                    SolidBitmap(64, 64, 10, 20, 30));
+    const mode_t mask = umask(022);
     const Result<int> written = platform::WriteMjpegAvi(temp.Path(), ".bmp", temp / "c.avi", {});
+    umask(mask);
     ASSERT_TRUE(written.status.ok) << written.status.message;
+    // Renamed from a private temporary, the clip has the usual permissions.
+    EXPECT_EQ(std::filesystem::status(temp / "c.avi").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     const Result<platform::AviInfo> info = platform::ReadAviInfo(temp / "c.avi");
     ASSERT_TRUE(info.status.ok);
     EXPECT_EQ(info.value.frameCount, 2);

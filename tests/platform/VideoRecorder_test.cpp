@@ -284,6 +284,31 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordClip,
                              return std::string(param.param.name);
                          });
 
+// A recorded clip, written beside its target and renamed, has the permissions of a file the
+// program writes (0666 less the umask), not the private ones of the temporary it was.
+TEST(VideoRecorder, TheClipHasTheUsualPermissions)
+{
+    const mode_t mask = umask(022);
+    for (const bool throughCapture : {false, true}) {
+        TempDir temp;
+        RecordingRequest request = Request(temp / "clip.avi", 32, 32);
+        if (throughCapture) {
+            request.captureFile = temp / "raf";
+            ASSERT_TRUE(ReserveCaptureFile(request.captureFile, 1).ok);
+        }
+        VideoRecorder recorder;
+        ASSERT_TRUE(recorder.Prepare(request).ok);
+        ASSERT_TRUE(recorder.Start().ok);
+        ASSERT_TRUE(recorder.PushFrame(NoiseFrame(32, 32, 0)));
+        ASSERT_TRUE(recorder.End().status.ok);
+        EXPECT_EQ(fs::status(request.target).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read)
+            << throughCapture;
+    }
+    umask(mask);
+}
+
 TEST(VideoRecorder, ClipLargerThanTheCaptureFileIsCopiedWholeAndTheFileKeepsItsSize)
 {
     TempDir temp;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/video/VideoPlayer.h"
 #include "tests/platform/VideoTestClips.h"
 #include "tests/support/TempDir.h"
@@ -143,6 +145,20 @@ TEST_F(VideoTranscoderTest, WholeFileBecomesAWmvWithEveryFrameInPlace)
     EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
     EXPECT_EQ(percents.back(), 100);
     EXPECT_EQ(CountTemporaryFiles(m_temp.Path()), 0);
+}
+
+// Written beside the target and renamed, the result still has the permissions of a file the
+// program writes (0666 less the umask).
+TEST_F(VideoTranscoderTest, TheResultHasTheUsualPermissions)
+{
+    const mode_t mask = umask(022);
+    RunRecorder recorder;
+    const Status result = Transcode({m_source, m_target, 0, 1}, recorder);
+    umask(mask);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(fs::status(m_target).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read |
+                                                      fs::perms::others_read);
 }
 
 struct RangeCase {
