@@ -1,14 +1,17 @@
 // videobench record [--width W] [--height H] [--fps F] [--seconds S] [--quality Q]
-//         [--capture-mb M] [--out FILE.avi]
+//         [--capture-mb M] [--out FILE.avi] [--simulated yes]
 //
 // Records S seconds (60) of W x H (1280 x 960) synthetic camera frames at F (30) frames per
 // second, pushed at the camera's pace from a thread of their own, as the camera does. With
 // --capture-mb the recording goes through a capture file of M MiB reserved first, and is
-// copied out at the end. Without --out the clip goes to a temporary folder, removed after.
+// copied out at the end. With --simulated yes the frames come from the simulated turntable
+// camera (lamp and laser on, the table turning) on its own paced thread instead of being drawn.
+// Without --out the clip goes to a temporary folder, removed after.
 // Prints the frames pushed and written, the time End() took, the clip's size, and
 // "dropped_frames" last (the target is 0).
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +19,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchArguments.h"
 #include "platform/video/VideoRecorder.h"
+#include "scanner/rigsim/SimulatedCamera.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ struct RecordSettings {
     int32_t seconds = 60;
     int32_t quality = 85;
     int32_t captureMiB = 0;
+    bool simulated = false; // frames from the simulated turntable camera instead of drawn ones
     std::string out;
 };
 
@@ -49,6 +55,8 @@ bool ReadSettings(const BenchArguments& args, RecordSettings& s, std::string& er
 {
     if (const std::string* out = args.Option("out"))
         s.out = *out;
+    if (const std::string* simulated = args.Option("simulated"))
+        s.simulated = *simulated == "yes";
     return ReadOption(args, "width", 16, 8192, s.width, error) &&
            ReadOption(args, "height", 16, 8192, s.height, error) &&
            ReadOption(args, "fps", 1, 60, s.fps, error) &&
@@ -116,6 +124,39 @@ int64_t PushAtPace(platform::VideoRecorder& recorder, const RecordSettings& s)
     return pushed;
 }
 
+// Films the simulated turntable, lamp and laser on and the table turning, for the recording's
+// length, every frame going to the recorder from the camera's own thread; returns the frames
+// pushed, or -1 when the camera has no such size.
+int64_t PushFromSimulatedCamera(platform::VideoRecorder& recorder, const RecordSettings& s)
+{
+    const Clock::time_point start = Clock::now();
+    scanner::SimulatedCameraSetup setup;
+    setup.framesPerSecond = s.fps;
+    scanner::SimulatedCamera camera(
+        [start] {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return scanner::TurntablePose{seconds * 12.0, true, true};
+        },
+        setup);
+    platform::CameraRequest request;
+    const std::vector<platform::VideoSize> sizes = camera.Devices().at(0).sizes;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (sizes[i] == platform::VideoSize{s.width, s.height})
+            request.size = static_cast<int>(i);
+    if (request.size < 0)
+        return -1;
+    std::atomic<int64_t> pushed{0};
+    platform::CameraCallbacks callbacks;
+    callbacks.frame = [&](platform::VideoFrame&& frame) {
+        pushed += recorder.PushFrame(frame) ? 1 : 0;
+    };
+    if (!camera.Start(request, std::move(callbacks)).ok)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::seconds(s.seconds));
+    camera.Stop();
+    return pushed.load();
+}
+
 int Record(const RecordSettings& s, const fs::path& folder)
 {
     platform::RecordingRequest request;
@@ -140,7 +181,10 @@ int Record(const RecordSettings& s, const fs::path& folder)
     if (!status.ok)
         return Fail(status.message);
     const Clock::time_point recording = Clock::now();
-    const int64_t pushed = PushAtPace(recorder, s);
+    const int64_t pushed =
+        s.simulated ? PushFromSimulatedCamera(recorder, s) : PushAtPace(recorder, s);
+    if (pushed < 0)
+        return Fail("the simulated camera films 640 x 480, 800 x 600, 1280 x 960 or 320 x 240");
     Print("record_s", MillisecondsSince(recording) / 1000);
     const Clock::time_point ending = Clock::now();
     const common::Result<platform::RecordingSummary> ended = recorder.End();
