@@ -1,6 +1,7 @@
 #include "platform/video/CameraPixels.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,45 +14,74 @@ namespace platform {
 
 namespace {
 
-uint8_t ClampByte(int value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0, 255));
-}
-
 // BT.601 limited range: luma 16 .. 235 and chroma 16 .. 240 spread over 0 .. 255, in 16-bit
 // fixed point (255/219 = 1.16438 is 76309 / 65536 and so on). Eight bits of fraction would put
-// saturated colours one step off. The chroma terms are shared by the two pixels of a pair,
-// which halves the work of a frame.
-struct ChromaTerms {
-    int blue, green, red;
+// saturated colours one step off. Every term depends on one byte only, so each is a table of
+// 256 values, made once; the sums' whole parts are clamped through a table too. The chroma terms
+// are shared by the two pixels of a pair.
+struct YuvTables {
+    std::array<int32_t, 256> luma{};   // 76309 (y - 16) + 32768 (the 32768 rounds)
+    std::array<int32_t, 256> blueU{};  // 132201 (u - 128)
+    std::array<int32_t, 256> greenU{}; // -25675 (u - 128)
+    std::array<int32_t, 256> greenV{}; // -53279 (v - 128)
+    std::array<int32_t, 256> redV{};   // 104597 (v - 128)
+    // clamp[k] = k - kClampOffset kept within 0 .. 255, for every whole part a sum can have.
+    static constexpr int kClampOffset = 512;
+    std::array<uint8_t, 1536> clamp{};
+
+    YuvTables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            luma[static_cast<std::size_t>(i)] = 76309 * (i - 16) + 32768;
+            blueU[static_cast<std::size_t>(i)] = 132201 * (i - 128);
+            greenU[static_cast<std::size_t>(i)] = -25675 * (i - 128);
+            greenV[static_cast<std::size_t>(i)] = -53279 * (i - 128);
+            redV[static_cast<std::size_t>(i)] = 104597 * (i - 128);
+        }
+        for (std::size_t k = 0; k < clamp.size(); ++k)
+            clamp[k] = static_cast<uint8_t>(std::clamp(static_cast<int>(k) - kClampOffset, 0, 255));
+    }
+
+    uint8_t Clamped(int32_t sum) const
+    {
+        return clamp[static_cast<std::size_t>((sum >> 16) + kClampOffset)];
+    }
 };
 
-ChromaTerms ChromaOf(int u, int v)
+const YuvTables& Tables()
 {
-    const int d = u - 128;
-    const int e = v - 128;
-    return {132201 * d, -25675 * d - 53279 * e, 104597 * e};
+    static const YuvTables tables;
+    return tables;
 }
 
-// The 32768 rounds.
-void PutYuvPixel(int y, const ChromaTerms& chroma, uint8_t* bgr)
+struct ChromaTerms {
+    int32_t blue, green, red;
+};
+
+ChromaTerms ChromaOf(const YuvTables& t, uint8_t u, uint8_t v)
 {
-    const int c = 76309 * (y - 16) + 32768;
-    bgr[0] = ClampByte((c + chroma.blue) >> 16);
-    bgr[1] = ClampByte((c + chroma.green) >> 16);
-    bgr[2] = ClampByte((c + chroma.red) >> 16);
+    return {t.blueU[u], t.greenU[u] + t.greenV[v], t.redV[v]};
+}
+
+void PutYuvPixel(const YuvTables& t, uint8_t y, const ChromaTerms& chroma, uint8_t* bgr)
+{
+    const int32_t c = t.luma[y];
+    bgr[0] = t.Clamped(c + chroma.blue);
+    bgr[1] = t.Clamped(c + chroma.green);
+    bgr[2] = t.Clamped(c + chroma.red);
 }
 
 void ConvertYuyvRow(const uint8_t* in, int32_t width, uint8_t* out)
 {
+    const YuvTables& t = Tables();
     for (int32_t x = 0; x + 1 < width; x += 2, in += 4, out += 6) {
-        const ChromaTerms chroma = ChromaOf(in[1], in[3]);
-        PutYuvPixel(in[0], chroma, out);
-        PutYuvPixel(in[2], chroma, out + 3);
+        const ChromaTerms chroma = ChromaOf(t, in[1], in[3]);
+        PutYuvPixel(t, in[0], chroma, out);
+        PutYuvPixel(t, in[2], chroma, out + 3);
     }
     // An odd width: the last pixel has its pair's chroma to itself.
     if (width % 2 != 0)
-        PutYuvPixel(in[0], ChromaOf(in[1], in[3]), out);
+        PutYuvPixel(t, in[0], ChromaOf(t, in[1], in[3]), out);
 }
 
 // libjpeg reports fatal errors through a callback that must not return: it jumps back to the
