@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QString>
 
 #include "builder/app/BuilderState.h"
@@ -15,6 +14,7 @@
 #include "common/Status.h"
 #include "shared/gtRotateFunctionPM.h"
 #include "shared/gtSurfaceFormatPM.h"
+#include "shared/gtViewPanelPM.h"
 
 namespace common {
 class MessageSink;
@@ -23,7 +23,6 @@ class MessageSink;
 namespace builder {
 
 class ParallelModelDrawer;
-class TgtModelView;
 
 // The menu marks the model scene follows, read once a frame.
 struct ViewMenuChoices {
@@ -76,34 +75,16 @@ using ::shared::SetDefaultSurfaceFormat;
 // What became of a render mode the user chose.
 enum class RenderModeSwitch { Switched, NotSupported, Declined };
 
-// The view panel: an OpenGL widget that hands its life cycle, paint and mouse input to the
-// view.
-class TgtViewPanel : public QOpenGLWidget {
-public:
-    TgtViewPanel(TgtModelView& view, QWidget* parent);
-
-    bool Ready() const { return m_ready; }
-
-protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    TgtModelView& m_view;
-    bool m_ready = false;
-};
+// The view panel: the shared OpenGL widget that hands its life cycle, paint and mouse input to
+// the view.
+using shared::TgtViewPanel;
 
 // The builder's OpenGL view: the panel, the logo and model scenes, picking with the delete
 // brush and the distance tool, the mouse and keyboard input that turns, pans and zooms, and
 // reading frames back for captures. It reads and writes the shared state (the model, `gl`,
 // the tool flags) and tells its host what the user must see. Positions are logical pixels of
 // the panel.
-class TgtModelView {
+class TgtModelView : public shared::ViewPanelClient {
 public:
     // Creates the panel inside `canvas` (which owns it).
     TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages,
@@ -131,9 +112,9 @@ public:
     void PanBy(int32_t dx, int32_t dy);
 
     // Life cycle and scenes (the view's context current).
-    void InitializeView();
-    void FormResize();
-    void FormPaint();
+    void InitializeView() override;
+    void FormResize() override;
+    void FormPaint() override;
     void RenderLogoScene();
     void RenderModelScene();
     // Switches the model's draw path to render mode `mode` of Rendering Preferences (0 drawn
@@ -171,10 +152,12 @@ public:
     common::Status SaveNormalMap(const QString& fileName);
 
     // Input.
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
-    void Panel1MouseMove(int x, int y);
-    void Panel1MouseUp(Qt::MouseButton button, int x, int y);
-    void FormMouseWheel(int delta);
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y) override;
+    void Panel1MouseMove(int x, int y) override;
+    void Panel1MouseUp(Qt::MouseButton button, int x, int y) override;
+    void FormMouseWheel(int delta) override;
+    // The wheel zooms only while no Shift-drag tool holds it.
+    bool WheelWanted() const override { return ShiftUp; }
     void FormKeyDown(int key);
     void FormKeyUp();
     // The mouse left the panel with a button down: a pan or zoom ends.

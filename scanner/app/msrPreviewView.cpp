@@ -77,55 +77,6 @@ bool ReadLogoPicture(const std::filesystem::path& file, std::vector<uint8_t>& bu
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Panel
-
-TmsrPreviewPanel::TmsrPreviewPanel(TmsrPreviewView& view, QWidget* parent)
-    : QOpenGLWidget(parent), m_view(view)
-{
-    setObjectName("Panel1");
-    setMouseTracking(true);
-}
-
-void TmsrPreviewPanel::initializeGL()
-{
-    m_ready = true;
-    m_view.InitializeView();
-}
-
-void TmsrPreviewPanel::resizeGL(int, int)
-{
-    m_view.FormResize();
-}
-
-void TmsrPreviewPanel::paintGL()
-{
-    m_view.FormPaint();
-}
-
-void TmsrPreviewPanel::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_view.Panel1MouseDown(event->button(), p.x(), p.y());
-}
-
-void TmsrPreviewPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    m_view.Panel1MouseMove(p.x(), p.y());
-}
-
-void TmsrPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_view.Panel1MouseUp(event->button());
-}
-
-void TmsrPreviewPanel::wheelEvent(QWheelEvent* event)
-{
-    m_view.FormMouseWheel(event->angleDelta().y());
-    event->accept();
-}
-
-// ---------------------------------------------------------------------------------------------
 // View
 
 TmsrPreviewView::TmsrPreviewView(PreviewState& state, ScannerState& scene,
@@ -697,7 +648,7 @@ void TmsrPreviewView::Panel1MouseMove(int x, int y)
                 y + m_state.ArcballRadius - RoundHalfUp(m_panel->height() * 0.5));
 }
 
-void TmsrPreviewView::Panel1MouseUp(Qt::MouseButton button)
+void TmsrPreviewView::Panel1MouseUp(Qt::MouseButton button, int, int)
 {
     if (m_panel == nullptr || !m_state.ViewInputEnabled)
         return;

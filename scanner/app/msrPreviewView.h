@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -18,14 +17,13 @@
 #include "scanner/app/gtOpenGLFunctionsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 #include "shared/gtRotateFunctionPM.h"
+#include "shared/gtViewPanelPM.h"
 
 namespace common {
 class MessageSink;
 }
 
 namespace scanner {
-
-class TmsrPreviewView;
 
 // The state of the scanner's 3D preview that only the view reads and writes. The flags the main
 // window's menus show as well (AutoRotateOn, AutoRotateAngle, RenderWire) live in ScannerState.
@@ -64,33 +62,16 @@ protected:
     ~PreviewHost() = default;
 };
 
-// The OpenGL panel: hands its life cycle, paint and mouse input to the view.
-class TmsrPreviewPanel : public QOpenGLWidget {
-public:
-    TmsrPreviewPanel(TmsrPreviewView& view, QWidget* parent);
-
-    bool Ready() const { return m_ready; }
-
-protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    TmsrPreviewView& m_view;
-    bool m_ready = false;
-};
+// The OpenGL panel: the shared widget that hands its life cycle, paint and mouse input to the
+// view.
+using TmsrPreviewPanel = shared::TgtViewPanel;
 
 // The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
 // window's scroll box, the turning logo scene or the scan's triangle preview, the repaint
 // timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The panel and
 // its context exist from InitGraphicsMode to CloseGraphicsMode or ShutdownGL; entering graphics
 // mode again makes a new context with new display lists and textures.
-class TmsrPreviewView {
+class TmsrPreviewView : public shared::ViewPanelClient {
 public:
     // `canvas` is the scroll box's content widget; the panel is made inside it, and fills it when
     // the canvas has a layout. `store` holds the preview triangles and the scan header (ScanType)
@@ -179,20 +160,21 @@ public:
     std::string GLString(unsigned name);
 
     // Life cycle and paint (called by the panel, its context current).
-    void InitializeView();
-    void FormResize();
-    void FormPaint();
+    void InitializeView() override;
+    void FormResize() override;
+    void FormPaint() override;
     // One tick of the repaint timer: repaint, then turn by 0.25 degree with AutoRotateOn.
     void RepaintTick();
 
     // Mouse on the panel (positions in panel pixels) and over the rest of the window.
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y);
-    void Panel1MouseMove(int x, int y);
-    void Panel1MouseUp(Qt::MouseButton button);
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y) override;
+    void Panel1MouseMove(int x, int y) override;
+    // Where the button went up does not matter to the preview.
+    void Panel1MouseUp(Qt::MouseButton button, int x, int y) override;
     void FormMouseMove();
     void FormMouseUp();
     // Positive: zoom in; zero or negative: zoom out.
-    void FormMouseWheel(int delta);
+    void FormMouseWheel(int delta) override;
 
 private:
     void RenderLogoScene();

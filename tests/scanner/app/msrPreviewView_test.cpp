@@ -287,7 +287,7 @@ TEST_F(PreviewView, ResetViewUndoesZoomPanAndRotation)
     view->Panel1MouseMove(300, 200);
     view->Panel1MouseDown(Qt::LeftButton, 300, 200);
     view->Panel1MouseMove(360, 240);
-    view->Panel1MouseUp(Qt::LeftButton);
+    view->Panel1MouseUp(Qt::LeftButton, 360, 240);
     const QImage moved = Frame();
     EXPECT_NE(moved, start) << Keep(moved, "moved");
     view->ResetView();
@@ -306,7 +306,7 @@ TEST_F(PreviewView, PanFollowsTheMouseAndEndsOnRelease)
     // The box moves against the drag: right moves the model right, down moves it up.
     EXPECT_DOUBLE_EQ(view->GL().box.OrthoLeft, before.OrthoLeft - 30);
     EXPECT_DOUBLE_EQ(view->GL().box.OrthoBottom, before.OrthoBottom - 20);
-    view->Panel1MouseUp(Qt::RightButton);
+    view->Panel1MouseUp(Qt::RightButton, 130, 120);
     EXPECT_FALSE(state.RightDragging);
     EXPECT_EQ(view->GL().PanLastX, 0);
     view->FormMouseWheel(120);
