@@ -1,6 +1,7 @@
-// main() for the scanner's preview window tests: the default surface format is set as the program
-// sets it, before the application object exists. Test discovery runs at build time without a
-// display; a run without one skips (ctest's SKIP_RETURN_CODE 77).
+// main() for the window tests on real OpenGL (the builder's and the scanner's views): the default
+// surface format is set as the programs set it, before the application object exists. Test
+// discovery runs at build time without a display; a run without one skips (ctest's SKIP_RETURN_CODE
+// 77).
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,8 +21,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display; run under xvfb-run\n");
         return 77;
     }
-    // Mesa's driver caches live until the process ends; kept loaded, the leak checker can name
-    // them and match the suppressions.
+    // Mesa unloads its driver at exit, and the leak checker then cannot name the driver's own
+    // caches, which live until the process ends. Kept loaded, they match the suppressions.
     for (const char* driver :
          {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(driver, RTLD_NOW | RTLD_NODELETE);
