@@ -17,11 +17,10 @@ extern "C" {
 #include <new>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/AtomicFile.h"
 #include "platform/video/FfmpegSupport.h"
+#include "platform/video/RecordingFile.h"
 #include "platform/video/VideoFileOpen.h"
 
 using namespace common;
@@ -214,16 +213,11 @@ Result<int> WriteMjpegAvi(const fs::path& folder, const std::string& extension,
 {
     // Written beside the target and renamed at the end, so a failure leaves an existing clip
     // as it was.
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0)
-        return {0, Status::Fail("Cannot write " + target.string() + ": " +
-                                std::generic_category().message(errno) + ".")};
-    // The clip gets the permissions of a file the program writes, not the temporary's private
-    // ones.
-    (void)fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target)));
-    close(descriptor);
-    const fs::path temporary = pattern;
+    fs::path temporary;
+    const Result<int> made = CreateBeside(target, temporary);
+    if (!made.status.ok)
+        return {0, made.status};
+    close(made.value);
     int written = 0;
     Status status;
     try {

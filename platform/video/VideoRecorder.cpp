@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/AtomicFile.h"
 #include "platform/video/MjpegAviStream.h"
 
 using namespace common;
@@ -36,26 +35,6 @@ std::string ErrnoText(int error)
 Status CannotWrite(const fs::path& file, int error)
 {
     return Status::Fail("Cannot write " + file.string() + ": " + ErrnoText(error) + ".");
-}
-
-// A new empty file beside `target`, to become the target once it is complete.
-Result<int> CreateBeside(const fs::path& target, fs::path& created)
-{
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return {-1, CannotWrite(target, errno)};
-    created = pattern;
-    // The clip gets the permissions of a file the program writes, not the temporary's private
-    // ones.
-    if (fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target))) != 0) {
-        const int error = errno;
-        close(descriptor);
-        std::error_code ignored;
-        fs::remove(created, ignored);
-        return {-1, CannotWrite(target, error)};
-    }
-    return {descriptor, Status::Ok()};
 }
 
 // Copies [0, length) of `from` to the start of `to`, telling each new percentage.

@@ -9,11 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/AtomicFile.h"
 #include "platform/video/FfmpegSupport.h"
+#include "platform/video/RecordingFile.h"
 #include "platform/video/VideoReader.h"
 
 using namespace common;
@@ -68,16 +67,12 @@ Status CheckRange(const TranscodeRequest& request)
 // Made beside the target, so the final rename stays within one file system.
 Result<fs::path> MakeTemporary(const fs::path& target)
 {
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0)
-        return {{},
-                Status::Fail("Cannot write " + target.string() + ": " +
-                             std::generic_category().message(errno) + ".")};
-    // The result gets the permissions of a file the program writes, not the temporary's.
-    (void)fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target)));
-    close(descriptor);
-    return {fs::path(pattern), Status::Ok()};
+    fs::path created;
+    const Result<int> made = CreateBeside(target, created);
+    if (!made.status.ok)
+        return {{}, made.status};
+    close(made.value);
+    return {created, Status::Ok()};
 }
 
 Result<Job> PrepareJob(const TranscodeRequest& request)
