@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scanner/acquisition/clsCompileSettings.h"
+
 namespace scanner {
 
 // The scanner's main-window state that more than one part of the program reads: where the data
@@ -58,6 +60,8 @@ struct ScannerState {
     bool Capturing = false; // a session stores frames
     bool Reviewing = false; // a stopped session's frames are stepped through
     bool SessionInitialized = false;
+    // The Scan Compile Settings window's values and controls, which the session reads and sets.
+    CompileSettingsState CompileWindow;
 
     // Results of a compile, and whether a file holds them yet.
     bool ScanResultPresent = false;
