@@ -69,7 +69,7 @@ Bgr Reference(int y, int u, int v)
     return {clamp(c + 132201 * d), clamp(c - 25675 * d - 53279 * e), clamp(c + 104597 * e)};
 }
 
-// Every Y, U and V, and rows of odd and even widths: the same bytes as the formula everywhere.
+// Every Y, U and V: the same bytes as the formula everywhere.
 TEST(ConvertYuyvToBgr, EveryLumaAndChromaGivesTheFormulasBytes)
 {
     std::vector<uint8_t> yuyv(256 * 2);
@@ -90,10 +90,23 @@ TEST(ConvertYuyvToBgr, EveryLumaAndChromaGivesTheFormulasBytes)
                            << testing::PrintToString(PixelAt(frame, x, 0)) << " instead of "
                            << testing::PrintToString(Reference(x, u, v));
         }
-    for (int width : {1, 7, 8, 9, 15, 17, 30}) {
-        ConvertYuyvToBgr(yuyv.data() + 200, width, 1, yuyv.size(), frame);
+}
+
+// Rows of varied bytes, of every width around the eight pixels converted together: each pixel
+// gets its own luma and its own pair's chroma, also in the pixels left over at the row's end.
+TEST(ConvertYuyvToBgr, EachPixelKeepsItsOwnPairsChromaAtEveryWidth)
+{
+    std::vector<uint8_t> yuyv(2 * 80);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : yuyv) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(seed >> 24);
+    }
+    VideoFrame frame;
+    for (int width : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 30, 80}) {
+        ConvertYuyvToBgr(yuyv.data(), width, 1, yuyv.size(), frame);
         for (int x = 0; x < width; ++x) {
-            const uint8_t* pair = yuyv.data() + 200 + 4 * (x / 2);
+            const uint8_t* pair = yuyv.data() + 4 * (x / 2);
             EXPECT_EQ(PixelAt(frame, x, 0), Reference(pair[x % 2 == 0 ? 0 : 2], pair[1], pair[3]))
                 << "width " << width << " pixel " << x;
         }
