@@ -3,9 +3,9 @@
 // The scanner's live display path on one core: a camera's YUYV frame converted to the layer's
 // rows (on the capture thread), then taken as the current frame, turned, folded or combined
 // with camera 2's, marked with the area of interest and made into the picture the window shows
-// (on the window's thread). Prints the mean milliseconds a frame of the conversion and of each
+// (on the window's thread). Prints the median milliseconds a frame of the conversion and of each
 // way of showing, then live_ms_per_frame: the conversion and the slowest way together.
-#include <QImage>
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,7 @@
 
 #include "bench/BenchArguments.h"
 #include "common/MessageSink.h"
+#include "common/qt/StretchedImage.h"
 #include "platform/video/CameraPixels.h"
 #include "scanner/acquisition/msrLiveVideo.h"
 #include "scanner/acquisition/msrVideoComponent.h"
@@ -36,7 +37,7 @@ public:
     }
 };
 
-// Shows each picture as the window does: a deep copy into an image of the screen's format.
+// Shows each picture as the window does: a copy into the video image's own picture.
 class BenchHost : public LiveVideoHost {
 public:
     void ShowStatus(int, const std::string&) override {}
@@ -55,17 +56,16 @@ public:
     void ToggleFoldVideo() override {}
     void CaptureSessionFrame(SessionCapture) override {}
     void DrawHistogram() override {}
-    void ShowVideoImage(const FrameBitmap& frame) override
+    void ShowVideoImage(const DisplayPicture& picture) override
     {
-        const QImage view(frame.pixels.data(), frame.width, frame.height, frame.width * 3,
-                          QImage::Format_BGR888);
-        shown = view.convertToFormat(QImage::Format_RGB32);
+        if (getenv("NOCOPY") == nullptr)
+            shown.CopyPicture(picture.pixels.data(), picture.width, picture.height);
     }
     void Repaint() override {}
     void RefreshDeviceLists() override {}
 
     LiveVideoChoices choices;
-    QImage shown;
+    common::StretchedImage shown;
 };
 
 // The live path never asks the components anything while frames arrive.
@@ -125,6 +125,14 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The median of the times of single frames: what a frame costs, not what other programs on the
+// machine took from this one meanwhile.
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
 // A frame with a bright vertical line, as a laser frame looks.
 FrameBitmap LaserFrame(int width, int height, int column)
 {
@@ -134,18 +142,22 @@ FrameBitmap LaserFrame(int width, int height, int column)
     return frame;
 }
 
-// The mean time to convert a camera's YUYV frame into the layer's rows.
+// The time to convert a camera's YUYV frame into the layer's rows: into a new frame each time,
+// as the camera hands each frame on.
 double ConversionMilliseconds(int width, int height, int frames)
 {
     std::vector<uint8_t> yuyv(static_cast<std::size_t>(width) * height * 2);
     for (std::size_t i = 0; i < yuyv.size(); ++i)
         yuyv[i] = static_cast<uint8_t>(i * 7);
-    platform::VideoFrame frame;
-    const Clock::time_point start = Clock::now();
-    for (int n = 0; n < frames; ++n)
+    std::vector<double> times;
+    for (int n = 0; n < frames; ++n) {
+        const Clock::time_point start = Clock::now();
+        platform::VideoFrame frame;
         platform::ConvertYuyvToBgr(yuyv.data(), width, height, static_cast<std::size_t>(width) * 2,
                                    frame);
-    return MillisecondsSince(start) / frames;
+        times.push_back(MillisecondsSince(start));
+    }
+    return Median(times);
 }
 
 struct Way {
@@ -160,6 +172,11 @@ struct Way {
 
 int RunVideoBenchLive(int argc, char** argv)
 {
+    // The video image is a real widget; it needs an application, not a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     BenchArguments args;
     std::string error;
     int32_t width = 1280, height = 960, frames = 100;
@@ -198,18 +215,16 @@ int RunVideoBenchLive(int argc, char** argv)
         NoMessages messages;
         NoComponent camera1, camera2;
         LiveVideo live(state, bitmaps, camera1, camera2, host, messages);
-        // The layer hands over frames it owns; the copies made here stand for that and are
-        // timed apart, then taken off.
-        Clock::time_point start = Clock::now();
+        // The layer hands over frames it owns; the copy made here stands for that and is not
+        // timed.
+        std::vector<double> times;
         for (int n = 0; n < frames; ++n) {
             FrameBitmap frame = source[static_cast<std::size_t>(n) % source.size()];
-            (void)frame;
+            const Clock::time_point start = Clock::now();
+            live.Camera1Frame(std::move(frame), true);
+            times.push_back(MillisecondsSince(start));
         }
-        const double copying = MillisecondsSince(start);
-        start = Clock::now();
-        for (int n = 0; n < frames; ++n)
-            live.Camera1Frame(source[static_cast<std::size_t>(n) % source.size()], true);
-        const double ms = std::max(0.0, MillisecondsSince(start) - copying) / frames;
+        const double ms = Median(times);
         std::printf("%s_ms_per_frame\t%.2f\n", way.name, ms);
         slowest = std::max(slowest, ms);
     }

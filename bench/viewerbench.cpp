@@ -34,11 +34,11 @@
 
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/StretchedImage.h"
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstFrameFolder.h"
 #include "viewer/kstJpegCodec.h"
 #include "viewer/kstMainFormPM.h"
-#include "viewer/kstStretchedImage.h"
 #include "viewer/kstViewerServices.h"
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"

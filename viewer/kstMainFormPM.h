@@ -16,12 +16,12 @@ class QMenu;
 class QTimer;
 namespace common {
 class MessageSink;
-}
+class StretchedImage;
+} // namespace common
 
 namespace viewer {
 
 class Sleeper;
-class StretchedImage;
 class TdocDocumentsForm;
 class TmsrAboutForm;
 class TppbProcessProgressBarForm;
@@ -95,7 +95,7 @@ public:
     // Components.
     QWidget* ScrollBox1 = nullptr;
     QWidget* Panel1 = nullptr;
-    StretchedImage* Image1 = nullptr;
+    common::StretchedImage* Image1 = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
     QTimer* Timer1 = nullptr;
     QMenu* File1 = nullptr;

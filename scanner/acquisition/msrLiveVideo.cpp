@@ -106,7 +106,7 @@ void LiveVideo::SetUpVideoFrames(int width, int height)
     m_host.ResetPointGrid(width >= height ? width : height);
     m_frames.GrabbedFrame = MakeFrame(width, height);
     m_frames.EnhancedFrame1 = MakeFrame(width, height);
-    m_frames.DisplayFrame = FrameBitmap{};
+    m_frames.DisplayFrame = DisplayPicture{};
     m_host.SetAoiRanges();
 }
 
@@ -114,7 +114,7 @@ void LiveVideo::FreeVideoFrames()
 {
     m_frames.GrabbedFrame = FrameBitmap{};
     m_frames.EnhancedFrame1 = FrameBitmap{};
-    m_frames.DisplayFrame = FrameBitmap{};
+    m_frames.DisplayFrame = DisplayPicture{};
 }
 
 void LiveVideo::StopLiveVideo()
@@ -210,50 +210,60 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
         else
             m_host.CaptureSessionFrame(SessionCapture::Stepped);
     } else {
-        if (choices.rotation != VideoRotation::None)
-            RotateLiveFrame(m_frames.GrabbedFrame, choices.rotation == VideoRotation::CW,
-                            m_frames.RotatedFrame);
         ShowCamera1Frame();
     }
     m_host.Repaint();
 }
 
+bool LiveVideo::CombinesStreams() const
+{
+    const LiveVideoChoices& choices = m_host.Choices();
+    return m_state.LiveVideoOn && m_state.SecondCameraOn && !choices.hideVideo1 &&
+           !choices.hideVideo2;
+}
+
 void LiveVideo::ShowCamera1Frame()
 {
     const LiveVideoChoices& choices = m_host.Choices();
+    VideoRotation turn = choices.rotation;
+    // A fold or a combination works on the turned frame (camera 2's is kept turned); a plain
+    // picture is turned on its way into the picture.
+    if (turn != VideoRotation::None && (m_state.FoldVideoOn || CombinesStreams())) {
+        RotateLiveFrame(m_frames.GrabbedFrame, turn == VideoRotation::CW, m_frames.RotatedFrame);
+        turn = VideoRotation::None;
+    }
     if (m_state.LiveVideoOn) {
         if (m_state.EnhancementsShown)
             m_host.DrawHistogram();
-        if (m_state.SecondCameraOn) {
-            if (!choices.hideVideo1 && !choices.hideVideo2) {
-                CombineStreamsInto(m_frames.GrabbedFrame, m_frames.Camera2Frame,
-                                   m_frames.DisplayFrame);
-                ShowDisplayFrame();
-            } else if (!choices.hideVideo1) {
-                Show(m_frames.GrabbedFrame);
-            }
-            // With "Hide Video 1" camera 2's own frames show it alone.
+        if (CombinesStreams()) {
+            ComposeCombinedPicture(m_frames.GrabbedFrame, m_frames.Camera2Frame,
+                                   choices.areaOfInterest, m_frames.DisplayFrame);
+            m_host.ShowVideoImage(m_frames.DisplayFrame);
         } else if (!choices.hideVideo1) {
-            ShowFoldedOrPlain();
+            // With "Hide Video 1" and camera 2 on, camera 2's own frames show it alone.
+            if (m_state.SecondCameraOn)
+                Show(m_frames.GrabbedFrame, turn);
+            else
+                ShowFoldedOrPlain(turn);
         }
     }
     if (m_state.PlayerOpen) {
         if (m_state.EnhancementsShown)
             m_host.DrawHistogram();
         // The hide boxes are the cameras'; the player always shows.
-        ShowFoldedOrPlain();
+        ShowFoldedOrPlain(turn);
     }
 }
 
-void LiveVideo::ShowFoldedOrPlain()
+void LiveVideo::ShowFoldedOrPlain(VideoRotation turn)
 {
     if (!m_state.FoldVideoOn) {
-        Show(m_frames.GrabbedFrame);
+        Show(m_frames.GrabbedFrame, turn);
         return;
     }
-    // Folded straight into the shown picture.
-    FoldFrameInto(m_frames.GrabbedFrame, m_frames.DisplayFrame);
-    ShowDisplayFrame();
+    ComposeFoldedPicture(m_frames.GrabbedFrame, m_host.Choices().areaOfInterest,
+                         m_frames.DisplayFrame);
+    m_host.ShowVideoImage(m_frames.DisplayFrame);
 }
 
 void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
@@ -273,21 +283,12 @@ void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
     if (m_state.EnhancementsShown)
         m_host.DrawHistogram();
     if (!choices.hideVideo2 && choices.hideVideo1)
-        Show(m_frames.Camera2Frame);
+        Show(m_frames.Camera2Frame, VideoRotation::None);
 }
 
-void LiveVideo::Show(const FrameBitmap& frame)
+void LiveVideo::Show(const FrameBitmap& frame, VideoRotation turn)
 {
-    // Copied into the picture's own memory, which stays from frame to frame.
-    m_frames.DisplayFrame = frame;
-    ShowDisplayFrame();
-}
-
-void LiveVideo::ShowDisplayFrame()
-{
-    const AreaOfInterest& area = m_host.Choices().areaOfInterest;
-    if (area.Apply)
-        DrawAoiOverlay(m_frames.DisplayFrame, area);
+    ComposeLivePicture(frame, turn, m_host.Choices().areaOfInterest, m_frames.DisplayFrame);
     m_host.ShowVideoImage(m_frames.DisplayFrame);
 }
 

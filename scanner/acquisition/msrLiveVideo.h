@@ -5,6 +5,7 @@
 #include "common/MessageSink.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameProcessing.h"
+#include "scanner/acquisition/msrLivePicture.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/msrVideoComponent.h"
 
@@ -15,19 +16,16 @@ namespace scanner {
 // the messages and device events of the two components. Camera 1's component also plays files;
 // its frames arrive here the same way.
 
-// The Video menu's rotation of live frames.
-enum class VideoRotation { None, CW, CCW };
-
 // Which capture handler of a scan session takes a camera 1 frame.
 enum class SessionCapture { Free, Player, Stepped };
 
 // The frame bitmaps of the live path. GrabbedFrame holds the current camera 1 (or player) frame,
-// Camera2Frame camera 2's, DisplayFrame what the video image shows, the enhanced frames what the
-// histogram counts.
+// Camera2Frame camera 2's (turned as the Video menu asks), DisplayFrame what the video image
+// shows, the enhanced frames what the histogram counts.
 struct LiveVideoFrames {
     FrameBitmap GrabbedFrame;
     FrameBitmap Camera2Frame;
-    FrameBitmap DisplayFrame;
+    DisplayPicture DisplayFrame;
     FrameBitmap EnhancedFrame1;
     FrameBitmap EnhancedFrame2;
     FrameBitmap RotatedFrame; // the turn's other buffer: frames are turned without allocating
@@ -82,8 +80,8 @@ public:
     // A scan session's handler takes the frame in GrabbedFrame (and Camera2Frame).
     virtual void CaptureSessionFrame(SessionCapture kind) = 0;
     virtual void DrawHistogram() = 0;
-    // The video image shows `displayFrame`.
-    virtual void ShowVideoImage(const FrameBitmap& displayFrame) = 0;
+    // The video image shows `picture`; it keeps its own copy.
+    virtual void ShowVideoImage(const DisplayPicture& picture) = 0;
     // The window paints (the view's repaint).
     virtual void Repaint() = 0;
     virtual void RefreshDeviceLists() = 0;
@@ -109,8 +107,9 @@ public:
     void DeviceLost(int camera);
     void NoVideoDevices(int camera);
 
-    // Shows `frame`: copied into DisplayFrame, marked with the area of interest when it applies.
-    void Show(const FrameBitmap& frame);
+    // Shows `frame` turned by `turn`: made into DisplayFrame, marked with the area of interest
+    // when it applies.
+    void Show(const FrameBitmap& frame, VideoRotation turn);
 
     // What a camera 1 or player start sets up for a width x height video: the image's place on
     // the panel, the point grid, the frame bitmaps and the area of interest's ranges.
@@ -121,9 +120,9 @@ public:
 private:
     void SetUpCamera1Frames();
     void ShowCamera1Frame();
-    // Shows what DisplayFrame holds now (made there by a fold or a combination).
-    void ShowDisplayFrame();
-    void ShowFoldedOrPlain();
+    void ShowFoldedOrPlain(VideoRotation turn);
+    // Camera 1's picture combines both cameras' frames.
+    bool CombinesStreams() const;
 
     ScannerState& m_state;
     LiveVideoFrames& m_frames;

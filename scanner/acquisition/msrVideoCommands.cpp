@@ -18,11 +18,11 @@ std::string WithBmpExtension(const std::string& file)
     return std::filesystem::path(file).extension() == ".bmp" ? file : file + ".bmp";
 }
 
-// Every byte b becomes 255 - b.
-void Negate(FrameBitmap& frame)
+// Every colour byte b becomes 255 - b; the pixels stay opaque.
+void Negate(DisplayPicture& picture)
 {
-    for (uint8_t& byte : frame.pixels)
-        byte = static_cast<uint8_t>(255 - byte);
+    for (uint32_t& pixel : picture.pixels)
+        pixel ^= 0x00FFFFFFu;
 }
 
 } // namespace
@@ -313,7 +313,7 @@ void VideoCommands::TakeSnapShot()
 
 void VideoCommands::TakeVideoSnapShot()
 {
-    FrameBitmap snapshot = m_frames.DisplayFrame;
+    DisplayPicture snapshot = m_frames.DisplayFrame;
     // No frame may replace the picture during the flash and the dialog.
     m_camera1.SetFrameDelivery(false);
     if (m_state.SecondCameraOn)
@@ -331,7 +331,7 @@ void VideoCommands::TakeVideoSnapShot()
     } else if (!chosen.value.empty()) {
         const std::string file = WithBmpExtension(chosen.value);
         m_host.ShowStatus(1, " Saving Snap Shot: " + file);
-        if (!snapshot.Empty() && SaveBmpFile(snapshot, file).ok)
+        if (!snapshot.Empty() && SaveBmpFile(FrameFromPicture(snapshot), file).ok)
             m_host.ShowStatus(1, " Snap Shot Saved to: " + file);
         else
             m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);

@@ -21,6 +21,7 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
+#include "common/qt/StretchedImage.h"
 #include "platform/video/MjpegAvi.h"
 #include "scanner/acquisition/msrDataFolders.h"
 #include "scanner/acquisition/msrScannerShutdown.h"
@@ -98,9 +99,8 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     // Outside the layout: the video image has its own place on the panel.
-    Image1 = new QLabel(Panel1);
+    Image1 = new common::StretchedImage(Panel1);
     Image1->setObjectName("Image1");
-    Image1->setScaledContents(true);
     Image1->hide();
 
     const int widths[3] = {160, 400, 50};

@@ -22,7 +22,8 @@ class QScrollArea;
 class QTimer;
 namespace common {
 class ErrorBoxes;
-}
+class StretchedImage;
+} // namespace common
 
 namespace scanner {
 
@@ -111,8 +112,8 @@ public:
 
     // Components.
     QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel1 = nullptr; // the view's panel; the preview puts its view in it
-    QLabel* Image1 = nullptr;  // the video image on Panel1, shown outside graphics mode
+    QWidget* Panel1 = nullptr;                // the view's panel; the preview puts its view in it
+    common::StretchedImage* Image1 = nullptr; // the video image on Panel1, outside graphics mode
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
     QAction *OpenScan1 = nullptr, *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr,

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +15,7 @@
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
+#include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/dcSetDevicesFormPM.h"
 #include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
 #include "scanner/acquisition/msrSetDeviceFormPM.h"
@@ -51,17 +51,6 @@ template <class Choose> Result<std::string> ChooseFile(const Choose& choose)
 }
 
 // The frame's blue, green, red rows as a picture.
-QPixmap ToPixmap(const FrameBitmap& frame)
-{
-    if (frame.Empty())
-        return {};
-    const QImage rows(frame.pixels.data(), frame.width, frame.height, frame.width * 3,
-                      QImage::Format_BGR888);
-    // One pass into the screen's format makes the picture's own copy: the rows it wraps change
-    // with the next frame.
-    return QPixmap::fromImage(rows.convertToFormat(QImage::Format_RGB32));
-}
-
 } // namespace
 
 // One camera's events, handed to the units; nothing leaves the event loop.
@@ -159,7 +148,10 @@ public:
     // The recording shows what it records over the video image.
     void RecordingPreview(const FrameBitmap& frame) override
     {
-        Camera1([&] { m_video.ShowVideoImage(frame); });
+        Camera1([&] {
+            PictureFromFrame(frame, m_video.m_recordingPicture);
+            m_video.ShowVideoImage(m_video.m_recordingPicture);
+        });
     }
     void PlayerOpened() override
     {
@@ -382,9 +374,10 @@ void TmsrMainVideo::DrawHistogram()
     m_video.enhancements->DrawHistogram();
 }
 
-void TmsrMainVideo::ShowVideoImage(const FrameBitmap& displayFrame)
+void TmsrMainVideo::ShowVideoImage(const DisplayPicture& picture)
 {
-    m_form.Image1->setPixmap(ToPixmap(displayFrame));
+    m_form.Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
+    m_form.Image1->update();
 }
 
 void TmsrMainVideo::Repaint()

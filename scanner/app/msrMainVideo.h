@@ -80,7 +80,7 @@ private:
     void ToggleFoldVideo() override;
     void CaptureSessionFrame(SessionCapture kind) override;
     void DrawHistogram() override;
-    void ShowVideoImage(const FrameBitmap& displayFrame) override;
+    void ShowVideoImage(const DisplayPicture& picture) override;
     void Repaint() override;
     void RefreshDeviceLists() override;
 
@@ -181,6 +181,7 @@ private:
     LiveVideoChoices m_choices;
     LiveVideoFrames m_frames;
     LiveVideo m_live;
+    DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
     VideoRecording m_recording;
     VideoPlayback m_player;
     VideoTranscoding m_transcoding;

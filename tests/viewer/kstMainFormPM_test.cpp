@@ -17,6 +17,7 @@
 
 #include "common/MakerInfo.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/StretchedImage.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -25,7 +26,6 @@
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstOrbitMath.h"
 #include "viewer/kstResample.h"
-#include "viewer/kstStretchedImage.h"
 #include "viewer/msrAboutFormPM.h"
 #include "viewer/ppbProcessProgressBarFormPM.h"
 

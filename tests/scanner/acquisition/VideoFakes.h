@@ -196,7 +196,11 @@ public:
     }
     void CaptureSessionFrame(SessionCapture kind) override { captures.push_back(kind); }
     void DrawHistogram() override { ++histograms; }
-    void ShowVideoImage(const FrameBitmap& frame) override { shown.push_back(frame); }
+    // Kept as frames, so tests read the shown colours as they read frames.
+    void ShowVideoImage(const DisplayPicture& picture) override
+    {
+        shown.push_back(FrameFromPicture(picture));
+    }
     void Repaint() override { ++repaints; }
     void RefreshDeviceLists() override { ++refreshes; }
 

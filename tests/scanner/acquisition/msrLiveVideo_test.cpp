@@ -261,11 +261,14 @@ struct ShowCase {
     int shownFromCamera1; // pictures camera 1's frame shows: 0 or 1
     int shownWidth;       // of the shown picture
     uint8_t leftRed;      // red of its first pixel
+    uint8_t rightRed;     // red of the last pixel of its first row
 };
 
 class ShowFrames : public LiveVideoTest, public ::testing::WithParamInterface<ShowCase> {};
 
-// Camera 1 (red 100) is 8 x 4; camera 2 (red 200) beside it is brighter everywhere.
+// Camera 1 (red 100) is 8 x 4; camera 2 (red 200) beside it is brighter everywhere, and kept
+// turned as the Video menu asks. A fold of a turned frame blacks out the right half of the turned
+// frame, not of the frame.
 TEST_P(ShowFrames, CameraOneFrameIsShownAsTheChoicesSay)
 {
     const ShowCase& c = GetParam();
@@ -275,7 +278,7 @@ TEST_P(ShowFrames, CameraOneFrameIsShownAsTheChoicesSay)
     host.choices.hideVideo1 = c.hide1;
     host.choices.hideVideo2 = c.hide2;
     host.choices.rotation = c.rotation;
-    frames.Camera2Frame = Plain(8, 4, 200);
+    frames.Camera2Frame = c.rotation == VideoRotation::None ? Plain(8, 4, 200) : Plain(4, 8, 200);
     video.Camera1Frame(Plain(8, 4, 100), true);
     ASSERT_EQ(static_cast<int>(host.shown.size()), c.shownFromCamera1);
     EXPECT_EQ(host.repaints, 1);
@@ -283,19 +286,22 @@ TEST_P(ShowFrames, CameraOneFrameIsShownAsTheChoicesSay)
         return;
     EXPECT_EQ(host.shown[0].width, c.shownWidth);
     EXPECT_EQ(RedAt(host.shown[0], 0, 0), c.leftRed);
+    EXPECT_EQ(RedAt(host.shown[0], c.shownWidth - 1, 0), c.rightRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShowFrames,
     ::testing::Values(
-        ShowCase{"Alone", false, false, false, false, VideoRotation::None, 1, 8, 100},
-        ShowCase{"AloneHidden", false, true, false, false, VideoRotation::None, 0, 0, 0},
-        ShowCase{"Folded", false, false, false, true, VideoRotation::None, 1, 8, 100},
-        ShowCase{"TurnedClockwise", false, false, false, false, VideoRotation::CW, 1, 4, 100},
-        ShowCase{"Combined", true, false, false, false, VideoRotation::None, 1, 8, 200},
-        ShowCase{"CameraTwoHidden", true, false, true, false, VideoRotation::None, 1, 8, 100},
-        ShowCase{"CameraOneHidden", true, true, false, false, VideoRotation::None, 0, 0, 0},
-        ShowCase{"BothHidden", true, true, true, false, VideoRotation::None, 0, 0, 0}),
+        ShowCase{"Alone", false, false, false, false, VideoRotation::None, 1, 8, 100, 100},
+        ShowCase{"AloneHidden", false, true, false, false, VideoRotation::None, 0, 0, 0, 0},
+        ShowCase{"Folded", false, false, false, true, VideoRotation::None, 1, 8, 100, 0},
+        ShowCase{"TurnedClockwise", false, false, false, false, VideoRotation::CW, 1, 4, 100, 100},
+        ShowCase{"TurnedAndFolded", false, false, false, true, VideoRotation::CCW, 1, 4, 100, 0},
+        ShowCase{"Combined", true, false, false, false, VideoRotation::None, 1, 8, 200, 200},
+        ShowCase{"TurnedAndCombined", true, false, false, false, VideoRotation::CW, 1, 4, 200, 200},
+        ShowCase{"CameraTwoHidden", true, false, true, false, VideoRotation::None, 1, 8, 100, 100},
+        ShowCase{"CameraOneHidden", true, true, false, false, VideoRotation::None, 0, 0, 0, 0},
+        ShowCase{"BothHidden", true, true, true, false, VideoRotation::None, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ShowCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LiveVideoTest, FoldedFrameBlacksTheRightHalf)
@@ -342,7 +348,8 @@ TEST_F(LiveVideoTest, TheHistogramCountsEachFrameAsDelivered)
     video.Camera1Frame(Plain(8, 4, 100), true);
     EXPECT_EQ(host.histograms, 1);
     EXPECT_EQ(frames.EnhancedFrame1.width, 8); // before the turn
-    EXPECT_EQ(frames.GrabbedFrame.width, 4);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].width, 4);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -325,7 +325,7 @@ TEST_F(CommandsTest, CameraOneButtonNamesWhatHappened)
 TEST_F(CommandsTest, AVideoSnapShotFlashesSavesABitmapAndLetsFramesFlowAgain)
 {
     live.StartLiveVideo();
-    frames.DisplayFrame = MakeFrame(4, 2); // black
+    PictureFromFrame(MakeFrame(4, 2), frames.DisplayFrame); // black
     host.during = [this] { EXPECT_FALSE(camera1.delivering); };
     host.chosen = {(temp / "shot").string(), common::Status::Ok()};
     commands.TakeSnapShot();

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+
+#include "common/qt/StretchedImage.h"
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
@@ -81,10 +83,7 @@ protected:
     }
 
     // The video image now, at the frame's own size.
-    QImage Shown() const
-    {
-        return h.form->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Shown() const { return h.form->Image1->Picture(); }
 
     // The column of the reddest pixel in the middle row of the shown picture.
     int LaserColumn() const
@@ -117,7 +116,7 @@ TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
     ASSERT_TRUE(h.form->State().LiveVideoOn);
     EXPECT_EQ(h.form->State().VideoSourceName, "Simulated Turntable Camera");
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 640 x 480");
-    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->pixmap().isNull(); }));
+    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
 
     // Dark: no lamp, no laser.
     const QImage dark = Shown();
@@ -188,9 +187,9 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(h.form->State().PlayerPaused);
     // Moving the panel's slider while paused shows that frame, the last one too.
     for (int frame : {3, info.value.frameCount}) {
-        h.form->Image1->clear();
+        h.form->Image1->SetPicture(QImage());
         panel->TrackBar1->setValue(frame);
-        EXPECT_FALSE(h.form->Image1->pixmap().isNull()) << frame;
+        EXPECT_FALSE(h.form->Image1->Picture().isNull()) << frame;
         EXPECT_EQ(h.form->PanelText(1).toStdString(),
                   " Frame: " + std::to_string(frame) + " Grabbed");
     }

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+
+#include "common/qt/StretchedImage.h"
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -192,7 +194,7 @@ TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
     const FrameBitmap frame = Pattern(80, 60);
     camera1.events->FrameCaptureCompleted(frame, true, 1);
     EXPECT_TRUE(Form().Image1->isVisible());
-    const QImage shown = Form().Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+    const QImage shown = Form().Image1->Picture().convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(shown.width(), 80);
     ASSERT_EQ(shown.height(), 60);
     for (int y = 0; y < 60; ++y)
