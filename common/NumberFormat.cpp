@@ -260,6 +260,11 @@ std::size_t FormatGeneral6To(char* out, double value)
     return FormatGeneralTo(out, value, 6, 2);
 }
 
+std::size_t FormatGeneral12To(char* out, double value)
+{
+    return FormatGeneralTo(out, value, 12, 2);
+}
+
 std::size_t FormatScientific23To(char* out, double value)
 {
     constexpr std::size_t kWidth = 23;
@@ -316,6 +321,12 @@ std::string FormatGeneral6(double value)
 {
     char buf[kMaxNumberText];
     return std::string(buf, FormatGeneral6To(buf, value));
+}
+
+std::string FormatGeneral12(double value)
+{
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatGeneral12To(buf, value));
 }
 
 std::string FormatScientific23(double value)

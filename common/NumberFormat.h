@@ -44,6 +44,10 @@ std::string FormatGeneral15(double value);
 // scientific: 1.23457E06, 1.5E-05.
 std::string FormatGeneral6(double value);
 
+// The same general format with 12 significant digits and at least two exponent digits: the
+// coordinates of the scanner's OBJ export. Fixed notation holds for -3 <= E <= 12.
+std::string FormatGeneral12(double value);
+
 // The 23-character scientific form of the settings files and the model file's header: a blank
 // for a positive value or '-' for a negative one, one digit, '.', 14 digits, "E", the exponent's
 // sign and 4 exponent digits (0.5 -> " 5.00000000000000E-0001"). Zero, also negative zero,
@@ -61,6 +65,7 @@ std::size_t FormatGeneral8To(char* out, double value);
 std::size_t FormatGeneral8ReferenceTo(char* out, double value);
 std::size_t FormatGeneral15To(char* out, double value);
 std::size_t FormatGeneral6To(char* out, double value);
+std::size_t FormatGeneral12To(char* out, double value);
 std::size_t FormatScientific23To(char* out, double value);
 
 // Plain decimal integer text; returns the characters written (at most 20).

@@ -119,6 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Exponents beyond two digits are written in full.
         FormatCase{1e100, "1E100"}, FormatCase{2.5e-123, "2.5E-123"}));
 
+class General12Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(General12Test, WritesTheGeneralForm)
+{
+    EXPECT_EQ(FormatGeneral12(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, General12Test,
+    ::testing::Values(FormatCase{-12.5, "-12.5"}, FormatCase{1.0 / 3.0, "0.333333333333"},
+                      FormatCase{123456789012.4, "123456789012"},
+                      FormatCase{999999999999.5, "1E12"},
+                      FormatCase{1234567890123, "1.23456789012E12"}, FormatCase{0.0001, "0.0001"},
+                      FormatCase{0.00001234, "1.234E-05"}, FormatCase{-0.0, "0"},
+                      FormatCase{2.5e-123, "2.5E-123"}));
+
 struct ParseCase {
     const char* text;
     bool ok;
