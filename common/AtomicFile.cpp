@@ -55,6 +55,13 @@ void AtomicFile::RecordFailure(const char* action, int error)
                                std::strerror(error) + ".");
 }
 
+Status AtomicFile::SetMode(unsigned mode)
+{
+    if (m_fd >= 0 && fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
+        RecordFailure("write", errno);
+    return m_error;
+}
+
 Status AtomicFile::Open(const std::filesystem::path& target)
 {
     Discard();

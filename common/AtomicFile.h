@@ -39,6 +39,9 @@ public:
     // Deletes the temporary file and leaves the target as it was.
     void Discard();
 
+    // Gives the new file the permission bits `mode` instead of the usual ones (after Open).
+    Status SetMode(unsigned mode);
+
     bool IsOpen() const { return m_fd >= 0; }
     const std::filesystem::path& Target() const { return m_target; }
 
