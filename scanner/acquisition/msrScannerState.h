@@ -68,6 +68,7 @@ struct ScannerState {
     bool ScanResultSaved = false;
     bool TextureResultPresent = false;
     bool TextureResultSaved = false;
+    bool ModelFromFile = false; // the preview came from a raw scan file the user opened
 };
 
 // Whether a result waits to be saved: a scan or a texture present and not saved.
