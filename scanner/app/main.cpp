@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +47,30 @@ void PrintVersion()
                 build.c_str());
 }
 
-std::optional<QString> ChooseScanFile(QWidget* parent, const QString& folder)
+// A File menu dialog: the filter as the command gives it, all files too. A save dialog leaves
+// the question about an existing file to the command, which appends the extension first.
+std::optional<QString> ChooseFile(QWidget* parent, const scanner::FileDialogRequest& request)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, "Open Scan", folder,
-                                                      "Raw Scan Data (*.rsd);;All Files (*)");
+    const QString filter = QString::fromStdString(request.filter) + ";;All Files (*)";
+    const QString title = QString::fromStdString(request.title);
+    const QString folder = QString::fromStdString(request.folder);
+    const QString file = request.save
+                             ? QFileDialog::getSaveFileName(parent, title, folder, filter, nullptr,
+                                                            QFileDialog::DontConfirmOverwrite)
+                             : QFileDialog::getOpenFileName(parent, title, folder, filter);
     if (file.isEmpty())
         return std::nullopt;
     return file;
+}
+
+// Save Scan Frames' folder dialog, starting at the desktop.
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        parent, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
 }
 
 // A save dialog; cancelled: nullopt.
@@ -126,7 +144,8 @@ int main(int argc, char** argv)
     services.desktop = &desktop;
     services.splash = splash;
     services.programFolder = programFolder;
-    services.chooseScanFile = ChooseScanFile;
+    services.chooseFile = ChooseFile;
+    services.chooseFolder = ChooseFolder;
     services.chooseRecordingFile = ChooseRecordingFile;
     services.chooseVideoFile = ChooseVideoFile;
     services.chooseSnapshotFile = ChooseSnapshotFile;

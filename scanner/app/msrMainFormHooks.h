@@ -78,6 +78,14 @@ public:
         (void)file;
         return common::Status::Fail("3D Preview Not Available");
     }
+    // Whether a preview model is there, and its export as an OBJ file with its material file in
+    // the surface colour (the exporter shows its own boxes for files it cannot create).
+    virtual bool ModelAllocated() const { return false; }
+    virtual common::Status ExportObj(const std::string& objPath)
+    {
+        (void)objPath;
+        return common::Status::Fail("3D Preview Not Available");
+    }
     // Closing: the repaint stops, the logo textures and the context go. Called only in graphics
     // mode; does not end the program.
     virtual void ShutdownGL() {}

@@ -26,6 +26,7 @@
 #include "scanner/acquisition/msrDataFolders.h"
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
+#include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainMenus.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
@@ -113,6 +114,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     gtForceRepaint = new QTimer(this);
     gtForceRepaint->setInterval(kRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
+    m_files = std::make_unique<TmsrMainFiles>(*this, m_services, m_windows);
     // The preview paints and turns its scene by 0.25 degree a tick while AutoRotateOn.
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
@@ -362,13 +364,13 @@ bool TmsrMainForm::WMSysCommandClose()
         if (m_acquisition.saveScan)
             m_acquisition.saveScan();
         else
-            ShowStatus(2, " Saving Scan Data Not Available");
+            m_files->Files().SaveScan();
         return false;
     case CloseAnswer::SaveTexture:
         if (m_acquisition.saveTexture)
             m_acquisition.saveTexture();
         else
-            ShowStatus(2, " Saving Texture Data Not Available");
+            m_files->Files().SaveTexture();
         return false;
     case CloseAnswer::Stay:
         return false;
@@ -465,14 +467,20 @@ void TmsrMainForm::OpenScan1Click()
         ShowStatus(2, " 3D Preview Not Available");
         return;
     }
-    if (!m_services.chooseScanFile)
-        return;
-    const std::optional<QString> file =
-        m_services.chooseScanFile(this, ToQString(m_state.DataRoot + "scans/"));
-    if (file)
-        m_preview->BuildFromScan(ToStdString(*file));
-    // A failed build turns the logo again; a build may switch graphics mode on.
-    ShowGraphicsMarks();
+    m_files->Files().OpenScan1Click();
+}
+
+void TmsrMainForm::ApplyVideoImageLayout(int frameWidth, int frameHeight)
+{
+    const VideoImageLayout layout =
+        LayoutVideoImage(ScrollBox1->width(), ScrollBox1->height(), frameWidth, frameHeight);
+    Panel1->setGeometry(layout.panelLeft, layout.panelTop, layout.panelWidth, layout.panelHeight);
+    Image1->setGeometry(layout.imageLeft, layout.imageTop, layout.imageWidth, layout.imageHeight);
+    Panel1->show();
+    if (!m_state.GraphicsMode) {
+        Image1->show();
+        Image1->raise();
+    }
 }
 
 void TmsrMainForm::SetPriority(ProcessPriority priority)

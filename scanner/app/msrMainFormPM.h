@@ -27,6 +27,7 @@ class StretchedImage;
 
 namespace scanner {
 
+class TmsrMainFiles;
 class TmsrMainVideo;
 class VideoComponent;
 
@@ -58,6 +59,8 @@ public:
     // Runs a Video menu command on the window's video; without it says the video is not there.
     void RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command);
     TmsrMainVideo* Video() { return m_video.get(); }
+    // The File menu's scan, texture, frame and OBJ commands.
+    TmsrMainFiles& Files() { return *m_files; }
     ScannerPreview& Preview() { return *m_preview; }
     // The Graphics menu's marks from the state.
     void ShowGraphicsMarks();
@@ -82,6 +85,9 @@ public:
     // The graphics layout: ScrollBox1 fills the window but for its margins, Panel1 keeps the
     // view's 4:3 aspect in it; status panel 0 shows the panel's size.
     void LayoutGraphicsPanel();
+    // The video panel and its image for a frameWidth x frameHeight picture (video or texture),
+    // the image shown outside graphics mode.
+    void ApplyVideoImageLayout(int frameWidth, int frameHeight);
 
     // Commands.
     void OpenScan1Click();
@@ -124,6 +130,8 @@ public:
             *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
             *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
     QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
+    QAction *OpenTexture1 = nullptr, *SaveScan1 = nullptr, *SaveTexture1 = nullptr,
+            *SaveScanFrames1 = nullptr, *SaveOBJ1 = nullptr;
     QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
             *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
             *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
@@ -170,6 +178,7 @@ private:
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
     std::unique_ptr<TmsrMainVideo> m_video;
+    std::unique_ptr<TmsrMainFiles> m_files;
 };
 
 } // namespace scanner

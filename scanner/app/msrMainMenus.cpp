@@ -8,6 +8,7 @@
 
 #include "common/MakerInfo.h"
 #include "common/qt/GuardedMenuItems.h"
+#include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrMainVideo.h"
 
@@ -33,6 +34,15 @@ void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
     QMenu* file = form.menuBar()->addMenu("File");
     MenuItems items(form, file);
     items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScan1Click(); });
+    items.Add(f->OpenTexture1, "OpenTexture1", "Open Texture",
+              [f] { f->Files().Files().OpenTexture1Click(); });
+    items.Add(f->SaveScan1, "SaveScan1", "Save Scan", [f] { f->Files().Files().SaveScan1Click(); });
+    items.Add(f->SaveTexture1, "SaveTexture1", "Save Texture",
+              [f] { f->Files().Files().SaveTexture1Click(); });
+    items.Add(f->SaveScanFrames1, "SaveScanFrames1", "Save Scan Frames",
+              [f] { f->Files().Files().SaveScanFrames1Click(); });
+    items.Add(f->SaveOBJ1, "SaveOBJ1", "Export as OBJ",
+              [f] { f->Files().Files().SaveOBJ1Click(); });
     items.Add(f->SnapShotFrame1, "SnapShotFrame1", "Snap Shot Frame",
               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().TakeSnapShot(); }));
     file->addSeparator();

@@ -49,7 +49,6 @@ template <class Choose> Result<std::string> ChooseFile(const Choose& choose)
     return result;
 }
 
-// The frame's blue, green, red rows as a picture.
 } // namespace
 
 // One camera's events, handed to the units; nothing leaves the event loop.
@@ -307,17 +306,20 @@ void TmsrMainVideo::ClosePlayer()
 
 void TmsrMainVideo::ApplyVideoImageLayout(int frameWidth, int frameHeight)
 {
-    const VideoImageLayout layout = LayoutVideoImage(
-        m_form.ScrollBox1->width(), m_form.ScrollBox1->height(), frameWidth, frameHeight);
-    m_form.Panel1->setGeometry(layout.panelLeft, layout.panelTop, layout.panelWidth,
-                               layout.panelHeight);
-    m_form.Image1->setGeometry(layout.imageLeft, layout.imageTop, layout.imageWidth,
-                               layout.imageHeight);
-    m_form.Panel1->show();
-    if (!m_state.GraphicsMode) {
-        m_form.Image1->show();
-        m_form.Image1->raise();
+    m_form.ApplyVideoImageLayout(frameWidth, frameHeight);
+}
+
+void TmsrMainVideo::StopForTexture()
+{
+    if (m_state.SecondCameraOn)
+        m_live.StopSecondCamera();
+    if (m_state.LiveVideoOn) {
+        m_live.StopLiveVideo();
+        if (m_state.CapturePanelShown)
+            m_commands.ToggleCapturePanel();
     }
+    if (m_state.PlayerOpen)
+        ClosePlayer();
 }
 
 void TmsrMainVideo::LayoutVideoPanel()

@@ -47,6 +47,9 @@ public:
     void LayoutVideoPanel() override;
 
     LiveVideo& Live() { return m_live; }
+    // Before a texture takes the video panel: camera 2 and live video stop (the capture panel
+    // hides), the player panel hides and the player closes.
+    void StopForTexture();
     VideoRecording& Recording() { return m_recording; }
     VideoPlayback& Player() { return m_player; }
     VideoTranscoding& Transcoding() { return m_transcoding; }

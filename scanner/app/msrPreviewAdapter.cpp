@@ -9,6 +9,7 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/preview/objExporterPM.h"
 
 using namespace common;
 
@@ -93,9 +94,9 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
             m_view.InitGraphicsMode(m_form.ViewPanel()->size());
             PanelResized();
             state.GraphicsMode = true;
-            if (m_store.ModelAllocated && (state.ScanResultPresent || m_modelFromFile)) {
+            if (m_store.ModelAllocated && (state.ScanResultPresent || state.ModelFromFile)) {
                 m_view.ShowModel();
-                m_modelFromFile = false;
+                state.ModelFromFile = false;
             } else if (m_store.ModelAllocated &&
                        m_messages.AskYesNo("Reload Model?") == MessageAnswer::Yes) {
                 m_view.ShowModel();
@@ -124,14 +125,21 @@ void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
     // The road frees and rebuilds the grid and the list the paint reads; nothing paints them
     // meanwhile.
     m_preview.PaintEnabled = false;
-    m_modelFromFile = true;
+    m_form.State().ModelFromFile = true;
     const Status built =
         scanner::BuildFromScan(m_store, file, m_messages, calls, m_preview.measures);
     m_preview.PaintEnabled = m_view.GraphicsModeUp();
     if (!built.ok) {
-        m_modelFromFile = false;
+        m_form.State().ModelFromFile = false;
         m_view.ShowLogoScene();
     }
+}
+
+Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)
+{
+    const ColorEntity& surface = m_colors.ColorSettings.Surface;
+    return ExportPreviewObj(objPath, m_store,
+                            {surface.Red, surface.Green, surface.Blue, surface.Alpha}, m_messages);
 }
 
 unsigned TmsrPreviewAdapter::ReadGLError()

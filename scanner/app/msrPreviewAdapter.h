@@ -43,6 +43,8 @@ public:
     void ShutdownGL() override;
     void InvertSurfaceColor(bool inverted) override;
     common::Status SaveFrameImage(const std::string& file) override;
+    bool ModelAllocated() const override { return m_store.ModelAllocated; }
+    common::Status ExportObj(const std::string& objPath) override;
 
     TmsrPreviewView& View() { return m_view; }
     const PreviewState& Preview() const { return m_preview; }
@@ -63,8 +65,6 @@ private:
     PreviewState m_preview;
     ScannerStore m_store;
     TmsrPreviewView m_view;
-    // The model on show came from a scan file the user opened.
-    bool m_modelFromFile = false;
     // The snapshot's flash draws with these colours instead of the user's.
     bool m_surfaceInverted = false;
     common::ColorSettingsRecord m_flashColors;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "scanner/acquisition/msrScanFiles.h"
+
 class QWidget;
 namespace common {
 class MessageSink;
@@ -33,9 +35,6 @@ struct ScannerServices {
     std::filesystem::path presenceFolder; // where the main window's presence lock lies
     // Whether the video layer is there (it stands where DirectShow stood); empty: the system's.
     std::function<bool()> videoLayerAvailable;
-    // File > Open Scan's dialog, starting in `folder`: the chosen raw scan file, nullopt when
-    // cancelled.
-    std::function<std::optional<QString>(QWidget* parent, const QString& folder)> chooseScanFile;
     // The video dialogs, each starting in `folder`: the recording's save dialog, the player's
     // open dialog and the snapshot's save dialog titled `title`; nullopt when cancelled. A
     // chooser that throws is taken for a failing dialog.
@@ -45,6 +44,13 @@ struct ScannerServices {
     std::function<std::optional<QString>(QWidget* parent, const QString& folder,
                                          const QString& title)>
         chooseSnapshotFile;
+    // The File menu's file dialogs (open or save as `request` says; a save dialog does not ask
+    // about replacing a file) and the folder dialog of Save Scan Frames titled `title`, which
+    // starts at the desktop; nullopt when cancelled. A chooser that throws is taken for a
+    // failing dialog.
+    std::function<std::optional<QString>(QWidget* parent, const FileDialogRequest& request)>
+        chooseFile;
+    std::function<std::optional<QString>(QWidget* parent, const QString& title)> chooseFolder;
     // Lets the window system run during long loops (clearing the frame store).
     std::function<void()> pumpEvents;
     // Ends the program once the scanner has shut down.

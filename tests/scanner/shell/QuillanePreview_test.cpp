@@ -1,6 +1,6 @@
 // Quillane's main window with its real preview and shared windows, under an X display: the
-// turning logo at start-up, File > Open Scan into the preview, a broken scan, the colour window's
-// edits and the close prompts with the view up.
+// turning logo at start-up, File > Open Scan into the preview and Export as OBJ out of it, a broken
+// scan, the colour window's edits and the close prompts with the view up.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include "scanner/app/msrSharedWindows.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/ModelFixtures.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -132,7 +133,7 @@ protected:
 
     void Open(const std::filesystem::path& scan)
     {
-        h.chosenScan = QString::fromStdString(scan.string());
+        h.chosenFile = QString::fromStdString(scan.string());
         h.form->OpenScan1->trigger();
     }
 
@@ -209,6 +210,45 @@ TEST_F(QuillanePreview, OpenScanShowsThePreviewOfTheSampleScan)
     EXPECT_GT(DifferentPixels(logo, model), 10000);
     // The model is drawn in the Surface colour on whichever side of its triangles the view shows.
     EXPECT_GT(SurfaceGreenPixels(model), 10000) << (h.temp / "sample-preview.png").string();
+}
+
+TEST_F(QuillanePreview, ExportAsObjWritesThePreviewThatAssimpReads)
+{
+    h.form->SaveOBJ1->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"No Data Available for Exporting as OBJ File"});
+    Open(SampleScan());
+    h.messages.entries.clear();
+    const std::filesystem::path obj = h.temp / "cup.obj";
+    h.chosenFile = QString::fromStdString((h.temp / "cup").string());
+    h.form->SaveOBJ1->trigger();
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " Export Completed " + obj.string());
+    EXPECT_EQ(h.dialogTitles.back(), "Export As OBJ File");
+    EXPECT_EQ(h.chosenFolders.back().toStdString(), h.DataRoot() + "models");
+    ASSERT_TRUE(std::filesystem::exists(h.temp / "cup.mtl"));
+
+    const builder::ToolResult assimp = builder::RunTool({"assimp", "info", obj.string()});
+    if (!assimp.started)
+        GTEST_SKIP() << "assimp (assimp-utils) is not installed; scripts/install-deps.sh "
+                        "installs it";
+    EXPECT_EQ(assimp.exitCode, 0) << assimp.output;
+    const int32_t triangles = CountPreviewTriangles(preview->Store());
+    EXPECT_GT(triangles, 1000);
+    EXPECT_EQ(builder::NumberAfterLabel(assimp.output, "\nFaces:"), triangles) << assimp.output;
+}
+
+TEST_F(QuillanePreview, AnObjFileThatCannotBeWrittenIsReportedAndNotCompleted)
+{
+    Open(SampleScan());
+    h.messages.entries.clear();
+    h.chosenFile = QString::fromStdString((h.temp / "missing" / "cup").string());
+    h.form->SaveOBJ1->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              (std::vector<std::string>{"Could Not Save OBJ MTL File", "Could Not Save OBJ File",
+                                        "OBJ File Saving Failed"}));
+    EXPECT_NE(h.form->PanelText(1).toStdString().rfind(" Export Completed", 0), 0u);
+    EXPECT_NE(h.form->PanelText(2).toStdString().find("cup.obj"), std::string::npos);
 }
 
 TEST_F(QuillanePreview, TheSnapshotFlashDrawsTheSurfaceInItsOppositeColourAndLeavesTheUsers)

@@ -157,10 +157,12 @@ public:
         services.programFolder = ProgramFolder();
         services.presenceFolder = temp / "locks";
         services.videoLayerAvailable = [this] { return videoLayer; };
-        services.chooseScanFile = [this](QWidget*, const QString& folder) {
-            chosenFolders.push_back(folder);
-            return chosenScan;
+        services.chooseFile = [this](QWidget*, const FileDialogRequest& request) {
+            chosenFolders.push_back(QString::fromStdString(request.folder));
+            dialogTitles.push_back(request.title);
+            return chosenFile;
         };
+        services.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
         services.terminate = [this] { ++terminated; };
     }
 
@@ -216,7 +218,10 @@ public:
     bool videoLayer = true;
     // The shared windows; empty: their stand-ins.
     std::function<SharedWindowMakers(const ScannerWindowSetup&)> makeSharedWindows;
-    std::optional<QString> chosenScan;
+    // What the file dialogs and the folder dialog answer (nullopt: cancelled).
+    std::optional<QString> chosenFile;
+    std::optional<QString> chosenFolder;
+    std::vector<std::string> dialogTitles;
     std::vector<QString> chosenFolders;
     int terminated = 0;
     std::unique_ptr<TmsrMainForm> form;

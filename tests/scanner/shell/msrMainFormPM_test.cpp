@@ -485,7 +485,7 @@ TEST(ScannerGraphicsMenu, WithoutAPreviewTheItemsOnlySaySo)
     h.form->AutoRotate1->trigger();
     EXPECT_TRUE(h.form->State().AutoRotateOn);
     EXPECT_TRUE(h.form->AutoRotate1->isChecked());
-    h.chosenScan = QString("/tmp/x.rsd");
+    h.chosenFile = QString("/tmp/x.rsd");
     h.form->OpenScan1->trigger();
     EXPECT_TRUE(h.chosenFolders.empty());
 }
@@ -513,10 +513,10 @@ TEST(ScannerGraphicsMenu, WithAPreviewTheItemsDriveIt)
     h.form->ResetView1->trigger();
     EXPECT_EQ(preview.calls.back(), "reset");
 
-    h.chosenScan = QString("/scans/bust.rsd");
+    h.chosenFile = QString("/scans/bust.rsd");
     h.form->OpenScan1->trigger();
     EXPECT_EQ(preview.calls.back(), "build /scans/bust.rsd");
-    EXPECT_EQ(h.chosenFolders.back().toStdString(), h.DataRoot() + "scans/");
+    EXPECT_EQ(h.chosenFolders.back().toStdString(), h.DataRoot() + "scans");
 
     h.form->SetGraphicsMode1->trigger();
     EXPECT_EQ(preview.calls.back(), "toggle");

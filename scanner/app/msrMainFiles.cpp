@@ -1,0 +1,148 @@
+#include "scanner/app/msrMainFiles.h"
+
+#include <QWidget>
+
+#include <optional>
+
+#include "common/qt/QtConvert.h"
+#include "common/qt/RunGuarded.h"
+#include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/msrLivePicture.h"
+#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainVideo.h"
+#include "scanner/app/msrScannerServices.h"
+#include "scanner/app/msrScannerWindows.h"
+#include "shared/DesktopServices.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+// A dialog that throws is a failed dialog; a cancelled one gives an empty path.
+template <class Choose> Result<std::string> Chosen(const Choose& choose)
+{
+    Result<std::string> result;
+    RunGuarded(
+        [&] {
+            if (const std::optional<QString> path = choose())
+                result.value = ToStdString(*path);
+        },
+        [&](const std::string& text) { result.status = Status::Fail(text); });
+    return result;
+}
+
+} // namespace
+
+TmsrMainFiles::TmsrMainFiles(TmsrMainForm& form, const ScannerServices& services,
+                             const ScannerWindows& windows)
+    : m_form(form), m_services(services), m_windows(windows),
+      m_files(form.State(), *this, *services.messages)
+{
+}
+
+Result<std::string> TmsrMainFiles::ChooseFile(const FileDialogRequest& request)
+{
+    if (!m_services.chooseFile)
+        return {};
+    return Chosen([&] { return m_services.chooseFile(&m_form, request); });
+}
+
+Result<std::string> TmsrMainFiles::ChooseFolder(const std::string& title)
+{
+    if (!m_services.chooseFolder)
+        return {};
+    return Chosen([&] { return m_services.chooseFolder(&m_form, ToQString(title)); });
+}
+
+void TmsrMainFiles::ShowStatus(int panel, const std::string& text)
+{
+    m_form.ShowStatus(panel, ToQString(text));
+}
+
+void TmsrMainFiles::SetCaption(const std::string& text)
+{
+    m_form.setWindowTitle(ToQString(text));
+}
+
+void TmsrMainFiles::BuildFromScan(const std::string& file)
+{
+    m_form.Preview().BuildFromScan(file);
+    // A failed build turns the logo again; a build may switch graphics mode on.
+    m_form.ShowGraphicsMarks();
+}
+
+bool TmsrMainFiles::PreviewModelAllocated()
+{
+    return m_form.Preview().ModelAllocated();
+}
+
+Status TmsrMainFiles::ExportPreviewObj(const std::string& objPath)
+{
+    return m_form.Preview().ExportObj(objPath);
+}
+
+void TmsrMainFiles::SetProgress(const std::string& caption, const std::string& status, int percent)
+{
+    if (m_windows.progress != nullptr && !m_windows.progress->isVisible())
+        m_windows.progress->show();
+    if (m_windows.setProgress)
+        m_windows.setProgress(ToQString(caption), ToQString(status), percent);
+}
+
+void TmsrMainFiles::CloseProgress()
+{
+    if (m_windows.progress != nullptr)
+        m_windows.progress->close();
+}
+
+void TmsrMainFiles::Pause(int milliseconds)
+{
+    m_services.sleeper->Sleep(milliseconds);
+}
+
+void TmsrMainFiles::PumpEvents()
+{
+    if (m_services.pumpEvents)
+        m_services.pumpEvents();
+}
+
+void TmsrMainFiles::LeaveGraphicsMode()
+{
+    ScannerState& state = m_form.State();
+    if (state.GraphicsMode) {
+        if (m_form.Preview().Available())
+            m_form.Preview().ToggleGraphicsMode();
+        else
+            state.GraphicsMode = false; // no view to leave: the image takes the panel
+    }
+    m_form.ShowGraphicsMarks();
+}
+
+void TmsrMainFiles::StopVideoForTexture()
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->StopForTexture();
+}
+
+void TmsrMainFiles::MaximizeWindow()
+{
+    m_form.showMaximized();
+}
+
+void TmsrMainFiles::ShowTextureLayout()
+{
+    const ScannerState& state = m_form.State();
+    m_form.ApplyVideoImageLayout(state.FrameWidth, state.FrameHeight);
+}
+
+void TmsrMainFiles::ShowTexturePicture(const FrameBitmap& picture)
+{
+    DisplayPicture shown;
+    PictureFromFrame(picture, shown);
+    m_form.Image1->CopyPicture(shown.pixels.data(), shown.width, shown.height);
+    m_form.Image1->update();
+}
+
+} // namespace scanner

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scanner/acquisition/msrScanFiles.h"
+
+namespace scanner {
+
+class TmsrMainForm;
+struct ScannerServices;
+struct ScannerWindows;
+
+// The main window's File menu commands for scan, texture, frame and OBJ files: the Qt-free
+// ScanFiles over the window, its dialogs, its progress window and its preview.
+class TmsrMainFiles : private ScanFilesHost {
+public:
+    TmsrMainFiles(TmsrMainForm& form, const ScannerServices& services,
+                  const ScannerWindows& windows);
+
+    ScanFiles& Files() { return m_files; }
+
+private:
+    // ScanFilesHost.
+    common::Result<std::string> ChooseFile(const FileDialogRequest& request) override;
+    common::Result<std::string> ChooseFolder(const std::string& title) override;
+    void ShowStatus(int panel, const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    void BuildFromScan(const std::string& file) override;
+    bool PreviewModelAllocated() override;
+    common::Status ExportPreviewObj(const std::string& objPath) override;
+    void SetProgress(const std::string& caption, const std::string& status, int percent) override;
+    void CloseProgress() override;
+    void Pause(int milliseconds) override;
+    void PumpEvents() override;
+    void LeaveGraphicsMode() override;
+    void StopVideoForTexture() override;
+    void MaximizeWindow() override;
+    void ShowTextureLayout() override;
+    void ShowTexturePicture(const FrameBitmap& picture) override;
+
+    TmsrMainForm& m_form;
+    const ScannerServices& m_services;
+    const ScannerWindows& m_windows;
+    ScanFiles m_files;
+};
+
+} // namespace scanner

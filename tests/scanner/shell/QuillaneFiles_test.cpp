@@ -1,0 +1,166 @@
+// The scanner's File menu on its real main window and windows: saving the scan and texture
+// results, opening a texture into the video panel, and exporting the frame store to a folder
+// that the frame viewer opens, with a copy of the viewer that runs on its own.
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/msrFrameBitmap.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/viewer/ViewerFakes.h"
+#include "viewer/docDocumentsFormPM.h"
+#include "viewer/kstMainFormPM.h"
+#include "viewer/msrAboutFormPM.h"
+#include "viewer/ppbProcessProgressBarFormPM.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+FrameBitmap Stripes(int width, int height, int shift)
+{
+    FrameBitmap frame = MakeFrame(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(frame.Row(y) + 3 * x, static_cast<uint8_t>((x + shift) * 4),
+                     static_cast<uint8_t>(y * 4), 90);
+    return frame;
+}
+
+class QuillaneFiles : public ::testing::Test {
+protected:
+    void SetUp() override { h.Start(); }
+
+    std::filesystem::path Root() const { return h.DataRoot(); }
+
+    ScannerHarness h;
+    TempDir user;
+};
+
+TEST_F(QuillaneFiles, SaveScanAndSaveTextureCopyTheResultsOrSayWhatIsMissing)
+{
+    h.form->SaveTexture1->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"No Data Available for Saving as Texture File"});
+    WriteFileBytes(Root() / "data" / "slm", "2 4 6 0 30 0 1 2 X\r\n");
+    h.form->State().ScanResultPresent = true;
+    h.chosenFile = QString::fromStdString((user / "bust").string());
+    h.form->SaveScan1->trigger();
+    EXPECT_EQ(ReadFileBytes(user / "bust.rsd"), "2 4 6 0 30 0 1 2 X\r\n");
+    EXPECT_TRUE(h.form->State().ScanResultSaved);
+    EXPECT_EQ(h.form->PanelText(1).toStdString(),
+              " RSD File Saved " + (user / "bust.rsd").string());
+    EXPECT_EQ(h.dialogTitles.back(), "Save Scan");
+
+    // A folder that is not there: the failure is said and the result stays unsaved.
+    h.form->State().ScanResultSaved = false;
+    h.chosenFile = QString::fromStdString((user / "gone" / "bust").string());
+    h.form->SaveScan1->trigger();
+    EXPECT_EQ(h.messages.Texts().back(), "RSD File Saving Failed");
+    EXPECT_FALSE(h.form->State().ScanResultSaved);
+}
+
+TEST_F(QuillaneFiles, AnOpenedTextureFillsTheVideoPanel)
+{
+    ASSERT_TRUE(SaveJpegFile(Stripes(120, 60, 0), user / "strip.jpg", 95).ok);
+    h.chosenFile = QString::fromStdString((user / "strip.jpg").string());
+    h.form->OpenTexture1->trigger();
+    ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    EXPECT_EQ(h.form->PanelText(0).toStdString(), " Texture Size 120x60");
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " Texture Mode Initialized");
+    EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Scanner  strip.jpg");
+    EXPECT_TRUE(h.form->Image1->isVisible());
+    EXPECT_EQ(h.form->Image1->Picture().size(), QSize(120, 60));
+    // The panel takes the texture's shape at the scroll box's height.
+    const int box = h.form->ScrollBox1->height();
+    EXPECT_EQ(h.form->Panel1->size(), QSize(2 * box, box - 24));
+    const common::Result<FrameBitmap> stored = LoadFrameFile(Root() / "data" / "st");
+    ASSERT_TRUE(stored.status.ok);
+    EXPECT_EQ(stored.value.width, 120);
+}
+
+// Waits up to `limit` for the process to end; true when it did (its status in `status`).
+bool Ended(pid_t pid, int& status, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(QuillaneFiles, ExportedFramesOpenInTheViewerAndTheCopiedViewerRuns)
+{
+    for (int k = 0; k < 12; ++k)
+        ASSERT_TRUE(SaveJpegFile(Stripes(64, 48, k), StoredFramePath(h.DataRoot(), k), 100).ok);
+    const std::filesystem::path built = std::filesystem::path(PROGRAM_DIR) / "Kestrune";
+    std::filesystem::copy_file(built, h.temp / "program" / "Kestrune");
+    h.chosenFolder = QString::fromStdString(user.Path().string());
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->SaveScanFrames1->trigger();
+    ASSERT_EQ(h.messages.Texts(), std::vector<std::string>{"Add Stand Alone Kestrune to Folder?"});
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(ReadFileBytes(user / (std::to_string(k) + ".jpg")),
+                  ReadFileBytes(StoredFramePath(h.DataRoot(), k)));
+    EXPECT_FALSE(h.windows->Windows().progress->isVisible());
+
+    // The viewer opens the folder.
+    viewer::FakeDialogs dialogs;
+    viewer::FakeSleeper sleeper;
+    viewer::FakeUrlOpener urls;
+    RecordingMessageSink viewerMessages;
+    viewer::ViewerServices services;
+    services.messages = &viewerMessages;
+    services.dialogs = &dialogs;
+    services.sleeper = &sleeper;
+    services.urls = &urls;
+    viewer::TkstMainForm kestrune(services);
+    viewer::TppbProcessProgressBarForm progress;
+    viewer::TmsrAboutForm about(viewerMessages, urls);
+    viewer::TdocDocumentsForm documents;
+    kestrune.SetCompanionWindows(&progress, &about, &documents);
+    dialogs.folders.push_back(QString::fromStdString(user.Path().string()));
+    kestrune.OpenScanFrames1Click();
+    ASSERT_TRUE(kestrune.FramesLoaded) << ::testing::PrintToString(viewerMessages.Texts());
+    EXPECT_EQ(kestrune.Frames.size(), 12u);
+
+    // The copy beside the frames is the viewer, still runnable, and it starts.
+    struct stat info {};
+    ASSERT_EQ(stat((user / "Kestrune").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+    EXPECT_EQ(ReadFileBytes(user / "Kestrune"), ReadFileBytes(built));
+    const std::string program = (user / "Kestrune").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    // A viewer that cannot start ends at once; one that runs waits for its user.
+    EXPECT_FALSE(Ended(pid, status, std::chrono::milliseconds(3000)))
+        << "the copied viewer ended with status " << status;
+    kill(pid, SIGTERM);
+    if (!Ended(pid, status, std::chrono::milliseconds(10000))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+} // namespace
