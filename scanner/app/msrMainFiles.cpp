@@ -2,12 +2,10 @@
 
 #include <QWidget>
 
-#include <optional>
-
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/msrLivePicture.h"
+#include "scanner/app/msrDialogAnswer.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrMainVideo.h"
 #include "scanner/app/msrScannerServices.h"
@@ -17,23 +15,6 @@
 using namespace common;
 
 namespace scanner {
-
-namespace {
-
-// A dialog that throws is a failed dialog; a cancelled one gives an empty path.
-template <class Choose> Result<std::string> Chosen(const Choose& choose)
-{
-    Result<std::string> result;
-    RunGuarded(
-        [&] {
-            if (const std::optional<QString> path = choose())
-                result.value = ToStdString(*path);
-        },
-        [&](const std::string& text) { result.status = Status::Fail(text); });
-    return result;
-}
-
-} // namespace
 
 TmsrMainFiles::TmsrMainFiles(TmsrMainForm& form, const ScannerServices& services,
                              const ScannerWindows& windows)
@@ -46,14 +27,14 @@ Result<std::string> TmsrMainFiles::ChooseFile(const FileDialogRequest& request)
 {
     if (!m_services.chooseFile)
         return {};
-    return Chosen([&] { return m_services.chooseFile(&m_form, request); });
+    return DialogAnswer([&] { return m_services.chooseFile(&m_form, request); });
 }
 
 Result<std::string> TmsrMainFiles::ChooseFolder(const std::string& title)
 {
     if (!m_services.chooseFolder)
         return {};
-    return Chosen([&] { return m_services.chooseFolder(&m_form, ToQString(title)); });
+    return DialogAnswer([&] { return m_services.chooseFolder(&m_form, ToQString(title)); });
 }
 
 void TmsrMainFiles::ShowStatus(int panel, const std::string& text)

@@ -22,6 +22,7 @@
 #include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
 #include "scanner/acquisition/msrVideoWidgets.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
+#include "scanner/app/msrDialogAnswer.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "shared/DesktopServices.h"
 
@@ -34,20 +35,6 @@ namespace {
 constexpr const char* kUnableToSave = "Unable to Save Snap Shot";
 constexpr const char* kNeedsPlayer =
     "Transcoding Video Requires Video Player. Open Video File First";
-
-// A dialog's answer as the units take it: the path, empty when cancelled, a failure when the
-// dialog itself failed.
-template <class Choose> Result<std::string> ChooseFile(const Choose& choose)
-{
-    Result<std::string> result;
-    RunGuarded(
-        [&] {
-            if (const std::optional<QString> file = choose())
-                result.value = ToStdString(*file);
-        },
-        [&](const std::string& text) { result.status = Status::Fail(text); });
-    return result;
-}
 
 } // namespace
 
@@ -398,7 +385,7 @@ Result<std::string> TmsrMainVideo::ChooseRecordingFile(const std::string& folder
 {
     if (!m_services.chooseRecordingFile)
         return {};
-    return ChooseFile([&] { return m_services.chooseRecordingFile(&m_form, ToQString(folder)); });
+    return DialogAnswer([&] { return m_services.chooseRecordingFile(&m_form, ToQString(folder)); });
 }
 
 void TmsrMainVideo::SetRecordCaptions(bool recordingRuns)
@@ -445,7 +432,7 @@ Result<std::string> TmsrMainVideo::ChooseVideoFile(const std::string& folder)
 {
     if (!m_services.chooseVideoFile)
         return {};
-    return ChooseFile([&] { return m_services.chooseVideoFile(&m_form, ToQString(folder)); });
+    return DialogAnswer([&] { return m_services.chooseVideoFile(&m_form, ToQString(folder)); });
 }
 
 void TmsrMainVideo::SetWindowCaption(const std::string& caption)
@@ -584,7 +571,7 @@ Result<std::string> TmsrMainVideo::ChooseSnapshotFile(const std::string& folder,
 {
     if (!m_services.chooseSnapshotFile)
         return {};
-    return ChooseFile([&] {
+    return DialogAnswer([&] {
         return m_services.chooseSnapshotFile(&m_form, ToQString(folder), ToQString(title));
     });
 }
