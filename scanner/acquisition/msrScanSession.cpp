@@ -246,6 +246,8 @@ void ScanSession::StartSession()
             rig.LaserOn = ps.ScanKind == kGeometryScan ? 1 : 0;
             rig.LampOn = ps.ScanKind == kTextureScan ? 1 : 0;
         }
+        // Frames on their way show the scene before the outputs changed: they are dropped.
+        m_host.SetFrameDelivery(false);
         SendOutputs();
         m_host.Sleep(kOutputSettleMs);
 
@@ -272,11 +274,13 @@ void ScanSession::StartSession()
         } else {
             m_host.PausePlayer();
             m_state.Capturing = true;
+            m_host.SetFrameDelivery(true);
             m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
     } catch (const std::exception&) {
         m_state.Capturing = false;
+        m_host.SetFrameDelivery(true);
         m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
 }

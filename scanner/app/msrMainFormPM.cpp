@@ -26,6 +26,7 @@
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainMenus.h"
+#include "scanner/app/msrMainSession.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
 
@@ -123,6 +124,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
 
 TmsrMainForm::~TmsrMainForm()
 {
+    m_session.reset();
     m_video.reset();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
@@ -131,6 +133,9 @@ TmsrMainForm::~TmsrMainForm()
 void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
 {
     m_windows = windows;
+    m_session.reset();
+    m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
+    m_session->AttachVideo();
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)
@@ -164,6 +169,8 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
         return;
     m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
     AttachVideoHooks();
+    if (m_session)
+        m_session->AttachVideo();
 }
 
 void TmsrMainForm::AttachVideoHooks()
@@ -191,6 +198,60 @@ void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& co
                           ShowVideoPlayerPanel1, ShowScanSessionPanel1})
         item->setChecked(false);
     NoRotation1->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scan session
+
+void TmsrMainForm::RunSessionCommand(const std::function<void()>& command)
+{
+    Guarded(command);
+}
+
+void TmsrMainForm::InitializeSession()
+{
+    if (m_session && !m_state.SessionInitialized)
+        Guarded([this] { m_session->Session().InitializeSession(); });
+}
+
+void TmsrMainForm::StartSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().StartSession(); });
+}
+
+void TmsrMainForm::StopSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().StopSession(); });
+}
+
+void TmsrMainForm::CompileSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().CompileSession(); });
+}
+
+void TmsrMainForm::CancelSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().CancelSession(); });
+}
+
+void TmsrMainForm::SetForRecompile()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().SetForRecompile(); });
+}
+
+void TmsrMainForm::Process1Click()
+{
+    ShowCompanion(m_windows.processSettings);
+}
+
+void TmsrMainForm::DeviceInterface1Click()
+{
+    ShowCompanion(m_windows.deviceSettings);
 }
 
 void TmsrMainForm::SetAOI1Click()

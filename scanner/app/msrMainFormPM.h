@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class ErrorBoxes;
 
 namespace scanner {
 
+class TmsrMainSession;
 class TmsrMainVideo;
 class VideoComponent;
 
@@ -98,6 +100,21 @@ public:
     void SetAOI1Click();
     void ShowCompanion(QWidget* window);
 
+    // The scan session's commands (Scan menu and Scan Session Panel). Initialize runs only while
+    // no session is initialized (otherwise nothing happens).
+    void InitializeSession();
+    void StartSession();
+    void StopSession();
+    void CompileSession();
+    void CancelSession();
+    void SetForRecompile();
+    void Process1Click();
+    void DeviceInterface1Click();
+    // Runs a session step guarded: an exception becomes the application's error box.
+    void RunSessionCommand(const std::function<void()>& command);
+    // The session, once the companion windows are there (null before).
+    TmsrMainSession* Session() { return m_session.get(); }
+
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
     void ReportPaintErrors(const std::vector<std::string>& errors) override;
@@ -123,6 +140,9 @@ public:
             *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
             *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
     QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
+    QAction *Process1 = nullptr, *Compiler1 = nullptr, *DeviceInterface1 = nullptr,
+            *Initialize1 = nullptr, *StartScan1 = nullptr, *StopScan1 = nullptr,
+            *CompileScan1 = nullptr, *Cancel1 = nullptr;
     QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
             *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
             *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
@@ -169,6 +189,8 @@ private:
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
     std::unique_ptr<TmsrMainVideo> m_video;
+    // After the video: it goes first and its capture handlers with it.
+    std::unique_ptr<TmsrMainSession> m_session;
 };
 
 } // namespace scanner

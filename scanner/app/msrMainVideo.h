@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,17 @@ public:
     void ShowVideoMarks();
     // Player > "Transcode Video": the codec list refilled, then the window.
     void TranscodeVideoCommand();
+
+    // What the scan session asks of the video: the frame event's capture handlers (set by the
+    // session), camera 1's frame delivery, the picture, leaving video for the review, and the
+    // player it reads frame by frame.
+    void SetSessionCapture(std::function<void(SessionCapture, FrameBitmap&)> capture);
+    void SetSessionFrameDelivery(bool on);
+    void ShowSessionFrame(const FrameBitmap& frame);
+    void CloseVideoMode();
+    void PauseSessionPlayer();
+    int64_t SessionPlayerSlider();
+    void GrabSessionPlayerFrame(int64_t frame);
 
 private:
     class CameraEvents;
@@ -188,6 +200,7 @@ private:
     VideoDevices m_devices;
     std::unique_ptr<CameraEvents> m_events1;
     std::unique_ptr<CameraEvents> m_events2;
+    std::function<void(SessionCapture, FrameBitmap&)> m_sessionCapture;
 };
 
 } // namespace scanner

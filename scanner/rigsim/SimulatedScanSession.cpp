@@ -160,7 +160,7 @@ public:
         m_process.FrameFormat = setup.frameFormat;
         m_process.ScanKind = setup.scanKind;
         m_rig.StepAngleSteps = board.Setup().motorFullSteps;
-        m_rig.StepMode = 1;
+        m_rig.StepMode = 8; // eighth steps: at least one pulse a frame up to 2000 frames
         m_rig.DriveRatio = board.Setup().driveRatio;
         m_rig.UsbStepDelay = 0;
         m_rig.UsbClockwise = true;

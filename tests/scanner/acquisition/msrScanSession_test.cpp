@@ -212,6 +212,8 @@ TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
     // A frame arriving while the handler pumps, steps or settles re-enters the handler.
     int offered = 0;
     auto deliver = [&] {
+        if (offered >= 3)
+            return;
         ++offered;
         FrameBitmap moving = Filled(200);
         session.CaptureFrame(CaptureKind::Stepped, moving);
