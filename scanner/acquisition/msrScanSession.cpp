@@ -111,6 +111,10 @@ void ScanSession::InitializeSession()
         }
         if (!InitializeChecks(ps, estimate.value))
             return;
+        // The frames go where Initialize prepared them, whatever the Process Settings window
+        // says later in the session: a buffer of another format would take none of them.
+        m_frameFormat = ps.FrameFormat;
+        m_onDisc = ps.BufferOnDisc;
         // Only a session that will run may delete the frames of the last one.
         ClearDiscFrames(m_state.DataRoot, m_host);
 
@@ -315,11 +319,10 @@ void ScanSession::StopSession()
     try {
         if (m_state.LiveVideoOn || m_state.PlayerOpen)
             m_host.CloseVideoMode();
-        const ProcessSettings ps = m_host.ProcessChoices();
         FrameStoreJob job;
         job.dataRoot = m_state.DataRoot;
-        job.onDisc = ps.BufferOnDisc;
-        job.format = ps.FrameFormat;
+        job.onDisc = m_onDisc;
+        job.format = m_frameFormat;
         job.frames = m_state.FrameCounter;
         job.threads = m_threads;
         const FrameStoreReport report =
@@ -418,35 +421,35 @@ void ScanSession::CaptureFrame(CaptureKind kind, FrameBitmap& frame)
         return;
     case CaptureKind::Free:
         m_host.PumpEvents();
-        if (!m_state.Capturing || !StoreFrame(ps, frame))
+        if (!m_state.Capturing || !StoreFrame(frame))
             return;
         AfterStoredFrame(ps, frame);
-        FrameLimitReached(ps);
+        FrameLimitReached();
         return;
     case CaptureKind::Player:
         m_playerFramePending = false;
-        if (!StoreFrame(ps, frame))
+        if (!StoreFrame(frame))
             return;
         AfterStoredFrame(ps, frame);
-        FrameLimitReached(ps);
+        FrameLimitReached();
         return;
     }
 }
 
-bool ScanSession::StoreFrame(const ProcessSettings& ps, const FrameBitmap& frame)
+bool ScanSession::StoreFrame(const FrameBitmap& frame)
 {
     const int32_t n = m_state.FrameCounter;
-    if (ps.BufferOnDisc) {
-        const Status saved = SaveCapturedFrame(frame, ps.FrameFormat, m_state.DataRoot, n);
+    if (m_onDisc) {
+        const Status saved = SaveCapturedFrame(frame, m_frameFormat, m_state.DataRoot, n);
         if (!saved.ok)
             m_host.ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
         return saved.ok;
     }
     if (n >= m_state.FrameCapacity) {
-        FrameLimitReached(ps);
+        FrameLimitReached();
         return false;
     }
-    return StoreFrameInBuffer(m_buffers, ps.FrameFormat, n, frame);
+    return StoreFrameInBuffer(m_buffers, m_frameFormat, n, frame);
 }
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
@@ -459,9 +462,9 @@ void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap&
     m_state.FrameCounter = n + 1;
 }
 
-bool ScanSession::FrameLimitReached(const ProcessSettings& ps)
+bool ScanSession::FrameLimitReached()
 {
-    if (ps.BufferOnDisc || m_state.FrameCounter < m_state.FrameCapacity || !m_state.SessionStarted)
+    if (m_onDisc || m_state.FrameCounter < m_state.FrameCapacity || !m_state.SessionStarted)
         return false;
     // A full buffer ends the session as Stop does: the frames taken are kept and written.
     m_host.SetFrameDelivery(false);
@@ -482,14 +485,14 @@ void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
     }
     if (StackFilterTakes(ps, frame))
         return;
-    if (!StoreFrame(ps, frame))
+    if (!StoreFrame(frame))
         return;
     AfterStoredFrame(ps, frame);
     if (m_state.FrameCounter >= ps.ScanResolution) {
         StopSession();
         return;
     }
-    if (FrameLimitReached(ps))
+    if (FrameLimitReached())
         return;
     StepTurntable(ps);
 }

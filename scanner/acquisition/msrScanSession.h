@@ -140,9 +140,9 @@ private:
     bool BuildBuffer(const ProcessSettings& ps);
     void SwitchOutputsOff();
     void SendOutputs();
-    bool StoreFrame(const ProcessSettings& ps, const FrameBitmap& frame);
+    bool StoreFrame(const FrameBitmap& frame);
     void AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame);
-    bool FrameLimitReached(const ProcessSettings& ps);
+    bool FrameLimitReached();
     void CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame);
     bool StackFilterTakes(const ProcessSettings& ps, FrameBitmap& frame);
     void StepTurntable(const ProcessSettings& ps);
@@ -164,6 +164,8 @@ private:
     unsigned m_threads = common::kAllCores;
     int32_t m_compiledWidth = 0;
     int32_t m_compiledHeight = 0;
+    int m_frameFormat = kUncompressedFrames; // as Initialize prepared the buffers
+    bool m_onDisc = true;
     int32_t m_storedFrames = 0;        // frames the last Stop put into the frame store
     bool m_inHandler = false;          // a capture handler runs (pumping, stepping, settling)
     bool m_playerFramePending = false; // a player frame was asked for and has not arrived

@@ -203,6 +203,22 @@ TEST_F(ScanSessionTest, StackFilterStoresTheWeightedMeanOfEachPosition)
     EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 17);
 }
 
+TEST_F(ScanSessionTest, FramesGoWhereInitializePreparedThem)
+{
+    host.process.MemorySizeMB = 2;
+    Initialize();
+    session.StartSession();
+    // Changed in the Process Settings window while the session runs.
+    host.process.FrameFormat = kCompressedFrames;
+    host.process.BufferOnDisc = true;
+    FrameBitmap frame = Filled(9);
+    session.CaptureFrame(CaptureKind::Stepped, frame);
+    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 9);
+    session.StopSession();
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 1);
+}
+
 TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
 {
     host.settleMs = 40;
