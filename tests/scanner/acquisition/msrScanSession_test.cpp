@@ -295,6 +295,21 @@ TEST_F(ScanSessionTest, ARefusedStartLeavesTheOutputs)
     EXPECT_EQ(host.rig.LampOn, 1);
 }
 
+TEST_F(ScanSessionTest, StartDropsTheFramesTakenBeforeTheOutputsChanged)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    bool deliveredDuringSwitch = true;
+    host.onSleep = [&] { deliveredDuringSwitch = host.delivery; };
+    host.deliveries.clear();
+    session.StartSession();
+    EXPECT_EQ(host.sleeps.back(), 200);
+    EXPECT_FALSE(deliveredDuringSwitch);
+    EXPECT_TRUE(host.board.LaserOn());
+    EXPECT_EQ(host.deliveries, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(state.Capturing);
+}
+
 TEST_F(ScanSessionTest, StopWithoutAFrameWritesNothing)
 {
     host.process.BufferOnDisc = true;
