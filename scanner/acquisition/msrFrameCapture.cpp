@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -92,6 +95,23 @@ std::vector<Status> ForEachFrame(int32_t count, unsigned threads,
     if (report && reported != count)
         report(count);
     return results;
+}
+
+// Writes a frame file of the store. The store is scratch space, made again by every session and
+// read back at once, so its files are written without waiting for the disc (no sync): a frame a
+// crash cut short fails to load and the compile names it.
+Status WriteStoreFile(const std::string& bytes, const std::filesystem::path& target)
+{
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    if (file == nullptr)
+        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        return Status::Fail("Cannot write " + target.string() + ": " +
+                            std::strerror(written ? errno : error) + ".");
+    return Status::Ok();
 }
 
 // Whether `name` is a frame number as the store writes it: decimal digits, no leading zero.
@@ -304,11 +324,16 @@ Status SaveCapturedFrame(const FrameBitmap& frame, int format, const std::string
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (format == kCompressedFrames)
-        return SaveJpegFile(frame, target, kDefaultJpegQuality);
-    return SaveBmpFile(frame, target);
+        return WriteStoreFile(EncodeJpeg(frame, kDefaultJpegQuality), target);
+    return WriteStoreFile(EncodeBmp(frame), target);
 }
 
 namespace {
+
+Status SaveStoreJpeg(const FrameBitmap& frame, const std::filesystem::path& target)
+{
+    return WriteStoreFile(EncodeJpeg(frame, kFrameStoreJpegQuality), target);
+}
 
 // One frame of the store: its memory entry or its captured file as a JPEG of quality 100.
 Status WriteOneFrame(const FrameStoreJob& job, const FrameBuffers& buffers, int32_t n)
@@ -321,19 +346,19 @@ Status WriteOneFrame(const FrameStoreJob& job, const FrameBuffers& buffers, int3
         Result<FrameBitmap> frame = LoadFrameFile(target);
         if (!frame.status.ok)
             return frame.status;
-        return SaveJpegFile(frame.value, target, kFrameStoreJpegQuality);
+        return SaveStoreJpeg(frame.value, target);
     }
     switch (job.format) {
     case kUncompressedFrames:
-        return SaveJpegFile(buffers.BitmapBuffer[i], target, kFrameStoreJpegQuality);
+        return SaveStoreJpeg(buffers.BitmapBuffer[i], target);
     case kCompressedFrames: {
         Result<FrameBitmap> frame = DecodeJpeg(buffers.JpegBuffer[i], target.string());
         if (!frame.status.ok)
             return frame.status;
-        return SaveJpegFile(frame.value, target, kFrameStoreJpegQuality);
+        return SaveStoreJpeg(frame.value, target);
     }
     case kClippedFrames:
-        return SaveJpegFile(GrayToFrame(buffers.GrayBuffer[i]), target, kFrameStoreJpegQuality);
+        return SaveStoreJpeg(GrayToFrame(buffers.GrayBuffer[i]), target);
     default:
         return Status::Fail("Frame format " + Num(job.format) + " keeps no frames.");
     }
