@@ -382,6 +382,27 @@ TEST_F(ScanSessionTest, StopWritesTheStoreAndShowsTheFirstFrame)
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
 }
 
+TEST_F(ScanSessionTest, AMissingCapturedFileEndsTheStoreBeforeIt)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    for (uint8_t i = 0; i < 10; ++i) {
+        FrameBitmap frame = Filled(i);
+        session.CaptureFrame(CaptureKind::Stepped, frame);
+    }
+    std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
+    session.StopSession();
+    EXPECT_EQ(host.messages.Texts().back(), "Frame Not Found");
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 4);
+    for (int n = 0; n < 5; ++n) {
+        const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, n));
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << n; // JPEG now
+    }
+    EXPECT_EQ(ReadFileBytes(StoredFramePath(state.DataRoot, 6)).substr(0, 2), "BM");
+}
+
 TEST_F(ScanSessionTest, ReviewingOneFrameTwiceReadsItOnce)
 {
     CaptureOnDisc(8);
