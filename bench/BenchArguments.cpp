@@ -34,7 +34,9 @@ bool ParseBenchArguments(int argc, char** argv, BenchArguments& args, std::strin
     args.command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a.starts_with("--")) {
+        if (a == "--simulated") { // the one option without a value
+            args.options.emplace("simulated", "1");
+        } else if (a.starts_with("--")) {
             if (i + 1 >= argc) {
                 error = "option " + std::string(a) + " needs a value";
                 return false;

@@ -35,3 +35,4 @@ int RunSynthRsd(const BenchArguments& args);
 int RunOpen(const BenchArguments& args);
 int RunCompile(const BenchArguments& args);
 int RunPreview(const BenchArguments& args);
+int RunScan(const BenchArguments& args);

@@ -22,6 +22,18 @@
 //       triangulate, centre, normals) and prints one line per step, "<status text>\t<ms>", then
 //       "triangles" and "total_ms".
 //
+//   scanbench scan --simulated --steps N [--width W --height H] [--kind geometry|texture]
+//           [--memory MB] [--format 1|2|3] [--fps F] [--settle MS] [--threads N] --out DIR
+//       runs a whole scan session on the simulated rig into the data root DIR: Initialize
+//       (System Memory with a buffer of MB megabytes, else Hard Disc), Start, a full turn of N
+//       steps filmed by the simulated camera at F frames a second (0: each frame rendered when
+//       the handler wants it; default 30), Stop, markers on the whole turn, Compile. Prints
+//       "frames_captured", "frames_lost", "frames_repeated", "frames_misplaced", "capture_ms",
+//       "store_write_ms", "compile_ms", "buffer_mb", "peak_rss_mb", "points" and, last,
+//       "radius_error_px": the largest difference between the radius of the mesh the builder's
+//       open road makes of "data/slm" and the simulated object's, in frame pixels (a texture
+//       scan prints "strip_columns" and "n/a" there). A session that fails exits with 1.
+//
 // Bad arguments print a message to stderr and exit with status 2.
 
 #include <string>
@@ -42,5 +54,7 @@ int main(int argc, char** argv)
         return RunCompile(args);
     if (args.command == "preview")
         return RunPreview(args);
+    if (args.command == "scan")
+        return RunScan(args);
     return Fail("unknown command " + args.command);
 }

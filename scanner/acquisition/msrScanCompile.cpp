@@ -128,6 +128,8 @@ Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap
     if (thrown)
         std::rethrow_exception(thrown);
     // The first failing frame in frame order, whichever thread met it first.
+    result.FramesFailed = static_cast<int32_t>(
+        std::count_if(failures.begin(), failures.end(), [](const Status& s) { return !s.ok; }));
     for (const Status& failure : failures) {
         if (!failure.ok)
             return failure;

@@ -34,6 +34,7 @@ struct CompileResult {
     int32_t FrameWidth = 0; // size of the stored frames, before any turn
     int32_t FrameHeight = 0;
     int32_t FramesProcessed = 0;
+    int32_t FramesFailed = 0; // frames missing, unreadable or of another size
 };
 
 // The file of frame `number` in the job's folder: the number in decimal plus the extension.

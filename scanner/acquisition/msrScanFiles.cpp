@@ -157,18 +157,18 @@ Status ScanFiles::LoadTextureImage(const std::string& file)
     m_state.TextureResultSaved = false;
     m_state.FrameHeight = picture.value.height;
     m_state.FrameWidth = picture.value.width;
-    InitTextureMode();
+    InitTextureMode(m_state.FrameWidth, m_state.FrameHeight);
     m_host.ShowTexturePicture(picture.value);
     m_host.ShowStatus(0, " Texture Size " + std::to_string(picture.value.width) + "x" +
                              std::to_string(picture.value.height));
     return Status::Ok();
 }
 
-void ScanFiles::InitTextureMode()
+void ScanFiles::InitTextureMode(int width, int height)
 {
     m_host.MaximizeWindow();
     m_host.ShowStatus(1, " Initializing Texture Mode");
-    m_host.ShowTextureLayout();
+    m_host.ShowTextureLayout(width, height);
     m_host.ShowStatus(1, " Texture Mode Initialized");
 }
 

@@ -51,12 +51,12 @@ public:
     virtual void PumpEvents() = 0;
     // The texture view's steps: back from the 3D view; camera 2 and live video stopped and the
     // capture panel hidden, the player panel hidden and the player closed; the window maximised;
-    // the video panel laid out for a FrameWidth x FrameHeight picture with the image shown and
-    // the video areas hidden; `picture` shown in the image.
+    // the video panel laid out for a width x height picture with the image shown; `picture`
+    // shown in the image.
     virtual void LeaveGraphicsMode() = 0;
     virtual void StopVideoForTexture() = 0;
     virtual void MaximizeWindow() = 0;
-    virtual void ShowTextureLayout() = 0;
+    virtual void ShowTextureLayout(int width, int height) = 0;
     virtual void ShowTexturePicture(const FrameBitmap& picture) = 0;
 };
 
@@ -88,8 +88,9 @@ public:
     // Shows the texture file `file` (a bitmap or a JPEG) in the video panel, after making it
     // "data/st". Fails, with everything left as it was, when the file cannot be read.
     common::Status LoadTextureImage(const std::string& file);
-    // Lays out the video panel for the texture of FrameWidth x FrameHeight.
-    void InitTextureMode();
+    // The texture view: the window maximised and the video panel laid out for a texture of
+    // width x height (a compiled strip keeps the video's frame size apart from its own).
+    void InitTextureMode(int width, int height);
 
 private:
     // Appends `extension` to the dialog's name; asks before an existing file of that name is

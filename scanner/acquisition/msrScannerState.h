@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "scanner/acquisition/clsCompileSettings.h"
@@ -60,6 +61,17 @@ struct ScannerState {
     bool Capturing = false; // a session stores frames
     bool Reviewing = false; // a stopped session's frames are stepped through
     bool SessionInitialized = false;
+    bool SessionStarted = false;  // between Start and Stop
+    bool SessionStopped = false;  // frames are in the frame store; Compile may run
+    bool Compiling = false;       // the compile loop runs
+    bool SessionCompiled = false; // a compile finished and wrote its result
+    // Cancel was issued; polled by the compile loop, the buffer building and the player feed.
+    bool CancelRequested = false;
+    int32_t FrameCapacity = 0;     // frames the memory buffer holds (System Memory mode)
+    int32_t FrameCounter = 0;      // frames stored in the running session
+    int64_t PlayerStartFrame = 0;  // player position when a player session started
+    int32_t CompileFrameIndex = 0; // grid frame of the frame being compiled
+    int32_t StackCount = 1;        // frames in the stack filter's running average
     // The Scan Compile Settings window's values and controls, which the session reads and sets.
     CompileSettingsState CompileWindow;
 

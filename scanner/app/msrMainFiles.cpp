@@ -3,8 +3,6 @@
 #include <QWidget>
 
 #include "common/qt/QtConvert.h"
-#include "common/qt/StretchedImage.h"
-#include "scanner/acquisition/msrLivePicture.h"
 #include "scanner/app/msrDialogAnswer.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrMainVideo.h"
@@ -112,18 +110,14 @@ void TmsrMainFiles::MaximizeWindow()
     m_form.showMaximized();
 }
 
-void TmsrMainFiles::ShowTextureLayout()
+void TmsrMainFiles::ShowTextureLayout(int width, int height)
 {
-    const ScannerState& state = m_form.State();
-    m_form.ApplyVideoImageLayout(state.FrameWidth, state.FrameHeight);
+    m_form.ApplyVideoImageLayout(width, height);
 }
 
 void TmsrMainFiles::ShowTexturePicture(const FrameBitmap& picture)
 {
-    DisplayPicture shown;
-    PictureFromFrame(picture, shown);
-    m_form.Image1->CopyPicture(shown.pixels.data(), shown.width, shown.height);
-    m_form.Image1->update();
+    m_form.ShowFrameImage(picture);
 }
 
 } // namespace scanner

@@ -33,7 +33,7 @@ private:
     void LeaveGraphicsMode() override;
     void StopVideoForTexture() override;
     void MaximizeWindow() override;
-    void ShowTextureLayout() override;
+    void ShowTextureLayout(int width, int height) override;
     void ShowTexturePicture(const FrameBitmap& picture) override;
 
     TmsrMainForm& m_form;

@@ -13,6 +13,7 @@ class QWidget;
 namespace scanner {
 
 struct ScannerState;
+struct ScannerStore;
 
 // The seams of the scanner's main window: what its parts that come with the preview and with
 // acquisition ask of it (ScannerShellHost), the preview it drives (ScannerPreview), and the
@@ -62,6 +63,9 @@ public:
     // File > Open Scan with the chosen raw scan file: builds and shows its preview; reports its
     // own failures.
     virtual void BuildFromScan(const std::string& file) { (void)file; }
+    // Compile Scan's "Display Raw 3D Model Build of Scan?" Yes: the preview of the grid the
+    // compile left in `compiled` (the raw scan "data/slm" beside it), shown in graphics mode.
+    virtual void BuildFromCompiledScan(const ScannerStore& compiled) { (void)compiled; }
     // Reads one pending OpenGL error code (0: none); never blocks and never fails, also without a
     // current context.
     virtual unsigned ReadGLError() { return 0; }

@@ -24,10 +24,12 @@
 #include "common/qt/StretchedImage.h"
 #include "platform/video/MjpegAvi.h"
 #include "scanner/acquisition/msrDataFolders.h"
+#include "scanner/acquisition/msrLivePicture.h"
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainMenus.h"
+#include "scanner/app/msrMainSession.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
 
@@ -125,6 +127,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
 
 TmsrMainForm::~TmsrMainForm()
 {
+    m_session.reset();
     m_video.reset();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
@@ -133,6 +136,9 @@ TmsrMainForm::~TmsrMainForm()
 void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
 {
     m_windows = windows;
+    m_session.reset();
+    m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
+    m_session->AttachVideo();
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)
@@ -166,6 +172,8 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
         return;
     m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
     AttachVideoHooks();
+    if (m_session)
+        m_session->AttachVideo();
 }
 
 void TmsrMainForm::AttachVideoHooks()
@@ -193,6 +201,60 @@ void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& co
                           ShowVideoPlayerPanel1, ShowScanSessionPanel1})
         item->setChecked(false);
     NoRotation1->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scan session
+
+void TmsrMainForm::RunSessionCommand(const std::function<void()>& command)
+{
+    Guarded(command);
+}
+
+void TmsrMainForm::InitializeSession()
+{
+    if (m_session && !m_state.SessionInitialized)
+        Guarded([this] { m_session->Session().InitializeSession(); });
+}
+
+void TmsrMainForm::StartSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().StartSession(); });
+}
+
+void TmsrMainForm::StopSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().StopSession(); });
+}
+
+void TmsrMainForm::CompileSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().CompileSession(); });
+}
+
+void TmsrMainForm::CancelSession()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().CancelSession(); });
+}
+
+void TmsrMainForm::SetForRecompile()
+{
+    if (m_session)
+        Guarded([this] { m_session->Session().SetForRecompile(); });
+}
+
+void TmsrMainForm::Process1Click()
+{
+    ShowCompanion(m_windows.processSettings);
+}
+
+void TmsrMainForm::DeviceInterface1Click()
+{
+    ShowCompanion(m_windows.deviceSettings);
 }
 
 void TmsrMainForm::SetAOI1Click()
@@ -468,6 +530,14 @@ void TmsrMainForm::OpenScan1Click()
         return;
     }
     m_files->Files().OpenScan1Click();
+}
+
+void TmsrMainForm::ShowFrameImage(const FrameBitmap& frame)
+{
+    DisplayPicture picture;
+    PictureFromFrame(frame, picture);
+    Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
+    Image1->update();
 }
 
 void TmsrMainForm::ApplyVideoImageLayout(int frameWidth, int frameHeight)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class StretchedImage;
 namespace scanner {
 
 class TmsrMainFiles;
+class TmsrMainSession;
 class TmsrMainVideo;
 class VideoComponent;
 
@@ -88,6 +90,8 @@ public:
     // The video panel and its image for a frameWidth x frameHeight picture (video or texture),
     // the image shown outside graphics mode.
     void ApplyVideoImageLayout(int frameWidth, int frameHeight);
+    // Image1 shows `frame` (a reviewed frame, a texture).
+    void ShowFrameImage(const FrameBitmap& frame);
 
     // Commands.
     void OpenScan1Click();
@@ -104,6 +108,21 @@ public:
     void SetGraphicsMode1Click();
     void SetAOI1Click();
     void ShowCompanion(QWidget* window);
+
+    // The scan session's commands (Scan menu and Scan Session Panel). Initialize runs only while
+    // no session is initialized (otherwise nothing happens).
+    void InitializeSession();
+    void StartSession();
+    void StopSession();
+    void CompileSession();
+    void CancelSession();
+    void SetForRecompile();
+    void Process1Click();
+    void DeviceInterface1Click();
+    // Runs a session step guarded: an exception becomes the application's error box.
+    void RunSessionCommand(const std::function<void()>& command);
+    // The session, once the companion windows are there (null before).
+    TmsrMainSession* Session() { return m_session.get(); }
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
@@ -132,6 +151,9 @@ public:
     QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
     QAction *OpenTexture1 = nullptr, *SaveScan1 = nullptr, *SaveTexture1 = nullptr,
             *SaveScanFrames1 = nullptr, *SaveOBJ1 = nullptr;
+    QAction *Process1 = nullptr, *Compiler1 = nullptr, *DeviceInterface1 = nullptr,
+            *Initialize1 = nullptr, *StartScan1 = nullptr, *StopScan1 = nullptr,
+            *CompileScan1 = nullptr, *Cancel1 = nullptr;
     QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
             *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
             *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
@@ -179,6 +201,8 @@ private:
     bool m_shutDown = false; // ShutDownScanner ran
     std::unique_ptr<TmsrMainVideo> m_video;
     std::unique_ptr<TmsrMainFiles> m_files;
+    // After the video: it goes first and its capture handlers with it.
+    std::unique_ptr<TmsrMainSession> m_session;
 };
 
 } // namespace scanner

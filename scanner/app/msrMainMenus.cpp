@@ -62,7 +62,19 @@ void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
 void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
 {
     TmsrMainForm* f = &form;
-    MenuItems items(form, form.menuBar()->addMenu("Scan"));
+    QMenu* scan = form.menuBar()->addMenu("Scan");
+    MenuItems settings(form, scan->addMenu("Settings"));
+    settings.Add(f->Process1, "Process1", "Process", [f] { f->Process1Click(); });
+    settings.Add(f->Compiler1, "Compiler1", "Compiler", [f] { f->SetForRecompile(); });
+    settings.Add(f->DeviceInterface1, "DeviceInterface1", "Device Interface",
+                 [f] { f->DeviceInterface1Click(); });
+    MenuItems items(form, scan);
+    items.Add(f->Initialize1, "Initialize1", "Initialize", [f] { f->InitializeSession(); });
+    items.Add(f->StartScan1, "StartScan1", "Start Scan", [f] { f->StartSession(); });
+    items.Add(f->StopScan1, "StopScan1", "Stop Scan", [f] { f->StopSession(); });
+    items.Add(f->CompileScan1, "CompileScan1", "Compile Scan", [f] { f->CompileSession(); });
+    items.Add(f->Cancel1, "Cancel1", "Cancel", [f] { f->CancelSession(); });
+    scan->addSeparator();
     items.Add(f->ShowScanSessionPanel1, "ShowScanSessionPanel1", "Show Scan Session Panel",
               OnVideo(f,
                       [f](TmsrMainVideo& v) {

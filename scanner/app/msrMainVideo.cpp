@@ -320,13 +320,70 @@ void TmsrMainVideo::LayoutVideoPanel()
         ApplyVideoImageLayout(m_state.FrameHeight, m_state.FrameWidth);
 }
 
-// The preview's point grid, the area of interest, the compile window and the scan session are
-// not reachable from here yet; their steps do nothing.
+// The preview's point grid, the area of interest and the compile window are not reachable from
+// here yet; their steps do nothing.
 void TmsrMainVideo::ResetPointGrid(int) {}
 void TmsrMainVideo::SetAoiRanges() {}
 void TmsrMainVideo::ResetCompileSettingsSliders(int) {}
-void TmsrMainVideo::CaptureSessionFrame(SessionCapture) {}
 void TmsrMainVideo::SetCompileOrientation(int) {}
+
+// ---------------------------------------------------------------------------------------------
+// Scan session
+
+void TmsrMainVideo::CaptureSessionFrame(SessionCapture kind)
+{
+    if (m_sessionCapture)
+        m_sessionCapture(kind, m_frames.GrabbedFrame);
+}
+
+void TmsrMainVideo::SetSessionCapture(std::function<void(SessionCapture, FrameBitmap&)> capture)
+{
+    m_sessionCapture = std::move(capture);
+}
+
+void TmsrMainVideo::SetSessionFrameDelivery(bool on)
+{
+    if (m_state.LiveVideoOn || m_state.PlayerOpen)
+        m_camera1.SetFrameDelivery(on);
+}
+
+void TmsrMainVideo::ShowSessionFrame(const FrameBitmap& frame)
+{
+    PictureFromFrame(frame, m_sessionPicture);
+    ShowVideoImage(m_sessionPicture);
+    Repaint();
+}
+
+void TmsrMainVideo::CloseVideoMode()
+{
+    ShowStatus(1, " Closing Video Mode");
+    if (m_state.PlayerOpen) {
+        m_player.ClosePlayer();
+        if (m_state.PlayerPanelShown)
+            m_commands.TogglePlayerPanel();
+    }
+    if (m_state.LiveVideoOn) {
+        m_live.StopLiveVideo();
+        if (m_state.CapturePanelShown)
+            m_commands.ToggleCapturePanel();
+    }
+}
+
+void TmsrMainVideo::PauseSessionPlayer()
+{
+    if (m_state.PlayerOpen && !m_state.PlayerPaused)
+        m_player.TogglePlayerPause();
+}
+
+int64_t TmsrMainVideo::SessionPlayerSlider()
+{
+    return PlayerSliderPosition();
+}
+
+void TmsrMainVideo::GrabSessionPlayerFrame(int64_t frame)
+{
+    m_player.GrabPlayerFrame(frame, false);
+}
 
 void TmsrMainVideo::SetCamera1Caption(const std::string& text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ public:
     void ShowVideoMarks();
     // Player > "Transcode Video": the codec list refilled, then the window.
     void TranscodeVideoCommand();
+
+    // What the scan session asks of the video: the frame event's capture handlers (set by the
+    // session), camera 1's frame delivery, the picture, leaving video for the review, and the
+    // player it reads frame by frame.
+    void SetSessionCapture(std::function<void(SessionCapture, FrameBitmap&)> capture);
+    void SetSessionFrameDelivery(bool on);
+    void ShowSessionFrame(const FrameBitmap& frame);
+    void CloseVideoMode();
+    void PauseSessionPlayer();
+    int64_t SessionPlayerSlider();
+    void GrabSessionPlayerFrame(int64_t frame);
 
 private:
     class CameraEvents;
@@ -185,6 +197,7 @@ private:
     LiveVideoFrames m_frames;
     LiveVideo m_live;
     DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
+    DisplayPicture m_sessionPicture;   // a session's stored frame as shown
     VideoRecording m_recording;
     VideoPlayback m_player;
     VideoTranscoding m_transcoding;
@@ -192,6 +205,7 @@ private:
     VideoDevices m_devices;
     std::unique_ptr<CameraEvents> m_events1;
     std::unique_ptr<CameraEvents> m_events2;
+    std::function<void(SessionCapture, FrameBitmap&)> m_sessionCapture;
 };
 
 } // namespace scanner

@@ -142,6 +142,32 @@ Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)
                             {surface.Red, surface.Green, surface.Blue, surface.Alpha}, m_messages);
 }
 
+void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
+{
+    PreviewRoadCalls calls;
+    calls.status = [this](const std::string& text) { ShowStatus(1, ToQString(text)); };
+    calls.setUpGraphicsMode = [this] {
+        if (!m_form.State().GraphicsMode)
+            EnterGraphicsMode();
+        return m_form.State().GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
+    };
+    calls.prepareDisplay = [this] {
+        m_view.ShowModel();
+        return Status::Ok();
+    };
+    m_preview.PaintEnabled = false;
+    m_form.State().ModelFromFile = false;
+    // The compile's grid and header become the preview's; the road builds on them.
+    m_store.header = compiled.header;
+    m_store.grid = compiled.grid;
+    m_store.PointGridAllocated = compiled.PointGridAllocated;
+    const Status built = scanner::BuildFromCompiledScan(m_store, m_form.State().DataRoot,
+                                                        m_messages, calls, m_preview.measures);
+    m_preview.PaintEnabled = m_view.GraphicsModeUp();
+    if (!built.ok)
+        m_view.ShowLogoScene();
+}
+
 unsigned TmsrPreviewAdapter::ReadGLError()
 {
     GLenum code = GL_NO_ERROR;

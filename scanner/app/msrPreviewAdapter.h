@@ -38,6 +38,7 @@ public:
     void ResetView() override;
     void ToggleGraphicsMode() override;
     void BuildFromScan(const std::string& file) override;
+    void BuildFromCompiledScan(const ScannerStore& compiled) override;
     unsigned ReadGLError() override;
     std::string GLErrorText(unsigned code) override;
     void ShutdownGL() override;

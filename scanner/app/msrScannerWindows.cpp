@@ -82,7 +82,14 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     auto playerPanel = std::make_unique<TmsrVideoPlayerPanelForm>(parent);
     w.video.playerPanel = playerPanel.get();
     w.videoPlayerPanel = Keep(std::move(playerPanel));
-    w.scanSessionPanel = Keep(std::make_unique<TmsrScanSessionPanelForm>(parent));
+    auto sessionPanel = std::make_unique<TmsrScanSessionPanelForm>(parent);
+    TmsrMainForm* form = &mainForm;
+    sessionPanel->SetActions(
+        {[form] { form->Process1Click(); }, [form] { form->SetForRecompile(); },
+         [form] { form->InitializeSession(); }, [form] { form->StartSession(); },
+         [form] { form->StopSession(); }, [form] { form->CompileSession(); },
+         [form] { form->CancelSession(); }});
+    w.scanSessionPanel = Keep(std::move(sessionPanel));
     auto setDevice = std::make_unique<TmsrSetDeviceForm>(parent);
     w.video.setDevice = setDevice.get();
     w.setDevice = Keep(std::move(setDevice));
@@ -147,6 +154,16 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     };
     w.sendUsbStop = [deviceForm] { return deviceForm->SendUsbStop(); };
     w.showContourChoice = [processForm] { processForm->RadioButton5->setVisible(true); };
+    // The scan session reads the windows' values when it uses them; they keep no copies for it.
+    w.session.processChoices = [processForm] { return processForm->Settings; };
+    w.session.rig = [deviceForm] { return &deviceForm->Rig; };
+    w.session.rigServices = [deviceForm] { return deviceForm->Services(); };
+    w.session.settleTimeMs = [deviceForm] { return deviceForm->SettleTimeMs; };
+    w.session.applyMotorSettings = [deviceForm] { return deviceForm->ApplyMotorSettings(); };
+    w.session.showCompileWindow = [compiler = w.compilerSettings] {
+        compiler->show();
+        compiler->raise();
+    };
 }
 
 ScannerWindowSet::~ScannerWindowSet()

@@ -8,6 +8,9 @@
 #include <QString>
 
 #include "common/Status.h"
+#include "scanner/acquisition/clsProcessSettingsFile.h"
+#include "scanner/acquisition/msrFrameProcessing.h"
+#include "scanner/acquisition/pciDeviceControl.h"
 
 class QWidget;
 namespace common {
@@ -43,6 +46,26 @@ struct ScannerVideoWindows {
     TmsrVideoEnhancementsForm* enhancements = nullptr;
 };
 
+// What the scan session reads from the settings windows at the moment of use. Empty members:
+// the window is not there (the session then sees the settings of a fresh installation).
+struct ScanSessionWindows {
+    // The Process Settings window's choices.
+    std::function<ProcessSettings()> processChoices;
+    // The Device Interface Settings window's rig, its services, settle time and motor values.
+    std::function<RigState*()> rig;
+    std::function<RigServices()> rigServices;
+    std::function<int()> settleTimeMs;
+    std::function<common::Status()> applyMotorSettings;
+    // The Set Area Of Interest window's sliders; empty: the whole frame.
+    std::function<AreaOfInterest()> areaOfInterest;
+    // The Scan Compile Settings window: show it, lay out the review panel, its centre-marker
+    // timer, and the area-of-interest ranges for the reviewed frame. Empty: nothing to do.
+    std::function<void()> showCompileWindow;
+    std::function<void()> layoutReviewPanel;
+    std::function<void(bool on)> setCompileTimer;
+    std::function<void()> setReviewRanges;
+};
+
 // The windows the scanner's main window reaches, created after it and outliving it, with the
 // few things it asks of them. The main window sees them as plain windows (it shows them) and
 // these calls; it includes none of their headers.
@@ -76,6 +99,7 @@ struct ScannerWindows {
     // Shows the Process Settings window's "Contour" choice, hidden in its design.
     std::function<void()> showContourChoice;
     ScannerVideoWindows video;
+    ScanSessionWindows session;
 };
 
 // Makes the windows the scanner shares with the builder as variants of the builder's: System

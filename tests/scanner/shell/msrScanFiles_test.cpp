@@ -48,7 +48,10 @@ public:
     void LeaveGraphicsMode() override { calls.push_back("leave graphics"); }
     void StopVideoForTexture() override { calls.push_back("stop video"); }
     void MaximizeWindow() override { calls.push_back("maximize"); }
-    void ShowTextureLayout() override { calls.push_back("texture layout"); }
+    void ShowTextureLayout(int width, int height) override
+    {
+        calls.push_back("texture layout " + std::to_string(width) + "x" + std::to_string(height));
+    }
     void ShowTexturePicture(const FrameBitmap& picture) override { shown = picture; }
 
     // The answers of the dialogs, in order; an empty text is a cancel.
@@ -292,7 +295,7 @@ TEST_F(ScanFilesTest, AnOpenedTextureBecomesTheDataRootsTextureAndIsShown)
     EXPECT_EQ(state.FrameHeight, 30);
     EXPECT_EQ(host.status[0], " Texture Size 40x30");
     EXPECT_EQ(host.calls, (std::vector<std::string>{"leave graphics", "stop video", "maximize",
-                                                    "texture layout"}));
+                                                    "texture layout 40x30"}));
     files.OpenTextureDialog();
     EXPECT_EQ(ReadFileBytes(root / "data" / "st"), ReadFileBytes(out / "t.BMP"));
     EXPECT_EQ(host.shown.pixels, Picture(20, 10).pixels);

@@ -1,0 +1,276 @@
+#include "scanner/app/msrMainSession.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "common/MessageSink.h"
+#include "common/qt/StretchedImage.h"
+#include "scanner/app/msrMainFiles.h"
+#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainVideo.h"
+#include "shared/DesktopServices.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+CaptureKind KindOf(SessionCapture capture)
+{
+    switch (capture) {
+    case SessionCapture::Free:
+        return CaptureKind::Free;
+    case SessionCapture::Player:
+        return CaptureKind::Player;
+    case SessionCapture::Stepped:
+        return CaptureKind::Stepped;
+    }
+    return CaptureKind::Stepped;
+}
+
+} // namespace
+
+TmsrMainSession::TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
+                                 const ScannerWindows& windows)
+    : m_form(form), m_services(services), m_windows(windows),
+      m_session(form.State(), m_store, *this)
+{
+    m_frameSpark = new QTimer(&form);
+    m_frameSpark->setObjectName("clsFrameSpark");
+    m_frameSpark->setInterval(1);
+    QObject::connect(m_frameSpark, &QTimer::timeout, &form,
+                     [this] { m_form.RunSessionCommand([this] { m_session.FrameSparkTick(); }); });
+}
+
+TmsrMainSession::~TmsrMainSession()
+{
+    m_frameSpark->stop();
+    if (TmsrMainVideo* video = m_form.Video())
+        video->SetSessionCapture({});
+}
+
+void TmsrMainSession::AttachVideo()
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->SetSessionCapture([this](SessionCapture kind, FrameBitmap& frame) {
+            m_session.CaptureFrame(KindOf(kind), frame);
+        });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress, status, events
+
+void TmsrMainSession::ShowProgress()
+{
+    if (m_windows.progress)
+        m_windows.progress->show();
+}
+
+void TmsrMainSession::SetProgress(const std::string& caption, const std::string& status,
+                                  int percent)
+{
+    if (m_windows.setProgress)
+        m_windows.setProgress(ToQString(caption), ToQString(status), percent);
+}
+
+void TmsrMainSession::CloseProgress()
+{
+    if (m_windows.progress)
+        m_windows.progress->close();
+}
+
+void TmsrMainSession::ShowStatus(int panel, const std::string& text)
+{
+    m_form.ShowStatus(panel, ToQString(text));
+}
+
+void TmsrMainSession::PumpEvents()
+{
+    if (m_services.pumpEvents)
+        m_services.pumpEvents();
+}
+
+MessageSink& TmsrMainSession::Messages()
+{
+    return *m_services.messages;
+}
+
+void TmsrMainSession::Sleep(int milliseconds)
+{
+    if (m_services.sleeper)
+        m_services.sleeper->Sleep(milliseconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and rig
+
+ProcessSettings TmsrMainSession::ProcessChoices()
+{
+    return m_windows.session.processChoices ? m_windows.session.processChoices()
+                                            : DefaultProcessSettingsValues();
+}
+
+RigState& TmsrMainSession::Rig()
+{
+    RigState* rig = m_windows.session.rig ? m_windows.session.rig() : nullptr;
+    return rig ? *rig : m_ownRig;
+}
+
+RigServices TmsrMainSession::RigAccess()
+{
+    return m_windows.session.rigServices ? m_windows.session.rigServices() : RigServices{};
+}
+
+int TmsrMainSession::SettleTimeMs()
+{
+    return m_windows.session.settleTimeMs ? m_windows.session.settleTimeMs() : 0;
+}
+
+Status TmsrMainSession::ApplyMotorSettings()
+{
+    return m_windows.session.applyMotorSettings ? m_windows.session.applyMotorSettings()
+                                                : Status::Ok();
+}
+
+AreaOfInterest TmsrMainSession::AreaOfInterestSliders()
+{
+    return m_windows.session.areaOfInterest ? m_windows.session.areaOfInterest() : AreaOfInterest{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video
+
+const FrameBitmap& TmsrMainSession::GrabbedFrame()
+{
+    TmsrMainVideo* video = m_form.Video();
+    return video ? video->Frames().GrabbedFrame : m_noFrame;
+}
+
+bool TmsrMainSession::Camera2Frame(FrameBitmap& frame)
+{
+    TmsrMainVideo* video = m_form.Video();
+    if (!video || video->Frames().Camera2Frame.Empty())
+        return false;
+    frame = video->Frames().Camera2Frame;
+    return true;
+}
+
+void TmsrMainSession::SetFrameDelivery(bool on)
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->SetSessionFrameDelivery(on);
+}
+
+void TmsrMainSession::ShowCapturedFrame(const FrameBitmap& frame)
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->ShowSessionFrame(frame);
+}
+
+void TmsrMainSession::CloseVideoMode()
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->CloseVideoMode();
+}
+
+void TmsrMainSession::PausePlayer()
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->PauseSessionPlayer();
+}
+
+int64_t TmsrMainSession::PlayerSliderPosition()
+{
+    TmsrMainVideo* video = m_form.Video();
+    return video ? video->SessionPlayerSlider() : 0;
+}
+
+void TmsrMainSession::GrabPlayerFrame(int64_t frame)
+{
+    if (TmsrMainVideo* video = m_form.Video())
+        video->GrabSessionPlayerFrame(frame);
+}
+
+void TmsrMainSession::SetFrameSparkTimer(bool on)
+{
+    if (on)
+        m_frameSpark->start();
+    else
+        m_frameSpark->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Review, compile window, results
+
+void TmsrMainSession::ShowImage(const FrameBitmap& image)
+{
+    m_form.ShowFrameImage(image);
+}
+
+void TmsrMainSession::ShowReviewImage(const FrameBitmap& image)
+{
+    ShowImage(image);
+}
+
+void TmsrMainSession::SetCompileWindowTimer(bool on)
+{
+    if (m_windows.session.setCompileTimer)
+        m_windows.session.setCompileTimer(on);
+}
+
+void TmsrMainSession::LayoutReviewPanel()
+{
+    if (m_windows.session.layoutReviewPanel)
+        m_windows.session.layoutReviewPanel();
+}
+
+void TmsrMainSession::SetReviewRanges()
+{
+    if (m_windows.session.setReviewRanges)
+        m_windows.session.setReviewRanges();
+}
+
+void TmsrMainSession::ShowCompileWindow()
+{
+    if (m_windows.session.showCompileWindow)
+        m_windows.session.showCompileWindow();
+}
+
+void TmsrMainSession::ToggleGraphicsMode()
+{
+    if (m_form.Preview().Available())
+        m_form.Preview().ToggleGraphicsMode();
+    else
+        m_form.State().GraphicsMode = false;
+    m_form.ShowGraphicsMarks();
+}
+
+void TmsrMainSession::InitVideoMode()
+{
+    ShowStatus(1, " Initializing Video Mode");
+    if (TmsrMainVideo* video = m_form.Video())
+        video->LayoutVideoPanel();
+    m_form.Image1->show();
+    ShowStatus(1, " Video Mode Initialized");
+}
+
+void TmsrMainSession::BuildFromCompiledScan()
+{
+    m_form.Preview().BuildFromCompiledScan(m_store);
+}
+
+void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)
+{
+    // The texture view at the strip's shape; FrameWidth and FrameHeight keep the video's.
+    m_form.Files().Files().InitTextureMode(strip.width, strip.height);
+    ShowImage(strip);
+}
+
+} // namespace scanner

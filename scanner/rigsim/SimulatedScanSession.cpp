@@ -1,0 +1,401 @@
+#include "scanner/rigsim/SimulatedScanSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "builder/core/gtModelMeasuresPM.h"
+#include "builder/core/msrScanBuildRoadPM.h"
+#include "builder/core/rmResourceManagerPM.h"
+#include "platform/ioboard/SimulatedIoBoard.h"
+#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/rigsim/SimulatedCamera.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+FrameBitmap ToBitmap(platform::VideoFrame&& frame)
+{
+    FrameBitmap bitmap;
+    bitmap.width = frame.width;
+    bitmap.height = frame.height;
+    bitmap.pixels = std::move(frame.bgr);
+    return bitmap;
+}
+
+// Answers Yes to the questions that let a session go on, No to the offers of a preview (the
+// caller builds the mesh itself), and keeps every text.
+class ScriptedSink : public MessageSink {
+public:
+    void ShowMessage(const std::string& text, MessageIcon) override { texts.push_back(text); }
+    MessageAnswer AskYesNo(const std::string& text) override
+    {
+        texts.push_back(text);
+        return text.find("Proceed") != std::string::npos ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    MessageAnswer AskYesNoCancel(const std::string& text) override { return AskYesNo(text); }
+
+    std::vector<std::string> texts;
+};
+
+class RealRigClock : public RigClock {
+public:
+    void Sleep(int milliseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    int64_t TickCount() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+class QuietRigDisplay : public RigDisplay {
+public:
+    void SetUsbStatus(const std::string&) override {}
+    void SetStepLabel(const std::string&) override {}
+    void ClearBoardInfo() override {}
+    void AddBoardInfo(const std::string&) override {}
+    void SetParallelStatus(const std::string&) override {}
+    void PumpEvents() override {}
+};
+
+// A camera frame and the turntable angle it shows.
+struct PosedFrame {
+    FrameBitmap frame;
+    double angle = 0.0;
+};
+
+// The frames of the threaded camera on their way to the session. Delivery off drops every frame
+// queued or being taken; a frame whose pose was taken before delivery came on again is dropped
+// too, as it may show the turntable before it moved.
+class FrameQueue {
+public:
+    TurntablePose Pose(const platform::SimulatedIoBoard& board)
+    {
+        const TurntablePose pose{board.TurntableAngle(), board.LaserOn(), board.LampOn()};
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_posed.push_back({pose.angle, m_generation});
+        return pose;
+    }
+    void Deliver(platform::VideoFrame&& frame)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_posed.empty())
+            return;
+        const auto [angle, generation] = m_posed.front();
+        m_posed.pop_front();
+        if (!m_delivery || generation != m_generation)
+            return;
+        m_frames.push_back({ToBitmap(std::move(frame)), angle});
+        m_wake.notify_all();
+    }
+    void SetDelivery(bool on)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (on && !m_delivery)
+            ++m_generation;
+        m_delivery = on;
+        if (!on) {
+            // Frames the handler did not take before the turntable moves: the camera was faster.
+            m_lost += static_cast<int32_t>(m_frames.size());
+            m_frames.clear();
+        }
+    }
+    std::optional<PosedFrame> Next(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (!m_wake.wait_for(hold, wait, [this] { return !m_frames.empty(); }))
+            return std::nullopt;
+        PosedFrame next = std::move(m_frames.front());
+        m_frames.pop_front();
+        return next;
+    }
+    int32_t Lost()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_lost;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::pair<double, int64_t>> m_posed;
+    std::deque<PosedFrame> m_frames;
+    bool m_delivery = true;
+    int64_t m_generation = 0;
+    int32_t m_lost = 0;
+};
+
+class SimulatedSessionHost : public ScanSessionHost {
+public:
+    SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
+                         FrameQueue& queue)
+        : m_setup(setup), m_board(board), m_queue(queue)
+    {
+        m_process.PcControl = true;
+        m_process.UseParallelPort = false;
+        m_process.BufferOnDisc = setup.onDisc;
+        m_process.MemorySizeMB = setup.memoryMB;
+        m_process.ScanResolution = setup.steps;
+        m_process.StackFilter = setup.stackFilter;
+        m_process.FrameFormat = setup.frameFormat;
+        m_process.ScanKind = setup.scanKind;
+        m_rig.StepAngleSteps = board.Setup().motorFullSteps;
+        m_rig.StepMode = 8; // eighth steps: at least one pulse a frame up to 2000 frames
+        m_rig.DriveRatio = board.Setup().driveRatio;
+        m_rig.UsbStepDelay = 0;
+        m_rig.UsbClockwise = true;
+    }
+
+    void ShowProgress() override {}
+    void SetProgress(const std::string& caption, const std::string&, int) override
+    {
+        if (caption == "Allocating Progress" && !m_writing) {
+            m_writing = true;
+            m_writeStart = Clock::now();
+        }
+    }
+    void CloseProgress() override
+    {
+        if (m_writing) {
+            m_writing = false;
+            storeWriteMs += MsSince(m_writeStart);
+        }
+    }
+    void ShowStatus(int, const std::string&) override {}
+    void PumpEvents() override {}
+
+    MessageSink& Messages() override { return sink; }
+    void Sleep(int milliseconds) override { m_clock.Sleep(milliseconds); }
+    ProcessSettings ProcessChoices() override { return m_process; }
+    RigState& Rig() override { return m_rig; }
+    RigServices RigAccess() override { return {&m_board, nullptr, &m_clock, &m_display, &sink}; }
+    int SettleTimeMs() override { return m_setup.settleMs; }
+    Status ApplyMotorSettings() override { return Status::Ok(); }
+    AreaOfInterest AreaOfInterestSliders() override { return {}; }
+    const FrameBitmap& GrabbedFrame() override { return grabbed; }
+    bool Camera2Frame(FrameBitmap&) override { return false; }
+    void SetFrameDelivery(bool on) override { m_queue.SetDelivery(on); }
+    void ShowCapturedFrame(const FrameBitmap&) override {}
+    void CloseVideoMode() override
+    {
+        if (closeVideo)
+            closeVideo();
+    }
+    void PausePlayer() override {}
+    int64_t PlayerSliderPosition() override { return 0; }
+    void GrabPlayerFrame(int64_t) override {}
+    void SetFrameSparkTimer(bool) override {}
+    void ShowReviewImage(const FrameBitmap&) override {}
+    void SetCompileWindowTimer(bool) override {}
+    void LayoutReviewPanel() override {}
+    void SetReviewRanges() override {}
+    void ShowCompileWindow() override {}
+    void ToggleGraphicsMode() override {}
+    void InitVideoMode() override {}
+    void BuildFromCompiledScan() override {}
+    void ShowTexturePreview(const FrameBitmap&) override {}
+
+    ScriptedSink sink;
+    FrameBitmap grabbed;
+    std::function<void()> closeVideo;
+    double storeWriteMs = 0;
+
+private:
+    const SimulatedScanSetup& m_setup;
+    platform::SimulatedIoBoard& m_board;
+    FrameQueue& m_queue;
+    ProcessSettings m_process;
+    RigState m_rig;
+    RealRigClock m_clock;
+    QuietRigDisplay m_display;
+    bool m_writing = false;
+    Clock::time_point m_writeStart;
+};
+
+std::optional<int32_t> CameraSizeIndex(SimulatedCamera& camera, int32_t width, int32_t height)
+{
+    const std::vector<platform::CameraDevice> devices = camera.Devices();
+    if (devices.empty())
+        return std::nullopt;
+    const auto& sizes = devices.front().sizes;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i].width == width && sizes[i].height == height)
+            return static_cast<int32_t>(i);
+    }
+    return std::nullopt;
+}
+
+// Counts the stored frames that repeat the angle before them or miss their step's angle.
+void CheckAngles(const std::vector<double>& angles, int32_t steps, SimulatedScanResult& result)
+{
+    for (std::size_t k = 0; k < angles.size(); ++k) {
+        if (k > 0 && angles[k] == angles[k - 1])
+            ++result.framesRepeated;
+        const double expected = 360.0 * static_cast<double>(k) / steps;
+        if (std::fabs(std::fabs(angles[k]) - expected) > 1e-6)
+            ++result.framesMisplaced;
+    }
+}
+
+} // namespace
+
+SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
+{
+    SimulatedScanResult result;
+    platform::SimulatedIoBoard board;
+    board.FindDevices();
+    FrameQueue queue;
+    SimulatedSessionHost host(setup, board, queue);
+    result.rig = SimulatedRigSettings(setup.scene, {setup.width, setup.height});
+    const RigSettings& rig = result.rig;
+
+    ScannerState state;
+    state.DataRoot = setup.dataRoot;
+    state.LiveVideoOn = true;
+    state.FrameWidth = setup.width;
+    state.FrameHeight = setup.height;
+    CompileSettingsControls& controls = state.CompileWindow.controls;
+    controls.AngleSlider.Position = rig.cameraAngle;
+    controls.CenterSlider = {0, setup.width, rig.centerMark};
+    controls.IsolationSlider.Position = setup.isolationLevel;
+    controls.OrientationIndex = 0;
+    ScannerStore store;
+    ScanSession session(state, store, host);
+    session.SetThreads(setup.threads);
+
+    auto render = [&] {
+        return ToBitmap(RenderSimulatedFrame(
+            rig, TurntablePose{board.TurntableAngle(), board.LaserOn(), board.LampOn()}));
+    };
+    host.grabbed = render();
+
+    std::unique_ptr<SimulatedCamera> camera;
+    if (setup.cameraFramesPerSecond > 0) {
+        SimulatedCameraSetup cameraSetup;
+        cameraSetup.scene = setup.scene;
+        cameraSetup.framesPerSecond = setup.cameraFramesPerSecond;
+        camera = std::make_unique<SimulatedCamera>([&queue, &board] { return queue.Pose(board); },
+                                                   cameraSetup);
+        host.closeVideo = [&camera] { camera->Stop(); };
+    }
+    auto fail = [&](const std::string& text) {
+        result.status = Status::Fail(text);
+        result.messages = host.sink.texts;
+        return result;
+    };
+
+    session.InitializeSession();
+    if (!state.SessionInitialized)
+        return fail("Initialize refused");
+    result.bufferBytes = session.Buffers().Bytes();
+    session.StartSession();
+    if (!state.Capturing)
+        return fail("Start refused");
+
+    const Clock::time_point captureStart = Clock::now();
+    std::vector<double> storedAngles;
+    const int64_t maxFrames = int64_t{setup.steps} * (std::max(setup.stackFilter, 0) + 2) + 100;
+    if (camera) {
+        const std::optional<int32_t> size = CameraSizeIndex(*camera, setup.width, setup.height);
+        if (!size)
+            return fail("The simulated camera has no " + std::to_string(setup.width) + " x " +
+                        std::to_string(setup.height) + " size");
+        platform::CameraCallbacks callbacks;
+        callbacks.frame = [&queue](platform::VideoFrame&& frame) {
+            queue.Deliver(std::move(frame));
+        };
+        const Status started = camera->Start({0, *size, -1}, callbacks);
+        if (!started.ok)
+            return fail(started.message);
+        for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+            std::optional<PosedFrame> next = queue.Next(std::chrono::seconds(5));
+            if (!next)
+                return fail("The simulated camera stopped delivering frames");
+            const int32_t before = state.FrameCounter;
+            session.CaptureFrame(CaptureKind::Stepped, next->frame);
+            if (state.FrameCounter > before)
+                storedAngles.push_back(next->angle);
+        }
+        camera->Stop();
+        result.framesLost = queue.Lost();
+    } else {
+        for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+            const double angle = board.TurntableAngle();
+            FrameBitmap frame = render();
+            const int32_t before = state.FrameCounter;
+            session.CaptureFrame(CaptureKind::Stepped, frame);
+            if (state.FrameCounter > before)
+                storedAngles.push_back(angle);
+        }
+    }
+    result.captureMs = MsSince(captureStart) - host.storeWriteMs;
+    result.storeWriteMs = host.storeWriteMs;
+    result.framesCaptured = state.FrameCounter;
+    CheckAngles(storedAngles, setup.steps, result);
+    if (!state.SessionStopped)
+        return fail("The session did not stop after a full turn");
+
+    CompileSettings& markers = state.CompileWindow.values;
+    markers.StartMarker = 0;
+    markers.StopMarker = state.CompileWindow.controls.GotoFrameSlider.Max;
+    markers.StartMarkerSet = true;
+    markers.StopMarkerSet = true;
+    result.StartMarker = markers.StartMarker;
+    result.StopMarker = markers.StopMarker;
+    const Clock::time_point compileStart = Clock::now();
+    session.CompileSession();
+    result.compileMs = MsSince(compileStart);
+    result.messages = host.sink.texts;
+    if (!state.SessionCompiled)
+        return fail("The compile did not finish");
+    return result;
+}
+
+Result<double> MeshRadiusError(const std::string& scanFile, const RigSettings& rig, int32_t& points)
+{
+    points = 0;
+    builder::ResourceStore store;
+    ScriptedSink messages;
+    builder::ModelMeasures measures;
+    const Status built =
+        builder::BuildModelFromScanFile(store, scanFile, messages, measures).status;
+    if (!built.ok)
+        return {0.0, built};
+    double worst = 0.0;
+    for (int32_t f = 0; f < store.header.FrameCount; ++f) {
+        for (int32_t row = 0; row < store.header.RowCount; ++row) {
+            const builder::ScanPoint& p = store.grid.At(f, row);
+            const std::optional<double> radius = RigRadius(rig, row);
+            if (p.X == builder::kNothingValue || !radius)
+                continue;
+            worst = std::max(worst,
+                             std::fabs(std::hypot(p.X - rig.offsetX, p.Z - rig.offsetZ) - *radius));
+            ++points;
+        }
+    }
+    if (points == 0)
+        return {0.0, Status::Fail(scanFile + " holds no point of the object.")};
+    return {worst, Status::Ok()};
+}
+
+} // namespace scanner

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/ParallelFor.h"
+#include "common/Status.h"
+#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/rigsim/SyntheticRig.h"
+
+namespace scanner {
+
+// A whole scan session on the simulated rig, without any window: the simulated board turns the
+// table and switches laser and lamp, the simulated camera films it, and the session's own
+// commands run Initialize, Start, the capture of a full turn, Stop, markers on the whole turn and
+// Compile into the data root. Tests and the benchmark use it to prove the scanner end to end.
+
+struct SimulatedScanSetup {
+    std::string dataRoot; // with a trailing '/'
+    int32_t steps = 200;  // frames per turntable turn (the scan resolution, 200..2000)
+    int32_t width = 320;  // frame size
+    int32_t height = 240;
+    int scanKind = kGeometryScan;
+    bool onDisc = true; // Hard Disc, else System Memory
+    int frameFormat = kUncompressedFrames;
+    int32_t memoryMB = 4096; // System Memory: the buffer's size
+    int32_t stackFilter = -1;
+    int32_t settleMs = 0;
+    int32_t isolationLevel = 10; // threshold 30, above the scene's background
+    RigSettings scene;           // as drawn in a 320 x 240 frame (SimulatedCameraSetup::scene)
+    // Frames from a camera running on its own thread at this rate (one of the camera's sizes);
+    // 0: each frame is rendered when the handler is ready for it.
+    double cameraFramesPerSecond = 0.0;
+    unsigned threads = common::kAllCores;
+};
+
+struct SimulatedScanResult {
+    common::Status status;
+    RigSettings rig; // the scene at the frame size
+    int32_t framesCaptured = 0;
+    // Camera frames delivered while the session waited for a frame but overtaken by a later one
+    // before the handler could take them.
+    int32_t framesLost = 0;
+    // Stored frames that show the same turntable angle as the frame stored before them.
+    int32_t framesRepeated = 0;
+    // Stored frames that do not show the turntable at their own step's angle.
+    int32_t framesMisplaced = 0;
+    int64_t bufferBytes = 0; // memory buffers made by Initialize
+    double captureMs = 0;
+    double storeWriteMs = 0; // Stop: the frame store written
+    double compileMs = 0;
+    int32_t StartMarker = 0;
+    int32_t StopMarker = 0;
+    std::vector<std::string> messages; // every box the session showed or asked
+};
+
+SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup);
+
+// The largest difference, in frame pixels, between the radius of the mesh the builder's open
+// road makes of `scanFile` and the rig's radius of each row; `points` receives the points
+// compared. Fails when the file does not open or has no point.
+common::Result<double> MeshRadiusError(const std::string& scanFile, const RigSettings& rig,
+                                       int32_t& points);
+
+} // namespace scanner

@@ -1,0 +1,591 @@
+#include "scanner/acquisition/msrScanSession.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrRawScanFile.h"
+#include "tests/scanner/acquisition/SessionFakes.h"
+#include "tests/support/TempDir.h"
+
+using namespace common;
+
+using namespace scanner;
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+FrameBitmap Filled(uint8_t value, int32_t width = kWidth, int32_t height = kHeight)
+{
+    FrameBitmap frame = MakeFrame(width, height);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), value);
+    return frame;
+}
+
+void Touch(const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+class ScanSessionTest : public ::testing::Test {
+protected:
+    ScanSessionTest() : session(state, store, host)
+    {
+        state.DataRoot = dir.Path().string() + "/";
+        state.LiveVideoOn = true;
+        session.SetThreads(2);
+        CompileSettingsControls& c = state.CompileWindow.controls;
+        c.IsolationSlider.Position = 10;
+        c.CenterSlider.Position = kWidth / 2;
+        c.AngleSlider.Position = 30;
+        c.OrientationIndex = 0;
+    }
+
+    // Initializes with Yes to every question; the session must be Initialized.
+    void Initialize()
+    {
+        host.messages.answers.assign(4, MessageAnswer::Yes);
+        session.InitializeSession();
+        ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(host.messages.Texts());
+    }
+
+    // Hard Disc, PC Control: Initialize, Start, `frames` frames through the stepped handler,
+    // Stop.
+    void CaptureOnDisc(int frames)
+    {
+        host.process.BufferOnDisc = true;
+        Initialize();
+        session.StartSession();
+        for (int i = 0; i < frames; ++i) {
+            FrameBitmap frame = Filled(static_cast<uint8_t>(i));
+            session.CaptureFrame(CaptureKind::Stepped, frame);
+        }
+        session.StopSession();
+        ASSERT_TRUE(state.SessionStopped);
+    }
+
+    void SetMarkers(int32_t start, int32_t stop)
+    {
+        CompileSettings& v = state.CompileWindow.values;
+        v.StartMarker = start;
+        v.StopMarker = stop;
+        v.StartMarkerSet = true;
+        v.StopMarkerSet = true;
+    }
+
+    std::filesystem::path Slm() const { return dir / "data/slm"; }
+
+    TempDir dir;
+    ScannerState state;
+    ScannerStore store;
+    FakeSessionHost host;
+    ScanSession session;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Initialize
+
+TEST_F(ScanSessionTest, InitializeWithoutVideoIsRefused)
+{
+    state.LiveVideoOn = false;
+    session.InitializeSession();
+    EXPECT_EQ(host.messages.Texts(),
+              std::vector<std::string>{"Scan Session Initialization Failed. No Video Available"});
+    EXPECT_TRUE(host.Showed(2, " Initialization Failed. No Video"));
+    EXPECT_FALSE(state.SessionInitialized);
+}
+
+TEST_F(ScanSessionTest, InitializeWhileStartedIsRefusedAndKeepsTheFrames)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    for (uint8_t i = 0; i < 3; ++i) {
+        FrameBitmap frame = Filled(i);
+        session.CaptureFrame(CaptureKind::Stepped, frame);
+    }
+    ASSERT_EQ(CountStoredFrames(state.DataRoot), 3);
+
+    session.InitializeSession();
+    EXPECT_TRUE(host.Showed(2, " Initialization Refused. Scan Session Running"));
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 3);
+    EXPECT_TRUE(state.Capturing);
+    EXPECT_TRUE(state.SessionStarted);
+}
+
+TEST_F(ScanSessionTest, FailedChecksLeaveTheLastFrameStore)
+{
+    Touch(StoredFramePath(state.DataRoot, 0));
+    Touch(StoredFramePath(state.DataRoot, 1));
+    host.process.ScanResolution = 2000;
+    host.rig.DriveRatio = 0.1; // 0.02 pulses a frame
+    session.InitializeSession();
+    EXPECT_TRUE(Contains(host.messages.Texts(), "Motor Configuration Settings"));
+    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+}
+
+TEST_F(ScanSessionTest, CapacityFromTheMeasuredFrameRefusesTooManySteps)
+{
+    host.grabbed = MakeFrame(640, 480); // a 900 KB bitmap file
+    host.process.ScanResolution = 400;
+    session.InitializeSession();
+    EXPECT_EQ(state.FrameCapacity, 262);
+    EXPECT_TRUE(host.Showed(2, " Initialization Failed."));
+    EXPECT_EQ(host.messages.Texts(),
+              std::vector<std::string>{"Initialization Failed. Insufficiant Memory Allocated. "
+                                       "Current Setting Allows for Only 262 Frames. "});
+    EXPECT_FALSE(state.SessionInitialized);
+}
+
+TEST_F(ScanSessionTest, UnusableProcessSettingsAreRefused)
+{
+    host.process.FrameFormat = 0; // a damaged settings file
+    session.InitializeSession();
+    EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
+    EXPECT_FALSE(state.SessionInitialized);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture
+
+// A 64 x 48 frame is a 9 KB bitmap; 1 MB keeps RoundHalfUp(921.6) div 9 = 102 of them.
+TEST_F(ScanSessionTest, AFullBufferStopsTheSessionAndKeepsEveryFrame)
+{
+    host.process.PcControl = false;
+    host.process.MemorySizeMB = 1;
+    Initialize();
+    ASSERT_EQ(state.FrameCapacity, 102);
+    session.StartSession();
+    for (int i = 0; i < 102; ++i) {
+        FrameBitmap frame = Filled(static_cast<uint8_t>(i));
+        session.CaptureFrame(CaptureKind::Free, frame);
+    }
+    EXPECT_TRUE(Contains(host.messages.Texts(), kFrameLimitText));
+    EXPECT_TRUE(state.SessionStopped);
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_EQ(state.FrameCounter, 102);
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 102);
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 101);
+    // The last frame came through whole (JPEG keeps a flat frame's value).
+    Result<FrameBitmap> last = LoadFrameFile(StoredFramePath(state.DataRoot, 101));
+    ASSERT_TRUE(last.status.ok);
+    EXPECT_NEAR(last.value.pixels[0], 101, 1);
+}
+
+TEST_F(ScanSessionTest, StackFilterStoresTheWeightedMeanOfEachPosition)
+{
+    host.process.StackFilter = 3;
+    host.process.MemorySizeMB = 2; // 204 frames
+    Initialize();
+    session.StartSession();
+    for (const uint8_t value : {10, 20, 30, 40}) {
+        FrameBitmap frame = Filled(value);
+        session.CaptureFrame(CaptureKind::Stepped, frame);
+    }
+    // Weights 2:1:1 over 10, 20, 30, rounded at each step: 10, 13, 17; the fourth is dropped.
+    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(std::abs(host.board.NetPulses()), 2); // 400 pulses a turn, 200 frames
+    EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 17);
+}
+
+TEST_F(ScanSessionTest, FramesGoWhereInitializePreparedThem)
+{
+    host.process.MemorySizeMB = 2;
+    Initialize();
+    session.StartSession();
+    // Changed in the Process Settings window while the session runs.
+    host.process.FrameFormat = kCompressedFrames;
+    host.process.BufferOnDisc = true;
+    FrameBitmap frame = Filled(9);
+    session.CaptureFrame(CaptureKind::Stepped, frame);
+    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 9);
+    session.StopSession();
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 1);
+}
+
+TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
+{
+    host.settleMs = 40;
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    // A frame arriving while the handler pumps, steps or settles re-enters the handler.
+    int offered = 0;
+    auto deliver = [&] {
+        if (offered >= 3)
+            return;
+        ++offered;
+        FrameBitmap moving = Filled(200);
+        session.CaptureFrame(CaptureKind::Stepped, moving);
+    };
+    host.onSleep = deliver;
+    host.onPump = deliver;
+    host.deliveries.clear();
+    FrameBitmap frame = Filled(7);
+    session.CaptureFrame(CaptureKind::Stepped, frame);
+
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(std::abs(host.board.NetPulses()), 2); // 400 pulses a turn, 200 frames
+    // Delivery is off from before the step until the settle time has passed.
+    ASSERT_FALSE(host.deliveries.empty());
+    EXPECT_FALSE(host.deliveries.front());
+    EXPECT_TRUE(host.deliveries.back());
+    EXPECT_EQ(host.sleeps.back(), 40);
+    EXPECT_FALSE(std::filesystem::exists(StoredFramePath(state.DataRoot, 1)));
+}
+
+TEST_F(ScanSessionTest, AMotorFailureCancelsWithLaserAndLampOff)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    ASSERT_TRUE(host.board.LaserOn());
+    host.rig.DriveRatio = 1000; // 2000 pulses a frame: beyond the driver
+    FrameBitmap frame = Filled(1);
+    session.CaptureFrame(CaptureKind::Stepped, frame);
+    EXPECT_TRUE(Contains(host.messages.Texts(), kMotorFailureText));
+    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_EQ(host.rig.LaserOn, 0);
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_FALSE(host.board.LampOn());
+    EXPECT_TRUE(host.delivery); // the live picture goes on
+}
+
+TEST_F(ScanSessionTest, CancelSwitchesLaserAndLampOff)
+{
+    host.process.BufferOnDisc = true;
+    host.process.ScanKind = kTextureScan;
+    Initialize();
+    session.StartSession();
+    ASSERT_TRUE(host.board.LampOn());
+    session.CancelSession();
+    EXPECT_FALSE(host.board.LampOn());
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
+}
+
+TEST_F(ScanSessionTest, ARefusedStartLeavesTheOutputs)
+{
+    ASSERT_TRUE(DetectUsbDevice(host.rig, host.RigAccess()));
+    host.rig.LampOn = 1;
+    ASSERT_TRUE(SetLampOutput(host.rig, host.board).ok);
+    host.board.ClearCommands();
+    session.StartSession();
+    EXPECT_TRUE(host.Showed(2, " Scan Session Not Initialized"));
+    EXPECT_TRUE(host.board.Commands().empty());
+    EXPECT_TRUE(host.board.LampOn());
+    EXPECT_EQ(host.rig.LampOn, 1);
+}
+
+TEST_F(ScanSessionTest, StartDropsTheFramesTakenBeforeTheOutputsChanged)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    bool deliveredDuringSwitch = true;
+    host.onSleep = [&] { deliveredDuringSwitch = host.delivery; };
+    host.deliveries.clear();
+    session.StartSession();
+    EXPECT_EQ(host.sleeps.back(), 200);
+    EXPECT_FALSE(deliveredDuringSwitch);
+    EXPECT_TRUE(host.board.LaserOn());
+    EXPECT_EQ(host.deliveries, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(state.Capturing);
+}
+
+TEST_F(ScanSessionTest, StopWithoutAFrameWritesNothing)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    session.StopSession();
+    EXPECT_TRUE(host.Showed(2, " No Scan Frames Captured"));
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 0);
+    EXPECT_FALSE(state.Reviewing);
+    EXPECT_EQ(host.videoClosed, 0);
+    EXPECT_EQ(host.compileWindowShown, 0);
+    EXPECT_EQ(host.progressShown, 0);
+}
+
+TEST_F(ScanSessionTest, PlayerFramesAreStoredFromTheFirstOneOnce)
+{
+    state.LiveVideoOn = false;
+    state.PlayerOpen = true;
+    host.process.PcControl = false;
+    host.process.BufferOnDisc = true;
+    host.playerSlider = 40;
+    Initialize();
+    session.StartSession();
+    EXPECT_EQ(host.playerPaused, 1);
+    EXPECT_TRUE(host.sparkTimer);
+    session.FrameSparkTick();
+    session.FrameSparkTick(); // the frame asked for has not arrived yet
+    EXPECT_EQ(host.playerGrabs, std::vector<int64_t>{40});
+    FrameBitmap frame = Filled(3);
+    session.CaptureFrame(CaptureKind::Player, frame);
+    EXPECT_TRUE(std::filesystem::exists(StoredFramePath(state.DataRoot, 0)));
+    session.FrameSparkTick();
+    EXPECT_EQ(host.playerGrabs, (std::vector<int64_t>{40, 41}));
+    session.StopSession();
+    session.FrameSparkTick();
+    EXPECT_FALSE(host.sparkTimer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame store and review
+
+TEST_F(ScanSessionTest, ClearDiscFramesDeletesEveryNumberedFrame)
+{
+    for (const char* name : {"0", "1", "3", "12", "notes.txt", "007"})
+        Touch(dir / "frames" / name);
+    FakeSessionHost progress;
+    const DiscFramesCleared cleared = ClearDiscFrames(state.DataRoot, progress);
+    EXPECT_EQ(cleared.deleted, 4);
+    for (const char* name : {"0", "1", "3", "12"})
+        EXPECT_FALSE(std::filesystem::exists(dir / "frames" / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir / "frames/notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "frames/007"));
+    EXPECT_TRUE(progress.Showed(1, " Clearing Allocated Scan Frame 12"));
+}
+
+TEST_F(ScanSessionTest, StopWritesTheStoreAndShowsTheFirstFrame)
+{
+    CaptureOnDisc(12);
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 12);
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 11);
+    EXPECT_TRUE(state.Reviewing);
+    EXPECT_EQ(host.videoClosed, 1);
+    EXPECT_EQ(host.reviewShown, 1);
+    EXPECT_EQ(host.compileWindowShown, 1);
+    EXPECT_TRUE(host.Showed(1, " Completed 11"));
+    // Stored as JPEG files now (the capture wrote bitmaps).
+    const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, 3));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+}
+
+TEST_F(ScanSessionTest, AMissingCapturedFileEndsTheStoreBeforeIt)
+{
+    host.process.BufferOnDisc = true;
+    Initialize();
+    session.StartSession();
+    for (uint8_t i = 0; i < 10; ++i) {
+        FrameBitmap frame = Filled(i);
+        session.CaptureFrame(CaptureKind::Stepped, frame);
+    }
+    std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
+    session.StopSession();
+    EXPECT_EQ(host.messages.Texts().back(), "Frame Not Found");
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 4);
+    for (int n = 0; n < 5; ++n) {
+        const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, n));
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << n; // JPEG now
+    }
+    EXPECT_EQ(ReadFileBytes(StoredFramePath(state.DataRoot, 6)).substr(0, 2), "BM");
+}
+
+TEST_F(ScanSessionTest, ReviewingOneFrameTwiceReadsItOnce)
+{
+    CaptureOnDisc(8);
+    ASSERT_EQ(session.Cache().CachedReviewFrame, 0);
+    std::filesystem::remove(StoredFramePath(state.DataRoot, 0));
+    session.ReloadReviewFrame();
+    EXPECT_FALSE(host.Showed(2, " Display Failure Scan Frame 0"));
+    EXPECT_EQ(host.reviewShown, 2);
+
+    state.CompileWindow.controls.GotoFrameSlider.Position = 5;
+    session.ReloadReviewFrame();
+    EXPECT_EQ(session.Cache().CachedReviewFrame, 5);
+    state.CompileWindow.controls.GotoFrameSlider.Position = 0;
+    EXPECT_FALSE(session.LoadScanFrame());
+    EXPECT_TRUE(host.Showed(2, " Display Failure Scan Frame 0"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compile
+
+TEST_F(ScanSessionTest, MarkerRefusalsKeepTheSessionStopped)
+{
+    CaptureOnDisc(10);
+    struct Case {
+        bool startSet, stopSet;
+        int32_t start, stop;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {false, false, 0, 9, "Start/Stop Markers Not Set"},
+        {false, true, 0, 9, "Start Marker Not Set"},
+        {true, false, 0, 9, "Stop Marker Not Set"},
+        {true, true, 9, 9, "Start Frame Or Stop Frame Not Set Correctly"},
+        {true, true, 2, 7, "Insufficiant Frame Spread"},
+        {true, true, 0, 2000,
+         "Frame Spread Exceeds 1999 Frames. Set the Start and Stop Markers Closer Together"},
+        {true, true, 0, 12, "Start Frame Or Stop Frame Not Set Correctly"},
+    };
+    for (const Case& c : cases) {
+        host.messages.entries.clear();
+        CompileSettings& v = state.CompileWindow.values;
+        v.StartMarkerSet = c.startSet;
+        v.StopMarkerSet = c.stopSet;
+        v.StartMarker = c.start;
+        v.StopMarker = c.stop;
+        session.CompileSession();
+        EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{c.text}) << c.text;
+        EXPECT_TRUE(state.SessionStopped) << c.text;
+        EXPECT_FALSE(state.SessionCompiled) << c.text;
+        EXPECT_EQ(host.progressShown, 1) << c.text; // only Stop's
+    }
+    EXPECT_FALSE(std::filesystem::exists(Slm()));
+}
+
+TEST_F(ScanSessionTest, CompileWritesTheRawScanOfTheMarkedFrames)
+{
+    CaptureOnDisc(20);
+    SetMarkers(2, 17);
+    host.messages.answers.assign(1, MessageAnswer::Yes);
+    session.CompileSession();
+    EXPECT_TRUE(state.SessionCompiled);
+    EXPECT_FALSE(state.Compiling);
+    EXPECT_TRUE(state.ScanResultPresent);
+    EXPECT_FALSE(state.ScanResultSaved);
+    EXPECT_EQ(host.previewBuilds, 1);
+    EXPECT_EQ(store.header.FrameCount, 15);
+    EXPECT_EQ(store.header.ImageWidth, kWidth);
+    EXPECT_EQ(store.header.ImageHeight, kHeight);
+    EXPECT_TRUE(std::filesystem::exists(Slm()));
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Position, 17);
+    EXPECT_TRUE(host.Showed(1, " Scan Session Compiled"));
+    EXPECT_EQ(host.progress.back(), (std::pair<std::string, int>{"Completed|Completed", 100}));
+}
+
+TEST_F(ScanSessionTest, FramesThatCannotBeLoadedFailTheCompile)
+{
+    CaptureOnDisc(20);
+    std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
+    std::filesystem::remove(StoredFramePath(state.DataRoot, 6));
+    SetMarkers(0, 19);
+    session.CompileSession();
+    EXPECT_TRUE(Contains(host.messages.Texts(), "2 of 20 Scan Frames Could Not be Compiled"));
+    EXPECT_FALSE(state.SessionCompiled);
+    EXPECT_FALSE(state.Compiling);
+    EXPECT_TRUE(state.SessionStopped);
+    EXPECT_TRUE(state.Reviewing);
+    EXPECT_FALSE(std::filesystem::exists(Slm()));
+}
+
+TEST_F(ScanSessionTest, AWriterFailureIsNoCompiledSession)
+{
+    CaptureOnDisc(10);
+    std::filesystem::create_directories(Slm()); // the file cannot replace a folder
+    SetMarkers(0, 9);
+    session.CompileSession();
+    EXPECT_TRUE(Contains(host.messages.Texts(), kRsdWriteFailedText));
+    EXPECT_FALSE(state.SessionCompiled);
+    EXPECT_FALSE(state.ScanResultPresent);
+    EXPECT_TRUE(state.SessionStopped);
+}
+
+TEST_F(ScanSessionTest, EveryCompileStartsOnAnEmptyGrid)
+{
+    CaptureOnDisc(10); // dark frames: no laser line anywhere
+    AllocPointGrid(store, kWidth);
+    for (int32_t f = 0; f < 20; ++f) {
+        for (int32_t r = 0; r < kWidth; ++r)
+            store.grid.At(f, r).X = 25.0; // an earlier compile or preview build
+    }
+    SetMarkers(0, 9);
+    session.CompileSession();
+    ASSERT_TRUE(state.SessionCompiled);
+    EXPECT_EQ(store.header.PointCount, 0);
+    for (int32_t f = 0; f < 20; ++f) {
+        for (int32_t r = 0; r < kWidth; ++r) {
+            const double x = store.grid.At(f, r).X; // packed: read it out first
+            ASSERT_EQ(x, builder::kNothingValue) << f << " " << r;
+        }
+    }
+}
+
+TEST_F(ScanSessionTest, CancelDuringTheCompileEndsItWithoutResult)
+{
+    CaptureOnDisc(20);
+    SetMarkers(0, 19);
+    host.onPump = [&] {
+        if (state.Compiling)
+            session.CancelSession();
+    };
+    session.CompileSession();
+    EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
+    EXPECT_FALSE(host.Showed(2, " Nothing To Cancel"));
+    EXPECT_FALSE(state.SessionCompiled);
+    EXPECT_FALSE(state.Compiling);
+    EXPECT_FALSE(state.SessionStopped);
+    EXPECT_FALSE(std::filesystem::exists(Slm()));
+    EXPECT_EQ(host.progressShown, host.progressClosed);
+}
+
+TEST_F(ScanSessionTest, ATextureCompileKeepsTheVideoFrameSize)
+{
+    host.process.ScanKind = kTextureScan;
+    CaptureOnDisc(12);
+    state.FrameWidth = 640;
+    state.FrameHeight = 480;
+    SetMarkers(1, 11);
+    host.messages.answers.assign(1, MessageAnswer::Yes);
+    session.CompileSession();
+    ASSERT_TRUE(state.SessionCompiled);
+    EXPECT_TRUE(state.TextureResultPresent);
+    EXPECT_EQ(host.texturePreview.width, 10);
+    EXPECT_EQ(host.texturePreview.height, kHeight);
+    EXPECT_TRUE(host.Showed(0, " Texture Size 10x48"));
+    EXPECT_EQ(state.FrameWidth, 640);
+    EXPECT_EQ(state.FrameHeight, 480);
+    Result<FrameBitmap> strip = LoadFrameFile(dir / "data/st");
+    ASSERT_TRUE(strip.status.ok);
+    EXPECT_EQ(strip.value.width, 10);
+}
+
+TEST_F(ScanSessionTest, RecompileReturnsToTheReview)
+{
+    CaptureOnDisc(10);
+    SetMarkers(0, 9);
+    session.CompileSession();
+    ASSERT_TRUE(state.SessionCompiled);
+    state.GraphicsMode = true;
+    host.messages.answers.assign(1, MessageAnswer::Yes);
+    session.SetForRecompile();
+    EXPECT_EQ(host.graphicsToggles, 1);
+    EXPECT_TRUE(state.SessionStopped);
+    EXPECT_FALSE(state.SessionCompiled);
+    EXPECT_TRUE(state.Reviewing);
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 9);
+    EXPECT_EQ(host.videoModeInits, 1);
+    EXPECT_EQ(host.compileWindowShown, 2);
+}
+
+TEST_F(ScanSessionTest, CancelInIdleHasNothingToCancel)
+{
+    session.CancelSession();
+    EXPECT_TRUE(host.Showed(2, " Nothing To Cancel"));
+    EXPECT_FALSE(state.CancelRequested);
+}
+
+} // namespace

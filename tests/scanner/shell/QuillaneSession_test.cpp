@@ -1,0 +1,241 @@
+// A whole scan session in Quillane's real main window, with the real video layer filming the
+// simulated turntable that the simulated board turns: Initialize, Start, a full turn, Stop, the
+// review, markers on the whole turn, Compile; the raw scan rebuilds the simulated object.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/qt/StretchedImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/MessageSink.h"
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrScanSessionPanelFormPM.h"
+#include "scanner/app/msrVideoGrabber.h"
+#include "scanner/app/msrVideoSources.h"
+#include "scanner/rigsim/SimulatedCamera.h"
+#include "scanner/rigsim/SimulatedScanSession.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+// Lets camera 1 take its next frame only once the window has dealt with the last one: every
+// frame then shows the rig as the session left it, whatever the machine's speed.
+class LockstepPacer : public FramePacer {
+public:
+    void Restart() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = false;
+        m_allowed = 0;
+        m_now = 0.0;
+    }
+    double Now() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_now;
+    }
+    bool WaitUntil(double seconds) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_blocked = true;
+        m_wake.wait(lock, [this] { return m_interrupted || m_allowed > 0; });
+        m_blocked = false;
+        if (m_interrupted)
+            return false;
+        --m_allowed;
+        m_now = std::max(m_now, seconds);
+        return true;
+    }
+    void Interrupt() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        m_wake.notify_all();
+    }
+    void Allow()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_allowed;
+        m_wake.notify_all();
+    }
+    // The camera's thread waits for leave to take a frame: the last one has been posted.
+    bool Idle()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_blocked && m_allowed == 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+    bool m_blocked = false;
+    int m_allowed = 0;
+    double m_now = 0.0;
+};
+
+constexpr int kSteps = 200;
+
+class QuillaneSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.board.FindDevices();
+        h.Create();
+        h.form->SetVideoComponents(&camera1, &camera2);
+        h.form->resize(1200, 900);
+        h.form->show();
+        QApplication::processEvents();
+        h.messages.entries.clear();
+        // As the compile window leaves it after reading its settings file: no turn.
+        h.form->State().CompileWindow.controls.OrientationIndex = 0;
+    }
+
+    void TearDown() override { h.windows.reset(); }
+
+    // Runs the window, one camera frame at a time, until `condition` holds.
+    template <class Condition> bool WaitFor(Condition&& condition, int ms = 120000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > ms)
+                return false;
+            if (pacer.Idle()) {
+                // The frame posted last is handled here, before the next one is taken.
+                QApplication::processEvents();
+                if (!condition())
+                    pacer.Allow();
+            } else {
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+        }
+        return true;
+    }
+
+    // The Process Settings window's choices for a PC-controlled USB session.
+    void Choose(int scanKind, bool onDisc)
+    {
+        auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+        ProcessSettings& s = process->Settings;
+        s.PcControl = true;
+        s.UseParallelPort = false;
+        s.BufferOnDisc = onDisc;
+        s.MemorySizeMB = 512;
+        s.ScanResolution = kSteps;
+        s.StackFilter = -1;
+        s.FrameFormat = kUncompressedFrames;
+        s.ScanKind = scanKind;
+    }
+
+    // What the Scan Compile Settings window would hold for the simulated camera's scene.
+    void CompileWindowForTheScene(int32_t stopMarker)
+    {
+        CompileSettingsState& window = h.form->State().CompileWindow;
+        window.controls.AngleSlider.Position = rig.cameraAngle;
+        window.controls.CenterSlider = {0, rig.width, rig.centerMark};
+        window.controls.IsolationSlider.Position = 10;
+        window.controls.OrientationIndex = 0;
+        window.values.StartMarker = 0;
+        window.values.StopMarker = stopMarker;
+        window.values.StartMarkerSet = true;
+        window.values.StopMarkerSet = true;
+    }
+
+    // Video on, Initialize, Start, and the session runs until the turn is complete.
+    void RunTurn(const std::function<void()>& initialize, const std::function<void()>& start)
+    {
+        h.form->VideoOn1->trigger();
+        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+        initialize();
+        ASSERT_TRUE(h.form->State().SessionInitialized)
+            << ::testing::PrintToString(h.messages.Texts());
+        start();
+        ASSERT_TRUE(h.form->State().Capturing);
+        ASSERT_TRUE(WaitFor([this] { return h.form->State().SessionStopped; }))
+            << "stored " << h.form->State().FrameCounter << " frames";
+    }
+
+    ScannerHarness h;
+    LockstepPacer pacer;
+    SimulatedCamera source1{PoseOfBoard(h.board),
+                            SimulatedCameraSetup{RigSettings{}, 30.0, &pacer}};
+    SimulatedCamera source2{PoseOfBoard(h.board)};
+    VideoGrabber camera1{source1, PictureAdjuster(), VideoGrabberParts{true, nullptr}};
+    VideoGrabber camera2{source2, PictureAdjuster()};
+    RigSettings rig = SimulatedRigSettings(RigSettings{}, {640, 480});
+};
+
+TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
+{
+    Choose(kGeometryScan, true);
+    RunTurn([this] { h.form->Initialize1->trigger(); }, [this] { h.form->StartScan1->trigger(); });
+    ScannerState& state = h.form->State();
+    EXPECT_EQ(state.FrameCounter, kSteps);
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), kSteps);
+    EXPECT_NEAR(std::abs(h.board.TurntableAngle()), 360.0 * (kSteps - 1) / kSteps, 1e-6);
+    EXPECT_FALSE(h.board.LaserOn());
+    EXPECT_FALSE(state.LiveVideoOn); // the review shows the store
+    EXPECT_TRUE(state.Reviewing);
+    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, kSteps - 1);
+    EXPECT_TRUE(h.windows->Windows().compilerSettings->isVisible());
+    EXPECT_EQ(h.form->Image1->Picture().width(), 640);
+
+    CompileWindowForTheScene(kSteps - 1);
+    h.messages.answers = {MessageAnswer::No}; // no preview build
+    h.form->CompileScan1->trigger();
+    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Compiled");
+    int32_t points = 0;
+    const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
+    ASSERT_TRUE(error.status.ok) << error.status.message;
+    EXPECT_LE(error.value, 1.0);
+    EXPECT_EQ(points, (kSteps - 1) * (rig.bottomRow - rig.topRow + 1));
+}
+
+TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
+{
+    Choose(kTextureScan, false);
+    auto* panel = static_cast<TmsrScanSessionPanelForm*>(h.windows->Windows().scanSessionPanel);
+    h.messages.answers = {MessageAnswer::Yes};
+    RunTurn([panel] { panel->Button3->click(); }, [panel] { panel->Button4->click(); });
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), kSteps);
+    EXPECT_FALSE(h.board.LampOn());
+
+    CompileWindowForTheScene(kSteps - 1);
+    h.messages.answers = {MessageAnswer::Yes}; // preview the strip
+    panel->Button6->click();
+    ScannerState& state = h.form->State();
+    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    const common::Result<FrameBitmap> strip = LoadFrameFile(h.DataRoot() + "data/st");
+    ASSERT_TRUE(strip.status.ok) << strip.status.message;
+    EXPECT_EQ(strip.value.width, kSteps - 1);
+    EXPECT_EQ(strip.value.height, 480);
+    EXPECT_EQ(h.form->Image1->Picture().width(), kSteps - 1);
+    EXPECT_EQ(h.form->PanelText(0).toStdString(), " Texture Size 199x480");
+    // The video's frame size stays for the next session and the raw scan header.
+    EXPECT_EQ(state.FrameWidth, 640);
+    EXPECT_EQ(state.FrameHeight, 480);
+
+    panel->Button7->click();
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Canceled");
+}
+
+} // namespace
