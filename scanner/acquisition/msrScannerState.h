@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scanner/acquisition/clsAreaOfInterest.h"
 #include "scanner/acquisition/clsCompileSettings.h"
 
 namespace scanner {
@@ -62,6 +63,9 @@ struct ScannerState {
     bool SessionInitialized = false;
     // The Scan Compile Settings window's values and controls, which the session reads and sets.
     CompileSettingsState CompileWindow;
+    // The Set Area Of Interest window's rectangle and sliders, which the live picture, the review
+    // and the compile read.
+    AoiWindowState AoiWindow;
 
     // Results of a compile, and whether a file holds them yet.
     bool ScanResultPresent = false;

@@ -26,6 +26,7 @@
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainMenus.h"
+#include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
 
@@ -117,6 +118,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
+    m_review = std::make_unique<TmsrMainReview>(*this);
     TmsrMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
 }
@@ -131,6 +133,7 @@ TmsrMainForm::~TmsrMainForm()
 void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
 {
     m_windows = windows;
+    m_review->SetWindows(windows.review.compileSettings, windows.review.areaOfInterest);
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)
@@ -159,6 +162,7 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
         m_acquisition.haltRecording = m_acquisition.stopLiveVideo = nullptr;
         m_acquisition.closePlayer = m_acquisition.stopSecondCamera = nullptr;
         m_acquisition.layoutVideoPanel = nullptr;
+        m_review->SetLiveMarkerPainter(nullptr);
     }
     if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
         return;
@@ -176,6 +180,7 @@ void TmsrMainForm::AttachVideoHooks()
     m_acquisition.closePlayer = [video] { (void)video->Player().ClosePlayer(); };
     m_acquisition.stopSecondCamera = [video] { video->Live().StopSecondCamera(); };
     m_acquisition.layoutVideoPanel = [video] { video->LayoutVideoPanel(); };
+    m_review->SetLiveMarkerPainter([video](int32_t column) { video->DrawCenterMarker(column); });
 }
 
 void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command)
@@ -195,8 +200,12 @@ void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& co
 
 void TmsrMainForm::SetAOI1Click()
 {
-    if (m_acquisition.setAoi)
-        m_acquisition.setAoi();
+    m_review->ShowAoiForm();
+}
+
+void TmsrMainForm::Compiler1Click()
+{
+    m_review->Compiler1Click();
 }
 
 void TmsrMainForm::FormCreate()
@@ -330,8 +339,8 @@ void TmsrMainForm::FormResize()
         return;
     if (m_state.GraphicsMode)
         LayoutGraphicsPanel();
-    else if (m_state.Reviewing && m_acquisition.layoutReviewPanel)
-        m_acquisition.layoutReviewPanel();
+    else if (m_state.Reviewing)
+        m_review->LayoutReviewPanel();
     else if (!m_state.Reviewing && m_acquisition.layoutVideoPanel)
         m_acquisition.layoutVideoPanel();
 }

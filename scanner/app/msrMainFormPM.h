@@ -26,6 +26,7 @@ class ErrorBoxes;
 
 namespace scanner {
 
+class TmsrMainReview;
 class TmsrMainVideo;
 class VideoComponent;
 
@@ -57,6 +58,8 @@ public:
     // Runs a Video menu command on the window's video; without it says the video is not there.
     void RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command);
     TmsrMainVideo* Video() { return m_video.get(); }
+    // The frame review: the compile and area-of-interest windows' host and the panel's layout.
+    TmsrMainReview& Review() { return *m_review; }
     ScannerPreview& Preview() { return *m_preview; }
     // The Graphics menu's marks from the state.
     void ShowGraphicsMarks();
@@ -96,6 +99,7 @@ public:
     void AutoRotate1Click();
     void SetGraphicsMode1Click();
     void SetAOI1Click();
+    void Compiler1Click();
     void ShowCompanion(QWidget* window);
 
     // ScannerShellHost.
@@ -122,7 +126,7 @@ public:
     QAction *SystemOverview1 = nullptr, *License1 = nullptr, *Disclaimer1 = nullptr,
             *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
             *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
-    QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
+    QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr, *Compiler1 = nullptr;
     QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
             *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
             *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
+    std::unique_ptr<TmsrMainReview> m_review;
     std::unique_ptr<TmsrMainVideo> m_video;
 };
 

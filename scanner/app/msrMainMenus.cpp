@@ -52,7 +52,10 @@ void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
 void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
 {
     TmsrMainForm* f = &form;
-    MenuItems items(form, form.menuBar()->addMenu("Scan"));
+    QMenu* scan = form.menuBar()->addMenu("Scan");
+    MenuItems settings(form, scan->addMenu("Settings"));
+    settings.Add(f->Compiler1, "Compiler1", "Compiler", [f] { f->Compiler1Click(); });
+    MenuItems items(form, scan);
     items.Add(f->ShowScanSessionPanel1, "ShowScanSessionPanel1", "Show Scan Session Panel",
               OnVideo(f,
                       [f](TmsrMainVideo& v) {

@@ -24,6 +24,7 @@
 #include "scanner/acquisition/msrVideoWidgets.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainReview.h"
 #include "shared/DesktopServices.h"
 
 using namespace common;
@@ -295,6 +296,7 @@ const LiveVideoChoices& TmsrMainVideo::Choices()
 {
     m_choices.hideVideo1 = m_video.capturePanel->CheckBox1->isChecked();
     m_choices.hideVideo2 = m_video.capturePanel->CheckBox2->isChecked();
+    m_choices.areaOfInterest = m_state.AoiWindow.area;
     return m_choices;
 }
 
@@ -331,22 +333,36 @@ void TmsrMainVideo::ApplyVideoImageLayout(int frameWidth, int frameHeight)
 
 void TmsrMainVideo::LayoutVideoPanel()
 {
-    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
-        return;
-    // A turned frame is as wide as the video is high.
-    if (m_choices.rotation == VideoRotation::None)
-        ApplyVideoImageLayout(m_state.FrameWidth, m_state.FrameHeight);
-    else
-        ApplyVideoImageLayout(m_state.FrameHeight, m_state.FrameWidth);
+    m_form.Review().LayoutVideoPanel(m_choices.rotation);
 }
 
-// The preview's point grid, the area of interest, the compile window and the scan session are
-// not reachable from here yet; their steps do nothing.
+void TmsrMainVideo::SetAoiRanges()
+{
+    m_form.Review().SetAoiRanges(m_choices.rotation);
+}
+
+void TmsrMainVideo::ResetCompileSettingsSliders(int frameWidth)
+{
+    m_form.Review().ResetCompileSettingsSliders(frameWidth);
+}
+
+void TmsrMainVideo::SetCompileOrientation(int index)
+{
+    m_form.Review().SetCompileOrientation(index);
+}
+
+void TmsrMainVideo::DrawCenterMarker(int32_t column)
+{
+    if (m_frames.DisplayFrame.Empty())
+        return;
+    DrawColumnMarker(m_frames.DisplayFrame, column);
+    ShowVideoImage(m_frames.DisplayFrame);
+}
+
+// The preview's point grid and the scan session are not reachable from here yet; their steps do
+// nothing.
 void TmsrMainVideo::ResetPointGrid(int) {}
-void TmsrMainVideo::SetAoiRanges() {}
-void TmsrMainVideo::ResetCompileSettingsSliders(int) {}
 void TmsrMainVideo::CaptureSessionFrame(SessionCapture) {}
-void TmsrMainVideo::SetCompileOrientation(int) {}
 
 void TmsrMainVideo::SetCamera1Caption(const std::string& text)
 {

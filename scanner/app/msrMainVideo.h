@@ -45,6 +45,8 @@ public:
     void FormShow();
     // The video image's place after the window changed size.
     void LayoutVideoPanel() override;
+    // The compile window's centre-marker timer: the centre column on the shown live picture.
+    void DrawCenterMarker(int32_t column);
 
     LiveVideo& Live() { return m_live; }
     VideoRecording& Recording() { return m_recording; }

@@ -31,6 +31,8 @@ class TdcVideoCapturePanelForm;
 class TmsrVideoPlayerPanelForm;
 class TvtrTranscodeVideoForm;
 class TmsrVideoEnhancementsForm;
+class TclsCompilerSettingsForm;
+class TclsClippingAreaSetForm;
 
 // The video windows as the main window's video wiring drives them (msrMainVideo.h); the main
 // window itself only passes them on.
@@ -41,6 +43,12 @@ struct ScannerVideoWindows {
     TmsrVideoPlayerPanelForm* playerPanel = nullptr;
     TvtrTranscodeVideoForm* transcode = nullptr;
     TmsrVideoEnhancementsForm* enhancements = nullptr;
+};
+
+// The review's windows as the main window's review wiring drives them (msrMainReview.h).
+struct ScannerReviewWindows {
+    TclsCompilerSettingsForm* compileSettings = nullptr;
+    TclsClippingAreaSetForm* areaOfInterest = nullptr;
 };
 
 // The windows the scanner's main window reaches, created after it and outliving it, with the
@@ -76,6 +84,7 @@ struct ScannerWindows {
     // Shows the Process Settings window's "Contour" choice, hidden in its design.
     std::function<void()> showContourChoice;
     ScannerVideoWindows video;
+    ScannerReviewWindows review;
 };
 
 // Makes the windows the scanner shares with the builder as variants of the builder's: System
