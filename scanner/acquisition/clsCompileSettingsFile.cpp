@@ -23,11 +23,8 @@ std::string ReadTextLine(TextReader& in)
 
 } // namespace
 
-Status ReadCompileSettingsFile(const std::filesystem::path& path, CompileSettingsFile& out)
+Status ReadCompileSettings(TextReader& in, CompileSettingsFile& out)
 {
-    TextReader in;
-    if (Status opened = in.Open(path); !opened.ok)
-        return opened;
     CompileSettingsFile s;
     try {
         s.CameraAngle = ReadIntLine(in);
@@ -40,6 +37,14 @@ Status ReadCompileSettingsFile(const std::filesystem::path& path, CompileSetting
     }
     out = s;
     return Status::Ok();
+}
+
+Status ReadCompileSettingsFile(const std::filesystem::path& path, CompileSettingsFile& out)
+{
+    TextReader in;
+    if (Status opened = in.Open(path); !opened.ok)
+        return opened;
+    return ReadCompileSettings(in, out);
 }
 
 Status WriteCompileSettingsFile(const std::filesystem::path& path,

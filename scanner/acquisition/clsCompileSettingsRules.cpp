@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/MessageSink.h"
+#include "common/TextReader.h"
 #include "scanner/acquisition/clsCompileSettingsFile.h"
 
 using namespace common;
@@ -122,12 +123,13 @@ void CreateCompileSettings(CompileSettingsState& state)
 void LoadCompileSettings(CompileSettingsState& s, CompileSettingsHost& host, MessageSink& messages,
                          const std::filesystem::path& file)
 {
-    if (!std::filesystem::exists(file)) {
+    TextReader in;
+    if (!in.Open(file).ok) {
         messages.ShowMessage("Compile Settings File Loading Failed", MessageIcon::Warning);
         return;
     }
     CompileSettingsFile read;
-    if (const Status status = ReadCompileSettingsFile(file, read); !status.ok) {
+    if (const Status status = ReadCompileSettings(in, read); !status.ok) {
         messages.ShowMessage(status.message, MessageIcon::Error);
         return;
     }

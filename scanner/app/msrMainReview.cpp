@@ -60,6 +60,9 @@ void TmsrMainReview::ApplyPanelLayout(const VideoPanelLayout& layout, bool showI
 
 void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
 {
+    // The OpenGL view keeps its own layout ("No Rotation" is allowed in graphics mode too).
+    if (m_state.GraphicsMode)
+        return;
     const QWidget* client = m_form.centralWidget();
     const ShownFrameSize shown =
         ShownSize(m_state.FrameWidth, m_state.FrameHeight, LiveFrameTurned(rotation));
@@ -69,6 +72,8 @@ void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
 
 void TmsrMainReview::LayoutReviewPanel()
 {
+    if (m_state.GraphicsMode)
+        return;
     const QWidget* client = m_form.centralWidget();
     const ShownFrameSize shown = ShownSize(m_state.FrameWidth, m_state.FrameHeight,
                                            ReviewFrameTurned(m_state.CompileWindow));

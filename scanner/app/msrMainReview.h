@@ -47,7 +47,8 @@ public:
     AoiWindowHost& AoiHost() { return *this; }
 
     // The panel for live video (turned by the Video menu's `rotation`) and for review (turned
-    // by the compile orientation; status panel 0 shows the shown frame's size).
+    // by the compile orientation; status panel 0 shows the shown frame's size). Nothing in
+    // graphics mode, where the OpenGL view has its own layout.
     void LayoutVideoPanel(VideoRotation rotation);
     void LayoutReviewPanel() override;
     // The ranges for live video and for review.

@@ -148,6 +148,15 @@ TEST_F(CompileSettingsLoad, AMissingFileWarnsAndTurnsNothing)
     EXPECT_EQ(state.controls.IsolationSlider.Position, 1);
 }
 
+TEST_F(CompileSettingsLoad, AFileThatCannotBeOpenedWarnsAsAMissingOne)
+{
+    std::filesystem::create_directories(File()); // a folder where the file should be
+    Load(nullptr);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "Compile Settings File Loading Failed");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+}
+
 TEST_F(CompileSettingsLoad, ADamagedFileShowsTheReadersMessageAndChangesNothing)
 {
     Load("45\r\nmiddle\r\n60\r\nCW\r\ntrue\r\n");

@@ -230,4 +230,15 @@ TEST_F(MainReview, TheReviewPanelTakesTheOrientationsAspectOnResize)
     EXPECT_TRUE(Form().Image1->isVisible());
 }
 
+TEST_F(MainReview, NoRotationInGraphicsModeLeavesTheViewsLayout)
+{
+    ASSERT_TRUE(State().GraphicsMode);
+    State().FrameWidth = 1280;
+    State().FrameHeight = 720;
+    const QRect panel = Form().Panel1->geometry();
+    Form().NoRotation1->trigger();
+    EXPECT_EQ(Form().Panel1->geometry(), panel);
+    EXPECT_EQ(State().CompileWindow.values.Orientation, "No Rotation");
+}
+
 } // namespace
