@@ -83,10 +83,12 @@ TclsClippingAreaSetForm::TclsClippingAreaSetForm(AoiWindowState& state, AoiWindo
 
 void TclsClippingAreaSetForm::Handle(const std::function<void()>& work)
 {
-    RunGuarded(work, [this](const std::string& text) {
+    const auto onError = [this](const std::string& text) {
         m_messages.ShowMessage(text, MessageIcon::Error);
-    });
-    RunGuarded([this] { ShowState(); }, [](const std::string&) {});
+    };
+    RunGuarded(work, onError);
+    // What the work changed before it failed is shown too.
+    RunGuarded([this] { ShowState(); }, onError);
 }
 
 void TclsClippingAreaSetForm::ShowState()

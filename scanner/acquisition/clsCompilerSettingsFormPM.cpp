@@ -137,10 +137,12 @@ TclsCompilerSettingsForm::TclsCompilerSettingsForm(CompileSettingsState& state,
 
 void TclsCompilerSettingsForm::Handle(const std::function<void()>& work)
 {
-    RunGuarded(work, [this](const std::string& text) {
+    const auto onError = [this](const std::string& text) {
         m_messages.ShowMessage(text, MessageIcon::Error);
-    });
-    RunGuarded([this] { ShowState(); }, [](const std::string&) {});
+    };
+    RunGuarded(work, onError);
+    // What the work changed before it failed is shown too.
+    RunGuarded([this] { ShowState(); }, onError);
 }
 
 void TclsCompilerSettingsForm::ShowState()

@@ -353,10 +353,12 @@ void TmsrMainVideo::SetCompileOrientation(int index)
 
 void TmsrMainVideo::DrawCenterMarker(int32_t column)
 {
-    if (m_frames.DisplayFrame.Empty())
+    // A picture already marked there (a paused player's) is not converted again every tick.
+    if (m_frames.DisplayFrame.Empty() || column == m_markedColumn)
         return;
     DrawColumnMarker(m_frames.DisplayFrame, column);
     ShowVideoImage(m_frames.DisplayFrame);
+    m_markedColumn = column;
 }
 
 // The preview's point grid and the scan session are not reachable from here yet; their steps do
@@ -401,6 +403,7 @@ void TmsrMainVideo::DrawHistogram()
 void TmsrMainVideo::ShowVideoImage(const FrameBitmap& displayFrame)
 {
     m_form.Image1->setPixmap(ToPixmap(displayFrame));
+    m_markedColumn = -1; // a new picture comes without the centre marker
 }
 
 void TmsrMainVideo::Repaint()

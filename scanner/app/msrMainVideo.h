@@ -182,6 +182,7 @@ private:
     ScannerState& m_state;
     LiveVideoChoices m_choices;
     LiveVideoFrames m_frames;
+    int32_t m_markedColumn = -1; // the centre marker's column on the shown picture; -1: none
     LiveVideo m_live;
     VideoRecording m_recording;
     VideoPlayback m_player;

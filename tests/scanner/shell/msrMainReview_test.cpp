@@ -241,4 +241,23 @@ TEST_F(MainReview, NoRotationInGraphicsModeLeavesTheViewsLayout)
     EXPECT_EQ(State().CompileWindow.values.Orientation, "No Rotation");
 }
 
+// A paused player's picture stays: the 10 ms ticks mark it once, not a hundred times a second.
+TEST_F(MainReview, TheCentreMarkerIsDrawnOncePerPicture)
+{
+    VideoOn();
+    camera1.events->FrameCaptureCompleted(Grey(80, 60), true, 1);
+    CompileWindow().TrackBar2->setValue(25);
+    CompileWindow().Timer1Timer();
+    ASSERT_EQ(ShownPixel(Form(), 25, 10), qRgb(255, 255, 255));
+    Form().Image1->setPixmap(QPixmap()); // stands for "converted again" below
+    CompileWindow().Timer1Timer();
+    EXPECT_TRUE(Form().Image1->pixmap().isNull());
+    camera1.events->FrameCaptureCompleted(Grey(80, 60), true, 2);
+    CompileWindow().Timer1Timer();
+    EXPECT_EQ(ShownPixel(Form(), 25, 10), qRgb(255, 255, 255));
+    CompileWindow().TrackBar2->setValue(30);
+    CompileWindow().Timer1Timer();
+    EXPECT_EQ(ShownPixel(Form(), 30, 10), qRgb(255, 255, 255));
+}
+
 } // namespace
