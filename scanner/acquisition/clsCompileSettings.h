@@ -14,7 +14,8 @@ struct CompileSettings {
     int32_t CameraAngle = 1;    // degrees between camera and laser
     int32_t CenterMark = 0;     // turntable centre column of the frame
     int32_t IsolationLevel = 1; // 1..255
-    std::string Orientation;    // "No Rotation", "CW", "CCW", or "" before any choice
+    // "No Rotation", "CW" or "CCW". Frames are not turned until the user or the "scs" file asks.
+    std::string Orientation = "No Rotation";
     bool FoldCompileFrames = false;
     int32_t GotoFrame = 0; // the frame last chosen with "Goto Frame"
     int32_t StartMarker = 0;
@@ -37,14 +38,26 @@ struct CompileSettingsControls {
     SliderValue CenterSlider{0, 0, 0};      // "TurnTable Center"; range set with the frame size
     SliderValue GotoFrameSlider{0, 0, 0};   // "Goto Frame"; range set by the session
     SliderValue IsolationSlider{1, 255, 1}; // "Scan Line Isolation"
-    int32_t OrientationIndex = -1;          // 0 "No Rotation", 1 "CW", 2 "CCW"; -1 none
+    int32_t OrientationIndex = 0;           // 0 "No Rotation", 1 "CW", 2 "CCW"; -1 none
     bool FoldChecked = false;               // "Fold Frame"
+};
+
+// What the window shows besides the controls: its labels and whether its centre-marker timer
+// runs (it draws the centre column on the live picture every 10 ms).
+struct CompileSettingsDisplay {
+    std::string AngleLabel = "Angle Deg.";
+    std::string CenterLabel = "Position";
+    std::string FrameLabel = "Frame";
+    std::string LevelLabel = "Level";
+    std::string ResultLabel = "Result";
+    bool CenterMarkerTimerOn = false;
 };
 
 // The window's whole state.
 struct CompileSettingsState {
     CompileSettings values;
     CompileSettingsControls controls;
+    CompileSettingsDisplay display;
 };
 
 } // namespace scanner

@@ -198,6 +198,18 @@ void ComposeCombinedPicture(const FrameBitmap& grabbedFrame, const FrameBitmap& 
     });
 }
 
+void DrawPictureColumnMarker(DisplayPicture& picture, int32_t centerMark)
+{
+    if (picture.Empty())
+        return;
+    int32_t column = centerMark == 0 ? 1 : centerMark;
+    if (column == picture.width)
+        column = picture.width - 1;
+    column = std::clamp(column, 0, picture.width - 1);
+    for (int32_t y = 0; y < picture.height; ++y)
+        picture.Row(y)[column] = 0xFFFFFFFFu;
+}
+
 void PictureFromFrame(const FrameBitmap& frame, DisplayPicture& picture)
 {
     ComposeLivePicture(frame, VideoRotation::None, AreaOfInterest{}, picture);

@@ -51,6 +51,10 @@ void ComposeFoldedPicture(const FrameBitmap& frame, const AreaOfInterest& area,
 void ComposeCombinedPicture(const FrameBitmap& grabbedFrame, const FrameBitmap& camera2Frame,
                             const AreaOfInterest& area, DisplayPicture& picture);
 
+// DrawColumnMarker on the picture: column centerMark white in every row (0 in column 1, the
+// width in the last column, others clamped to the picture).
+void DrawPictureColumnMarker(DisplayPicture& picture, int32_t centerMark);
+
 // The frame as it stands, as the picture (for frames the live path does not make itself).
 void PictureFromFrame(const FrameBitmap& frame, DisplayPicture& picture);
 

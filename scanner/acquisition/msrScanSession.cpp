@@ -1,5 +1,7 @@
 #include "scanner/acquisition/msrScanSession.h"
 
+#include "scanner/acquisition/msrReviewPanel.h"
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -51,20 +53,6 @@ ScanKind KindOf(int scanKind)
 }
 
 } // namespace
-
-FrameSettings ReviewFrameSettings(const CompileSettingsState& compileWindow,
-                                  const AreaOfInterest& aoi, int scanKind)
-{
-    const CompileSettingsControls& c = compileWindow.controls;
-    FrameSettings settings;
-    settings.IsolationLevel = c.IsolationSlider.Position;
-    settings.CenterMark = c.CenterSlider.Position;
-    settings.Orientation = OrientationFromIndex(c.OrientationIndex);
-    settings.FoldCompileFrames = c.FoldChecked;
-    settings.kind = KindOf(scanKind);
-    settings.aoi = aoi;
-    return settings;
-}
 
 ScanSession::ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host)
     : m_state(state), m_store(store), m_host(host)
@@ -572,8 +560,8 @@ void ScanSession::ProcessReviewFrame()
     flags.Reviewing = true; // shown only: the compile writes the grid itself
     FrameOutputs outputs;
     outputs.Image1 = &m_reviewImage;
-    const FrameSettings settings = ReviewFrameSettings(
-        m_state.CompileWindow, m_host.AreaOfInterestSliders(), m_host.ProcessChoices().ScanKind);
+    const FrameSettings settings =
+        ReviewFrameSettings(m_state, KindOf(m_host.ProcessChoices().ScanKind));
     ProcessFrame(std::move(m_grabbedFrame), settings, flags, outputs);
     m_grabbedFrame = FrameBitmap{};
     m_host.ShowReviewImage(m_reviewImage);
@@ -681,8 +669,7 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
 
     CompileJob job;
     job.frameFolder = std::filesystem::path(m_state.DataRoot) / "frames";
-    job.settings =
-        ReviewFrameSettings(m_state.CompileWindow, m_host.AreaOfInterestSliders(), ps.ScanKind);
+    job.settings = ReviewFrameSettings(m_state, KindOf(ps.ScanKind));
     job.StartMarker = v.StartMarker;
     job.StopMarker = v.StopMarker;
     const int32_t spread = v.StopMarker - v.StartMarker;

@@ -53,8 +53,6 @@ public:
     // The Device Interface Settings window's motor values to the rig (Start of a PC-controlled
     // live session).
     virtual common::Status ApplyMotorSettings() = 0;
-    // The Set Area Of Interest window's sliders.
-    virtual AreaOfInterest AreaOfInterestSliders() = 0;
 
     // Video.
     // The current camera 1 or player frame (the frame-size estimate and the buffers' size).
@@ -90,11 +88,6 @@ public:
     // The strip in the main window's image, laid out for its own size.
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
-
-// The settings a review or compile frame is processed with: the compile window's sliders,
-// orientation and fold box, the area of interest and the scan kind.
-FrameSettings ReviewFrameSettings(const CompileSettingsState& compileWindow,
-                                  const AreaOfInterest& aoi, int scanKind);
 
 class ScanSession {
 public:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scanner/acquisition/clsAreaOfInterest.h"
 #include "scanner/acquisition/clsCompileSettings.h"
 
 namespace scanner {
@@ -74,6 +75,9 @@ struct ScannerState {
     int32_t StackCount = 1;        // frames in the stack filter's running average
     // The Scan Compile Settings window's values and controls, which the session reads and sets.
     CompileSettingsState CompileWindow;
+    // The Set Area Of Interest window's rectangle and sliders, which the live picture, the review
+    // and the compile read.
+    AoiWindowState AoiWindow;
 
     // Results of a compile, and whether a file holds them yet.
     bool ScanResultPresent = false;

@@ -105,11 +105,8 @@ struct AcquisitionHooks {
     std::function<void()> stopLiveVideo;
     std::function<void()> closePlayer;
     std::function<void()> stopSecondCamera;
-    // The panel's layout outside graphics mode (window resized).
+    // The panel's layout outside graphics mode and review (window resized).
     std::function<void()> layoutVideoPanel;
-    std::function<void()> layoutReviewPanel;
-    // Video > Set AOI: the Area of interest window.
-    std::function<void()> setAoi;
 };
 
 } // namespace scanner

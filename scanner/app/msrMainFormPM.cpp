@@ -29,6 +29,7 @@
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainMenus.h"
+#include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainSession.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/ssfSplashScreenFormPM.h"
@@ -121,6 +122,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
+    m_review = std::make_unique<TmsrMainReview>(*this);
     TmsrMainMenus::Create(*this);
     Guarded([this] { FormCreate(); });
 }
@@ -139,6 +141,12 @@ void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
     m_session.reset();
     m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
     m_session->AttachVideo();
+    ReviewSessionSteps steps;
+    steps.reloadAndProcessFrame = [this] { m_session->Session().ReloadReviewFrame(); };
+    steps.compiling = [this] { return m_state.Compiling; };
+    steps.setForRecompile = [this] { SetForRecompile(); };
+    m_review->SetSessionSteps(steps);
+    m_review->SetWindows(windows.review.compileSettings, windows.review.areaOfInterest);
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)
@@ -167,6 +175,7 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
         m_acquisition.haltRecording = m_acquisition.stopLiveVideo = nullptr;
         m_acquisition.closePlayer = m_acquisition.stopSecondCamera = nullptr;
         m_acquisition.layoutVideoPanel = nullptr;
+        m_review->SetLiveMarkerPainter(nullptr);
     }
     if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
         return;
@@ -186,6 +195,7 @@ void TmsrMainForm::AttachVideoHooks()
     m_acquisition.closePlayer = [video] { (void)video->Player().ClosePlayer(); };
     m_acquisition.stopSecondCamera = [video] { video->Live().StopSecondCamera(); };
     m_acquisition.layoutVideoPanel = [video] { video->LayoutVideoPanel(); };
+    m_review->SetLiveMarkerPainter([video](int32_t column) { video->DrawCenterMarker(column); });
 }
 
 void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command)
@@ -259,8 +269,12 @@ void TmsrMainForm::DeviceInterface1Click()
 
 void TmsrMainForm::SetAOI1Click()
 {
-    if (m_acquisition.setAoi)
-        m_acquisition.setAoi();
+    m_review->ShowAoiForm();
+}
+
+void TmsrMainForm::Compiler1Click()
+{
+    m_review->Compiler1Click();
 }
 
 void TmsrMainForm::FormCreate()
@@ -394,8 +408,8 @@ void TmsrMainForm::FormResize()
         return;
     if (m_state.GraphicsMode)
         LayoutGraphicsPanel();
-    else if (m_state.Reviewing && m_acquisition.layoutReviewPanel)
-        m_acquisition.layoutReviewPanel();
+    else if (m_state.Reviewing)
+        m_review->LayoutReviewPanel();
     else if (!m_state.Reviewing && m_acquisition.layoutVideoPanel)
         m_acquisition.layoutVideoPanel();
 }
@@ -542,15 +556,7 @@ void TmsrMainForm::ShowFrameImage(const FrameBitmap& frame)
 
 void TmsrMainForm::ApplyVideoImageLayout(int frameWidth, int frameHeight)
 {
-    const VideoImageLayout layout =
-        LayoutVideoImage(ScrollBox1->width(), ScrollBox1->height(), frameWidth, frameHeight);
-    Panel1->setGeometry(layout.panelLeft, layout.panelTop, layout.panelWidth, layout.panelHeight);
-    Image1->setGeometry(layout.imageLeft, layout.imageTop, layout.imageWidth, layout.imageHeight);
-    Panel1->show();
-    if (!m_state.GraphicsMode) {
-        Image1->show();
-        Image1->raise();
-    }
+    m_review->LayoutPanelForPicture(frameWidth, frameHeight);
 }
 
 void TmsrMainForm::SetPriority(ProcessPriority priority)

@@ -30,6 +30,7 @@ namespace scanner {
 
 class TmsrMainFiles;
 class TmsrMainSession;
+class TmsrMainReview;
 class TmsrMainVideo;
 class VideoComponent;
 
@@ -63,6 +64,8 @@ public:
     TmsrMainVideo* Video() { return m_video.get(); }
     // The File menu's scan, texture, frame and OBJ commands.
     TmsrMainFiles& Files() { return *m_files; }
+    // The frame review: the compile and area-of-interest windows' host and the panel's layout.
+    TmsrMainReview& Review() { return *m_review; }
     ScannerPreview& Preview() { return *m_preview; }
     // The Graphics menu's marks from the state.
     void ShowGraphicsMarks();
@@ -107,6 +110,7 @@ public:
     void AutoRotate1Click();
     void SetGraphicsMode1Click();
     void SetAOI1Click();
+    void Compiler1Click();
     void ShowCompanion(QWidget* window);
 
     // The scan session's commands (Scan menu and Scan Session Panel). Initialize runs only while
@@ -199,6 +203,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
+    std::unique_ptr<TmsrMainReview> m_review;
     std::unique_ptr<TmsrMainVideo> m_video;
     std::unique_ptr<TmsrMainFiles> m_files;
     // After the video: it goes first and its capture handlers with it.

@@ -65,7 +65,7 @@ void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
     QMenu* scan = form.menuBar()->addMenu("Scan");
     MenuItems settings(form, scan->addMenu("Settings"));
     settings.Add(f->Process1, "Process1", "Process", [f] { f->Process1Click(); });
-    settings.Add(f->Compiler1, "Compiler1", "Compiler", [f] { f->SetForRecompile(); });
+    settings.Add(f->Compiler1, "Compiler1", "Compiler", [f] { f->Compiler1Click(); });
     settings.Add(f->DeviceInterface1, "DeviceInterface1", "Device Interface",
                  [f] { f->DeviceInterface1Click(); });
     MenuItems items(form, scan);

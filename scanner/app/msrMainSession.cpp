@@ -8,6 +8,7 @@
 #include "common/qt/StretchedImage.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/DesktopServices.h"
 
@@ -139,11 +140,6 @@ Status TmsrMainSession::ApplyMotorSettings()
                                                 : Status::Ok();
 }
 
-AreaOfInterest TmsrMainSession::AreaOfInterestSliders()
-{
-    return m_windows.session.areaOfInterest ? m_windows.session.areaOfInterest() : AreaOfInterest{};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Video
 
@@ -221,26 +217,23 @@ void TmsrMainSession::ShowReviewImage(const FrameBitmap& image)
 
 void TmsrMainSession::SetCompileWindowTimer(bool on)
 {
-    if (m_windows.session.setCompileTimer)
-        m_windows.session.setCompileTimer(on);
+    m_form.State().CompileWindow.display.CenterMarkerTimerOn = on;
+    m_form.Review().ShowWindowsState();
 }
 
 void TmsrMainSession::LayoutReviewPanel()
 {
-    if (m_windows.session.layoutReviewPanel)
-        m_windows.session.layoutReviewPanel();
+    m_form.Review().LayoutReviewPanel();
 }
 
 void TmsrMainSession::SetReviewRanges()
 {
-    if (m_windows.session.setReviewRanges)
-        m_windows.session.setReviewRanges();
+    m_form.Review().SetReviewRanges();
 }
 
 void TmsrMainSession::ShowCompileWindow()
 {
-    if (m_windows.session.showCompileWindow)
-        m_windows.session.showCompileWindow();
+    m_form.Review().ShowCompileWindow();
 }
 
 void TmsrMainSession::ToggleGraphicsMode()

@@ -47,7 +47,6 @@ private:
     RigServices RigAccess() override;
     int SettleTimeMs() override;
     common::Status ApplyMotorSettings() override;
-    AreaOfInterest AreaOfInterestSliders() override;
     const FrameBitmap& GrabbedFrame() override;
     bool Camera2Frame(FrameBitmap& frame) override;
     void SetFrameDelivery(bool on) override;

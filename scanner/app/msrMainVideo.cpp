@@ -24,6 +24,7 @@
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrDialogAnswer.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainReview.h"
 #include "shared/DesktopServices.h"
 
 using namespace common;
@@ -272,6 +273,7 @@ const LiveVideoChoices& TmsrMainVideo::Choices()
 {
     m_choices.hideVideo1 = m_video.capturePanel->CheckBox1->isChecked();
     m_choices.hideVideo2 = m_video.capturePanel->CheckBox2->isChecked();
+    m_choices.areaOfInterest = m_state.AoiWindow.area;
     return m_choices;
 }
 
@@ -311,21 +313,36 @@ void TmsrMainVideo::StopForTexture()
 
 void TmsrMainVideo::LayoutVideoPanel()
 {
-    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
-        return;
-    // A turned frame is as wide as the video is high.
-    if (m_choices.rotation == VideoRotation::None)
-        ApplyVideoImageLayout(m_state.FrameWidth, m_state.FrameHeight);
-    else
-        ApplyVideoImageLayout(m_state.FrameHeight, m_state.FrameWidth);
+    m_form.Review().LayoutVideoPanel(m_choices.rotation);
 }
 
-// The preview's point grid, the area of interest and the compile window are not reachable from
-// here yet; their steps do nothing.
+void TmsrMainVideo::SetAoiRanges()
+{
+    m_form.Review().SetAoiRanges(m_choices.rotation);
+}
+
+void TmsrMainVideo::ResetCompileSettingsSliders(int frameWidth)
+{
+    m_form.Review().ResetCompileSettingsSliders(frameWidth);
+}
+
+void TmsrMainVideo::SetCompileOrientation(int index)
+{
+    m_form.Review().SetCompileOrientation(index);
+}
+
+void TmsrMainVideo::DrawCenterMarker(int32_t column)
+{
+    // A picture already marked there (a paused player's) is not converted again every tick.
+    if (m_frames.DisplayFrame.Empty() || column == m_markedColumn)
+        return;
+    DrawPictureColumnMarker(m_frames.DisplayFrame, column);
+    ShowVideoImage(m_frames.DisplayFrame);
+    m_markedColumn = column;
+}
+
+// The preview's point grid is not reachable from here yet; its step does nothing.
 void TmsrMainVideo::ResetPointGrid(int) {}
-void TmsrMainVideo::SetAoiRanges() {}
-void TmsrMainVideo::ResetCompileSettingsSliders(int) {}
-void TmsrMainVideo::SetCompileOrientation(int) {}
 
 // ---------------------------------------------------------------------------------------------
 // Scan session
@@ -423,6 +440,7 @@ void TmsrMainVideo::ShowVideoImage(const DisplayPicture& picture)
 {
     m_form.Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
     m_form.Image1->update();
+    m_markedColumn = -1; // a new picture comes without the centre marker
 }
 
 void TmsrMainVideo::Repaint()

@@ -46,6 +46,8 @@ public:
     void FormShow();
     // The video image's place after the window changed size.
     void LayoutVideoPanel() override;
+    // The compile window's centre-marker timer: the centre column on the shown live picture.
+    void DrawCenterMarker(int32_t column);
 
     LiveVideo& Live() { return m_live; }
     // Before a texture takes the video panel: camera 2 and live video stop (the capture panel
@@ -195,6 +197,7 @@ private:
     ScannerState& m_state;
     LiveVideoChoices m_choices;
     LiveVideoFrames m_frames;
+    int32_t m_markedColumn = -1; // the centre marker's column on the shown picture; -1: none
     LiveVideo m_live;
     DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
     DisplayPicture m_sessionPicture;   // a session's stored frame as shown

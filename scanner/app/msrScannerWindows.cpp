@@ -15,6 +15,7 @@
 #include "scanner/acquisition/pciPCControlSettingsFormPM.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainReview.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "shared/DesktopServices.h"
 #include "shared/msrAboutFormPM.h"
@@ -111,8 +112,19 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));
-    w.compilerSettings = Keep(std::make_unique<TclsCompilerSettingsForm>(parent));
-    w.clippingAreaSet = Keep(std::make_unique<TclsClippingAreaSetForm>(parent));
+    CompilerSettingsServices compileServices;
+    compileServices.messages = setup.messages;
+    compileServices.dataRoot = dataRoot;
+    ScannerState& state = mainForm.State();
+    TmsrMainReview& review = mainForm.Review();
+    auto compile = std::make_unique<TclsCompilerSettingsForm>(
+        state.CompileWindow, review.CompileHost(), compileServices, parent);
+    w.review.compileSettings = compile.get();
+    w.compilerSettings = Keep(std::move(compile));
+    auto aoi = std::make_unique<TclsClippingAreaSetForm>(state.AoiWindow, review.AoiHost(),
+                                                         *setup.messages, parent);
+    w.review.areaOfInterest = aoi.get();
+    w.clippingAreaSet = Keep(std::move(aoi));
 
     DeviceInterfaceServices deviceServices;
     deviceServices.messages = setup.messages;
@@ -160,16 +172,13 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     w.session.rigServices = [deviceForm] { return deviceForm->Services(); };
     w.session.settleTimeMs = [deviceForm] { return deviceForm->SettleTimeMs; };
     w.session.applyMotorSettings = [deviceForm] { return deviceForm->ApplyMotorSettings(); };
-    w.session.showCompileWindow = [compiler = w.compilerSettings] {
-        compiler->show();
-        compiler->raise();
-    };
 }
 
 ScannerWindowSet::~ScannerWindowSet()
 {
     // The main window's video drives the video windows: it goes first.
     m_mainForm.SetVideoComponents(nullptr, nullptr);
+    m_mainForm.Review().SetWindows(nullptr, nullptr);
     // The last made goes first, as the program made them.
     while (!m_owned.empty())
         m_owned.pop_back();

@@ -34,6 +34,8 @@ class TdcVideoCapturePanelForm;
 class TmsrVideoPlayerPanelForm;
 class TvtrTranscodeVideoForm;
 class TmsrVideoEnhancementsForm;
+class TclsCompilerSettingsForm;
+class TclsClippingAreaSetForm;
 
 // The video windows as the main window's video wiring drives them (msrMainVideo.h); the main
 // window itself only passes them on.
@@ -56,14 +58,12 @@ struct ScanSessionWindows {
     std::function<RigServices()> rigServices;
     std::function<int()> settleTimeMs;
     std::function<common::Status()> applyMotorSettings;
-    // The Set Area Of Interest window's sliders; empty: the whole frame.
-    std::function<AreaOfInterest()> areaOfInterest;
-    // The Scan Compile Settings window: show it, lay out the review panel, its centre-marker
-    // timer, and the area-of-interest ranges for the reviewed frame. Empty: nothing to do.
-    std::function<void()> showCompileWindow;
-    std::function<void()> layoutReviewPanel;
-    std::function<void(bool on)> setCompileTimer;
-    std::function<void()> setReviewRanges;
+};
+
+// The review's windows as the main window's review wiring drives them (msrMainReview.h).
+struct ScannerReviewWindows {
+    TclsCompilerSettingsForm* compileSettings = nullptr;
+    TclsClippingAreaSetForm* areaOfInterest = nullptr;
 };
 
 // The windows the scanner's main window reaches, created after it and outliving it, with the
@@ -100,6 +100,7 @@ struct ScannerWindows {
     std::function<void()> showContourChoice;
     ScannerVideoWindows video;
     ScanSessionWindows session;
+    ScannerReviewWindows review;
 };
 
 // Makes the windows the scanner shares with the builder as variants of the builder's: System

@@ -191,7 +191,6 @@ public:
     RigServices RigAccess() override { return {&m_board, nullptr, &m_clock, &m_display, &sink}; }
     int SettleTimeMs() override { return m_setup.settleMs; }
     Status ApplyMotorSettings() override { return Status::Ok(); }
-    AreaOfInterest AreaOfInterestSliders() override { return {}; }
     const FrameBitmap& GrabbedFrame() override { return grabbed; }
     bool Camera2Frame(FrameBitmap&) override { return false; }
     void SetFrameDelivery(bool on) override { m_queue.SetDelivery(on); }

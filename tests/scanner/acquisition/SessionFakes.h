@@ -71,7 +71,6 @@ public:
         ++motorSettingsApplied;
         return common::Status::Ok();
     }
-    AreaOfInterest AreaOfInterestSliders() override { return aoi; }
     const FrameBitmap& GrabbedFrame() override { return grabbed; }
     bool Camera2Frame(FrameBitmap& frame) override
     {
@@ -122,7 +121,6 @@ public:
     RecordingRigDisplay display;
     platform::SimulatedIoBoard board;
     int settleMs = 0;
-    AreaOfInterest aoi;
     FrameBitmap grabbed;
     FrameBitmap camera2;
     int64_t playerSlider = 1;

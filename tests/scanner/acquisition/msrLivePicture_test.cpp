@@ -106,6 +106,19 @@ TEST(LivePicture, FoldsAndCombinesAsTheFrameOperationsDo)
     }
 }
 
+TEST(LivePicture, TheCentreMarkerIsTheFramesColumnMarker)
+{
+    for (int32_t column : {0, 1, 7, 15, 16, 40, -3}) {
+        FrameBitmap frame = Varied(16, 5, 5);
+        DisplayPicture picture;
+        PictureFromFrame(frame, picture);
+        DrawPictureColumnMarker(picture, column);
+        DrawColumnMarker(frame, column);
+        ExpectSamePicture(picture, Expected(frame, AreaOfInterest{}),
+                          "marker at " + std::to_string(column));
+    }
+}
+
 TEST(LivePicture, KeepsItsMemoryAndGoesBackToAFrame)
 {
     const FrameBitmap frame = Varied(64, 48, 3);

@@ -118,10 +118,10 @@ TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 640 x 480");
     ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
 
-    // Dark: no lamp, no laser.
+    // Dark: no lamp, no laser. (Column 320 carries the turntable centre's marker.)
     const QImage dark = Shown();
     EXPECT_EQ(dark.size(), QSize(640, 480));
-    EXPECT_LT(qGray(dark.pixel(320, 240)), 40);
+    EXPECT_LT(qGray(dark.pixel(300, 240)), 40);
 
     // The lamp lights the object standing on the table.
     Lamp(true);

@@ -377,18 +377,6 @@ TEST_F(MainVideo, PanelTogglesKeepOnePanelAndTheirMarks)
     State().Recording = false;
 }
 
-TEST_F(MainVideo, SetAoiIsTheAreaOfInterestWindowsOwnCommand)
-{
-    Form().SetAOI1->trigger(); // no window attached: nothing happens
-    EXPECT_TRUE(h.messages.entries.empty());
-    int shown = 0;
-    AcquisitionHooks hooks;
-    hooks.setAoi = [&shown] { ++shown; };
-    Form().SetAcquisitionHooks(hooks);
-    Form().SetAOI1->trigger();
-    EXPECT_EQ(shown, 1);
-}
-
 TEST_F(MainVideo, TheVideoSnapshotSavesTheShownFrameAndFramesFlowAgain)
 {
     const std::filesystem::path target = h.temp / "shot";

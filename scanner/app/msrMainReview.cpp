@@ -1,0 +1,187 @@
+#include "scanner/app/msrMainReview.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <utility>
+
+#include "common/qt/QtConvert.h"
+#include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/clsClippingAreaSetFormPM.h"
+#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
+#include "scanner/app/msrMainFormPM.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+// The scroll box's place in the client area (its size comes from the layout).
+constexpr int kBoxLeft = 6;
+constexpr int kBoxTop = 12;
+
+} // namespace
+
+TmsrMainReview::TmsrMainReview(TmsrMainForm& form) : m_form(form), m_state(form.State()) {}
+
+void TmsrMainReview::SetWindows(TclsCompilerSettingsForm* compileWindow,
+                                TclsClippingAreaSetForm* aoiWindow)
+{
+    m_compileWindow = compileWindow;
+    m_aoiWindow = aoiWindow;
+}
+
+void TmsrMainReview::SetLiveMarkerPainter(std::function<void(int32_t)> painter)
+{
+    m_liveMarkerPainter = std::move(painter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panel layout
+
+void TmsrMainReview::ApplyPanelLayout(const VideoPanelLayout& layout, bool showImage)
+{
+    m_form.ScrollBox1->setGeometry(kBoxLeft, kBoxTop, layout.boxWidth, layout.boxHeight);
+    const VideoImageLayout& image = layout.image;
+    m_form.ScrollBox1->widget()->resize(
+        std::max(layout.boxWidth, image.panelLeft + image.panelWidth),
+        std::max(layout.boxHeight, image.panelTop + image.panelHeight));
+    m_form.Panel1->setGeometry(image.panelLeft, image.panelTop, image.panelWidth,
+                               image.panelHeight);
+    m_form.Image1->setGeometry(image.imageLeft, image.imageTop, image.imageWidth,
+                               image.imageHeight);
+    m_form.Panel1->show();
+    if (showImage && !m_state.GraphicsMode) {
+        m_form.Image1->show();
+        m_form.Image1->raise();
+    }
+}
+
+void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
+{
+    // The OpenGL view keeps its own layout ("No Rotation" is allowed in graphics mode too).
+    if (m_state.GraphicsMode)
+        return;
+    const QWidget* client = m_form.centralWidget();
+    const ShownFrameSize shown =
+        ShownSize(m_state.FrameWidth, m_state.FrameHeight, LiveFrameTurned(rotation));
+    ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown),
+                     m_state.LiveVideoOn || m_state.PlayerOpen);
+}
+
+void TmsrMainReview::LayoutPanelForPicture(int width, int height)
+{
+    const QWidget* client = m_form.centralWidget();
+    ApplyPanelLayout(
+        LayoutVideoPanelFor(client->width(), client->height(), ShownSize(width, height, false)),
+        true);
+}
+
+void TmsrMainReview::LayoutReviewPanel()
+{
+    if (m_state.GraphicsMode)
+        return;
+    const QWidget* client = m_form.centralWidget();
+    const ShownFrameSize shown = ShownSize(m_state.FrameWidth, m_state.FrameHeight,
+                                           ReviewFrameTurned(m_state.CompileWindow));
+    ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown), true);
+    m_form.ShowStatus(0, ToQString(ReviewFrameSizeText(shown)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranges and the windows
+
+void TmsrMainReview::SetAoiRanges(VideoRotation rotation)
+{
+    scanner::SetAoiRanges(m_state, rotation, *this, *this);
+    ShowWindowsState();
+}
+
+void TmsrMainReview::SetReviewRanges()
+{
+    scanner::SetReviewRanges(m_state, *this, *this);
+    ShowWindowsState();
+}
+
+void TmsrMainReview::ShowAoiForm()
+{
+    if (m_aoiWindow == nullptr || !AoiFormMayShow(m_state))
+        return;
+    m_aoiWindow->ShowState();
+    m_aoiWindow->exec();
+}
+
+void TmsrMainReview::ResetCompileSettingsSliders(int frameWidth)
+{
+    scanner::ResetCompileSettingsSliders(m_state.CompileWindow, *this, frameWidth);
+    ShowWindowsState();
+}
+
+void TmsrMainReview::SetCompileOrientation(int index)
+{
+    SetOrientation(m_state.CompileWindow, index);
+    ShowWindowsState();
+}
+
+void TmsrMainReview::ShowCompileWindow()
+{
+    if (m_compileWindow == nullptr)
+        return;
+    m_compileWindow->ShowState();
+    m_compileWindow->show();
+    m_compileWindow->raise();
+    m_compileWindow->activateWindow();
+}
+
+void TmsrMainReview::Compiler1Click()
+{
+    if (m_steps.setForRecompile)
+        m_steps.setForRecompile();
+    else
+        ShowCompileWindow();
+}
+
+void TmsrMainReview::ShowWindowsState()
+{
+    if (m_compileWindow != nullptr)
+        m_compileWindow->ShowState();
+    if (m_aoiWindow != nullptr)
+        m_aoiWindow->ShowState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The windows' host
+
+bool TmsrMainReview::Reviewing()
+{
+    return m_state.Reviewing;
+}
+
+bool TmsrMainReview::Compiling()
+{
+    return m_steps.compiling && m_steps.compiling();
+}
+
+bool TmsrMainReview::VideoRunning()
+{
+    return m_state.LiveVideoOn || m_state.PlayerOpen;
+}
+
+void TmsrMainReview::ReloadAndProcessFrame()
+{
+    // Live video takes a new setting with its next frame.
+    if (!m_state.Reviewing && !Compiling())
+        return;
+    if (m_steps.reloadAndProcessFrame)
+        m_steps.reloadAndProcessFrame();
+}
+
+void TmsrMainReview::DrawCenterMarker(int32_t column)
+{
+    if (m_liveMarkerPainter)
+        m_liveMarkerPainter(column);
+}
+
+} // namespace scanner
