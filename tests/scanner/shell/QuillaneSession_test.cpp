@@ -3,11 +3,11 @@
 // review, markers on the whole turn, Compile; the raw scan rebuilds the simulated object.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-
-#include "common/qt/StretchedImage.h"
+#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "common/MessageSink.h"
+#include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
 #include "scanner/acquisition/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameStore.h"
@@ -208,6 +210,48 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     ASSERT_TRUE(error.status.ok) << error.status.message;
     EXPECT_LE(error.value, 1.0);
     EXPECT_EQ(points, (kSteps - 1) * (rig.bottomRow - rig.topRow + 1));
+}
+
+// The review as a user runs it: the compile window's sliders step through the stored frames and
+// set what the compile uses, its buttons register the markers, and the compile follows them.
+TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
+{
+    Choose(kGeometryScan, false);
+    RunTurn([this] { h.form->Initialize1->trigger(); }, [this] { h.form->StartScan1->trigger(); });
+    auto* window = static_cast<TclsCompilerSettingsForm*>(h.windows->Windows().compilerSettings);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TrackBar3->maximum(), kSteps - 1);
+    window->TrackBar1->setValue(rig.cameraAngle);
+    window->TrackBar2->setValue(rig.centerMark);
+    window->TrackBar4->setValue(10);
+    window->ComboBox1->setCurrentIndex(0);
+
+    // Each frame is loaded as the slider reaches it and processed with the window's settings:
+    // a threshold above every pixel finds no laser line to mark.
+    window->TrackBar3->setValue(0);
+    window->Button3->click();
+    window->TrackBar3->setValue(kSteps / 4);
+    EXPECT_EQ(window->Label3->text().toStdString(), "Frame " + std::to_string(kSteps / 4));
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Frame " + std::to_string(kSteps / 4));
+    const QImage marked = h.form->Image1->Picture().copy();
+    window->TrackBar4->setValue(255);
+    EXPECT_NE(h.form->Image1->Picture(), marked);
+    window->TrackBar4->setValue(10);
+    EXPECT_EQ(h.form->Image1->Picture(), marked);
+    window->TrackBar3->setValue(kSteps - 1);
+    window->Button4->click();
+    EXPECT_EQ(window->Label7->text().toStdString(), "Stop Frame Registered");
+    const CompileSettings& values = h.form->State().CompileWindow.values;
+    EXPECT_EQ(values.StartMarker, 0);
+    EXPECT_EQ(values.StopMarker, kSteps - 1);
+
+    h.messages.answers = {MessageAnswer::No}; // no preview build
+    h.form->CompileScan1->trigger();
+    ASSERT_TRUE(h.form->State().SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    int32_t points = 0;
+    const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
+    ASSERT_TRUE(error.status.ok) << error.status.message;
+    EXPECT_LE(error.value, 1.0);
 }
 
 TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
