@@ -257,6 +257,8 @@ void TmsrMainSession::InitVideoMode()
 void TmsrMainSession::BuildFromCompiledScan()
 {
     m_form.Preview().BuildFromCompiledScan(m_store);
+    // The build may have switched graphics mode on.
+    m_form.ShowGraphicsMarks();
 }
 
 void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)

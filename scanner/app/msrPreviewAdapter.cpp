@@ -8,6 +8,7 @@
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
+#include "common/qt/StretchedImage.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/preview/objExporterPM.h"
 
@@ -94,6 +95,8 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
             m_view.InitGraphicsMode(m_form.ViewPanel()->size());
             PanelResized();
             state.GraphicsMode = true;
+            // The view takes the panel: the video image (live, reviewed or a texture) goes.
+            m_form.Image1->hide();
             if (m_store.ModelAllocated && (state.ScanResultPresent || state.ModelFromFile)) {
                 m_view.ShowModel();
                 state.ModelFromFile = false;

@@ -17,6 +17,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Version.h"
+#include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -236,6 +238,24 @@ TEST_F(QuillanePreview, ExportAsObjWritesThePreviewThatAssimpReads)
     const int32_t triangles = CountPreviewTriangles(preview->Store());
     EXPECT_GT(triangles, 1000);
     EXPECT_EQ(builder::NumberAfterLabel(assimp.output, "\nFaces:"), triangles) << assimp.output;
+}
+
+// A texture on show gives the panel back to the view when a scan is opened.
+TEST_F(QuillanePreview, AScanOpenedOverATextureTakesThePanelFromIt)
+{
+    FrameBitmap texture = MakeFrame(60, 30);
+    ASSERT_TRUE(SaveBmpFile(texture, h.temp / "strip.bmp").ok);
+    h.chosenFile = QString::fromStdString((h.temp / "strip.bmp").string());
+    h.form->OpenTexture1->trigger();
+    ASSERT_FALSE(h.form->State().GraphicsMode);
+    ASSERT_TRUE(h.form->Image1->isVisible());
+    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+
+    Open(SampleScan());
+    EXPECT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->Image1->isVisible());
+    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
 }
 
 TEST_F(QuillanePreview, AnObjFileThatCannotBeWrittenIsReportedAndNotCompleted)
