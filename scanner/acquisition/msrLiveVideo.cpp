@@ -87,12 +87,13 @@ void LiveVideo::SetUpCamera1Frames()
         m_host.ShowStatus(2, " Video is Interlaced");
     else
         m_host.ShowStatus(2, " ");
+    // A new video starts unturned; the area's ranges below are those of the unturned frame.
+    m_host.SetRotation(VideoRotation::None);
     SetUpVideoFrames(width, height);
     m_camera1.SetFrameDelivery(true);
     m_state.LiveVideoOn = true;
     m_host.ShowStatus(1, " Video Capture Streaming");
     m_host.SetCamera1Caption("Video Off");
-    m_host.SetRotation(VideoRotation::None);
     m_host.LayoutVideoPanel();
     m_host.ResetCompileSettingsSliders(width);
     if (!m_state.CapturePanelShown)

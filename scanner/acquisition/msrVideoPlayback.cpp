@@ -94,6 +94,8 @@ void VideoPlayback::StartPlayer()
     m_state.FrameWidth = m_camera1.CurrentVideoWidth();
     m_host.ShowStatus(0, " Video Size " + std::to_string(m_state.FrameWidth) + "x" +
                              std::to_string(m_state.FrameHeight));
+    // A new video starts unturned; the area's ranges are those of the unturned frame.
+    m_liveHost.SetRotation(VideoRotation::None);
     m_live.SetUpVideoFrames(m_state.FrameWidth, m_state.FrameHeight);
     m_camera1.SetFrameDelivery(true);
     m_state.PlayerOpen = true;
@@ -101,7 +103,6 @@ void VideoPlayback::StartPlayer()
     m_host.SetPlayCaptions(true);
     m_host.SetPlayerInfo("Frame Rate: " + TwoDecimals(m_camera1.CurrentFrameRate()) +
                          "  Video Codec: " + m_camera1.VideoCodecName());
-    m_liveHost.SetRotation(VideoRotation::None);
     m_liveHost.LayoutVideoPanel();
     m_host.SetCodecList(m_camera1.VideoCompressorList());
     if (!m_state.PlayerPanelShown)

@@ -178,7 +178,11 @@ public:
         calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
     }
     void ResetPointGrid(int rows) override { gridRows = rows; }
-    void SetAoiRanges() override { calls.push_back("aoi ranges"); }
+    void SetAoiRanges() override
+    {
+        calls.push_back(choices.rotation == VideoRotation::None ? "aoi ranges"
+                                                                : "aoi ranges of a turned frame");
+    }
     void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
     void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
     void SetRotation(VideoRotation rotation) override { choices.rotation = rotation; }

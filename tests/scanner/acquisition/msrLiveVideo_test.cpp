@@ -55,7 +55,8 @@ protected:
 
 TEST_F(LiveVideoTest, StartSetsUpTheFramesGridAndPanelsForTheStreamsSize)
 {
-    state.VideoErrorLogged = true; // left by an earlier attempt: must not stop this one
+    state.VideoErrorLogged = true;             // left by an earlier attempt: must not stop this one
+    host.choices.rotation = VideoRotation::CW; // the last video was turned
     video.StartLiveVideo();
 
     EXPECT_TRUE(state.LiveVideoOn);

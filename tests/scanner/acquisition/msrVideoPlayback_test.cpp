@@ -119,6 +119,8 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
     live.StartLiveVideo();
     live.StartSecondCamera();
     state.GraphicsMode = true;
+    liveHost.choices.rotation = VideoRotation::CW; // the camera's picture was turned
+    liveHost.calls.clear();
     camera1.calls.clear();
     Open("turn.take2.avi");
 
@@ -141,6 +143,9 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
     EXPECT_EQ(host.codecs, (std::vector<std::string>{"WMV2", "MJPEG"}));
     EXPECT_EQ(host.panelToggles, 1);
     EXPECT_TRUE(Has(camera1.calls, "play " + Video("turn.take2.avi")));
+    // The file starts unturned, with the area's ranges of its unturned frame.
+    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::None);
+    EXPECT_TRUE(Has(liveHost.calls, "aoi ranges"));
 
     player.PlayerOpened();
     EXPECT_EQ(host.status[1], " Playing Video: turn.take2.avi");
