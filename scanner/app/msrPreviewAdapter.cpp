@@ -112,7 +112,7 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
         m_messages.ShowMessage(kGraphicsModeFailedText, MessageIcon::Error);
 }
 
-void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
+PreviewRoadCalls TmsrPreviewAdapter::RoadCalls()
 {
     PreviewRoadCalls calls;
     calls.status = [this](const std::string& text) { ShowStatus(1, ToQString(text)); };
@@ -125,6 +125,12 @@ void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
         m_view.ShowModel();
         return Status::Ok();
     };
+    return calls;
+}
+
+void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
+{
+    const PreviewRoadCalls calls = RoadCalls();
     // The road frees and rebuilds the grid and the list the paint reads; nothing paints them
     // meanwhile.
     m_preview.PaintEnabled = false;
@@ -147,17 +153,7 @@ Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)
 
 void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
 {
-    PreviewRoadCalls calls;
-    calls.status = [this](const std::string& text) { ShowStatus(1, ToQString(text)); };
-    calls.setUpGraphicsMode = [this] {
-        if (!m_form.State().GraphicsMode)
-            EnterGraphicsMode();
-        return m_form.State().GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
-    };
-    calls.prepareDisplay = [this] {
-        m_view.ShowModel();
-        return Status::Ok();
-    };
+    const PreviewRoadCalls calls = RoadCalls();
     m_preview.PaintEnabled = false;
     m_form.State().ModelFromFile = false;
     // The compile's grid and header become the preview's; the road builds on them.

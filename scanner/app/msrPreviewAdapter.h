@@ -58,6 +58,8 @@ private:
     const common::ColorSettingsRecord& ColorSettings() const override;
 
     void EnterGraphicsMode();
+    // What the build roads ask of the window: status lines, graphics mode, the model shown.
+    PreviewRoadCalls RoadCalls();
     void LeaveGraphicsMode();
 
     TmsrMainForm& m_form;

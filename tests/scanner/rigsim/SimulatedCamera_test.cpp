@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
+#include "tests/scanner/rigsim/StepPacer.h"
 
 using namespace scanner;
 using platform::BoardReport;
@@ -27,53 +28,6 @@ namespace {
 constexpr int kSize640 = 0;
 constexpr int kSize800 = 1;
 constexpr int kSize320 = 3;
-
-// Lets the camera's thread take one frame for each Allow(); its clock is the moment last waited
-// for, so frame times are exact.
-class StepPacer : public FramePacer {
-public:
-    void Restart() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = false;
-        m_allowed = 0;
-        m_now = 0.0;
-    }
-    double Now() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_now;
-    }
-    bool WaitUntil(double seconds) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_interrupted || m_allowed > 0; });
-        if (m_interrupted)
-            return false;
-        --m_allowed;
-        m_now = std::max(m_now, seconds);
-        return true;
-    }
-    void Interrupt() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = true;
-        m_wake.notify_all();
-    }
-    void Allow(int frames)
-    {
-        std::lock_guard lock(m_mutex);
-        m_allowed += frames;
-        m_wake.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_interrupted = false;
-    int m_allowed = 0;
-    double m_now = 0.0;
-};
 
 // Keeps the frames the camera delivers.
 class FrameSink {

@@ -29,68 +29,13 @@
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "scanner/rigsim/SimulatedScanSession.h"
+#include "tests/scanner/rigsim/StepPacer.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
 using common::MessageAnswer;
 
 namespace {
-
-// Lets camera 1 take its next frame only once the window has dealt with the last one: every
-// frame then shows the rig as the session left it, whatever the machine's speed.
-class LockstepPacer : public FramePacer {
-public:
-    void Restart() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = false;
-        m_allowed = 0;
-        m_now = 0.0;
-    }
-    double Now() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_now;
-    }
-    bool WaitUntil(double seconds) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_blocked = true;
-        m_wake.wait(lock, [this] { return m_interrupted || m_allowed > 0; });
-        m_blocked = false;
-        if (m_interrupted)
-            return false;
-        --m_allowed;
-        m_now = std::max(m_now, seconds);
-        return true;
-    }
-    void Interrupt() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = true;
-        m_wake.notify_all();
-    }
-    void Allow()
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_allowed;
-        m_wake.notify_all();
-    }
-    // The camera's thread waits for leave to take a frame: the last one has been posted.
-    bool Idle()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_blocked && m_allowed == 0;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_interrupted = false;
-    bool m_blocked = false;
-    int m_allowed = 0;
-    double m_now = 0.0;
-};
 
 constexpr int kSteps = 200;
 
@@ -176,7 +121,7 @@ protected:
     }
 
     ScannerHarness h;
-    LockstepPacer pacer;
+    StepPacer pacer; // the next frame once the window dealt with the last
     SimulatedCamera source1{PoseOfBoard(h.board),
                             SimulatedCameraSetup{RigSettings{}, 30.0, &pacer}};
     SimulatedCamera source2{PoseOfBoard(h.board)};
