@@ -673,11 +673,10 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
     job.StartMarker = v.StartMarker;
     job.StopMarker = v.StopMarker;
     const int32_t spread = v.StopMarker - v.StartMarker;
-    SliderValue& slider = m_state.CompileWindow.controls.GotoFrameSlider;
     // Between frames: the slider follows the compile, the window system runs, Cancel is seen.
     auto poll = [&](int percent) {
         const int32_t n = v.StartMarker + RoundHalfUp(percent / 100.0 * spread);
-        slider.Position = n;
+        m_host.MoveReviewSlider(n);
         m_state.CompileFrameIndex = n - v.StartMarker;
         m_host.SetProgress("Compiling Scan Frames", "Compiling Scan Frame " + Num(n), percent);
         m_host.ShowStatus(1, " Compiling Scan Frame " + Num(n));
@@ -703,7 +702,7 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
     m_compiledWidth = result.FrameWidth;
     m_compiledHeight = result.FrameHeight;
     m_state.CompileFrameIndex = result.FramesProcessed;
-    slider.Position = v.StopMarker;
+    m_host.MoveReviewSlider(v.StopMarker);
     m_host.SetProgress("Completed", "Completed", 100);
     m_host.CloseProgress();
     return true;

@@ -74,6 +74,9 @@ public:
 
     // Review and the Scan Compile Settings window.
     virtual void ShowReviewImage(const FrameBitmap& image) = 0;
+    // The compile moves the "Goto Frame" slider to `position` as a user would: its frame number
+    // and label follow.
+    virtual void MoveReviewSlider(int32_t position) = 0;
     virtual void SetCompileWindowTimer(bool on) = 0;
     virtual void LayoutReviewPanel() = 0;
     virtual void SetReviewRanges() = 0;

@@ -6,6 +6,7 @@
 
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/clsCompileSettingsRules.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrMainReview.h"
@@ -213,6 +214,12 @@ void TmsrMainSession::ShowImage(const FrameBitmap& image)
 void TmsrMainSession::ShowReviewImage(const FrameBitmap& image)
 {
     ShowImage(image);
+}
+
+void TmsrMainSession::MoveReviewSlider(int32_t position)
+{
+    MoveGotoFrameSlider(m_form.State().CompileWindow, m_form.Review().CompileHost(), position);
+    m_form.Review().ShowWindowsState();
 }
 
 void TmsrMainSession::SetCompileWindowTimer(bool on)

@@ -57,6 +57,7 @@ private:
     void GrabPlayerFrame(int64_t frame) override;
     void SetFrameSparkTimer(bool on) override;
     void ShowReviewImage(const FrameBitmap& image) override;
+    void MoveReviewSlider(int32_t position) override;
     void SetCompileWindowTimer(bool on) override;
     void LayoutReviewPanel() override;
     void SetReviewRanges() override;

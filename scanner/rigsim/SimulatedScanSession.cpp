@@ -205,6 +205,7 @@ public:
     void GrabPlayerFrame(int64_t) override {}
     void SetFrameSparkTimer(bool) override {}
     void ShowReviewImage(const FrameBitmap&) override {}
+    void MoveReviewSlider(int32_t) override {}
     void SetCompileWindowTimer(bool) override {}
     void LayoutReviewPanel() override {}
     void SetReviewRanges() override {}

@@ -90,6 +90,7 @@ public:
     int64_t PlayerSliderPosition() override { return playerSlider; }
     void GrabPlayerFrame(int64_t frame) override { playerGrabs.push_back(frame); }
     void SetFrameSparkTimer(bool on) override { sparkTimer = on; }
+    void MoveReviewSlider(int32_t position) override { sliderMoves.push_back(position); }
     void ShowReviewImage(const FrameBitmap& image) override
     {
         ++reviewShown;
@@ -141,6 +142,7 @@ public:
     int capturedShown = 0, videoClosed = 0, playerPaused = 0, reviewShown = 0;
     int reviewLayouts = 0, reviewRanges = 0, compileWindowShown = 0, graphicsToggles = 0;
     int videoModeInits = 0, previewBuilds = 0;
+    std::vector<int32_t> sliderMoves; // where the compile moved the "Goto Frame" slider
 };
 
 } // namespace scanner

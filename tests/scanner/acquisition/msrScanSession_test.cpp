@@ -472,7 +472,11 @@ TEST_F(ScanSessionTest, CompileWritesTheRawScanOfTheMarkedFrames)
     EXPECT_EQ(store.header.ImageWidth, kWidth);
     EXPECT_EQ(store.header.ImageHeight, kHeight);
     EXPECT_TRUE(std::filesystem::exists(Slm()));
-    EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Position, 17);
+    ASSERT_FALSE(host.sliderMoves.empty());
+    // The slider follows the compile through the marked frames to its stop frame.
+    EXPECT_TRUE(std::is_sorted(host.sliderMoves.begin(), host.sliderMoves.end()));
+    EXPECT_GE(host.sliderMoves.front(), 2);
+    EXPECT_EQ(host.sliderMoves.back(), 17);
     EXPECT_TRUE(host.Showed(1, " Scan Session Compiled"));
     EXPECT_EQ(host.progress.back(), (std::pair<std::string, int>{"Completed|Completed", 100}));
 }

@@ -190,9 +190,13 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     EXPECT_EQ(values.StartMarker, 0);
     EXPECT_EQ(values.StopMarker, kSteps - 1);
 
+    // The compile takes the slider with it to the stop frame.
+    window->TrackBar3->setValue(10);
     h.messages.answers = {MessageAnswer::No}; // no preview build
     h.form->CompileScan1->trigger();
     ASSERT_TRUE(h.form->State().SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(window->TrackBar3->value(), kSteps - 1);
+    EXPECT_EQ(window->Label3->text().toStdString(), "Frame " + std::to_string(kSteps - 1));
     int32_t points = 0;
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
