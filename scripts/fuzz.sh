@@ -53,6 +53,6 @@ for t in $targets; do
         status=1
         echo "   FINDING: see $build/logs/$t.log and $build/findings/$t/"
     fi
-    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' "$build/logs/$t.log" | sed 's/^/   /' || true
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$build/logs/$t.log" | sed 's/^/   /' || true
 done
 exit $status
