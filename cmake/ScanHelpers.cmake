@@ -7,7 +7,15 @@ if(SCAN_WERROR)
     list(APPEND SCAN_WARNINGS -Werror -Wno-error=restrict)
 endif()
 
-if(SCAN_SANITIZE)
+if(SCAN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "SCAN_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    # Coverage for libFuzzer in every library; the fuzz targets add libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(SCAN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()

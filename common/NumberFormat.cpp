@@ -33,7 +33,7 @@ struct DecimalDigits {
     int exponent10 = 0; // so that |value| = 0.d1d2... x 10^exponent10
 };
 
-DecimalDigits RoundToDigits(double magnitude, int maxDigits)
+DecimalDigits RoundToDigits(double magnitude, int maxDigits, bool roundUpAllowed)
 {
     // The shortest round-tripping text carries at most 17 significant digits; rounding it
     // (instead of the exact binary value) is what a reader of the number expects.
@@ -52,7 +52,7 @@ DecimalDigits RoundToDigits(double magnitude, int maxDigits)
     d.exponent10 = scientificExponent + 1;
 
     if (d.count > maxDigits) {
-        const bool roundUp = d.digits[maxDigits] >= '5';
+        const bool roundUp = roundUpAllowed && d.digits[maxDigits] >= '5';
         d.count = maxDigits;
         if (roundUp) {
             int i = d.count - 1;
@@ -73,6 +73,31 @@ DecimalDigits RoundToDigits(double magnitude, int maxDigits)
     while (d.count > 1 && d.digits[d.count - 1] == '0')
         --d.count;
     return d;
+}
+
+// True when the digits read back as a finite double.
+bool WithinDoubleRange(const DecimalDigits& d)
+{
+    char text[64];
+    std::memcpy(text, "0.", 2);
+    std::memcpy(text + 2, d.digits, static_cast<std::size_t>(d.count));
+    char* end = text + 2 + d.count;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, d.exponent10).ptr;
+    double back = 0;
+    const auto res = std::from_chars(text, end, back);
+    return res.ec == std::errc() && std::isfinite(back);
+}
+
+// RoundToDigits, except that a value whose rounding up would carry it past the largest double
+// (1.7976931348623157E308 to 15 digits is 1.79769313486232E308) has its digits cut instead: a
+// number the programs write must read back.
+DecimalDigits RoundToDigits(double magnitude, int maxDigits)
+{
+    const DecimalDigits rounded = RoundToDigits(magnitude, maxDigits, true);
+    if (rounded.exponent10 < 309 || WithinDoubleRange(rounded))
+        return rounded;
+    return RoundToDigits(magnitude, maxDigits, false);
 }
 
 std::size_t WriteNonFinite(char* out, double value)

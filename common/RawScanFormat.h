@@ -12,6 +12,12 @@ namespace common {
 // followed by exactly one blank (so an empty name leaves the line ending in a blank). Then one
 // line "value row frame" per stored point, the value in the 8-digit general format.
 
+// The largest magnitude a data line's value may have. The value is an image column, so anything
+// near this is damage; the bound keeps every step of the build (the division by the camera's
+// sine, the turn, the normals' products) within the double range, so a model built from a scan
+// always saves as numbers that read back.
+inline constexpr double kMaxRawScanValue = 1e9;
+
 struct RawScanHeaderFields {
     int32_t ImageHeight = 0;
     int32_t ImageWidth = 0;

@@ -3,17 +3,17 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <jpeglib.h>
+
+#include "common/FrameLimits.h"
 
 using namespace common;
 
 namespace viewer {
 
 namespace {
-
-constexpr long long kMaximumPixels =
-    100'000'000; // far beyond any camera frame; guards a corrupt header
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -36,7 +36,7 @@ void OnWarning(j_common_ptr /*info*/, int /*level*/)
 
 // The libjpeg calls, with only trivially destructible objects in scope, because an error leaves
 // through longjmp. Returns 0 on success, 1 on a libjpeg error (text in manager.message), 2 when
-// the size is refused and 3 when the caller's rows do not fit.
+// the size is refused (its text in manager.message) and 3 when the caller's rows do not fit.
 int RunDecode(const FrameBytes& bytes, const AllocateRows& allocate, ErrorManager& manager)
 {
     jpeg_decompress_struct info{};
@@ -51,7 +51,12 @@ int RunDecode(const FrameBytes& bytes, const AllocateRows& allocate, ErrorManage
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (static_cast<long long>(info.image_width) * info.image_height > kMaximumPixels) {
+    // A header is a few bytes, the picture it declares may take gigabytes: a side beyond any
+    // camera frame is refused before the decoder sizes its buffers.
+    if (info.image_width > static_cast<JDIMENSION>(kMaxFrameSide) ||
+        info.image_height > static_cast<JDIMENSION>(kMaxFrameSide)) {
+        std::snprintf(manager.message, sizeof manager.message, "%u x %u", info.image_width,
+                      info.image_height);
         jpeg_destroy_decompress(&info);
         return 2;
     }
@@ -126,7 +131,9 @@ Status DecodeJpeg(const FrameBytes& bytes, const std::string& name, const Alloca
     case 1:
         return Status::Fail("Cannot decode " + name + ": " + manager.message + ".");
     case 2:
-        return Status::Fail("Cannot decode " + name + ": the picture is too large.");
+        return Status::Fail("Cannot decode " + name + ": the picture of " + manager.message +
+                            " pixels is larger than a frame can be (" +
+                            std::to_string(kMaxFrameSide) + " pixels a side).");
     default:
         return Status::Fail("Cannot decode " + name + ": no room for the picture.");
     }

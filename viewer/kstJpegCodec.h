@@ -16,8 +16,8 @@ using AllocateRows = std::function<PixelRows(int width, int height)>;
 
 // Decodes `bytes` into the rows `allocate` hands out. Greyscale frames come out as grey RGB.
 // Fails, naming `name` (the frame's file), for data that is not a JPEG image, is cut short, or
-// declares a size beyond what a frame can sensibly be (more than 100 million pixels); nothing
-// is allocated then.
+// declares a side beyond common::kMaxFrameSide, the limit of every frame reader; nothing is
+// allocated then.
 common::Status DecodeJpeg(const FrameBytes& bytes, const std::string& name,
                           const AllocateRows& allocate);
 

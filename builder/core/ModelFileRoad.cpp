@@ -5,6 +5,7 @@
 #include "builder/core/msrTriangulationPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -24,11 +25,9 @@ void RemoveStaleScratchText(const ResourceStore& store)
     std::filesystem::remove(std::filesystem::path(store.DataRoot + "data/tf"), ignored);
 }
 
-} // namespace
-
-ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
-                                      MessageSink& messages, ModelMeasures& measures,
-                                      const BuildStepObserver& observer, unsigned threads)
+ModelFileLoad BuildFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
+                                 MessageSink& messages, ModelMeasures& measures,
+                                 const BuildStepObserver& observer, unsigned threads)
 {
     int step = 0;
     auto begin = [&] {
@@ -65,6 +64,25 @@ ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesyste
     begin();
     AverageNormalsWithHistory(store);
     return loaded;
+}
+
+} // namespace
+
+ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
+                                      MessageSink& messages, ModelMeasures& measures,
+                                      const BuildStepObserver& observer, unsigned threads)
+{
+    try {
+        return BuildFromModelFile(store, modelFile, messages, measures, observer, threads);
+    } catch (const std::bad_alloc&) {
+        // What was built so far goes, so the program has its memory back to show the refusal.
+        ReleaseModelData(store);
+        measures = ModelMeasures{};
+        messages.ShowMessage(std::string(kModelFileUnpackFailedText) + "\r\n" +
+                                 NotEnoughMemoryText(modelFile),
+                             MessageIcon::Error);
+        return ModelFileLoad::Failed;
+    }
 }
 
 } // namespace builder

@@ -43,7 +43,9 @@ inline constexpr const char* kModelFileUnpackFailedText = "Opening of KMF file F
 // file that cannot be unpacked shows kModelFileUnpackFailedText with the reason and gives
 // Failed, as a refused text does (LoadModelText shows its own boxes). `observer` is told before
 // each step starts, with its index into kModelFileSteps. Steps spread their work over `threads`
-// threads with the same result as one thread. Throws std::bad_alloc when memory runs out.
+// threads with the same result as one thread. Memory running out on the way shows
+// kModelFileUnpackFailedText with NotEnoughMemoryText and gives Failed, the store's grids and
+// model released.
 ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
                                       common::MessageSink& messages, ModelMeasures& measures,
                                       const BuildStepObserver& observer = {},

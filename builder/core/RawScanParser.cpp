@@ -26,6 +26,7 @@ PointGrid ReadShortHeaderData(RawScanText& text, ScanHeader& header)
         // The grid's frame limit is known before the count, so a frame beyond it stops the
         // read at once.
         CheckDataLine(text, line, kMaxFrames, header.RowCount);
+        CheckRawValue(text, line);
         lines.push_back(line);
         lastFrame = line.frame;
     });
@@ -42,9 +43,6 @@ PointGrid ReadShortHeaderData(RawScanText& text, ScanHeader& header)
     return grid;
 }
 
-// Data below this size is read on the calling thread; starting threads would cost more.
-constexpr std::ptrdiff_t kParallelDataBytes = 1 << 20;
-
 // The places where the data lines are cut into `pieces` stretches of about equal size, each
 // cut just after a line feed, so every stretch starts at the start of a line.
 std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pieces)
@@ -59,35 +57,67 @@ std::vector<const char*> DataLineCuts(const char* begin, const char* end, int pi
     return cuts;
 }
 
+bool IsLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Reads the data lines of `text` and hands each, checked against the scan, to
+// put(grid index, value). With `stopAtSplitLine` a line whose fields do not all stand on one
+// line stops the read and gives false: a short line takes its missing fields from the lines
+// after it, so where it ends depends on text a stretch of its own may not hold.
+template <class Put>
+bool ReadCheckedLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
+                      const PointGrid& grid, bool stopAtSplitLine, Put put)
+{
+    for (;;) {
+        text.SkipSeparators();
+        if (text.Eof())
+            return true;
+        const char* lineStart = text.Here();
+        DataLine line;
+        line.value = text.ReadReal();
+        line.row = text.ReadInt();
+        line.frame = text.ReadInt();
+        if (stopAtSplitLine && std::any_of(lineStart, text.Here(), IsLineEnd))
+            return false;
+        if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
+            static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
+            CheckDataLine(text, line, frameCount, rowCount);
+        if (!RawValueUsable(line.value))
+            CheckRawValue(text, line);
+        put(grid.Index(line.frame, line.row), line.value);
+        text.ReadLn();
+    }
+}
+
 // Reads the data lines of a full scan into `grid`. Large files are read in stretches on all
 // cores, each by its own reader over the same text with the same rules and messages; the points
 // are then written stretch by stretch in file order, so a later line still overwrites an
-// earlier one, and the first faulty line of the file is the one reported. Returns the number of
-// data lines read.
+// earlier one, and the first faulty line of the file is the one reported. A file with a data
+// line split over more than one line is read by one reader, which alone sees where such a line
+// ends. Returns the number of data lines read.
 int32_t ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
-                              PointGrid& grid)
+                              PointGrid& grid, std::size_t parallelFromBytes)
 {
-    auto readStretch = [&](RawScanText& stretch, auto&& put) {
-        ReadDataLines(stretch, [&](const DataLine& line) {
-            if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
-                static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
-                CheckDataLine(stretch, line, frameCount, rowCount);
-            put(grid.Index(line.frame, line.row), line.value);
-        });
-    };
-    const int pieces = ParallelChunkCount(text.End() - text.Here(), kAllCores);
-    if (text.End() - text.Here() < kParallelDataBytes || pieces < 2) {
+    auto readAlone = [&] {
         int32_t lines = 0;
-        readStretch(text, [&](std::size_t index, double value) {
-            grid.points[index].X = value;
-            ++lines;
-        });
+        ReadCheckedLines(text, frameCount, rowCount, grid, false,
+                         [&](std::size_t index, double value) {
+                             grid.points[index].X = value;
+                             ++lines;
+                         });
         return lines;
-    }
+    };
+    const std::ptrdiff_t bytes = text.End() - text.Here();
+    const int pieces = ParallelChunkCount(bytes, kAllCores);
+    if (static_cast<std::size_t>(bytes) < parallelFromBytes || pieces < 2)
+        return readAlone();
 
     struct Stretch {
         std::vector<std::pair<std::size_t, double>> points;
         std::optional<RawScanError> error;
+        bool splitLine = false;
     };
     const std::vector<const char*> cuts = DataLineCuts(text.Here(), text.End(), pieces);
     std::vector<Stretch> stretches(static_cast<std::size_t>(pieces));
@@ -99,18 +129,25 @@ int32_t ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t row
             // Points of a line take about 20 bytes of text.
             out.points.reserve(static_cast<std::size_t>((stretch.End() - stretch.Here()) / 16));
             try {
-                readStretch(stretch, [&](std::size_t index, double value) {
-                    out.points.emplace_back(index, value);
-                });
+                out.splitLine = !ReadCheckedLines(stretch, frameCount, rowCount, grid, true,
+                                                  [&](std::size_t index, double value) {
+                                                      out.points.emplace_back(index, value);
+                                                  });
             } catch (const RawScanError& e) {
                 out.error = e;
             }
         }
     });
-    int64_t lines = 0;
-    for (Stretch& stretch : stretches) {
+    // Stretches are read in file order: up to the first one that met a split line, their
+    // errors are the file's; from there on the stretches may have started inside a line.
+    for (const Stretch& stretch : stretches) {
+        if (stretch.splitLine)
+            return readAlone();
         if (stretch.error)
             throw *stretch.error;
+    }
+    int64_t lines = 0;
+    for (Stretch& stretch : stretches) {
         for (const auto& [index, value] : stretch.points)
             grid.points[index].X = value;
         lines += static_cast<int64_t>(stretch.points.size());
@@ -123,7 +160,7 @@ int32_t ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t row
 
 // Reads a type 2 scan after its type number into `scan`'s header, grid and count of points
 // read. Throws RawScanError.
-void ReadFullScan(RawScanText& text, RawScanContents& scan)
+void ReadFullScan(RawScanText& text, RawScanContents& scan, std::size_t parallelFromBytes)
 {
     ScanHeader& header = scan.header;
     header.ImageHeight = text.ReadInt();
@@ -155,13 +192,14 @@ void ReadFullScan(RawScanText& text, RawScanContents& scan)
     text.ReadLn();
 
     scan.grid = MakePointGrid(header.FrameCount, header.RowCount);
-    scan.pointsRead = ReadFullScanDataLines(text, header.FrameCount, header.RowCount, scan.grid);
+    scan.pointsRead = ReadFullScanDataLines(text, header.FrameCount, header.RowCount, scan.grid,
+                                            parallelFromBytes);
 }
 
 } // namespace
 
 Result<RawScanContents> ParseRawScanText(std::string_view bytes, const std::string& name,
-                                         const ScanHeader& header)
+                                         const ScanHeader& header, std::size_t parallelFromBytes)
 {
     RawScanText text(bytes, name);
     Result<RawScanContents> result;
@@ -169,7 +207,7 @@ Result<RawScanContents> ParseRawScanText(std::string_view bytes, const std::stri
     try {
         result.value.header.ScanType = text.ReadInt();
         if (result.value.header.ScanType == 2)
-            ReadFullScan(text, result.value);
+            ReadFullScan(text, result.value, parallelFromBytes);
     } catch (const RawScanError& e) {
         result.value = {};
         result.status = Status::Fail(e.message);

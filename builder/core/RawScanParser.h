@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,15 +23,22 @@ struct RawScanContents {
     int32_t pointsRead = 0;
 };
 
+// Data sections of at least this many bytes are read on all cores; below it starting the threads
+// would cost more than they save.
+inline constexpr std::size_t kParallelRawScanBytes = std::size_t{1} << 20;
+
 // Reads the scan type of `text` and, for type 2, the whole scan. `header` gives the values the
 // file does not hold (AngleStep, HeaderExtra, ...) and, for a full header, the SourceName kept
-// when the header line ends after PointCount. Large data sections are read on all cores; the
-// result and the message of a faulty file are what one reader going through the file gives.
+// when the header line ends after PointCount. Data sections of `parallelFromBytes` bytes or more
+// are read on all cores; the result and the message of any file are what one reader going
+// through the file gives.
 // `name` stands for the file in messages. Fails, with a message fit to show as it is, when a
 // field is not a number, a header value is out of range or a data line names a frame or row
-// outside the scan (see LoadRawScan). Throws std::bad_alloc when memory runs out.
-common::Result<RawScanContents> ParseRawScanText(std::string_view text, const std::string& name,
-                                                 const ScanHeader& header);
+// outside the scan or a value beyond common::kMaxRawScanValue (see LoadRawScan). Throws
+// std::bad_alloc when memory runs out.
+common::Result<RawScanContents>
+ParseRawScanText(std::string_view text, const std::string& name, const ScanHeader& header,
+                 std::size_t parallelFromBytes = kParallelRawScanBytes);
 
 // The data lines of a raw scan text, as ReadRawScanInfo counts them.
 struct RawScanLineCount {

@@ -1,5 +1,7 @@
 #include "builder/core/RawScanText.h"
 
+#include "common/NumberFormat.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -246,6 +248,15 @@ void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameC
         Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
                " names row " + std::to_string(line.row) + ", outside the scan's rows 0 to " +
                std::to_string(rowCount - 1) + ".");
+}
+
+void CheckRawValue(const RawScanText& text, const DataLine& line)
+{
+    if (!RawValueUsable(line.value))
+        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
+               " gives the value " + common::FormatGeneral15(line.value) +
+               "; it must lie between " + common::FormatGeneral15(-common::kMaxRawScanValue) +
+               " and " + common::FormatGeneral15(common::kMaxRawScanValue) + ".");
 }
 
 } // namespace builder

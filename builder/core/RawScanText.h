@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/RawScanFormat.h"
+
 namespace builder {
 
 // The number text shared by raw scan files and model files: numbers separated by blanks, tabs
@@ -114,5 +116,15 @@ void CheckRange(const RawScanText& text, const char* field, int32_t value, int32
 // 0..rowCount-1, naming the line of the field read last and the file.
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount);
+
+// True when the value of a raw scan's data line lies within +-common::kMaxRawScanValue.
+inline bool RawValueUsable(double value)
+{
+    return value >= -common::kMaxRawScanValue && value <= common::kMaxRawScanValue;
+}
+
+// Refuses a raw scan's data line whose value is not RawValueUsable, naming the line of the
+// field read last, the value and the file.
+void CheckRawValue(const RawScanText& text, const DataLine& line);
 
 } // namespace builder

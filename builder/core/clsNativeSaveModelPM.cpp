@@ -175,7 +175,9 @@ void WriteModelHeader(const ResourceStore& store, bool withTexture, std::string&
     std::string source = h.SourceName;
     std::replace(source.begin(), source.end(), '\r', ' ');
     std::replace(source.begin(), source.end(), '\n', ' ');
-    if (!source.empty() && source.front() != ' ' && source.front() != '\t')
+    // The reader takes the name from the first separator after the second -1 on, and any
+    // character up to the blank separates numbers there, a tab or a control character as well.
+    if (!source.empty() && static_cast<unsigned char>(source.front()) > ' ')
         text.push_back(' ');
     text.append(source);
     text.append("\r\n");

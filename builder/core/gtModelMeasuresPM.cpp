@@ -2,8 +2,10 @@
 
 #include "common/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 using namespace common;
@@ -49,6 +51,15 @@ Extent MeasureCorners(const ModelArray<TriangleVertices>& vertices, std::size_t 
     return e;
 }
 
+// Twice a rounded extent. RoundHalfUp saturates at the int32 range and so does this: a model
+// file may hold corners far out, and doubling must not wrap round to a negative size.
+int32_t Twice(int32_t extent)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{extent} * 2,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 void CenterModel(ResourceStore& store, ModelMeasures& measures, unsigned threads)
@@ -77,9 +88,9 @@ void CenterModel(ResourceStore& store, ModelMeasures& measures, unsigned threads
     measures.ModelOffsetX = 0;
     measures.ModelOffsetZ = 0;
     measures.ModelOffsetY = RoundHalfUp((e.maxY + e.minY) / -2.0);
-    measures.ModelSizeX = 2 * RoundHalfUp(std::fabs(e.maxX) + std::fabs(e.minX));
-    measures.ModelSizeY = 2 * RoundHalfUp(std::fabs(e.maxY) - std::fabs(e.minY));
-    measures.ModelSizeZ = 2 * RoundHalfUp(std::fabs(e.maxZ) + std::fabs(e.minZ));
+    measures.ModelSizeX = Twice(RoundHalfUp(std::fabs(e.maxX) + std::fabs(e.minX)));
+    measures.ModelSizeY = Twice(RoundHalfUp(std::fabs(e.maxY) - std::fabs(e.minY)));
+    measures.ModelSizeZ = Twice(RoundHalfUp(std::fabs(e.maxZ) + std::fabs(e.minZ)));
     measures.BoundMinX = RoundHalfUp(std::fabs(e.minX));
     measures.BoundMaxX = RoundHalfUp(std::fabs(e.maxX));
     measures.BoundMinZ = RoundHalfUp(std::fabs(e.minZ));

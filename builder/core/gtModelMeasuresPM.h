@@ -41,6 +41,7 @@ struct OrthoBox {
 //   ModelSizeX   = 2 RoundHalfUp(|max x| + |min x|),  ModelSizeZ likewise with z
 //   ModelSizeY   = 2 RoundHalfUp(|max y| - |min y|)
 //   BoundMinX, BoundMaxX = RoundHalfUp(|min x|), RoundHalfUp(|max x|); the same for z.
+// Like RoundHalfUp, the doubled sizes saturate at the ends of the int32 range.
 // Then every corner (x, y, z) becomes (x + ModelOffsetX, -(y + ModelOffsetY), z + ModelOffsetZ),
 // and corners 0 and 2 change places: negating y mirrors the triangle, and the exchange restores
 // its winding. The corner codes stay where they are.

@@ -7,14 +7,18 @@
 #include "builder/core/msrTriangulationPM.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 
+#include <new>
+
 using namespace common;
 
 namespace builder {
 
-Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
-                                              const std::filesystem::path& scanFile,
-                                              MessageSink& messages, ModelMeasures& measures,
-                                              const BuildStepObserver& observer, unsigned threads)
+namespace {
+
+Result<RawScanReading> BuildFromScanFile(ResourceStore& store,
+                                         const std::filesystem::path& scanFile,
+                                         MessageSink& messages, ModelMeasures& measures,
+                                         const BuildStepObserver& observer, unsigned threads)
 {
     Result<RawScanReading> result;
     int step = 0;
@@ -25,10 +29,7 @@ Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
     };
 
     store.header.RawBackupPending = true;
-    FreeIndexList(store);
-    FreeNormalGrid(store);
-    FreePointGrid(store);
-    FreeModel(store);
+    ReleaseModelData(store);
     measures = ModelMeasures{};
 
     begin();
@@ -55,6 +56,38 @@ Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
     begin();
     AverageNormals(store);
     return result;
+}
+
+} // namespace
+
+void ReleaseModelData(ResourceStore& store)
+{
+    FreeIndexList(store);
+    FreeNormalGrid(store);
+    FreePointGrid(store);
+    FreeModel(store);
+}
+
+std::string NotEnoughMemoryText(const std::filesystem::path& file)
+{
+    return "There is not enough memory to build the model of " + file.string() + ".";
+}
+
+Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
+                                              const std::filesystem::path& scanFile,
+                                              MessageSink& messages, ModelMeasures& measures,
+                                              const BuildStepObserver& observer, unsigned threads)
+{
+    try {
+        return BuildFromScanFile(store, scanFile, messages, measures, observer, threads);
+    } catch (const std::bad_alloc&) {
+        // What was built so far goes, so the program has its memory back to show the refusal.
+        ReleaseModelData(store);
+        measures = ModelMeasures{};
+        Result<RawScanReading> refused;
+        refused.status = Status::Fail(NotEnoughMemoryText(scanFile));
+        return refused;
+    }
 }
 
 namespace {

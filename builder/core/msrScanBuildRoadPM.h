@@ -40,12 +40,19 @@ using BuildStepObserver = std::function<void(int step, const BuildStepTexts& tex
 // The box a failed build ends with.
 inline constexpr const char* kScanBuildFailedText = "3D Model Building of RSD File Failed";
 
+// The reason a build gives when memory ran out while it built the model of `file`.
+std::string NotEnoughMemoryText(const std::filesystem::path& file);
+
+// Releases the delete list, the normal grid, the point grid and the model.
+void ReleaseModelData(ResourceStore& store);
+
 // Frees what the store held, then runs every step on `scanFile`. The reader shows its own boxes
 // through `messages`. Fails when the file was refused or holds a scan kind that is not built
-// (only full scans are); the store then holds no model. `measures` receives the centring
-// measures. Steps spread their work over `threads` threads with the same result as one thread.
-// The result's value is the reader's: a file cut short builds from the points it holds, and the
-// reading says how many of the declared points those are.
+// (only full scans are); the store then holds no model. Memory running out on the way is a
+// failure too, with NotEnoughMemoryText: the store's grids and model are released. `measures`
+// receives the centring measures. Steps spread their work over `threads` threads with the same
+// result as one thread. The result's value is the reader's: a file cut short builds from the points
+// it holds, and the reading says how many of the declared points those are.
 common::Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
                                                       const std::filesystem::path& scanFile,
                                                       common::MessageSink& messages,

@@ -171,7 +171,9 @@ int32_t CountGridPoints(const ResourceStore& store)
     for (int32_t i = 0; i < frames; ++i)
         for (int32_t j = 0; j < rows; ++j)
             count += store.grid.At(i, j).X != kNothingValue ? 1 : 0;
-    return std::max(count, store.header.PointCount);
+    // Only the points the grid holds: PointCount is what the file declared, and a damaged file
+    // may declare millions of points it does not hold.
+    return count;
 }
 
 // ----- triangle model ----------------------------------------------------------------------------

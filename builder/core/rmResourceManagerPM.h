@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ColorSettingsFile.h"
+#include "common/FrameLimits.h"
 #include "common/ParallelFor.h"
 
 namespace common {
@@ -315,7 +316,7 @@ void RestoreRawGrid(ResourceStore& store, bool reverse);
 int32_t MarkDeletedGridPoints(ResourceStore& store, int32_t offsetY);
 
 // Present points (X != kNothingValue) in frames 0..FrameCount-1 and rows 0..RowCount-1 of the
-// allocated grid, but at least header.PointCount.
+// allocated grid. header.PointCount plays no part: the model is sized by what was read.
 int32_t CountGridPoints(const ResourceStore& store);
 
 // ---------------------------------------------------------------------------------------------
@@ -434,7 +435,7 @@ struct [[nodiscard]] RawScanReading {
 std::string IncompleteScanText(const RawScanReading& reading);
 
 // Limits a raw scan header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxImageSize = 8192; // pixels, either side of a camera frame
+inline constexpr int32_t kMaxImageSize = common::kMaxFrameSide; // either side of a camera frame
 inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90
 
 // Reads a raw scan file (".rsd") into the store.
@@ -453,7 +454,8 @@ inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 
 // ("Opening of cas RSD file Failed"), when a field is not a number, when a header value is out
 // of range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle
 // 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
-// 0..FrameCount-1 or a row outside 0..RowCount-1. Any other type shows "RSD File Version Not
+// 0..FrameCount-1 or a row outside 0..RowCount-1, or gives a value beyond
+// +-common::kMaxRawScanValue. Any other type shows "RSD File Version Not
 // Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
 //
 // A full scan whose file ends before the points its header declares loads as far as it goes,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FrameLimits.h"
 #include "common/Status.h"
 
 namespace scanner {
@@ -27,8 +28,9 @@ struct FrameBitmap {
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 
-// Largest side a frame file may declare; anything beyond is a damaged file, not a camera.
-inline constexpr int32_t kMaxFrameSide = 16384;
+// Largest side a frame file may declare; anything beyond is a damaged file, not a camera. It is
+// the raw scan's limit too, so every compiled frame makes a scan the readers take.
+inline constexpr int32_t kMaxFrameSide = common::kMaxFrameSide;
 
 // Quality of the frames the scanner keeps in its frame store.
 inline constexpr int kFrameStoreJpegQuality = 100;

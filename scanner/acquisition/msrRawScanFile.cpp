@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/MessageSink.h"
+#include "common/NumberFormat.h"
 #include "common/RawScanFormat.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
@@ -74,6 +75,15 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
         return Status::Fail("Cannot write " + target.string() + ": a scan of " +
                             std::to_string(frameCount) + " frames lies outside 0 to " +
                             std::to_string(kMaxScannerFrames) + ".");
+    }
+    if (settings.FrameWidth < 1 || settings.FrameWidth > kMaxRsdImageSide ||
+        settings.FrameHeight < 1 || settings.FrameHeight > kMaxRsdImageSide) {
+        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
+        return Status::Fail("Cannot write " + target.string() + ": a frame of " +
+                            std::to_string(settings.FrameWidth) + " x " +
+                            std::to_string(settings.FrameHeight) +
+                            " pixels lies outside the raw scan's sides of 1 to " +
+                            std::to_string(kMaxRsdImageSide) + ".");
     }
     if (frameCount > store.grid.frames || rowCount > store.grid.rows) {
         messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
@@ -175,6 +185,11 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
                 Refuse("Line " + std::to_string(line) + " of " + in.Name() + " names row " +
                        std::to_string(row) + ", outside the scan's rows 0 to " +
                        std::to_string(header.RowCount - 1) + ".");
+            if (!(value >= -kMaxRawScanValue && value <= kMaxRawScanValue))
+                Refuse("Line " + std::to_string(line) + " of " + in.Name() + " gives the value " +
+                       FormatGeneral15(value) + "; it must lie between " +
+                       FormatGeneral15(-kMaxRawScanValue) + " and " +
+                       FormatGeneral15(kMaxRawScanValue) + ".");
             loaded.grid.At(frame, row).X = value;
             ++lines;
             lastFrame = frame;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/FrameLimits.h"
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
@@ -38,15 +39,15 @@ struct RsdWriteSettings {
 // max(FrameWidth, FrameHeight), PointCount := the present points written) and writes the grid's
 // frames 0..FrameCount-1, rows 0..RowCount-1 to `target`, frame by frame and row by row; missing
 // points (kNothingValue) get no line. The target is replaced only when every byte was written.
-// Refuses a FrameCount outside 0..kMaxScannerFrames, or frames or rows the grid does not hold,
-// before touching the disk. On failure shows kRsdWriteFailedText (warning) through `messages`
-// and returns the reason, naming the file; the old file stays as it was. `store.header` is
-// in/out.
+// Refuses a FrameCount outside 0..kMaxScannerFrames, a frame side outside 1..kMaxRsdImageSide
+// (the readers' limit), or frames or rows the grid does not hold, before touching the disk. On
+// failure shows kRsdWriteFailedText (warning) through `messages` and returns the reason, naming the
+// file; the old file stays as it was. `store.header` is in/out.
 common::Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
                             const std::filesystem::path& target, common::MessageSink& messages);
 
 // Limits a header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxRsdImageSide = 8192; // pixels, either side of a video frame
+inline constexpr int32_t kMaxRsdImageSide = common::kMaxFrameSide; // either side of a frame
 inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window offers 1 to 90
 
 // Reads a raw scan file into the store for the preview. The header gives ScanType, which must be
@@ -61,8 +62,9 @@ inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window
 // 1..kMaxRsdImageSide, CameraAngle outside 1..kMaxRsdCameraAngle, CenterMark outside 0..RowCount,
 // FrameCount outside 1..kMaxScannerFrames, PointCount outside 0..FrameCount x RowCount, or a data
 // line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a short header) or a
-// row outside 0..RowCount-1. Every box has the warning icon. After a refusal the store is as it
-// was; the returned Status carries the box's text. Throws std::bad_alloc when memory runs out.
+// row outside 0..RowCount-1, or giving a value beyond +-common::kMaxRawScanValue. Every box has
+// the warning icon. After a refusal the store is as it was; the returned Status carries the
+// box's text. Throws std::bad_alloc when memory runs out.
 common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
                            common::MessageSink& messages);
 

@@ -45,7 +45,9 @@ int32_t CountGridPoints(const ScannerStore& store)
         for (int32_t j = 0; j < rows; ++j)
             count += column[j].X != kNothingValue;
     }
-    return std::max(count, store.header.PointCount);
+    // Only the points the grid holds: PointCount is what the file declared, and a damaged file
+    // may declare millions of points it does not hold.
+    return count;
 }
 
 int32_t PreviewCapacity(const ScannerStore& store)

@@ -99,7 +99,7 @@ void InitPointGrid(ScannerStore& store, int32_t n);
 void FreePointGrid(ScannerStore& store);
 
 // Present points (X != kNothingValue) in frames 0..FrameCount-1 and rows 0..RowCount-1 of the
-// allocated grid, or header.PointCount when that is larger.
+// allocated grid. header.PointCount plays no part: the preview is sized by what was read.
 int32_t CountGridPoints(const ScannerStore& store);
 
 // Entries of the preview list: RoundHalfUp(3.1 x CountGridPoints), and at least 1, so even an empty

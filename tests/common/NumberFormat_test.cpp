@@ -251,3 +251,47 @@ TEST(FormatGeneral8, ShortCutAgreesWithThePlainDefinition)
 }
 
 } // namespace
+
+namespace {
+
+// The value a reader gets back from a text the formatters wrote; false when it reads none.
+bool ReadsBack(std::string text, double& value)
+{
+    text.erase(0, text.find_first_not_of(' '));
+    return ParseReal(text, value) && std::isfinite(value);
+}
+
+TEST(NumberFormat, EveryFiniteValueWrittenReadsBackAsANumber)
+{
+    // Rounded to 15 digits the largest double became 1.79769313486232E308, beyond the double
+    // range: the settings and model files holding it were written but never read again.
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const double values[] = {kLargest,
+                             -kLargest,
+                             std::nextafter(kLargest, 0.0),
+                             1.797693134862315e308,
+                             1.7976931348623e308,
+                             1e308,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             9.999999999999999e307};
+    for (const double v : values) {
+        for (const std::string& text :
+             {FormatScientific23(v), FormatGeneral15(v), FormatGeneral8(v), FormatGeneral6(v)}) {
+            double back = 0;
+            ASSERT_TRUE(ReadsBack(text, back)) << text;
+            EXPECT_LE(std::fabs(back), kLargest) << text;
+            EXPECT_EQ(back < 0, v < 0) << text;
+            // Cut rather than rounded only at the very top of the range.
+            EXPECT_LE(std::fabs(back - v), std::fabs(v) * 1e-5) << text;
+        }
+    }
+    EXPECT_EQ(FormatScientific23(kLargest), " 1.79769313486231E+0308");
+    EXPECT_EQ(FormatScientific23(-kLargest), "-1.79769313486231E+0308");
+    EXPECT_EQ(FormatGeneral15(kLargest), "1.79769313486231E308");
+    // Below the top the rounding stays as it was.
+    EXPECT_EQ(FormatScientific23(1.7976931348623e308), " 1.79769313486230E+0308");
+    EXPECT_EQ(FormatScientific23(2.675), " 2.67500000000000E+0000");
+}
+
+} // namespace

@@ -71,16 +71,16 @@ viewer::FrameBytes Truncated()
     return bytes;
 }
 
-viewer::FrameBytes HugeHeader()
+// A valid stream whose frame header claims `width` x `height` pixels.
+viewer::FrameBytes ClaimedSize(unsigned width, unsigned height)
 {
-    // A valid stream whose frame header claims 60000 × 60000 pixels.
     viewer::FrameBytes bytes = MakeTestJpeg(16, 16, 1);
     for (std::size_t i = 0; i + 8 < bytes.size(); ++i)
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-            bytes[i + 5] = 0xEA;
-            bytes[i + 6] = 0x60;
-            bytes[i + 7] = 0xEA;
-            bytes[i + 8] = 0x60;
+            bytes[i + 5] = static_cast<uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<uint8_t>(height);
+            bytes[i + 7] = static_cast<uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<uint8_t>(width);
             break;
         }
     return bytes;
@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DecodeJpegFailure,
     ::testing::Values(BadCase{"empty", {}, "empty"},
                       BadCase{"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, "Not a JPEG"},
-                      BadCase{"huge", HugeHeader(), "too large"}),
+                      BadCase{"huge", ClaimedSize(60000, 60000), "larger than a frame"},
+                      // Few pixels in all, but a side no frame reader takes.
+                      BadCase{"wide", ClaimedSize(8193, 16), "8193 x 16 pixels is larger"},
+                      BadCase{"tall", ClaimedSize(16, 8193), "16 x 8193 pixels is larger"}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.label); });
 
 TEST(DecodeJpeg, ACutShortFileStillDecodesWhatIsThere)

@@ -11,6 +11,7 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
+#include "common/RawScanFormat.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
@@ -287,7 +288,7 @@ TEST_F(LoadRawScanTest, FullHeaderFixtureWithNameAndRepeatedPoint)
     EXPECT_EQ(store.header.PointCount, 5);
     EXPECT_EQ(Val(store.grid.At(0, 17).X), 99.0);
     EXPECT_EQ(Val(store.grid.At(2, 639).X), 0.75);
-    EXPECT_EQ(CountGridPoints(store), 5) << "four present points, PointCount 5";
+    EXPECT_EQ(CountGridPoints(store), 4) << "four present points, whatever PointCount says";
 }
 
 TEST_F(LoadRawScanTest, CtrlZEndsTheDataLines)
@@ -353,8 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"1.5E-005", 1.5e-5}, ValueCase{"0.1", 0.1}, ValueCase{"0.3", 0.3},
                       ValueCase{"-1.1", -1.1}, ValueCase{"639.99999999999999", 639.99999999999999},
                       ValueCase{"0.30000000000000000000001", 0.30000000000000000000001},
-                      ValueCase{"9007199254740993", 9007199254740993.0},
-                      ValueCase{"123456789012345678901234", 123456789012345678901234.0}));
+                      // Mantissas beyond 2^53 and beyond 19 digits, within the raw value limit.
+                      ValueCase{"0.9007199254740993", 0.9007199254740993},
+                      ValueCase{"0.00123456789012345678901234", 0.00123456789012345678901234}));
 
 TEST_F(LoadRawScanTest, MissingFileShowsTheOpenMessageAndKeepsTheStore)
 {
@@ -481,8 +483,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ShortHeaderRowBeyondRows", "2 4 4 0 30 2\r\n1 4 0\r\n", "row 4"},
         RefusalCase{"ShortHeaderFramesNotAscending",
                     "2 480 640 0 30 320\r\n1 1 0\r\n1 1 7\r\n1 1 3\r\n", "frame 7"},
-        RefusalCase{"ShortHeaderNegativeLastFrame", "2 480 640 0 30 320\r\n1 1 -1\r\n",
-                    "frame -1"}),
+        RefusalCase{"ShortHeaderNegativeLastFrame", "2 480 640 0 30 320\r\n1 1 -1\r\n", "frame -1"},
+        // Divided by the camera's sine, such a value became infinite in the build, and the
+        // model saved from it did not open again.
+        RefusalCase{"ValueBeyondLimit", "2 10 10 0 1 5 2 2 X\n1e308 1 0\n5 2 1\n",
+                    "gives the value 1E308;"},
+        RefusalCase{"NegativeValueBeyondLimit", "2 10 10 0 30 5 2 1 X\r\n-1000000000.5 1 0\r\n",
+                    "gives the value -1000000000.5; it must lie between -1000000000 and "
+                    "1000000000."},
+        RefusalCase{"ShortHeaderValueBeyondLimit", "2 10 10 0 30 5\r\n1 1 0\r\n2E9 1 1\r\n",
+                    "gives the value 2000000000;"}),
     [](const auto& param) { return std::string(param.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -694,6 +704,66 @@ TEST(ParseRawScanText, OtherTypesReadOnlyTheTypeAndFailuresGiveTheReason)
     EXPECT_EQ(refused.status.message,
               "Line 2 of t.rsd names frame 9, outside the scan's frames 0 to 2.");
     EXPECT_TRUE(refused.value.grid.points.empty());
+}
+
+TEST(ParseRawScanText, TakesValuesUpToTheRawValueLimit)
+{
+    const Result<RawScanContents> scan =
+        ParseRawScanText("2 10 20 0 30 5 3 2\r\n1000000000 4 2\r\n-1E9 5 1\r\n", "t.rsd", {});
+    ASSERT_TRUE(scan.status.ok) << scan.status.message;
+    EXPECT_EQ(Val(scan.value.grid.At(2, 4).X), kMaxRawScanValue);
+    EXPECT_EQ(Val(scan.value.grid.At(1, 5).X), -kMaxRawScanValue);
+}
+
+// A data line of fewer than three fields takes the missing ones from the lines after it. The
+// readers that share a large file between threads start their stretches at line starts, where
+// the one reader may stand in the middle of such a line; both must still give the same scan.
+std::string SplitLineScan(int lines)
+{
+    std::string text = "2 10 10 0 30 5 10 0 X\n";
+    for (int k = 0; k < lines; ++k)
+        text += "5 1\n";
+    return text;
+}
+
+TEST(ParseRawScanText, ASplitDataLineReadsAlikeOnOneThreadAndOnMany)
+{
+    // Every two lines "5 1" make one data line: value 5, row 1, frame 5 (the next line's first
+    // field); the rest of that next line is skipped.
+    const int lines = 300'000; // 1.2 MB, read on every core
+    const std::string text = SplitLineScan(lines);
+    ASSERT_GE(text.size(), kParallelRawScanBytes);
+    const Result<RawScanContents> scan = ParseRawScanText(text, "t.rsd", {});
+    ASSERT_TRUE(scan.status.ok) << scan.status.message;
+    EXPECT_EQ(scan.value.pointsRead, lines / 2);
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        const double x = scan.value.grid.At(frame, 1).X;
+        EXPECT_EQ(x, frame == 5 ? 5.0 : kNothingValue) << "frame " << frame;
+    }
+}
+
+TEST(ParseRawScanText, AnySmallTextReadsAlikeOnOneThreadAndOnMany)
+{
+    // Small texts forced onto every core: split lines, a short last line, a fault after a split
+    // line and one before it.
+    const char* texts[] = {
+        "2 10 10 0 30 5 10 0 X\n5 1\n6 2\n7 3\n8 4 1\n9\n",
+        "2 10 10 0 30 5 10 0 X\n5 1 2\n6 2\n3\n7 3 4\n8",
+        "2 10 10 0 30 5 10 0 X\n5 1\n6 2 3\n7 3 4\n8 4 x\n",
+        "2 10 10 0 30 5 10 0 X\n5 1 2\n6 2 99\n7 3\n8 4 1\n",
+        "2 10 10 0 30 5 10 0 X\n\n\n5\n1\n2\n\n6 2 3\n",
+    };
+    for (const char* text : texts) {
+        const auto one = ParseRawScanText(text, "t.rsd", {}, std::size_t(-1));
+        const auto many = ParseRawScanText(text, "t.rsd", {}, 0);
+        ASSERT_EQ(one.status.ok, many.status.ok) << text;
+        EXPECT_EQ(one.status.message, many.status.message) << text;
+        EXPECT_EQ(one.value.pointsRead, many.value.pointsRead) << text;
+        ASSERT_EQ(one.value.grid.points.size(), many.value.grid.points.size()) << text;
+        for (std::size_t i = 0; i < one.value.grid.points.size(); ++i)
+            ASSERT_EQ(Val(one.value.grid.points[i].X), Val(many.value.grid.points[i].X))
+                << text << " point " << i;
+    }
 }
 
 TEST(CountRawScanDataLines, CountsTheLinesAfterTheHeaderAndTakesTheLastFrame)

@@ -319,4 +319,25 @@ TEST(ModelFileRoundTrip, SaveOpenSaveGivesTheSameBytesAndTheSourceNameDoesNotGro
     }
 }
 
+TEST(ModelFileRoundTrip, ANameStartingWithAnySeparatorOpensAsItWasSaved)
+{
+    // A raw scan's name starts with whatever separated it from PointCount: a blank, a tab, or
+    // any other character up to the blank. It must come back from the model file unchanged.
+    for (const std::string& name :
+         {std::string(" Cam"), std::string("\tCam"), std::string("\0Cam", 4), std::string("\x1f 9"),
+          std::string("Cam")}) {
+        TempDir dir;
+        ResourceStore saved = SmallModel();
+        saved.header.SourceName = name;
+        ExportRun run;
+        ASSERT_TRUE(ExportFile(dir / "m.kmf", ExportJob{saved, {}, false}, run.context).ok);
+        ResourceStore opened;
+        RecordingMessageSink messages;
+        ASSERT_EQ(LoadModelText(opened, UnpackedText(dir / "m.kmf"), "m.kmf", messages),
+                  ModelFileLoad::LoadedGrid);
+        const std::string expected = name.front() == 'C' ? " " + name : name;
+        EXPECT_EQ(opened.header.SourceName, expected) << static_cast<int>(name.front());
+    }
+}
+
 } // namespace

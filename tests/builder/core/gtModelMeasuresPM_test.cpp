@@ -118,6 +118,26 @@ TEST(CenterModel, MeasuresExtentsFromEveryCorner)
     EXPECT_EQ(m.BoundMaxZ, 10);
 }
 
+TEST(CenterModel, SizesBeyondTheInt32RangeSaturateInsteadOfWrapping)
+{
+    // Twice a rounded extent overflowed for corners near the int32 limit (a raw value of 1e9 at
+    // a 30 degree camera gives x = 2e9): the sizes came out negative, or anything at all.
+    ResourceStore store = MakeModel({{2e9, 0, 1.5e9, -2e9, 2, -1.5e9, 1, 1e300, 0}}, 2);
+    ModelMeasures m;
+
+    CenterModel(store, m, kOneThread);
+
+    EXPECT_EQ(m.ModelSizeX, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m.ModelSizeY, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m.ModelSizeZ, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m.BoundMaxX, 2'000'000'000);
+
+    // Far below the limit the doubling is exact.
+    ResourceStore near = MakeModel({{5e8, 0, 0, -5e8, 2, 0, 1, 4, 0}}, 2);
+    CenterModel(near, m, kOneThread);
+    EXPECT_EQ(m.ModelSizeX, 2'000'000'000);
+}
+
 TEST(CenterModel, StopsAtTheEndMark)
 {
     ResourceStore store = MakeModel({{0, 100, 0, 0, 300, 0, 1, 100, 1}}, 3);

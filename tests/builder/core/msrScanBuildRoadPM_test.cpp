@@ -103,6 +103,41 @@ TEST(BuildModelFromScanFile, BuildsAFileCutShortAndSaysHowManyPointsItHeld)
     EXPECT_EQ(whole.value.pointsRead, whole.value.declaredPoints);
 }
 
+TEST(BuildModelFromScanFile, AValueNearTheRawLimitBuildsWithPositiveSizes)
+{
+    // A value of 1e9 at a 30 degree camera puts a corner at x = 2e9; doubling the rounded
+    // extent overflowed and the model came out with negative sizes.
+    TempDir dir;
+    WriteFileBytes(dir / "far.rsd", "2 4 6 0 30 0 1 2 X\n1e9 0 0\n9 2 0\n");
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    const Result<RawScanReading> built =
+        BuildModelFromScanFile(store, dir / "far.rsd", messages, measures);
+    ASSERT_TRUE(built.status.ok) << built.status.message;
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_GE(measures.ModelSizeX, 0);
+    EXPECT_GE(measures.ModelSizeY, 0);
+    EXPECT_GE(measures.ModelSizeZ, 0);
+}
+
+TEST(BuildModelFromScanFile, TheModelIsSizedByThePointsTheFileHolds)
+{
+    // The header declares every cell of the scan, the file holds two points: the model's
+    // arrays were sized for 3.1 times the declared count.
+    TempDir dir;
+    WriteFileBytes(dir / "sparse.rsd", "2 100 100 0 30 50 20 2000 X\n55 1 0\n56 2 1\n");
+    ResourceStore store;
+    RecordingMessageSink messages;
+    ModelMeasures measures;
+    const Result<RawScanReading> built =
+        BuildModelFromScanFile(store, dir / "sparse.rsd", messages, measures);
+    ASSERT_TRUE(built.status.ok) << built.status.message;
+    EXPECT_TRUE(built.value.CutShort());
+    EXPECT_EQ(store.header.PointCount, 2000) << "the declared count is kept";
+    EXPECT_LE(store.model.TriangleInfos.size(), 100u);
+}
+
 TEST(BuildModelFromScanFile, ARefusedFileStopsAfterLoadingWithoutAModel)
 {
     TempDir dir;

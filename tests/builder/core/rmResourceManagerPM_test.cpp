@@ -165,7 +165,7 @@ TEST(ResourceManagerPointGrid, MarkDeletedGridPointsClearsKeepUnderHiddenTriangl
     EXPECT_EQ(MarkDeletedGridPoints(store, kOffsetY), 0);
 }
 
-TEST(ResourceManagerPointGrid, CountGridPointsCountsUsedAreaButAtLeastPointCount)
+TEST(ResourceManagerPointGrid, CountGridPointsCountsThePresentPointsOfTheUsedArea)
 {
     ResourceStore store = StoreWithGrid(40, 30);
     for (int32_t f = 0; f < 40; ++f)
@@ -177,18 +177,30 @@ TEST(ResourceManagerPointGrid, CountGridPointsCountsUsedAreaButAtLeastPointCount
 
     EXPECT_EQ(CountGridPoints(store), 1000);
     EXPECT_EQ(ModelCapacity(store), 3100);
-    store.header.PointCount = 1200;
-    EXPECT_EQ(CountGridPoints(store), 1200);
-    EXPECT_EQ(ModelCapacity(store), 3720);
 }
 
-TEST(ResourceManagerPointGrid, CountGridPointsOnAStoreWithoutGridIsPointCount)
+TEST(ResourceManagerPointGrid, TheModelIsSizedByThePointsHeldNotByThePointCountDeclared)
+{
+    // A damaged file may declare millions of points it does not hold; the model's four arrays
+    // were sized for 3.1 times the declared count, gigabytes for a few bytes of file.
+    ResourceStore store = StoreWithGrid(40, 30);
+    store.grid.At(3, 4).X = 1.0;
+    store.grid.At(5, 6).X = 2.0;
+    for (const int32_t declared : {0, 2, 1200, 40 * 30}) {
+        store.header.PointCount = declared;
+        EXPECT_EQ(CountGridPoints(store), 2) << declared;
+        EXPECT_EQ(ModelCapacity(store), 6) << declared;
+    }
+}
+
+TEST(ResourceManagerPointGrid, CountGridPointsOnAStoreWithoutGridIsZero)
 {
     ResourceStore store;
     store.header.FrameCount = 360;
     store.header.RowCount = 640;
     store.header.PointCount = 7;
-    EXPECT_EQ(CountGridPoints(store), 7);
+    EXPECT_EQ(CountGridPoints(store), 0);
+    EXPECT_EQ(ModelCapacity(store), 1);
 }
 
 // =================================================================================================
@@ -212,8 +224,10 @@ TEST(ResourceManagerModel, AnEmptyScanStillGetsAnEndMark)
 
 TEST(ResourceManagerModel, AllocSizesFourArraysAndInitClearsEveryEntry)
 {
-    ResourceStore store = StoreWithGrid(2, 2);
-    store.header.PointCount = 10; // capacity RoundHalfUp(31) = 31
+    ResourceStore store = StoreWithGrid(5, 2);
+    for (int32_t f = 0; f < 5; ++f)
+        for (int32_t r = 0; r < 2; ++r)
+            store.grid.At(f, r).X = 1.0; // 10 points: capacity RoundHalfUp(31) = 31
     AllocModel(store);
     ASSERT_EQ(store.model.TriangleInfos.size(), 31u);
     EXPECT_EQ(store.model.ModelVertices.size(), 31u);
@@ -616,6 +630,25 @@ TEST_F(ResourceManagerSettingsTest, ShortAutoRotateFileReadsZeroForMissingValues
     EXPECT_EQ(store.settings.AutoRotateInterval, 25);
     EXPECT_EQ(store.settings.AutoRotateAxis, 0);
     EXPECT_EQ(store.settings.AutoRotateStep, 0.0);
+}
+
+TEST_F(ResourceManagerSettingsTest, TheLargestValuesASettingsFileHoldsSaveAndReadBack)
+{
+    // Saved rounded to 15 digits, the largest double was written past the double range, and the
+    // file it was read from was not read again after the save.
+    WriteFileBytes(SettingsFile("ar"), "25\r\n2\r\n1.7976931348623157E308\r\n");
+    WriteFileBytes(SettingsFile("dm"), "-1.7976931348623157E308\r\n2\r\n");
+    ASSERT_TRUE(LoadAutoRotateSettings(store, messages));
+    ASSERT_TRUE(LoadDistanceSettings(store, messages));
+    ASSERT_TRUE(SaveAutoRotateSettings(store, messages));
+    ASSERT_TRUE(SaveDistanceSettings(store, messages));
+    const BuilderSettings saved = store.settings;
+    EXPECT_TRUE(LoadAutoRotateSettings(store, messages));
+    EXPECT_TRUE(LoadDistanceSettings(store, messages));
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_EQ(store.settings.AutoRotateStep, 1.79769313486231E308);
+    EXPECT_EQ(store.settings.DistanceScale, -1.79769313486231E308);
+    EXPECT_EQ(store.settings.AutoRotateInterval, saved.AutoRotateInterval);
 }
 
 TEST_F(ResourceManagerSettingsTest, ColorFileSurfaceAlphaIsForcedOpaque)

@@ -1,7 +1,9 @@
 #include "scanner/acquisition/msrFrameBitmap.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,45 @@ TEST(Jpeg, DamagedDataFails)
     const Result<FrameBitmap> r = DecodeJpeg(cut, "/f/2");
     EXPECT_FALSE(r.status.ok);
     EXPECT_NE(r.status.message.find("/f/2"), std::string::npos);
+}
+
+// A frame whose header claims `width` x `height` pixels; the pixel data stays that of a small
+// frame, since a side beyond the limit must be refused before the pixels are looked at.
+std::string BmpClaiming(int32_t width, int32_t height)
+{
+    std::string bytes = EncodeBmp(TwoByTwo());
+    for (int k = 0; k < 4; ++k) {
+        bytes[18 + k] = static_cast<char>((static_cast<uint32_t>(width) >> (8 * k)) & 0xff);
+        bytes[22 + k] = static_cast<char>((static_cast<uint32_t>(height) >> (8 * k)) & 0xff);
+    }
+    return bytes;
+}
+
+std::string JpegClaiming(int width, int height)
+{
+    std::string bytes = EncodeJpeg(MakeFrame(16, 16), 90);
+    const std::size_t sof = bytes.find("\xff\xc0");
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height & 0xff);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width & 0xff);
+    return bytes;
+}
+
+TEST(FrameFiles, ASideBeyondTheRawScanLimitIsRefusedBeforeDecoding)
+{
+    // Frames of up to 16384 pixels a side were taken; the compile then wrote a raw scan no
+    // reader opens, and a JPEG of a few hundred bytes could ask for gigabytes.
+    EXPECT_EQ(scanner::kMaxFrameSide, common::kMaxFrameSide);
+    for (const auto& [width, height] :
+         {std::pair{8193, 16}, std::pair{16, 8193}, std::pair{16384, 16384}}) {
+        const Result<FrameBitmap> jpeg = DecodeJpeg(JpegClaiming(width, height), "/f/big");
+        EXPECT_FALSE(jpeg.status.ok) << width << " x " << height;
+        EXPECT_NE(jpeg.status.message.find("/f/big"), std::string::npos) << jpeg.status.message;
+        const Result<FrameBitmap> bmp = DecodeBmp(BmpClaiming(width, height), "/f/big");
+        EXPECT_FALSE(bmp.status.ok) << width << " x " << height;
+        EXPECT_NE(bmp.status.message.find("out of range"), std::string::npos) << bmp.status.message;
+    }
 }
 
 TEST(LoadFrameFile, ReadsEitherKindByItsFirstBytes)

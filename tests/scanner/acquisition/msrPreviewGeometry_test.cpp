@@ -40,8 +40,11 @@ TEST(RecordMaps, GridIsClearedAndCounted)
     Set(s, 2, 4, 1);
     Set(s, 3, 0, 1); // beyond FrameCount: not counted
     EXPECT_EQ(CountGridPoints(s), 2);
+    // What the file declared plays no part: the preview is sized by the points it holds.
     s.header.PointCount = 9;
-    EXPECT_EQ(CountGridPoints(s), 9);
+    EXPECT_EQ(CountGridPoints(s), 2);
+    s.header.PointCount = 2000 * 8192;
+    EXPECT_EQ(PreviewCapacity(s), 6);
     InitPointGrid(s, 5);
     s.header.PointCount = 0;
     EXPECT_EQ(CountGridPoints(s), 0);

@@ -1,6 +1,7 @@
 #include "scanner/acquisition/msrRawScanFile.h"
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,38 @@ TEST(WriteRsdFile, FailureShowsBoxAndLeavesOldFile)
     }
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "old");
     EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
+}
+
+TEST(WriteRsdFile, RefusesAFrameSideTheReadersRefuse)
+{
+    // The compile took frames of up to 16384 pixels a side and wrote raw scans that neither
+    // raw scan reader opens (their limit is 8192).
+    TempDir dir;
+    WriteFileBytes(dir / "slm", "old");
+    RecordingMessageSink messages;
+    for (const auto& [width, height] : {std::pair{kMaxRsdImageSide + 1, 4},
+                                        std::pair{6, kMaxRsdImageSide + 1}, std::pair{0, 4}}) {
+        ScannerStore store = SmallScan(); // the side is refused before the grid is looked at
+        RsdWriteSettings s = Settings();
+        s.FrameWidth = width;
+        s.FrameHeight = height;
+        const Status written = WriteRsdFile(store, s, dir / "slm", messages);
+        EXPECT_FALSE(written.ok) << width << " x " << height;
+        EXPECT_NE(written.message.find("8192"), std::string::npos) << written.message;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "slm"), "old");
+
+    // The largest side the readers take is written and read back.
+    ScannerStore store;
+    AllocPointGrid(store, kMaxRsdImageSide);
+    store.grid.At(0, kMaxRsdImageSide - 1).X = 12.5;
+    RsdWriteSettings s = Settings();
+    s.FrameWidth = kMaxRsdImageSide;
+    ASSERT_TRUE(WriteRsdFile(store, s, dir / "wide.rsd", messages).ok);
+    ScannerStore loaded;
+    ASSERT_TRUE(LoadRawScan(loaded, dir / "wide.rsd", messages).ok) << messages.entries.back().text;
+    const double x = loaded.grid.At(0, kMaxRsdImageSide - 1).X;
+    EXPECT_EQ(x, 12.5);
 }
 
 TEST(LoadRawScan, RoundTripGivesTheSameBytes)
@@ -182,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FrameOutside", "2 480 640 0 30 320 2 1 \r\n5 10 2\r\n", nullptr},
         RefusalCase{"RowOutside", "2 480 640 0 30 320 2 1 \r\n5 640 1\r\n", nullptr},
         RefusalCase{"ShortHeaderFrameBeyondGrid", "2 480 640 0 30 320\r\n5 10 1999\r\n", nullptr},
-        RefusalCase{"NotANumber", "2 480 640 0 30 320 2 1 \r\n5 x 1\r\n", nullptr}),
+        RefusalCase{"NotANumber", "2 480 640 0 30 320 2 1 \r\n5 x 1\r\n", nullptr},
+        // The preview's build turned such a value infinite.
+        RefusalCase{"ValueBeyondLimit", "2 480 640 0 30 320 2 1 \r\n1e308 10 1\r\n", nullptr},
+        RefusalCase{"ShortHeaderValueBeyondLimit", "2 480 640 0 30 320\r\n-2E9 10 1\r\n", nullptr}),
     [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
 
 TEST(LoadRawScan, MissingFileShowsOpeningBox)

@@ -1,0 +1,45 @@
+// What the builder's model file reader promises for any text; shared by the targets that
+// read the unpacked text and the packed file.
+
+#include "fuzz/targets/ModelTextChecks.h"
+
+#include <string>
+
+#include "builder/core/ModelFileParser.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/targets/FuzzHeaders.h"
+
+using namespace builder;
+
+namespace fuzz {
+
+void CheckModelText(std::string_view text)
+{
+    ResourceStore store;
+    store.header.ScanType = 7;
+    store.header.FrameCount = 3;
+    store.header.SourceName = " before";
+    store.settings.DistanceScale = 2.5;
+    const std::string before = HeaderText(store.header);
+    QuietMessages messages;
+    const ModelFileLoad loaded = LoadModelText(store, text, "fuzz.kmf", messages);
+    if (loaded == ModelFileLoad::Failed) {
+        FUZZ_CHECK(HeaderText(store.header) == before, messages.last);
+        FUZZ_CHECK(store.settings.DistanceScale == 2.5, messages.last);
+        FUZZ_CHECK(!store.PointGridAllocated, messages.last);
+        FUZZ_CHECK(messages.shown == 1, "a refusal without its box");
+        return;
+    }
+    if (loaded != ModelFileLoad::LoadedGrid)
+        return;
+    const ScanHeader& h = store.header;
+    FUZZ_CHECK(h.FrameCount >= 1 && h.FrameCount <= kMaxFrames, HeaderText(h));
+    FUZZ_CHECK(h.RowCount >= 1 && h.RowCount <= kMaxImageSize, HeaderText(h));
+    FUZZ_CHECK(store.grid.frames >= h.FrameCount && store.grid.rows >= h.RowCount, HeaderText(h));
+    if (store.texture.TexturePresent == 1)
+        FUZZ_CHECK(store.colorMap.width == store.texture.TextureWidth + 1 &&
+                       store.colorMap.height == store.texture.TextureHeight + 1,
+                   "colour map of another size than the texture");
+}
+
+} // namespace fuzz

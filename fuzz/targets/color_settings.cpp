@@ -1,0 +1,25 @@
+// The colour file "cs" that the builder and the scanner share: accepted colours save, and the
+// saved file reads back to the same text.
+
+#include <cstdint>
+
+#include "common/ColorSettingsFile.h"
+#include "fuzz/targets/FuzzSettings.h"
+
+using namespace common;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path file =
+        ColorSettingsPath((fuzz::ScratchFolder() / "root").string() + "/");
+    fuzz::QuietMessages messages;
+    fuzz::CheckSettingsRoundTrip<ColorSettingsRecord>(
+        fuzz::BytesOf(data, size), file,
+        [&](ColorSettingsRecord& value) {
+            return ReadColorSettingsFile(file, value, messages, MessageIcon::Error);
+        },
+        [&](const ColorSettingsRecord& value) {
+            return WriteColorSettingsFile(file, value, messages, MessageIcon::Error);
+        });
+    return 0;
+}
