@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -78,6 +79,57 @@ template <class Fn> void ParallelForChunks(int64_t count, unsigned threads, Fn&&
 template <class Fn> void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
 {
     ParallelForChunks(count, threads, [&fn](int, int64_t begin, int64_t end) { fn(begin, end); });
+}
+
+// Calls work(index) once for every index in [0, count), each index taken by whichever of up to
+// `threads` threads is free next (for work items of uneven cost, such as frame files). Whenever
+// the calling thread finishes an index, it calls progress(finished), finished being the number
+// of indices done so far by all threads; progress returning false stops the loop: indices not yet
+// taken are left out. Returns false when progress stopped the loop. An exception thrown by work
+// or progress stops the loop too and is passed on once every thread has stopped.
+template <class Work, class Progress>
+bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& progress)
+{
+    std::atomic<int64_t> next{0};
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> stop{false};
+    bool stoppedByProgress = false;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto run = [&] {
+        try {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                const int64_t index = next.fetch_add(1);
+                if (index >= count)
+                    return;
+                work(index);
+                const int64_t finished = done.fetch_add(1) + 1;
+                if (std::this_thread::get_id() == caller && !progress(finished)) {
+                    stoppedByProgress = true;
+                    stop = true;
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    const int64_t wanted =
+        std::max<int64_t>(1, std::min<int64_t>(count, ResolveThreadCount(threads)));
+    {
+        std::vector<std::jthread> helpers;
+        for (int64_t t = 1; t < wanted; ++t)
+            helpers.emplace_back(run);
+        run();
+    } // jthreads join here
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stoppedByProgress;
 }
 
 // The smallest index in [0, count) for which pred(index) holds, or `count` when there is none.

@@ -1,16 +1,12 @@
 #include "scanner/acquisition/msrFrameCapture.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
@@ -53,45 +49,17 @@ std::vector<Status> ForEachFrame(int32_t count, unsigned threads,
                                  const std::function<void(int32_t)>& report)
 {
     std::vector<Status> results(static_cast<std::size_t>(std::max(count, 0)));
-    std::atomic<int32_t> next{0};
-    std::atomic<int32_t> done{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr thrown;
-    std::mutex thrownLock;
-    const std::thread::id caller = std::this_thread::get_id();
     int32_t reported = 0;
-    auto run = [&] {
-        try {
-            for (;;) {
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                const int32_t k = next.fetch_add(1);
-                if (k >= count)
-                    return;
-                results[static_cast<std::size_t>(k)] = work(k);
-                const int32_t finished = done.fetch_add(1) + 1;
-                if (report && std::this_thread::get_id() == caller && finished != reported) {
-                    reported = finished;
-                    report(finished);
-                }
+    ParallelForEach(
+        count, threads,
+        [&](int64_t k) { results[static_cast<std::size_t>(k)] = work(static_cast<int32_t>(k)); },
+        [&](int64_t finished) {
+            if (report && finished != reported) {
+                reported = static_cast<int32_t>(finished);
+                report(reported);
             }
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(thrownLock);
-            if (!thrown)
-                thrown = std::current_exception();
-            stop = true;
-        }
-    };
-    const unsigned workers =
-        std::min<unsigned>(ResolveThreadCount(threads), static_cast<unsigned>(std::max(count, 1)));
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < workers; ++t)
-            helpers.emplace_back(run);
-        run();
-    }
-    if (thrown)
-        std::rethrow_exception(thrown);
+            return true;
+        });
     if (report && reported != count)
         report(count);
     return results;

@@ -1,11 +1,7 @@
 #include "scanner/acquisition/msrScanCompile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace builder;
@@ -60,73 +56,40 @@ Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap
 
     const int32_t total = frameCount + 1;
     std::vector<Status> failures(static_cast<std::size_t>(total));
-    std::atomic<int32_t> next{0};
-    std::atomic<int32_t> done{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr thrown;
-    std::mutex thrownLock;
-    const std::thread::id caller = std::this_thread::get_id();
-    bool cancelled = false;
     int lastPercent = -1;
-
-    auto work = [&] {
-        try {
-            for (;;) {
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                const int32_t k = next.fetch_add(1);
-                if (k >= total)
-                    return;
-                const int32_t number = job.StartMarker + k;
-                Result<FrameBitmap> frame = LoadFrameFile(FramePath(job, number));
-                Status& failure = failures[static_cast<std::size_t>(k)];
-                if (!frame.status.ok) {
-                    failure = frame.status;
-                } else if (frame.value.width != width || frame.value.height != height) {
-                    failure = Status::Fail(
-                        "Frame " + FramePath(job, number).string() + " is " +
-                        std::to_string(frame.value.width) + "x" +
-                        std::to_string(frame.value.height) + " pixels, unlike the start frame's " +
-                        std::to_string(width) + "x" + std::to_string(height) + ".");
-                } else {
-                    FrameProcessFlags flags;
-                    flags.Compiling = true;
-                    flags.CompileFrameIndex = k;
-                    FrameOutputs outputs;
-                    outputs.grid = texture ? nullptr : &store.grid;
-                    outputs.TextureBitmap = texture ? &textureBitmap : nullptr;
-                    ProcessFrame(std::move(frame.value), job.settings, flags, outputs);
-                }
-                const int32_t finished = done.fetch_add(1) + 1;
-                if (progress && std::this_thread::get_id() == caller) {
-                    const int percent = static_cast<int>(int64_t{finished} * 100 / total);
-                    if (percent != lastPercent) {
-                        lastPercent = percent;
-                        if (!progress(percent)) {
-                            cancelled = true;
-                            stop = true;
-                        }
-                    }
-                }
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(thrownLock);
-            if (!thrown)
-                thrown = std::current_exception();
-            stop = true;
+    auto compileFrame = [&](int64_t k) {
+        const int32_t number = job.StartMarker + static_cast<int32_t>(k);
+        Result<FrameBitmap> frame = LoadFrameFile(FramePath(job, number));
+        Status& failure = failures[static_cast<std::size_t>(k)];
+        if (!frame.status.ok) {
+            failure = frame.status;
+        } else if (frame.value.width != width || frame.value.height != height) {
+            failure = Status::Fail("Frame " + FramePath(job, number).string() + " is " +
+                                   std::to_string(frame.value.width) + "x" +
+                                   std::to_string(frame.value.height) +
+                                   " pixels, unlike the start frame's " + std::to_string(width) +
+                                   "x" + std::to_string(height) + ".");
+        } else {
+            FrameProcessFlags flags;
+            flags.Compiling = true;
+            flags.CompileFrameIndex = static_cast<int32_t>(k);
+            FrameOutputs outputs;
+            outputs.grid = texture ? nullptr : &store.grid;
+            outputs.TextureBitmap = texture ? &textureBitmap : nullptr;
+            ProcessFrame(std::move(frame.value), job.settings, flags, outputs);
         }
     };
-
-    const unsigned workers =
-        std::min<unsigned>(ResolveThreadCount(threads), static_cast<unsigned>(total));
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < workers; ++t)
-            helpers.emplace_back(work);
-        work();
-    }
-    if (thrown)
-        std::rethrow_exception(thrown);
+    // Told on the calling thread whenever the percentage moves; false cancels.
+    auto report = [&](int64_t finished) {
+        if (!progress)
+            return true;
+        const int percent = static_cast<int>(finished * 100 / total);
+        if (percent == lastPercent)
+            return true;
+        lastPercent = percent;
+        return progress(percent);
+    };
+    const bool cancelled = !ParallelForEach(total, threads, compileFrame, report);
     // The first failing frame in frame order, whichever thread met it first.
     result.FramesFailed = static_cast<int32_t>(
         std::count_if(failures.begin(), failures.end(), [](const Status& s) { return !s.ok; }));

@@ -96,4 +96,47 @@ INSTANTIATE_TEST_SUITE_P(Table, ParallelFindFirstTest,
                                            FindCase{50, {30, 7, 45}, 7},
                                            FindCase{1000, {999, 500, 501}, 500}));
 
+// Items of uneven cost taken one by one: each index runs exactly once whatever the thread count,
+// the progress counts up to all of them, and a progress answering false leaves the rest out.
+TEST(ParallelForEach, RunsEachIndexOnceAndStopsWhenProgressSaysSo)
+{
+    for (unsigned threads : {1u, 3u, 8u}) {
+        std::vector<std::atomic<int>> runs(100);
+        int64_t lastFinished = 0;
+        const bool completed = ParallelForEach(
+            100, threads, [&](int64_t i) { ++runs[static_cast<std::size_t>(i)]; },
+            [&](int64_t finished) {
+                EXPECT_GT(finished, lastFinished);
+                lastFinished = finished;
+                return true;
+            });
+        EXPECT_TRUE(completed);
+        for (const std::atomic<int>& n : runs)
+            EXPECT_EQ(n.load(), 1) << threads << " threads";
+
+        std::atomic<int> taken{0};
+        EXPECT_FALSE(ParallelForEach(
+            100000, threads, [&](int64_t) { ++taken; },
+            [](int64_t finished) { return finished < 10; }));
+        if (threads == 1) {
+            EXPECT_EQ(taken.load(), 10); // on one thread nothing runs past the answer
+        }
+    }
+}
+
+TEST(ParallelForEach, PassesOnAnExceptionOnceEveryThreadStopped)
+{
+    std::atomic<int> taken{0};
+    EXPECT_THROW(ParallelForEach(
+                     1000, 4u,
+                     [&](int64_t i) {
+                         ++taken;
+                         if (i == 5)
+                             throw std::runtime_error("frame 5");
+                     },
+                     [](int64_t) { return true; }),
+                 std::runtime_error);
+    EXPECT_GE(taken.load(), 6);
+}
+
 } // namespace
