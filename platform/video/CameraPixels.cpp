@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
+#include "common/JpegErrorManager.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -163,35 +163,14 @@ void ConvertYuyvRow(const uint8_t* in, int32_t width, uint8_t* out)
         PutYuvPixel(t, in[0], ChromaOf(t, in[1], in[3]), out);
 }
 
-// libjpeg reports fatal errors through a callback that must not return: it jumps back to the
-// setjmp in DecodeInto, which keeps only trivially destructible locals across the library calls.
-struct JpegErrors {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnJpegError(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-// Warnings about slightly damaged frames are not worth a word: the frame still decodes.
-void IgnoreJpegMessage(j_common_ptr) {}
-
 // Decodes into `out`, which already has the stream's size. Returns false with the reason in
 // `message`.
 bool DecodeInto(const uint8_t* data, std::size_t size, VideoFrame& out,
                 char (&message)[JMSG_LENGTH_MAX])
 {
     jpeg_decompress_struct cinfo;
-    JpegErrors errors;
-    jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = OnJpegError;
-    errors.pub.output_message = IgnoreJpegMessage;
-    errors.message[0] = '\0';
+    JpegErrorManager errors;
+    InstallErrorManager(errors);
     cinfo.err = &errors.pub;
     if (setjmp(errors.jump)) {
         std::memcpy(message, errors.message, sizeof message);

@@ -10,43 +10,14 @@
 #include <iterator>
 #include <new>
 
-#include <jpeglib.h>
-
 #include "common/AtomicFile.h"
+#include "common/JpegErrorManager.h"
 
 using namespace common;
 
 namespace scanner {
 
 namespace {
-
-// libjpeg reports fatal errors through a callback that must not return. It jumps back to the
-// setjmp in the routine that called the library; those routines keep only trivially destructible
-// locals between the setjmp and the library calls, so the jump skips no destructor.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnJpegError(j_common_ptr info)
-{
-    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
-// Warnings about slightly damaged data are not worth a word: the frame still decodes, and the
-// core never prints.
-void IgnoreJpegMessage(j_common_ptr) {}
-
-void InstallErrorManager(JpegErrorManager& manager)
-{
-    jpeg_std_error(&manager.pub);
-    manager.pub.error_exit = OnJpegError;
-    manager.pub.output_message = IgnoreJpegMessage;
-    manager.message[0] = '\0';
-}
 
 // Decodes into `out`; returns false with the library's reason in `message`. `out` is sized
 // between the header and the pixels; std::bad_alloc from that sizing leaves through the catch
