@@ -22,53 +22,36 @@
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoTranscoder.h"
+#include "scanner/acquisition/msrFrameBitmap.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void PutLe(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A frame with detail a camera picture has (gradients, a moving pattern, grain), so the JPEG
-// frames are of a realistic size; a 24-bit bottom-up bitmap.
-std::string FrameBitmap(int width, int height, int number)
+// frames are of a realistic size.
+scanner::FrameBitmap DetailedFrame(int width, int height, int number)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
-    std::string out = "BM";
-    PutLe(out, 54 + pixelBytes, 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 54, 4);
-    PutLe(out, 40, 4);
-    PutLe(out, static_cast<uint32_t>(width), 4);
-    PutLe(out, static_cast<uint32_t>(height), 4);
-    PutLe(out, 1, 2);
-    PutLe(out, 24, 2);
-    for (int i = 0; i < 6; ++i)
-        PutLe(out, 0, 4);
+    scanner::FrameBitmap frame = scanner::MakeFrame(width, height);
     uint32_t grain = 12345u + static_cast<uint32_t>(number);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+        uint8_t* pixel = frame.Row(y);
+        for (int x = 0; x < width; ++x, pixel += 3) {
             grain = grain * 1664525u + 1013904223u;
             const int stripe = ((x + 4 * number) / 16 + y / 16) % 2 == 0 ? 40 : 0;
             const int noise = static_cast<int>(grain >> 28);
-            out.push_back(static_cast<char>(std::min(255, x * 255 / width / 2 + stripe + noise)));
-            out.push_back(static_cast<char>(std::min(255, y * 255 / height / 2 + stripe + noise)));
-            out.push_back(static_cast<char>(std::min(255, 90 + stripe + noise)));
+            pixel[0] = static_cast<uint8_t>(std::min(255, x * 255 / width / 2 + stripe + noise));
+            pixel[1] = static_cast<uint8_t>(std::min(255, y * 255 / height / 2 + stripe + noise));
+            pixel[2] = static_cast<uint8_t>(std::min(255, 90 + stripe + noise));
         }
-        out.append(static_cast<std::size_t>(rowBytes - width * 3), '\0');
     }
-    return out;
+    return frame;
 }
 
 void WriteFrame(const fs::path& folder, int width, int height, int number)
 {
     std::ofstream out(platform::SeriesFramePath(folder, number, ".bmp"), std::ios::binary);
-    out << FrameBitmap(width, height, number);
+    out << scanner::EncodeBmp(DetailedFrame(width, height, number));
 }
 
 // The writer reads the series up to its first gap; each frame's bitmap is made when the one
