@@ -121,6 +121,8 @@ struct VideoRecorder::State {
     Status Finish();
     Status PlaceDirect();
     Status PlaceFromCapture();
+    // The finished file `temporary` takes the target's name.
+    Status RenameOntoTarget();
 };
 
 Status VideoRecorder::State::OpenOutput()
@@ -238,6 +240,16 @@ void VideoRecorder::State::JoinEncoder()
         encoder.join();
 }
 
+Status VideoRecorder::State::RenameOntoTarget()
+{
+    std::error_code ec;
+    fs::rename(temporary, request.target, ec);
+    if (ec)
+        return Status::Fail("Cannot write " + request.target.string() + ": " + ec.message() + ".");
+    temporary.clear();
+    return Status::Ok();
+}
+
 Status VideoRecorder::State::PlaceDirect()
 {
     // The reservation runs ahead of the clip; the file ends where the clip does.
@@ -246,12 +258,7 @@ Status VideoRecorder::State::PlaceDirect()
     const int rc = CloseChecked(output);
     if (rc != 0)
         return CannotWrite(request.target, rc);
-    std::error_code ec;
-    fs::rename(temporary, request.target, ec);
-    if (ec)
-        return Status::Fail("Cannot write " + request.target.string() + ": " + ec.message() + ".");
-    temporary.clear();
-    return Status::Ok();
+    return RenameOntoTarget();
 }
 
 Status VideoRecorder::State::PlaceFromCapture()
@@ -281,12 +288,7 @@ Status VideoRecorder::State::PlaceFromCapture()
         return copy.status;
     if (rc != 0)
         return CannotWrite(request.target, rc);
-    std::error_code ec;
-    fs::rename(temporary, request.target, ec);
-    if (ec)
-        return Status::Fail("Cannot write " + request.target.string() + ": " + ec.message() + ".");
-    temporary.clear();
-    return Status::Ok();
+    return RenameOntoTarget();
 }
 
 Status VideoRecorder::State::Finish()
