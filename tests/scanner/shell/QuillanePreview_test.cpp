@@ -41,18 +41,6 @@ std::filesystem::path SampleScan()
     return BundledRoot() / "scan" / "sample.rsd";
 }
 
-template <class Condition> bool WaitFor(Condition&& condition, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Pixels that stand out from the background. The background is a gradient from top to bottom,
 // the same across a row, so each pixel is compared with the row's first pixel inside the border.
 int ForegroundPixels(const QImage& frame)

@@ -35,18 +35,6 @@ using common::MessageAnswer;
 
 namespace {
 
-template <class Condition> bool WaitFor(Condition&& condition, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Red minus the mean of green and blue: high on the laser line only.
 int Redness(QRgb pixel)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
@@ -22,6 +23,20 @@
 #include "tests/support/TempDir.h"
 
 namespace scanner {
+
+// Lets the window system run until `condition` holds; false when `ms` milliseconds passed first
+// (a guard against a hang, not a timing).
+template <class Condition> bool WaitFor(Condition&& condition, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 // Records pauses instead of pausing; `during` runs inside each one.
 class FakeSleeper : public shared::Sleeper {
