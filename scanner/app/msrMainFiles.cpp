@@ -89,14 +89,8 @@ void TmsrMainFiles::PumpEvents()
 
 void TmsrMainFiles::LeaveGraphicsMode()
 {
-    ScannerState& state = m_form.State();
-    if (state.GraphicsMode) {
-        if (m_form.Preview().Available())
-            m_form.Preview().ToggleGraphicsMode();
-        else
-            state.GraphicsMode = false; // no view to leave: the image takes the panel
-    }
-    m_form.ShowGraphicsMarks();
+    if (m_form.State().GraphicsMode)
+        m_form.ToggleViewMode();
 }
 
 void TmsrMainFiles::StopVideoForTexture()

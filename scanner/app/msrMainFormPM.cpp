@@ -546,6 +546,15 @@ void TmsrMainForm::OpenScan1Click()
     m_files->Files().OpenScan1Click();
 }
 
+void TmsrMainForm::ToggleViewMode()
+{
+    if (m_preview->Available())
+        m_preview->ToggleGraphicsMode();
+    else
+        m_state.GraphicsMode = false;
+    ShowGraphicsMarks();
+}
+
 void TmsrMainForm::ShowFrameImage(const FrameBitmap& frame)
 {
     DisplayPicture picture;

@@ -93,6 +93,9 @@ public:
     // The video panel and its image for a frameWidth x frameHeight picture (video or texture),
     // the image shown outside graphics mode.
     void ApplyVideoImageLayout(int frameWidth, int frameHeight);
+    // Between the 3D view and the video image; without a preview there is no view to leave, and
+    // the image takes the panel. The Graphics menu's marks follow.
+    void ToggleViewMode();
     // Image1 shows `frame` (a reviewed frame, a texture).
     void ShowFrameImage(const FrameBitmap& frame);
 

@@ -245,11 +245,7 @@ void TmsrMainSession::ShowCompileWindow()
 
 void TmsrMainSession::ToggleGraphicsMode()
 {
-    if (m_form.Preview().Available())
-        m_form.Preview().ToggleGraphicsMode();
-    else
-        m_form.State().GraphicsMode = false;
-    m_form.ShowGraphicsMarks();
+    m_form.ToggleViewMode();
 }
 
 void TmsrMainSession::InitVideoMode()

@@ -279,11 +279,7 @@ const LiveVideoChoices& TmsrMainVideo::Choices()
 
 void TmsrMainVideo::ToggleGraphicsMode()
 {
-    if (m_form.Preview().Available())
-        m_form.Preview().ToggleGraphicsMode();
-    else
-        m_state.GraphicsMode = false; // no view to leave: the video image takes the panel
-    m_form.ShowGraphicsMarks();
+    m_form.ToggleViewMode();
 }
 
 void TmsrMainVideo::ClosePlayer()
