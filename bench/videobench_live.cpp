@@ -45,7 +45,7 @@ public:
     void ToggleGraphicsMode() override {}
     void ClosePlayer() override {}
     void ApplyVideoImageLayout(int, int) override {}
-    void ResetPointGrid(int) override {}
+    void FreePreviewModel() override {}
     void SetAoiRanges() override {}
     void SetCamera1Caption(const std::string&) override {}
     void SetCamera2Caption(const std::string&) override {}
@@ -54,7 +54,7 @@ public:
     void ResetCompileSettingsSliders(int) override {}
     void ToggleCapturePanel() override {}
     void ToggleFoldVideo() override {}
-    void CaptureSessionFrame(SessionCapture) override {}
+    void CaptureSessionFrame(FrameBitmap&) override {}
     void DrawHistogram() override {}
     void ShowVideoImage(const DisplayPicture& picture) override
     {

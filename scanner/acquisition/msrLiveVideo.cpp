@@ -103,8 +103,7 @@ void LiveVideo::SetUpCamera1Frames()
 void LiveVideo::SetUpVideoFrames(int width, int height)
 {
     m_host.ApplyVideoImageLayout(width, height);
-    // One grid row for each pixel of the frame's longer side.
-    m_host.ResetPointGrid(width >= height ? width : height);
+    m_host.FreePreviewModel();
     m_frames.GrabbedFrame = MakeFrame(width, height);
     m_frames.EnhancedFrame1 = MakeFrame(width, height);
     m_frames.DisplayFrame = DisplayPicture{};
@@ -196,7 +195,6 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
 {
     if (!success || frame.Empty())
         return;
-    const LiveVideoChoices& choices = m_host.Choices();
     // The histogram counts the frame as delivered, before any turn.
     if (m_state.EnhancementsShown && !m_state.Capturing &&
         (m_state.LiveVideoOn || m_state.PlayerOpen))
@@ -204,12 +202,7 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
     m_frames.GrabbedFrame = std::move(frame);
     if (m_state.Capturing) {
         // A session takes the frame as it is: nothing is turned, folded or shown here.
-        if (!choices.pcControl && !m_state.PlayerOpen)
-            m_host.CaptureSessionFrame(SessionCapture::Free);
-        else if (m_state.PlayerOpen)
-            m_host.CaptureSessionFrame(SessionCapture::Player);
-        else
-            m_host.CaptureSessionFrame(SessionCapture::Stepped);
+        m_host.CaptureSessionFrame(m_frames.GrabbedFrame);
     } else {
         ShowCamera1Frame();
     }

@@ -16,9 +16,6 @@ namespace scanner {
 // the messages and device events of the two components. Camera 1's component also plays files;
 // its frames arrive here the same way.
 
-// Which capture handler of a scan session takes a camera 1 frame.
-enum class SessionCapture { Free, Player, Stepped };
-
 // The frame bitmaps of the live path. GrabbedFrame holds the current camera 1 (or player) frame,
 // Camera2Frame camera 2's (turned as the Video menu asks), DisplayFrame what the video image
 // shows, the enhanced frames what the histogram counts.
@@ -48,7 +45,6 @@ struct LiveVideoChoices {
     bool hideVideo1 = false; // capture panel
     bool hideVideo2 = false;
     AreaOfInterest areaOfInterest; // its Apply draws the overlay on the shown picture
-    bool pcControl = true;         // Process Settings: the session steps the turntable
 };
 
 // What the live path asks of the main window and the other windows.
@@ -63,8 +59,9 @@ public:
     // player refuses (PlayerOpen stays set).
     virtual void ClosePlayer() = 0;
     virtual void ApplyVideoImageLayout(int frameWidth, int frameHeight) = 0;
-    // The model and point grid go; a grid of `rows` rows is made and cleared.
-    virtual void ResetPointGrid(int rows) = 0;
+    // The preview model and its point grid go: a new video's frames make a new scan. (Each
+    // compile and build makes the grid it fills, with one row per pixel of the longer side.)
+    virtual void FreePreviewModel() = 0;
     virtual void SetAoiRanges() = 0;
     // The texts of the camera buttons ("Video On" / "Video Off"): camera 1's on the capture
     // panel and the Set Video Device window, camera 2's on the capture panel.
@@ -77,8 +74,9 @@ public:
     virtual void ResetCompileSettingsSliders(int frameWidth) = 0;
     virtual void ToggleCapturePanel() = 0;
     virtual void ToggleFoldVideo() = 0;
-    // A scan session's handler takes the frame in GrabbedFrame (and Camera2Frame).
-    virtual void CaptureSessionFrame(SessionCapture kind) = 0;
+    // While Capturing, the scan session takes each camera 1 or player frame as it came; the
+    // session may replace it (a stack's average, the two cameras combined).
+    virtual void CaptureSessionFrame(FrameBitmap& frame) = 0;
     virtual void DrawHistogram() = 0;
     // The video image shows `picture`; it keeps its own copy.
     virtual void ShowVideoImage(const DisplayPicture& picture) = 0;

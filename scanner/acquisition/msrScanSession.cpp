@@ -395,7 +395,14 @@ void ScanSession::SetForRecompile()
 // ---------------------------------------------------------------------------------------------
 // Capture
 
-void ScanSession::CaptureFrame(CaptureKind kind, FrameBitmap& frame)
+CaptureKind CaptureKindFor(bool pcControl, bool playerOpen)
+{
+    if (playerOpen)
+        return CaptureKind::Player;
+    return pcControl ? CaptureKind::Stepped : CaptureKind::Free;
+}
+
+void ScanSession::CaptureFrame(FrameBitmap& frame)
 {
     // A frame that arrives while a handler runs (its message pump, the turntable's step and
     // settle time) was taken before the handler's frame was dealt with: it is dropped.
@@ -403,7 +410,7 @@ void ScanSession::CaptureFrame(CaptureKind kind, FrameBitmap& frame)
         return;
     const FlagHold hold(m_inHandler);
     const ProcessSettings ps = m_host.ProcessChoices();
-    switch (kind) {
+    switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
     case CaptureKind::Stepped:
         CaptureStepped(ps, frame);
         return;

@@ -28,6 +28,11 @@ namespace scanner {
 // Which handler takes a camera 1 frame while Capturing.
 enum class CaptureKind { Free, Player, Stepped };
 
+// The handler for a frame: an open player's frames are the player session's; a live camera's
+// are stepped when the program turns the table ("PC Control"), else free-running (turned by
+// hand, no step, no settle time, no frame limit but the memory buffer's).
+CaptureKind CaptureKindFor(bool pcControl, bool playerOpen);
+
 // The scan kinds of the Process Settings window.
 inline constexpr int kGeometryScan = 1;
 inline constexpr int kTextureScan = 2;
@@ -104,9 +109,10 @@ public:
     void CancelSession();
     void SetForRecompile();
 
-    // A frame while Capturing; `frame` is the grabbed frame (the stepped handler may replace it
-    // with the stack's average).
-    void CaptureFrame(CaptureKind kind, FrameBitmap& frame);
+    // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
+    // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with
+    // the stack's average or the two cameras combined).
+    void CaptureFrame(FrameBitmap& frame);
     // One tick of the player feed's timer.
     void FrameSparkTick();
 

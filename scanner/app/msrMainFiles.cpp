@@ -64,16 +64,12 @@ Status TmsrMainFiles::ExportPreviewObj(const std::string& objPath)
 
 void TmsrMainFiles::SetProgress(const std::string& caption, const std::string& status, int percent)
 {
-    if (m_windows.progress != nullptr && !m_windows.progress->isVisible())
-        m_windows.progress->show();
-    if (m_windows.setProgress)
-        m_windows.setProgress(ToQString(caption), ToQString(status), percent);
+    m_form.SetProgress(caption, status, percent);
 }
 
 void TmsrMainFiles::CloseProgress()
 {
-    if (m_windows.progress != nullptr)
-        m_windows.progress->close();
+    m_form.CloseProgress();
 }
 
 void TmsrMainFiles::Pause(int milliseconds)

@@ -435,23 +435,24 @@ void TmsrMainForm::ReportPaintErrors(const std::vector<std::string>& errors)
 
 bool TmsrMainForm::WMSysCommandClose()
 {
+    if (!CloseConfirmed())
+        return false;
+    ClearBufferFramesOnClose();
+    return true;
+}
+
+bool TmsrMainForm::CloseConfirmed()
+{
     switch (AskToCloseScanner(m_state, *m_services.messages)) {
     case CloseAnswer::SaveScan:
-        if (m_acquisition.saveScan)
-            m_acquisition.saveScan();
-        else
-            m_files->Files().SaveScan();
+        m_files->Files().SaveScan();
         return false;
     case CloseAnswer::SaveTexture:
-        if (m_acquisition.saveTexture)
-            m_acquisition.saveTexture();
-        else
-            m_files->Files().SaveTexture();
+        m_files->Files().SaveTexture();
         return false;
     case CloseAnswer::Stay:
         return false;
     case CloseAnswer::Close:
-        ClearBufferFramesOnClose();
         return true;
     }
     return false;
@@ -533,8 +534,10 @@ void TmsrMainForm::ShutDownScanner()
 
 void TmsrMainForm::Exit1Click()
 {
-    // The same road as the window's own close: the unsaved-results question and the frame store.
-    close();
+    // The close questions, unsaved results first; the frame store stays on disc for a later
+    // look (only the window's own close offers to clear it).
+    if (CloseConfirmed())
+        ShutDownScanner();
 }
 
 void TmsrMainForm::OpenScan1Click()
@@ -548,11 +551,39 @@ void TmsrMainForm::OpenScan1Click()
 
 void TmsrMainForm::ToggleViewMode()
 {
-    if (m_preview->Available())
-        m_preview->ToggleGraphicsMode();
-    else
+    if (!m_preview->Available()) {
         m_state.GraphicsMode = false;
+        ShowGraphicsMarks();
+        return;
+    }
+    const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
+    const bool wasGraphicsMode = m_state.GraphicsMode;
+    m_preview->ToggleGraphicsMode();
+    // Graphics mode left without video running (the menu, Video On, a player start, Open
+    // Texture) takes the colour window the Graphics menu opened with it.
+    if (wasGraphicsMode && !m_state.GraphicsMode && !videoRuns && m_windows.closeColorFromGraphics)
+        m_windows.closeColorFromGraphics();
     ShowGraphicsMarks();
+}
+
+void TmsrMainForm::CloseVideoMode()
+{
+    if (m_video)
+        m_video->CloseVideoMode();
+}
+
+void TmsrMainForm::SetProgress(const std::string& caption, const std::string& status, int percent)
+{
+    if (m_windows.progress != nullptr && !m_windows.progress->isVisible())
+        m_windows.progress->show();
+    if (m_windows.setProgress)
+        m_windows.setProgress(ToQString(caption), ToQString(status), percent);
+}
+
+void TmsrMainForm::CloseProgress()
+{
+    if (m_windows.progress != nullptr)
+        m_windows.progress->close();
 }
 
 void TmsrMainForm::ShowFrameImage(const FrameBitmap& frame)
@@ -652,12 +683,8 @@ void TmsrMainForm::SetGraphicsMode1Click()
     if (!m_state.Recording) {
         if (m_preview->Available()) {
             const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
-            m_preview->ToggleGraphicsMode();
+            ToggleViewMode();
             Image1->setVisible(!m_state.GraphicsMode && videoRuns);
-            // Leaving graphics mode without video takes the colour window the Graphics menu
-            // opened with it.
-            if (!m_state.GraphicsMode && !videoRuns && m_windows.closeColorFromGraphics)
-                m_windows.closeColorFromGraphics();
         } else {
             ShowStatus(2, " 3D Preview Not Available");
         }

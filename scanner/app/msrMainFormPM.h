@@ -76,8 +76,8 @@ public:
     void FormClose();
     void FormResize();
     void HandleAppException(const std::string& text) override;
-    // The close prompts of the window's close command (also Alt+F4 and File > Exit). True when
-    // the window may close; the frame store has then been offered for clearing.
+    // The close prompts of the window's close command (also Alt+F4). True when the window may
+    // close; the frame store has then been offered for clearing.
     bool WMSysCommandClose();
     // True when a request to start the screen saver is to be refused (a session stores frames).
     // X and Wayland send a program no such request to refuse: the session that sets Capturing
@@ -98,6 +98,11 @@ public:
     void ToggleViewMode();
     // Image1 shows `frame` (a reviewed frame, a texture).
     void ShowFrameImage(const FrameBitmap& frame);
+    // Live video and the player stop and their panels hide, before the 3D view takes the panel.
+    void CloseVideoMode();
+    // The progress window: shown (when hidden) with the caption, status line and percent; closed.
+    void SetProgress(const std::string& caption, const std::string& status, int percent);
+    void CloseProgress();
 
     // Commands.
     void OpenScan1Click();
@@ -193,6 +198,9 @@ private:
     void AttachVideoHooks();
     // True in graphics mode with a preview; else says why nothing happens.
     bool PreviewCommandAllowed();
+    // The close questions: unsaved results ("Save Scan Data?", whose Yes saves and stays), else
+    // whether to close at all. True when the scanner may end.
+    bool CloseConfirmed();
     std::vector<std::string> PendingGLErrors();
 
     ScannerServices m_services;

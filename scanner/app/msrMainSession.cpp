@@ -24,19 +24,6 @@ QString ToQString(const std::string& text)
     return QString::fromStdString(text);
 }
 
-CaptureKind KindOf(SessionCapture capture)
-{
-    switch (capture) {
-    case SessionCapture::Free:
-        return CaptureKind::Free;
-    case SessionCapture::Player:
-        return CaptureKind::Player;
-    case SessionCapture::Stepped:
-        return CaptureKind::Stepped;
-    }
-    return CaptureKind::Stepped;
-}
-
 } // namespace
 
 TmsrMainSession::TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
@@ -61,9 +48,7 @@ TmsrMainSession::~TmsrMainSession()
 void TmsrMainSession::AttachVideo()
 {
     if (TmsrMainVideo* video = m_form.Video())
-        video->SetSessionCapture([this](SessionCapture kind, FrameBitmap& frame) {
-            m_session.CaptureFrame(KindOf(kind), frame);
-        });
+        video->SetSessionCapture([this](FrameBitmap& frame) { m_session.CaptureFrame(frame); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -337,19 +337,21 @@ void TmsrMainVideo::DrawCenterMarker(int32_t column)
     m_markedColumn = column;
 }
 
-// The preview's point grid is not reachable from here yet; its step does nothing.
-void TmsrMainVideo::ResetPointGrid(int) {}
+void TmsrMainVideo::FreePreviewModel()
+{
+    m_form.Preview().FreeModel();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scan session
 
-void TmsrMainVideo::CaptureSessionFrame(SessionCapture kind)
+void TmsrMainVideo::CaptureSessionFrame(FrameBitmap& frame)
 {
     if (m_sessionCapture)
-        m_sessionCapture(kind, m_frames.GrabbedFrame);
+        m_sessionCapture(frame);
 }
 
-void TmsrMainVideo::SetSessionCapture(std::function<void(SessionCapture, FrameBitmap&)> capture)
+void TmsrMainVideo::SetSessionCapture(std::function<void(FrameBitmap&)> capture)
 {
     m_sessionCapture = std::move(capture);
 }

@@ -67,7 +67,7 @@ public:
     // What the scan session asks of the video: the frame event's capture handlers (set by the
     // session), camera 1's frame delivery, the picture, leaving video for the review, and the
     // player it reads frame by frame.
-    void SetSessionCapture(std::function<void(SessionCapture, FrameBitmap&)> capture);
+    void SetSessionCapture(std::function<void(FrameBitmap&)> capture);
     void SetSessionFrameDelivery(bool on);
     void ShowSessionFrame(const FrameBitmap& frame);
     void CloseVideoMode();
@@ -87,7 +87,7 @@ private:
     void ToggleGraphicsMode() override;
     void ClosePlayer() override;
     void ApplyVideoImageLayout(int frameWidth, int frameHeight) override;
-    void ResetPointGrid(int rows) override;
+    void FreePreviewModel() override;
     void SetAoiRanges() override;
     void SetCamera1Caption(const std::string& text) override;
     void SetCamera2Caption(const std::string& text) override;
@@ -95,7 +95,7 @@ private:
     void ResetCompileSettingsSliders(int frameWidth) override;
     void ToggleCapturePanel() override;
     void ToggleFoldVideo() override;
-    void CaptureSessionFrame(SessionCapture kind) override;
+    void CaptureSessionFrame(FrameBitmap& frame) override;
     void DrawHistogram() override;
     void ShowVideoImage(const DisplayPicture& picture) override;
     void Repaint() override;
@@ -208,7 +208,7 @@ private:
     VideoDevices m_devices;
     std::unique_ptr<CameraEvents> m_events1;
     std::unique_ptr<CameraEvents> m_events2;
-    std::function<void(SessionCapture, FrameBitmap&)> m_sessionCapture;
+    std::function<void(FrameBitmap&)> m_sessionCapture;
 };
 
 } // namespace scanner

@@ -63,14 +63,22 @@ void TmsrPreviewAdapter::ResetView()
     m_view.ResetView();
 }
 
+bool TmsrPreviewAdapter::VideoMayStop()
+{
+    ScannerState& state = m_form.State();
+    if (!state.LiveVideoOn && !state.PlayerOpen)
+        return true;
+    if (m_messages.AskYesNo("Start Graphics Mode?") != MessageAnswer::Yes)
+        return false;
+    state.AutoRotateOn = false;
+    return true;
+}
+
 void TmsrPreviewAdapter::ToggleGraphicsMode()
 {
     ScannerState& state = m_form.State();
-    if (state.LiveVideoOn || state.PlayerOpen) {
-        if (m_messages.AskYesNo("Start Graphics Mode?") != MessageAnswer::Yes)
-            return;
-        state.AutoRotateOn = false;
-    }
+    if (!VideoMayStop())
+        return;
     if (state.GraphicsMode)
         LeaveGraphicsMode();
     else
@@ -92,6 +100,8 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
     bool failed = false;
     RunGuarded(
         [this, &state] {
+            // The camera and the player stop: nothing streams hidden behind the view.
+            m_form.CloseVideoMode();
             m_view.InitGraphicsMode(m_form.ViewPanel()->size());
             PanelResized();
             state.GraphicsMode = true;
@@ -116,13 +126,25 @@ PreviewRoadCalls TmsrPreviewAdapter::RoadCalls()
 {
     PreviewRoadCalls calls;
     calls.status = [this](const std::string& text) { ShowStatus(1, ToQString(text)); };
+    calls.progress = [this](const std::string& caption, const std::string& step, int percent) {
+        m_form.SetProgress(caption, step, percent);
+    };
+    calls.closeProgress = [this] { m_form.CloseProgress(); };
     calls.setUpGraphicsMode = [this] {
-        if (!m_form.State().GraphicsMode)
-            EnterGraphicsMode();
-        return m_form.State().GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
+        ScannerState& state = m_form.State();
+        if (state.GraphicsMode)
+            return Status::Ok();
+        // Declined while video runs: the model waits in memory, and graphics mode shows it when
+        // it is entered.
+        if (!VideoMayStop())
+            return Status::Ok();
+        EnterGraphicsMode();
+        m_form.ShowGraphicsMarks();
+        return state.GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
     };
     calls.prepareDisplay = [this] {
-        m_view.ShowModel();
+        if (m_form.State().GraphicsMode)
+            m_view.ShowModel();
         return Status::Ok();
     };
     return calls;
@@ -149,6 +171,14 @@ Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)
     const ColorEntity& surface = m_colors.ColorSettings.Surface;
     return ExportPreviewObj(objPath, m_store,
                             {surface.Red, surface.Green, surface.Blue, surface.Alpha}, m_messages);
+}
+
+void TmsrPreviewAdapter::FreeModel()
+{
+    // Outside graphics mode (video starts leave it first) nothing draws the model any more; the
+    // view's list goes with its context.
+    scanner::FreeModel(m_store);
+    FreePointGrid(m_store);
 }
 
 void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)

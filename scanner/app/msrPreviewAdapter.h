@@ -45,6 +45,7 @@ public:
     void InvertSurfaceColor(bool inverted) override;
     common::Status SaveFrameImage(const std::string& file) override;
     bool ModelAllocated() const override { return m_store.ModelAllocated; }
+    void FreeModel() override;
     common::Status ExportObj(const std::string& objPath) override;
 
     TmsrPreviewView& View() { return m_view; }
@@ -57,6 +58,9 @@ private:
     void HandleAppException(const std::string& text) override;
     const common::ColorSettingsRecord& ColorSettings() const override;
 
+    // True when graphics mode may take the panel: no video runs, or the user answered Yes to
+    // "Start Graphics Mode?".
+    bool VideoMayStop();
     void EnterGraphicsMode();
     // What the build roads ask of the window: status lines, graphics mode, the model shown.
     PreviewRoadCalls RoadCalls();

@@ -332,7 +332,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
             if (!next)
                 return fail("The simulated camera stopped delivering frames");
             const int32_t before = state.FrameCounter;
-            session.CaptureFrame(CaptureKind::Stepped, next->frame);
+            session.CaptureFrame(next->frame);
             if (state.FrameCounter > before)
                 storedAngles.push_back(next->angle);
         }
@@ -343,7 +343,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
             const double angle = board.TurntableAngle();
             FrameBitmap frame = render();
             const int32_t before = state.FrameCounter;
-            session.CaptureFrame(CaptureKind::Stepped, frame);
+            session.CaptureFrame(frame);
             if (state.FrameCounter > before)
                 storedAngles.push_back(angle);
         }

@@ -177,7 +177,7 @@ public:
     {
         calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
     }
-    void ResetPointGrid(int rows) override { gridRows = rows; }
+    void FreePreviewModel() override { ++modelsFreed; }
     void SetAoiRanges() override
     {
         calls.push_back(choices.rotation == VideoRotation::None ? "aoi ranges"
@@ -198,7 +198,7 @@ public:
         calls.push_back("fold");
         state->FoldVideoOn = !state->FoldVideoOn;
     }
-    void CaptureSessionFrame(SessionCapture kind) override { captures.push_back(kind); }
+    void CaptureSessionFrame(FrameBitmap& frame) override { captures.push_back(frame); }
     void DrawHistogram() override { ++histograms; }
     // Kept as frames, so tests read the shown colours as they read frames.
     void ShowVideoImage(const DisplayPicture& picture) override
@@ -213,10 +213,10 @@ public:
     LiveVideoChoices choices;
     std::string status[3];
     std::vector<std::string> calls;
-    int gridRows = 0;
+    int modelsFreed = 0;
     int centreRange = 0;
     std::string camera1Caption, camera2Caption;
-    std::vector<SessionCapture> captures;
+    std::vector<FrameBitmap> captures; // the frames a session was handed
     std::vector<FrameBitmap> shown;
     int histograms = 0;
     int repaints = 0;

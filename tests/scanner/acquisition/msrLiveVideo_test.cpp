@@ -68,7 +68,7 @@ TEST_F(LiveVideoTest, StartSetsUpTheFramesGridAndPanelsForTheStreamsSize)
     EXPECT_EQ(host.status[0], " Video Size 800 x 600");
     EXPECT_EQ(host.status[1], " Video Capture Streaming");
     EXPECT_EQ(host.status[2], " ");
-    EXPECT_EQ(host.gridRows, 800);
+    EXPECT_EQ(host.modelsFreed, 1);
     EXPECT_EQ(host.centreRange, 800);
     EXPECT_EQ(host.camera1Caption, "Video Off");
     EXPECT_EQ(frames.GrabbedFrame.width, 800);
@@ -86,30 +86,27 @@ struct SizeCase {
     int width, height;
     bool interlaced;
     const char* advice;
-    int gridRows;
 };
 
 class StartSizes : public LiveVideoTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(StartSizes, AdviseAndSizeTheGridByTheLongerSide)
+TEST_P(StartSizes, AdviseOnTheVideo)
 {
     camera1.width = GetParam().width;
     camera1.height = GetParam().height;
     camera1.interlaced = GetParam().interlaced;
     video.StartLiveVideo();
     EXPECT_EQ(host.status[2], GetParam().advice);
-    EXPECT_EQ(host.gridRows, GetParam().gridRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartSizes,
-    ::testing::Values(
-        SizeCase{"Small", 320, 240, false, " Higher Video Resolution Recommended", 320},
-        SizeCase{"Interlaced", 640, 480, true, " Video is Interlaced", 640},
-        SizeCase{"SmallBeatsInterlaced", 320, 240, true, " Higher Video Resolution Recommended",
-                 320},
-        SizeCase{"Portrait", 480, 640, false, " Higher Video Resolution Recommended", 640},
-        SizeCase{"Square", 700, 700, false, " ", 700}),
+    ::testing::Values(SizeCase{"Small", 320, 240, false, " Higher Video Resolution Recommended"},
+                      SizeCase{"Interlaced", 640, 480, true, " Video is Interlaced"},
+                      SizeCase{"SmallBeatsInterlaced", 320, 240, true,
+                               " Higher Video Resolution Recommended"},
+                      SizeCase{"Portrait", 480, 640, false, " Higher Video Resolution Recommended"},
+                      SizeCase{"Square", 700, 700, false, " "}),
     [](const ::testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LiveVideoTest, AStartThatReportsAnErrorEndsThePreviewAndSetsNothingUp)
@@ -123,7 +120,7 @@ TEST_F(LiveVideoTest, AStartThatReportsAnErrorEndsThePreviewAndSetsNothingUp)
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"start", "end"}));
     EXPECT_FALSE(camera1.running);
     EXPECT_TRUE(frames.GrabbedFrame.Empty());
-    EXPECT_EQ(host.gridRows, 0);
+    EXPECT_EQ(host.modelsFreed, 0);
     EXPECT_EQ(host.status[2], "ERROR Device busy");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ERROR Device busy"});
     // The next attempt, without an error, runs.
@@ -226,26 +223,19 @@ TEST_F(LiveVideoTest, CameraTwoThatReportsAnErrorIsEndedAndLeftOff)
 // ---------------------------------------------------------------------------------------------
 // Frames
 
-TEST_F(LiveVideoTest, DuringASessionEachFrameGoesToItsHandlerUnturnedAndUnshown)
+TEST_F(LiveVideoTest, DuringASessionEachFrameGoesToTheSessionUnturnedAndUnshown)
 {
-    struct Case {
-        bool pcControl, playerOpen;
-        SessionCapture expected;
-    };
-    for (const Case& c :
-         {Case{false, false, SessionCapture::Free}, Case{false, true, SessionCapture::Player},
-          Case{true, true, SessionCapture::Player}, Case{true, false, SessionCapture::Stepped}}) {
+    for (const bool playerOpen : {false, true}) {
         host.captures.clear();
         host.shown.clear();
-        state.LiveVideoOn = !c.playerOpen;
-        state.PlayerOpen = c.playerOpen;
+        state.LiveVideoOn = !playerOpen;
+        state.PlayerOpen = playerOpen;
         state.Capturing = true;
-        host.choices.pcControl = c.pcControl;
         host.choices.rotation = VideoRotation::CW;
         video.Camera1Frame(Plain(8, 4, 100), true);
         ASSERT_EQ(host.captures.size(), 1u);
-        EXPECT_EQ(host.captures[0], c.expected);
-        EXPECT_EQ(frames.GrabbedFrame.width, 8); // not turned
+        EXPECT_EQ(host.captures[0].width, 8); // not turned
+        EXPECT_EQ(host.captures[0].height, 4);
         EXPECT_TRUE(host.shown.empty());
     }
     // A failed frame is nothing at all, not even a repaint.

@@ -72,7 +72,7 @@ protected:
         session.StartSession();
         for (int i = 0; i < frames; ++i) {
             FrameBitmap frame = Filled(static_cast<uint8_t>(i));
-            session.CaptureFrame(CaptureKind::Stepped, frame);
+            session.CaptureFrame(frame);
         }
         session.StopSession();
         ASSERT_TRUE(state.SessionStopped);
@@ -116,7 +116,7 @@ TEST_F(ScanSessionTest, InitializeWhileStartedIsRefusedAndKeepsTheFrames)
     session.StartSession();
     for (uint8_t i = 0; i < 3; ++i) {
         FrameBitmap frame = Filled(i);
-        session.CaptureFrame(CaptureKind::Stepped, frame);
+        session.CaptureFrame(frame);
     }
     ASSERT_EQ(CountStoredFrames(state.DataRoot), 3);
 
@@ -173,7 +173,7 @@ TEST_F(ScanSessionTest, AFullBufferStopsTheSessionAndKeepsEveryFrame)
     session.StartSession();
     for (int i = 0; i < 102; ++i) {
         FrameBitmap frame = Filled(static_cast<uint8_t>(i));
-        session.CaptureFrame(CaptureKind::Free, frame);
+        session.CaptureFrame(frame);
     }
     EXPECT_TRUE(Contains(host.messages.Texts(), kFrameLimitText));
     EXPECT_TRUE(state.SessionStopped);
@@ -195,7 +195,7 @@ TEST_F(ScanSessionTest, StackFilterStoresTheWeightedMeanOfEachPosition)
     session.StartSession();
     for (const uint8_t value : {10, 20, 30, 40}) {
         FrameBitmap frame = Filled(value);
-        session.CaptureFrame(CaptureKind::Stepped, frame);
+        session.CaptureFrame(frame);
     }
     // Weights 2:1:1 over 10, 20, 30, rounded at each step: 10, 13, 17; the fourth is dropped.
     EXPECT_EQ(state.FrameCounter, 1);
@@ -212,7 +212,7 @@ TEST_F(ScanSessionTest, FramesGoWhereInitializePreparedThem)
     host.process.FrameFormat = kCompressedFrames;
     host.process.BufferOnDisc = true;
     FrameBitmap frame = Filled(9);
-    session.CaptureFrame(CaptureKind::Stepped, frame);
+    session.CaptureFrame(frame);
     EXPECT_EQ(state.FrameCounter, 1);
     EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 9);
     session.StopSession();
@@ -232,13 +232,13 @@ TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
             return;
         ++offered;
         FrameBitmap moving = Filled(200);
-        session.CaptureFrame(CaptureKind::Stepped, moving);
+        session.CaptureFrame(moving);
     };
     host.onSleep = deliver;
     host.onPump = deliver;
     host.deliveries.clear();
     FrameBitmap frame = Filled(7);
-    session.CaptureFrame(CaptureKind::Stepped, frame);
+    session.CaptureFrame(frame);
 
     EXPECT_GT(offered, 0);
     EXPECT_EQ(state.FrameCounter, 1);
@@ -259,7 +259,7 @@ TEST_F(ScanSessionTest, AMotorFailureCancelsWithLaserAndLampOff)
     ASSERT_TRUE(host.board.LaserOn());
     host.rig.DriveRatio = 1000; // 2000 pulses a frame: beyond the driver
     FrameBitmap frame = Filled(1);
-    session.CaptureFrame(CaptureKind::Stepped, frame);
+    session.CaptureFrame(frame);
     EXPECT_TRUE(Contains(host.messages.Texts(), kMotorFailureText));
     EXPECT_FALSE(state.SessionStarted);
     EXPECT_FALSE(state.Capturing);
@@ -339,7 +339,7 @@ TEST_F(ScanSessionTest, PlayerFramesAreStoredFromTheFirstOneOnce)
     session.FrameSparkTick(); // the frame asked for has not arrived yet
     EXPECT_EQ(host.playerGrabs, std::vector<int64_t>{40});
     FrameBitmap frame = Filled(3);
-    session.CaptureFrame(CaptureKind::Player, frame);
+    session.CaptureFrame(frame);
     EXPECT_TRUE(std::filesystem::exists(StoredFramePath(state.DataRoot, 0)));
     session.FrameSparkTick();
     EXPECT_EQ(host.playerGrabs, (std::vector<int64_t>{40, 41}));
@@ -389,7 +389,7 @@ TEST_F(ScanSessionTest, AMissingCapturedFileEndsTheStoreBeforeIt)
     session.StartSession();
     for (uint8_t i = 0; i < 10; ++i) {
         FrameBitmap frame = Filled(i);
-        session.CaptureFrame(CaptureKind::Stepped, frame);
+        session.CaptureFrame(frame);
     }
     std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
     session.StopSession();

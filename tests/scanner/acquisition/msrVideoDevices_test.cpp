@@ -98,7 +98,7 @@ TEST_F(DevicesTest, ACameraOneChoiceRestartsCameraOneAloneAtTheNewSize)
     EXPECT_TRUE(state.LiveVideoOn);
     EXPECT_FALSE(state.SecondCameraOn);
     EXPECT_EQ(liveHost.status[0], " Video Size 640 x 480");
-    EXPECT_EQ(liveHost.gridRows, 640);
+    EXPECT_EQ(liveHost.modelsFreed, 1);
 }
 
 TEST_F(DevicesTest, ChoicesOutsideTheirListAreIgnored)

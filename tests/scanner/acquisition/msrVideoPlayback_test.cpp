@@ -135,7 +135,7 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
     EXPECT_EQ(state.VideoSourceName, "Video Scan Recording");
     EXPECT_EQ(state.FrameWidth, 1280);
     EXPECT_EQ(host.status[0], " Video Size 1280x960");
-    EXPECT_EQ(liveHost.gridRows, 1280);
+    EXPECT_EQ(liveHost.modelsFreed, 1);
     EXPECT_EQ(frames.GrabbedFrame.height, 960);
     EXPECT_TRUE(camera1.delivering);
     EXPECT_TRUE(host.captionsSayPause);
@@ -170,7 +170,7 @@ TEST_F(PlaybackTest, AFileThatCannotPlayLeavesThePlayerClosedWithNoGrid)
         EXPECT_FALSE(state.VideoErrorLogged);
         EXPECT_FALSE(camera1.running);
         EXPECT_FALSE(camera1.delivering);
-        EXPECT_EQ(liveHost.gridRows, 0);
+        EXPECT_EQ(liveHost.modelsFreed, 0);
         EXPECT_EQ(state.FrameWidth, 640);
         EXPECT_EQ(host.caption, "Harbelt Pelmora 3D Scanner");
         ASSERT_FALSE(messages.entries.empty());

@@ -18,11 +18,17 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Version.h"
 #include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/msrFrameCapture.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
+#include "scanner/app/msrVideoGrabber.h"
+#include "scanner/app/msrVideoSources.h"
+#include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "scanner/preview/msrPreviewBuild.h"
+#include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -395,6 +401,182 @@ TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
     // The view's context went with the shutdown.
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview beside the video: the simulated rig's camera on camera 1.
+
+class QuillanePreviewWithVideo : public QuillanePreview {
+protected:
+    void SetUp() override
+    {
+        QuillanePreview::SetUp();
+        h.board.FindDevices();
+        h.form->SetVideoComponents(&camera1, &camera2);
+        h.messages.entries.clear();
+    }
+
+    void TearDown() override
+    {
+        // The components go after the windows that use them.
+        QuillanePreview::TearDown();
+    }
+
+    void VideoOn()
+    {
+        h.form->VideoOn1->trigger();
+        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+    }
+
+    SimulatedCamera source1{PoseOfBoard(h.board)};
+    SimulatedCamera source2{PoseOfBoard(h.board)};
+    VideoGrabber camera1{source1, PictureAdjuster(), VideoGrabberParts{true, nullptr}};
+    VideoGrabber camera2{source2, PictureAdjuster()};
+};
+
+// A camera start begins a new scan: the earlier preview model goes, so it is neither exported
+// nor shown again.
+TEST_F(QuillanePreviewWithVideo, AVideoStartDropsTheEarlierPreviewModel)
+{
+    Open(SampleScan());
+    ASSERT_TRUE(preview->ModelAllocated());
+    VideoOn();
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(preview->ModelAllocated());
+
+    h.messages.entries.clear();
+    h.chosenFile = QString::fromStdString((h.temp / "model").string());
+    h.form->SaveOBJ1->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"No Data Available for Exporting as OBJ File"});
+    EXPECT_FALSE(std::filesystem::exists(h.temp / "model.obj"));
+
+    h.form->VideoOff1->trigger();
+    h.messages.entries.clear();
+    h.form->SetGraphicsMode1->trigger();
+    ASSERT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(preview->Preview().ShowLogo);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text; // no "Reload"
+}
+
+// Graphics mode takes the panel from running video only on Yes, and then stops the camera and
+// hides its capture panel: nothing streams behind the view.
+TEST_F(QuillanePreviewWithVideo, GraphicsModeStopsTheVideoItTakesThePanelFrom)
+{
+    VideoOn();
+    ASSERT_TRUE(h.form->State().CapturePanelShown);
+    h.messages.answers = {MessageAnswer::No};
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(h.form->State().LiveVideoOn);
+
+    h.messages.entries.clear();
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
+    const ScannerState& state = h.form->State();
+    EXPECT_TRUE(state.GraphicsMode);
+    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(source1.Running());
+    EXPECT_FALSE(state.CapturePanelShown);
+    EXPECT_FALSE(h.windows->Windows().videoCapturePanel->isVisible());
+    EXPECT_FALSE(h.form->Image1->isVisible());
+}
+
+// A scan opened while the camera runs asks before its build takes the panel. Yes: the camera
+// stops and the model shows. No: the camera goes on, and graphics mode shows the model later.
+TEST_F(QuillanePreviewWithVideo, OpenScanWithVideoOnAsksBeforeTheViewTakesThePanel)
+{
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        VideoOn();
+        h.messages.entries.clear();
+        h.messages.answers = {answer};
+        Open(SampleScan());
+        EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
+        const ScannerState& state = h.form->State();
+        ASSERT_TRUE(preview->ModelAllocated());
+        EXPECT_EQ(h.form->PanelText(1), " Build Completed ");
+        if (answer == MessageAnswer::Yes) {
+            EXPECT_TRUE(state.GraphicsMode);
+            EXPECT_FALSE(state.LiveVideoOn);
+            EXPECT_FALSE(source1.Running());
+            EXPECT_FALSE(preview->Preview().ShowLogo);
+            EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+        } else {
+            EXPECT_FALSE(state.GraphicsMode);
+            EXPECT_TRUE(state.LiveVideoOn);
+            // Graphics mode, entered by hand, shows the scan just opened without asking to
+            // reload it.
+            h.messages.entries.clear();
+            h.messages.answers = {MessageAnswer::Yes};
+            h.form->SetGraphicsMode1->trigger();
+            EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
+            ASSERT_TRUE(state.GraphicsMode);
+            EXPECT_FALSE(preview->Preview().ShowLogo);
+            EXPECT_FALSE(state.LiveVideoOn);
+        }
+    }
+}
+
+// The colour window opened from the Graphics menu goes with graphics mode however it is left.
+TEST_F(QuillanePreviewWithVideo, VideoOnClosesTheColourWindowOfTheGraphicsMenu)
+{
+    auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
+    h.form->Color1->trigger();
+    ASSERT_TRUE(colorWindow->isVisible());
+    VideoOn();
+    EXPECT_FALSE(colorWindow->isVisible());
+    EXPECT_FALSE(colorWindow->ColorWindowOpen);
+}
+
+// A short hand-turned session on disc, compiled, and its preview built: the progress window
+// comes up with each step in its caption and closes at the end.
+TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
+{
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    ProcessSettings& s = process->Settings;
+    s.PcControl = false;
+    s.BufferOnDisc = true;
+    s.ScanResolution = 200;
+    s.StackFilter = -1;
+    s.FrameFormat = kUncompressedFrames;
+    s.ScanKind = 1;
+    ASSERT_TRUE(h.board.WriteDevice(0, {0x01, 0x08}).ok); // the laser on, by hand
+    VideoOn();
+    h.form->Initialize1->trigger();
+    ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    h.form->StartScan1->trigger();
+    ScannerState& state = h.form->State();
+    ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 8; }));
+    h.form->StopScan1->trigger();
+    ASSERT_TRUE(state.SessionStopped);
+
+    CompileSettingsState& window = state.CompileWindow;
+    window.values.StartMarker = 0;
+    window.values.StopMarker = 7;
+    window.values.StartMarkerSet = true;
+    window.values.StopMarkerSet = true;
+    window.controls.OrientationIndex = 0;
+    auto* progress = static_cast<TppbProcessProgressBarForm*>(h.windows->Windows().progress);
+    std::vector<std::string> captions;
+    QObject::connect(
+        progress, &QWidget::windowTitleChanged, progress,
+        [&captions](const QString& title) { captions.push_back(title.toStdString()); });
+    h.messages.entries.clear();
+    h.messages.answers = {MessageAnswer::Yes}; // "Display Raw 3D Model Build of Scan?"
+    h.form->CompileScan1->trigger();
+    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Display Raw 3D Model Build of Scan?"});
+    for (const char* caption : {"Preview Scan Build 0%", "Preview Scan Build Progress 40%",
+                                "Preview Scan Build Progress 100%"})
+        EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end())
+            << caption << " in " << ::testing::PrintToString(captions);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(state.GraphicsMode);
+    EXPECT_TRUE(preview->ModelAllocated());
+    EXPECT_EQ(h.form->PanelText(1), " Preview Build Completed ");
 }
 
 } // namespace

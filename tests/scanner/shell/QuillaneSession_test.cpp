@@ -24,6 +24,7 @@
 #include "scanner/acquisition/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrScanSession.h"
 #include "scanner/acquisition/msrScanSessionPanelFormPM.h"
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
@@ -201,6 +202,42 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
     EXPECT_LE(error.value, 1.0);
+}
+
+// "PC Control" cleared: the object is turned by hand while the camera runs. The session takes
+// every frame as it comes, never steps the table or waits for it to settle, and goes on past a
+// turn's frames until the memory buffer is full.
+TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull)
+{
+    camera1.SetVideoSize(3); // 320 x 240: a buffer of more frames than a turn's, in little memory
+    Choose(kGeometryScan, false);
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    process->Settings.PcControl = false;
+    process->Settings.MemorySizeMB = 60;
+    h.form->VideoOn1->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+    h.messages.answers = {MessageAnswer::Yes}; // "... Allow for Approx.: N Frames ... Proceed?"
+    h.form->Initialize1->trigger();
+    ScannerState& state = h.form->State();
+    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_GT(state.FrameCapacity, kSteps);
+    h.board.ClearCommands();
+    h.sleeper.pauses.clear();
+
+    h.form->StartScan1->trigger();
+    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return state.SessionStopped; }))
+        << "stored " << state.FrameCounter << " frames";
+    EXPECT_EQ(state.FrameCounter, state.FrameCapacity);
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.FrameCapacity);
+    const std::vector<std::string> texts = h.messages.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kFrameLimitText), texts.end());
+    const auto& commands = h.board.Commands();
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const platform::BoardReport& c) { return c[0] == 0x0B; }),
+              0);
+    EXPECT_EQ(h.board.TurntableAngle(), 0.0);
+    EXPECT_EQ(h.sleeper.pauses, std::vector<int>{200}); // Start's, after the outputs
 }
 
 TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)

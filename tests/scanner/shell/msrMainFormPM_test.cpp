@@ -187,14 +187,7 @@ enum class CloseRoad { Window, Exit };
 
 class ClosePrompts : public ::testing::TestWithParam<CloseRoad> {
 protected:
-    void SetUp() override
-    {
-        h.Start();
-        AcquisitionHooks hooks;
-        hooks.saveScan = [this] { saved.push_back("scan"); };
-        hooks.saveTexture = [this] { saved.push_back("texture"); };
-        h.form->SetAcquisitionHooks(hooks);
-    }
+    void SetUp() override { h.Start(); }
     void Close()
     {
         if (GetParam() == CloseRoad::Window)
@@ -204,7 +197,6 @@ protected:
     }
 
     ScannerHarness h;
-    std::vector<std::string> saved;
 };
 
 TEST_P(ClosePrompts, NoKeepsTheScannerRunning)
@@ -217,44 +209,68 @@ TEST_P(ClosePrompts, NoKeepsTheScannerRunning)
     EXPECT_TRUE(Present(h));
 }
 
-TEST_P(ClosePrompts, YesOffersTheFrameStoreAndEnds)
+// Yes ends the scanner; only the window's own close offers to clear the frame store, File >
+// Exit leaves it on disc.
+TEST_P(ClosePrompts, YesEndsAndOnlyTheWindowsCloseOffersTheFrameStore)
 {
     WriteFileBytes(h.temp / "root/frames/0", "jpeg");
     WriteFileBytes(h.temp / "root/frames/1", "jpeg");
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     Close();
-    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kCloseQuestion, kClearQuestion}));
-    EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/0"));
-    EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/1"));
     EXPECT_EQ(h.terminated, 1);
-    EXPECT_TRUE(h.form->Closing());
+    if (GetParam() == CloseRoad::Window) {
+        EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kCloseQuestion, kClearQuestion}));
+        EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/0"));
+        EXPECT_FALSE(std::filesystem::exists(h.temp / "root/frames/1"));
+        EXPECT_TRUE(h.form->Closing());
+    } else {
+        EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{kCloseQuestion});
+        EXPECT_TRUE(std::filesystem::exists(h.temp / "root/frames/0"));
+        EXPECT_TRUE(std::filesystem::exists(h.temp / "root/frames/1"));
+    }
 }
 
+// Each Yes saves one result through the save dialog, the scan first; the window stays.
 TEST_P(ClosePrompts, UnsavedScanAndTextureAreSavedOneCloseAtATime)
 {
+    WriteFileBytes(h.temp / "root/data/slm", "scan");
+    WriteFileBytes(h.temp / "root/data/st", "texture");
+    h.chosenFile = QString::fromStdString((h.temp / "result").string());
     ScannerState& state = h.form->State();
     state.ScanResultPresent = true;
     state.TextureResultPresent = true;
 
     h.messages.answers = {MessageAnswer::Yes};
     Close();
-    EXPECT_EQ(saved, std::vector<std::string>{"scan"});
-    EXPECT_EQ(h.terminated, 0);
-
-    state.ScanResultSaved = true;
-    h.messages.answers = {MessageAnswer::Yes};
-    Close();
-    EXPECT_EQ(saved, (std::vector<std::string>{"scan", "texture"}));
+    EXPECT_TRUE(std::filesystem::exists(h.temp / "result.rsd"));
+    EXPECT_FALSE(std::filesystem::exists(h.temp / "result.bmp"));
     EXPECT_EQ(h.terminated, 0);
 
     h.messages.answers = {MessageAnswer::Cancel};
     Close();
     EXPECT_EQ(h.terminated, 0);
 
+    h.messages.answers = {MessageAnswer::Yes};
+    Close();
+    EXPECT_TRUE(std::filesystem::exists(h.temp / "result.bmp"));
+    EXPECT_EQ(h.terminated, 0);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>(3, kSaveQuestion));
+
+    // Nothing is unsaved any more: the plain question.
     h.messages.answers = {MessageAnswer::No};
     Close();
-    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>(4, kSaveQuestion));
-    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(h.messages.Texts().back(), kCloseQuestion);
+    EXPECT_EQ(h.terminated, 0);
+}
+
+TEST_P(ClosePrompts, NoToTheSaveQuestionEndsWithoutSaving)
+{
+    WriteFileBytes(h.temp / "root/data/slm", "scan");
+    h.form->State().ScanResultPresent = true;
+    h.messages.answers = {MessageAnswer::No};
+    Close();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{kSaveQuestion});
+    EXPECT_TRUE(h.dialogTitles.empty());
     EXPECT_EQ(h.terminated, 1);
 }
 
