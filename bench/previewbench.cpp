@@ -54,6 +54,7 @@ public:
         std::fprintf(stderr, "exception: %s\n", text.c_str());
     }
     const builder::ColorSettingsRecord& ColorSettings() const override { return colors; }
+    bool BackgroundGradientRemoved() const override { return colors.Background.Option != 0.0; }
 
     builder::ColorSettingsRecord colors;
 };

@@ -1,6 +1,8 @@
 #include "scanner/acquisition/msrScanCompile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,45 @@ std::filesystem::path FramePath(const CompileJob& job, int32_t number)
     return job.frameFolder / (std::to_string(number) + job.frameExtension);
 }
 
+namespace {
+
+// The picture a compile shows as it goes: a worker makes one when asked, the calling thread takes
+// it at the next progress step and asks again. Workers never wait for the screen.
+class CompilePictures {
+public:
+    explicit CompilePictures(bool wanted) : m_wanted(wanted) {}
+
+    // True for the one worker that is to make the next picture.
+    bool Take() { return m_wanted.exchange(false); }
+    void Put(FrameBitmap&& shown)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_latest = std::move(shown);
+    }
+    // The picture made since the last call (empty: none yet); the next one is asked for.
+    FrameBitmap Collect()
+    {
+        FrameBitmap ready;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ready = std::move(m_latest);
+            m_latest = FrameBitmap{};
+        }
+        m_wanted = true;
+        return ready;
+    }
+
+private:
+    std::atomic<bool> m_wanted;
+    std::mutex m_mutex;
+    FrameBitmap m_latest;
+};
+
+} // namespace
+
 Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap& textureBitmap,
-                         CompileResult& result, unsigned threads, const CompileProgress& progress)
+                         CompileResult& result, unsigned threads, const CompileProgress& progress,
+                         const CompilePicture& picture)
 {
     result = CompileResult{};
     if (job.StartMarker < 0 || job.StartMarker >= job.StopMarker)
@@ -57,6 +96,7 @@ Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap
     const int32_t total = frameCount + 1;
     std::vector<Status> failures(static_cast<std::size_t>(total));
     int lastPercent = -1;
+    CompilePictures pictures(static_cast<bool>(picture));
     auto compileFrame = [&](int64_t k) {
         const int32_t number = job.StartMarker + static_cast<int32_t>(k);
         Result<FrameBitmap> frame = LoadFrameFile(FramePath(job, number));
@@ -76,18 +116,28 @@ Status CompileFrameStore(const CompileJob& job, ScannerStore& store, FrameBitmap
             FrameOutputs outputs;
             outputs.grid = texture ? nullptr : &store.grid;
             outputs.TextureBitmap = texture ? &textureBitmap : nullptr;
+            FrameBitmap shown;
+            const bool showing = pictures.Take();
+            outputs.Image1 = showing ? &shown : nullptr;
             ProcessFrame(std::move(frame.value), job.settings, flags, outputs);
+            if (showing)
+                pictures.Put(std::move(shown));
         }
     };
     // Told on the calling thread whenever the percentage moves; false cancels.
     auto report = [&](int64_t finished) {
-        if (!progress)
+        if (!progress && !picture)
             return true;
         const int percent = static_cast<int>(finished * 100 / total);
         if (percent == lastPercent)
             return true;
         lastPercent = percent;
-        return progress(percent);
+        if (picture) {
+            const FrameBitmap shown = pictures.Collect();
+            if (!shown.Empty())
+                picture(shown);
+        }
+        return !progress || progress(percent);
     };
     const bool cancelled = !ParallelForEach(total, threads, compileFrame, report);
     // The first failing frame in frame order, whichever thread met it first.

@@ -19,6 +19,9 @@ namespace scanner {
 
 // Told the percentage of frames done, from the calling thread; returning false cancels.
 using CompileProgress = std::function<bool(int percent)>;
+// Given, from the calling thread, a frame processed since the last call, as the review shows it
+// (laser line, contour or texture column marked, area of interest, centre marker).
+using CompilePicture = std::function<void(const FrameBitmap& shown)>;
 
 // Where the frames are and how to compile them.
 struct CompileJob {
@@ -53,10 +56,13 @@ std::filesystem::path FramePath(const CompileJob& job, int32_t number);
 // frame, or when `progress` cancels; the grid and strip then hold no usable result.
 // Every frame is processed even after one failed, so the failure reported is the first in frame
 // order whatever the thread count. Throws std::bad_alloc when memory runs out.
-// `store` and `textureBitmap` are outputs; `result` receives the frame size.
+// `store` and `textureBitmap` are outputs; `result` receives the frame size. With `picture`, each
+// time the percentage moves it gets the newest frame processed for showing: one shown picture
+// is made per percentage step, not per frame.
 common::Status CompileFrameStore(const CompileJob& job, ScannerStore& store,
                                  FrameBitmap& textureBitmap, CompileResult& result,
                                  unsigned threads = common::kAllCores,
-                                 const CompileProgress& progress = {});
+                                 const CompileProgress& progress = {},
+                                 const CompilePicture& picture = {});
 
 } // namespace scanner

@@ -690,8 +690,11 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
         m_host.PumpEvents();
         return !m_state.CancelRequested;
     };
+    // The frames go by in the main window's image as they are processed.
+    auto show = [this](const FrameBitmap& shown) { m_host.ShowReviewImage(shown); };
     CompileResult result;
-    const Status status = CompileFrameStore(job, m_store, m_textureBitmap, result, m_threads, poll);
+    const Status status =
+        CompileFrameStore(job, m_store, m_textureBitmap, result, m_threads, poll, show);
     if (m_state.CancelRequested) {
         m_host.CloseProgress();
         m_state.Compiling = false;
@@ -740,9 +743,13 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
     header.StartMarker = window.values.StartMarker;
     header.StopMarker = window.values.StopMarker;
     header.VideoSourceName = m_state.VideoSourceName;
+    m_host.ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
     // The writer shows its own box when it fails.
-    if (!WriteRsdFile(m_store, header, data / "slm", m_host.Messages()).ok)
+    if (!WriteRsdFile(m_store, header, data / "slm", m_host.Messages()).ok) {
+        m_host.ShowStatus(2, " Scan Result Root File Buffering Failed");
         return false;
+    }
+    m_host.ShowStatus(1, " Buffering Scan Compilation Completed");
     m_state.ScanResultPresent = true;
     m_state.ScanResultSaved = false;
     return true;

@@ -1,5 +1,7 @@
 #include "scanner/app/gtColorSettingsFormPM.h"
 
+#include <QCheckBox>
+
 using namespace common;
 
 namespace scanner {
@@ -25,6 +27,9 @@ TgtColorSettingsForm::TgtColorSettingsForm(ColorResources& resources, MessageSin
                                            QWidget* parent)
     : shared::TgtColorSettingsForm(ScannerSetup(resources, messages), parent)
 {
+    resources.GradientRemovedBox = CheckBox1->isChecked();
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [&resources](bool checked) { resources.GradientRemovedBox = checked; });
 }
 
 void TgtColorSettingsForm::FormClose()

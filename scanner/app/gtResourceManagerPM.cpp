@@ -4,6 +4,11 @@ using namespace common;
 
 namespace scanner {
 
+bool BackgroundGradientRemoved(const ColorResources& resources)
+{
+    return resources.GradientRemovedBox.value_or(resources.ColorSettings.Background.Option != 0.0);
+}
+
 bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
 {
     return ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/ColorSettingsFile.h"
@@ -12,7 +13,15 @@ namespace scanner {
 struct ColorResources {
     std::string DataRoot; // ends with '/'
     common::ColorSettingsRecord ColorSettings;
+    // The colour window's "Remove Background Gradient" box as it stands, once the window is
+    // there: the preview follows the box at once, the record's Background option only when the
+    // window closes.
+    std::optional<bool> GradientRemovedBox;
 };
+
+// Whether the preview draws the background without its gradient: the colour window's box, or
+// without the window the Background's option.
+bool BackgroundGradientRemoved(const ColorResources& resources);
 
 // Read and write DataRoot + "settings/cs", the colour file the builder reads and writes too, in
 // the same layout. Failures show "Could Not Load Color Settings" or "Could Not Save Color

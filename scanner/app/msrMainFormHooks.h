@@ -57,6 +57,8 @@ public:
     virtual void RepaintTick() {}
     // Graphics > Reset View, in graphics mode.
     virtual void ResetView() {}
+    // The wheel over the window, in graphics mode: positive zooms in, else out.
+    virtual void FormMouseWheel(int delta) { (void)delta; }
     // Graphics > Set Graphics Mode (never while recording): switches between the OpenGL view and
     // the video image; sets the state's GraphicsMode and AutoRotateOn as it goes.
     virtual void ToggleGraphicsMode() {}

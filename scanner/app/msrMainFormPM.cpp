@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -96,6 +97,8 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     ScrollBox1->setWidgetResizable(false);
     auto* canvas = new QWidget;
     ScrollBox1->setWidget(canvas);
+    // The scroll box would take the wheel for itself; beside the view it zooms the view.
+    ScrollBox1->viewport()->installEventFilter(this);
     Panel1 = new QWidget(canvas);
     Panel1->setObjectName("Panel1");
     Panel1->setAutoFillBackground(true);
@@ -490,6 +493,27 @@ void TmsrMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+bool TmsrMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && m_state.GraphicsMode &&
+        watched == ScrollBox1->viewport()) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TmsrMainForm::wheelEvent(QWheelEvent* event)
+{
+    if (!m_state.GraphicsMode) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    Guarded([this, delta] { m_preview->FormMouseWheel(delta); });
     event->accept();
 }
 

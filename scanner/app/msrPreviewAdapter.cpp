@@ -63,6 +63,11 @@ void TmsrPreviewAdapter::ResetView()
     m_view.ResetView();
 }
 
+void TmsrPreviewAdapter::FormMouseWheel(int delta)
+{
+    m_view.FormMouseWheel(delta);
+}
+
 bool TmsrPreviewAdapter::VideoMayStop()
 {
     ScannerState& state = m_form.State();
@@ -223,6 +228,11 @@ void TmsrPreviewAdapter::ShowStatus(int panel, const QString& text)
 void TmsrPreviewAdapter::HandleAppException(const std::string& text)
 {
     m_form.HandleAppException(text);
+}
+
+bool TmsrPreviewAdapter::BackgroundGradientRemoved() const
+{
+    return scanner::BackgroundGradientRemoved(m_colors);
 }
 
 const ColorSettingsRecord& TmsrPreviewAdapter::ColorSettings() const

@@ -36,6 +36,7 @@ public:
     void PanelResized() override;
     void RepaintTick() override;
     void ResetView() override;
+    void FormMouseWheel(int delta) override;
     void ToggleGraphicsMode() override;
     void BuildFromScan(const std::string& file) override;
     void BuildFromCompiledScan(const ScannerStore& compiled) override;
@@ -57,6 +58,7 @@ private:
     void ShowStatus(int panel, const QString& text) override;
     void HandleAppException(const std::string& text) override;
     const common::ColorSettingsRecord& ColorSettings() const override;
+    bool BackgroundGradientRemoved() const override;
 
     // True when graphics mode may take the panel: no video runs, or the user answered Yes to
     // "Start Graphics Mode?".

@@ -399,8 +399,7 @@ void TmsrPreviewView::FormPaint()
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_TEXTURE_2D);
-            // The background's option keeps the "Remove Background Gradient" box.
-            DrawBackgroundGradient(colors.Background.Option == 0, colors.Background.Red,
+            DrawBackgroundGradient(!m_host.BackgroundGradientRemoved(), colors.Background.Red,
                                    colors.Background.Green, colors.Background.Blue);
             if (m_state.ShowLogo)
                 RenderLogoScene();
@@ -638,6 +637,12 @@ void TmsrPreviewView::Panel1MouseMove(int x, int y)
 {
     if (m_panel == nullptr || !m_state.ViewInputEnabled)
         return;
+    // A drag that left the panel still reports its moves here; outside the panel they are the
+    // window's, which end a pan.
+    if (!m_panel->rect().contains(x, y)) {
+        FormMouseMove();
+        return;
+    }
     m_host.ShowStatus(2, " ");
     if (m_state.RightDragging) {
         // Screen y grows downward and goes in unchanged: dragging down moves the model up.
@@ -672,15 +677,6 @@ void TmsrPreviewView::FormMouseMove()
     ResetPan();
     m_panel->unsetCursor();
     m_host.ShowStatus(2, " ");
-}
-
-void TmsrPreviewView::FormMouseUp()
-{
-    if (m_panel == nullptr || !m_state.ViewInputEnabled)
-        return;
-    m_state.RightDragging = false;
-    ResetPan();
-    m_panel->unsetCursor();
 }
 
 void TmsrPreviewView::FormMouseWheel(int delta)

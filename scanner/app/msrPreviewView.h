@@ -57,6 +57,8 @@ public:
     virtual void HandleAppException(const std::string& text) = 0;
     // The colour settings the scenes are drawn with, read on every paint.
     virtual const builder::ColorSettingsRecord& ColorSettings() const = 0;
+    // The colour window's "Remove Background Gradient" box, read on every paint.
+    virtual bool BackgroundGradientRemoved() const = 0;
 
 protected:
     ~PreviewHost() = default;
@@ -169,10 +171,11 @@ public:
     // Mouse on the panel (positions in panel pixels) and over the rest of the window.
     void Panel1MouseDown(Qt::MouseButton button, int x, int y) override;
     void Panel1MouseMove(int x, int y) override;
-    // Where the button went up does not matter to the preview.
+    // Where the button went up does not matter to the preview: a release outside the panel
+    // still reaches it and ends the pan or the turn.
     void Panel1MouseUp(Qt::MouseButton button, int x, int y) override;
+    // The pointer moved over the window outside the panel: a pan ends there.
     void FormMouseMove();
-    void FormMouseUp();
     // Positive: zoom in; zero or negative: zoom out.
     void FormMouseWheel(int delta) override;
 

@@ -240,6 +240,45 @@ TEST(CompileFrameStore, RefusesBadMarkersMissingAndOddFrames)
               std::string::npos);
 }
 
+// A compile that shows its frames as it goes gets pictures of processed frames, the laser line
+// marked green, no more than one per percentage step, and the same raw scan as one that shows
+// nothing.
+TEST(CompileFrameStore, ShowsProcessedFramesWithoutChangingTheResult)
+{
+    TempDir dir;
+    WriteRigFrames(dir / "frames", false);
+    std::filesystem::create_directories(dir / "data");
+    CompileResult result;
+    CompileToFile(Job(dir / "frames"), dir / "data" / "plain", 4, result);
+
+    ScannerStore store;
+    FrameBitmap strip;
+    std::vector<FrameBitmap> shown;
+    const Status compiled =
+        CompileFrameStore(Job(dir / "frames"), store, strip, result, 4, {},
+                          [&shown](const FrameBitmap& picture) { shown.push_back(picture); });
+    ASSERT_TRUE(compiled.ok) << compiled.message;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(WriteRsdFile(store, RsdSettings(result, Job(dir / "frames")),
+                             dir / "data" / "shown", messages)
+                    .ok);
+    EXPECT_EQ(ReadFileBytes(dir / "data" / "shown"), ReadFileBytes(dir / "data" / "plain"));
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.size(), 101u);
+    for (const FrameBitmap& picture : shown) {
+        EXPECT_EQ(picture.width, Rig().width);
+        EXPECT_EQ(picture.height, Rig().height);
+        int green = 0;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) {
+                const uint8_t* p = picture.Row(y) + 3 * x;
+                green += p[1] == 255 && p[0] == 0 && p[2] == 0;
+            }
+        EXPECT_GT(green, 0) << "the laser line is marked";
+    }
+}
+
 TEST(CompileFrameStore, ProgressCanCancel)
 {
     TempDir dir;

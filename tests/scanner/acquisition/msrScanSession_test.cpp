@@ -503,6 +503,7 @@ TEST_F(ScanSessionTest, AWriterFailureIsNoCompiledSession)
     SetMarkers(0, 9);
     session.CompileSession();
     EXPECT_TRUE(Contains(host.messages.Texts(), kRsdWriteFailedText));
+    EXPECT_TRUE(host.Showed(2, " Scan Result Root File Buffering Failed"));
     EXPECT_FALSE(state.SessionCompiled);
     EXPECT_FALSE(state.ScanResultPresent);
     EXPECT_TRUE(state.SessionStopped);

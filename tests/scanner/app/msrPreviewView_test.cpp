@@ -56,6 +56,7 @@ public:
             throw std::runtime_error("Paint Error\rinvalid operation");
         return colors;
     }
+    bool BackgroundGradientRemoved() const override { return colors.Background.Option != 0.0; }
     std::string LastStatus(int panel) const
     {
         for (auto it = statuses.rbegin(); it != statuses.rend(); ++it)
@@ -282,8 +283,10 @@ TEST_F(PreviewView, ResetViewUndoesZoomPanAndRotation)
     view->ZoomIn();
     view->Panel1MouseDown(Qt::RightButton, 100, 100);
     view->Panel1MouseMove(160, 130);
-    view->FormMouseUp(); // released outside the panel: the pan ends there
+    view->Panel1MouseMove(-5, 130); // dragged out of the panel: the pan ends there
     EXPECT_FALSE(state.RightDragging);
+    EXPECT_EQ(view->GL().PanLastX, 0);
+    view->Panel1MouseUp(Qt::RightButton, -5, 130);
     view->Panel1MouseMove(300, 200);
     view->Panel1MouseDown(Qt::LeftButton, 300, 200);
     view->Panel1MouseMove(360, 240);

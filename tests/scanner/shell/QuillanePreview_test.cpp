@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -311,11 +313,11 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
     h.form->Color1->trigger();
     auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
     ASSERT_TRUE(colorWindow->isVisible());
+    // Ticked, the gradient goes at the next paint, while the window is still open.
     colorWindow->CheckBox1->setChecked(true);
-    colorWindow->close();
-
     frame = Frame(0);
     EXPECT_EQ(frame.pixel(2, 2), frame.pixel(2, frame.height() - 3));
+    colorWindow->close();
     builder::ResourceStore builderStore;
     builderStore.DataRoot = h.DataRoot();
     ASSERT_TRUE(builder::LoadColorSettings(builderStore, h.messages));
@@ -385,6 +387,24 @@ TEST_F(QuillanePreview, GraphicsModeShowsTheOpenedScanThenAsksToReloadIt)
         EXPECT_EQ(h.messages.entries[0].text, "Reload Model?");
         EXPECT_EQ(preview->Preview().ShowLogo, answer == MessageAnswer::No);
     }
+}
+
+// The wheel zooms the view wherever it turns over the window, not only over the view's panel.
+TEST_F(QuillanePreview, TheWheelZoomsFromAnywhereOverTheWindow)
+{
+    Open(SampleScan());
+    ASSERT_FALSE(preview->Preview().ShowLogo);
+    const auto wheel = [](QWidget* target, int delta) {
+        const QPointF at(2, 2);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    const double before = preview->View().GL().box.OrthoLeft;
+    wheel(h.form->ScrollBox1->viewport(), 120); // beside the panel
+    EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before / 1.2, 1e-9);
+    wheel(h.form->ScrollBox1->viewport(), -120);
+    EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before, 1e-9);
 }
 
 TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)

@@ -147,10 +147,30 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     EXPECT_EQ(h.form->Image1->Picture().width(), 640);
 
     CompileWindowForTheScene(kSteps - 1);
+    // What the window shows while it compiles: the status texts, and the frames in its image.
+    std::vector<std::string> texts;
+    std::vector<qint64> pictures;
+    QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged, h.form.get(),
+                     [&](int panel, const QString& text) {
+                         if (panel != 1)
+                             return;
+                         texts.push_back(text.toStdString());
+                         const qint64 key = h.form->Image1->Picture().cacheKey();
+                         if (pictures.empty() || pictures.back() != key)
+                             pictures.push_back(key);
+                     });
     h.messages.answers = {MessageAnswer::No}; // no preview build
     h.form->CompileScan1->trigger();
     ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Compiled");
+    const auto at = [&texts](const char* text) {
+        return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
+    EXPECT_LT(at(" Buffering Scan Compilation. Please Stand By..."),
+              at(" Buffering Scan Compilation Completed"));
+    EXPECT_LT(at(" Buffering Scan Compilation Completed"), at(" Scan Session Compiled"));
+    EXPECT_LT(at(" Scan Session Compiled"), static_cast<std::ptrdiff_t>(texts.size()));
+    EXPECT_GT(pictures.size(), 5u) << "the image follows the compile";
     int32_t points = 0;
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
