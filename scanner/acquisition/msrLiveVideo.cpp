@@ -102,6 +102,8 @@ void LiveVideo::SetUpCamera1Frames()
 
 void LiveVideo::SetUpVideoFrames(int width, int height)
 {
+    m_state.ShownStripWidth = 0;
+    m_state.ShownStripHeight = 0;
     m_host.ApplyVideoImageLayout(width, height);
     m_host.FreePreviewModel();
     m_frames.GrabbedFrame = MakeFrame(width, height);

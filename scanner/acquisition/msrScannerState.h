@@ -36,6 +36,11 @@ struct ScannerState {
     // The running video's frame size; 640 x 480 before any video.
     int FrameWidth = 640;
     int FrameHeight = 480;
+    // A compiled texture strip shown in the video image at its own size, which the frame size
+    // above does not take (it stays the video's for the next session); 0: none. A video or
+    // player start ends it.
+    int ShownStripWidth = 0;
+    int ShownStripHeight = 0;
     // Camera 2's frame size, read when it starts.
     int Camera2Width = 0;
     int Camera2Height = 0;

@@ -65,10 +65,12 @@ void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
     if (m_state.GraphicsMode)
         return;
     const QWidget* client = m_form.centralWidget();
+    const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
     const ShownFrameSize shown =
-        ShownSize(m_state.FrameWidth, m_state.FrameHeight, LiveFrameTurned(rotation));
-    ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown),
-                     m_state.LiveVideoOn || m_state.PlayerOpen);
+        !videoRuns && m_state.ShownStripWidth > 0
+            ? ShownSize(m_state.ShownStripWidth, m_state.ShownStripHeight, false)
+            : ShownSize(m_state.FrameWidth, m_state.FrameHeight, LiveFrameTurned(rotation));
+    ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown), videoRuns);
 }
 
 void TmsrMainReview::LayoutPanelForPicture(int width, int height)

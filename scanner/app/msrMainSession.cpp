@@ -251,7 +251,10 @@ void TmsrMainSession::BuildFromCompiledScan()
 
 void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)
 {
-    // The texture view at the strip's shape; FrameWidth and FrameHeight keep the video's.
+    // The texture view at the strip's shape, also after a resize; FrameWidth and FrameHeight
+    // keep the video's.
+    m_form.State().ShownStripWidth = strip.width;
+    m_form.State().ShownStripHeight = strip.height;
     m_form.Files().Files().InitTextureMode(strip.width, strip.height);
     ShowImage(strip);
 }

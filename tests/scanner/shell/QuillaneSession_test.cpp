@@ -280,6 +280,12 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
     EXPECT_EQ(strip.value.height, 480);
     EXPECT_EQ(h.form->Image1->Picture().width(), kSteps - 1);
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Texture Size 199x480");
+    // A resize keeps the strip at its own shape.
+    h.form->resize(1000, 700);
+    QApplication::processEvents();
+    const QSize image = h.form->Image1->size();
+    EXPECT_NEAR(double(image.width()) / image.height(), 199.0 / 480.0, 0.02)
+        << image.width() << "x" << image.height();
     // The video's frame size stays for the next session and the raw scan header.
     EXPECT_EQ(state.FrameWidth, 640);
     EXPECT_EQ(state.FrameHeight, 480);
