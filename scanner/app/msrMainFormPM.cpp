@@ -458,11 +458,6 @@ bool TmsrMainForm::WMSysCommandClose()
     return false;
 }
 
-bool TmsrMainForm::WMSysCommandScreenSave() const
-{
-    return RefuseScreenSaver(m_state);
-}
-
 FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
     FrameClearingProgress progress;
