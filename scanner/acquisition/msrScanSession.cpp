@@ -64,6 +64,14 @@ bool ScanSession::VideoAvailable() const
     return !m_state.Recording && (m_state.LiveVideoOn || m_state.PlayerOpen);
 }
 
+void ScanSession::SetCapturing(bool capturing)
+{
+    if (m_state.Capturing == capturing)
+        return;
+    m_state.Capturing = capturing;
+    m_host.CapturingChanged(capturing);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Initialize
 
@@ -261,17 +269,17 @@ void ScanSession::StartSession()
                 rig.StepFrameCounter = 1;
                 rig.StepFraction = 0.0;
             }
-            m_state.Capturing = true;
+            SetCapturing(true);
             m_host.SetFrameDelivery(true);
         } else {
             m_host.PausePlayer();
-            m_state.Capturing = true;
+            SetCapturing(true);
             m_host.SetFrameDelivery(true);
             m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
     } catch (const std::exception&) {
-        m_state.Capturing = false;
+        SetCapturing(false);
         m_host.SetFrameDelivery(true);
         m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
@@ -284,7 +292,7 @@ void ScanSession::StopSession()
         return;
     }
     SwitchOutputsOff();
-    m_state.Capturing = false;
+    SetCapturing(false);
     m_host.ShowStatus(1, " Scan Session Stopped");
     m_state.SessionStarted = false;
     m_state.SessionStopped = true;
@@ -349,7 +357,7 @@ void ScanSession::CancelSession()
     const bool wasCapturing = m_state.Capturing;
     m_state.Reviewing = false;
     m_state.CancelRequested = true;
-    m_state.Capturing = false;
+    SetCapturing(false);
     FreeFrameBuffers(m_buffers);
     m_stackedFrame = FrameBitmap{};
     m_state.SessionInitialized = false;
@@ -372,7 +380,7 @@ void ScanSession::SetForRecompile()
             MessageAnswer::Yes) {
         if (m_state.GraphicsMode)
             m_host.ToggleGraphicsMode();
-        m_state.Capturing = false;
+        SetCapturing(false);
         m_state.SessionCompiled = false;
         m_state.SessionStarted = false;
         m_state.SessionStopped = true;

@@ -76,6 +76,9 @@ public:
     virtual void GrabPlayerFrame(int64_t frame) = 0;
     // The player feed's timer (clsFrameSpark, 1 ms).
     virtual void SetFrameSparkTimer(bool on) = 0;
+    // The session started (true) or stopped (false) storing frames, by whichever road: Start,
+    // Stop, Cancel, the frame limit, a failure, a recompile.
+    virtual void CapturingChanged(bool capturing) = 0;
 
     // Review and the Scan Compile Settings window.
     virtual void ShowReviewImage(const FrameBitmap& image) = 0;
@@ -138,6 +141,8 @@ public:
 
 private:
     bool VideoAvailable() const;
+    // Every change of Capturing goes through here, so the host hears of each one.
+    void SetCapturing(bool capturing);
     bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
     bool BuildBuffer(const ProcessSettings& ps);
     void SwitchOutputsOff();

@@ -26,9 +26,4 @@ CloseAnswer AskToCloseScanner(const ScannerState& state, MessageSink& messages)
                : CloseAnswer::Stay;
 }
 
-bool RefuseScreenSaver(const ScannerState& state)
-{
-    return state.Capturing;
-}
-
 } // namespace scanner

@@ -8,8 +8,7 @@ namespace scanner {
 
 struct ScannerState;
 
-// The answers the main window gives to the window system's commands: closing the window and
-// starting the screen saver.
+// The answer the main window gives to the window system's command to close it.
 
 // What the window does after the close prompts.
 enum class CloseAnswer {
@@ -24,9 +23,5 @@ enum class CloseAnswer {
 // keeps the window open, so the next close asks again while anything is still unsaved; No closes;
 // Cancel stays. Without one: " Close Harbelt Pelmora 3D Scanner?" (Yes, No).
 CloseAnswer AskToCloseScanner(const ScannerState& state, common::MessageSink& messages);
-
-// The screen saver may not start while a session stores frames: true when the request is to be
-// refused.
-bool RefuseScreenSaver(const ScannerState& state);
 
 } // namespace scanner

@@ -18,6 +18,7 @@
 #include "common/Version.h"
 #include "common/qt/QtMessageSink.h"
 #include "common/qt/TerminationSignals.h"
+#include "platform/desktop/DBusScreenSaverInhibitor.h"
 #include "platform/ioboard/IoBoardChoice.h"
 #include "platform/parport/ParallelPort.h"
 #include "scanner/acquisition/pciRigClock.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
 
     common::QtMessageSink messages;
     shared::LinuxDesktopServices desktop;
+    // The desktop's screen saver, held off while a scan session captures; it outlives the window.
+    platform::DBusScreenSaverInhibitor screenSaver(kScannerTitle);
     // The rig: the real USB board and parallel port, or their simulations without hardware.
     const bool simulated =
         platform::SimulatedRigRequested(arguments, std::getenv(platform::kSimulatedRigVariable));
@@ -142,6 +145,7 @@ int main(int argc, char** argv)
     services.messages = &messages;
     services.sleeper = &sleeper;
     services.desktop = &desktop;
+    services.screenSaver = &screenSaver;
     services.splash = splash;
     services.programFolder = programFolder;
     services.chooseFile = ChooseFile;

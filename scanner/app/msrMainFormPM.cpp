@@ -23,6 +23,7 @@
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/video/MjpegAvi.h"
 #include "scanner/acquisition/msrDataFolders.h"
 #include "scanner/acquisition/msrLivePicture.h"
@@ -461,11 +462,6 @@ bool TmsrMainForm::CloseConfirmed()
     return false;
 }
 
-bool TmsrMainForm::WMSysCommandScreenSave() const
-{
-    return RefuseScreenSaver(m_state);
-}
-
 FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
     FrameClearingProgress progress;
@@ -546,7 +542,11 @@ void TmsrMainForm::ShutDownScanner()
     steps.stopSecondCamera = GuardedStep(m_acquisition.stopSecondCamera, onError);
     steps.shutdownGL = GuardedStep([this] { m_preview->ShutdownGL(); }, onError);
     steps.terminate = [this] {
+        // What the window holds of the desktop goes with it: the presence lock and the screen
+        // saver hold of a session that was still capturing.
         m_presence.Release();
+        if (m_services.screenSaver != nullptr)
+            m_services.screenSaver->Release();
         if (m_services.terminate)
             m_services.terminate();
     };

@@ -79,11 +79,6 @@ public:
     // The close prompts of the window's close command (also Alt+F4). True when the window may
     // close; the frame store has then been offered for clearing.
     bool WMSysCommandClose();
-    // True when a request to start the screen saver is to be refused (a session stores frames).
-    // X and Wayland send a program no such request to refuse: the session that sets Capturing
-    // inhibits the screen saver through the desktop (org.freedesktop.ScreenSaver.Inhibit) for
-    // as long as this answers true.
-    bool WMSysCommandScreenSave() const;
     FrameClearing ClearBufferFramesOnClose();
     void ShutDownScanner();
     void RemoveFolderMarkers();

@@ -6,6 +6,7 @@
 
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/clsCompileSettingsRules.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
@@ -18,6 +19,9 @@ using namespace common;
 namespace scanner {
 
 namespace {
+
+// What the desktop may show as the reason of the screen saver hold.
+constexpr const char* kScreenSaverHoldReason = "A scan session is capturing camera frames";
 
 QString ToQString(const std::string& text)
 {
@@ -41,6 +45,8 @@ TmsrMainSession::TmsrMainSession(TmsrMainForm& form, const ScannerServices& serv
 TmsrMainSession::~TmsrMainSession()
 {
     m_frameSpark->stop();
+    // A session that goes stores no more frames.
+    CapturingChanged(false);
     if (TmsrMainVideo* video = m_form.Video())
         video->SetSessionCapture({});
 }
@@ -186,6 +192,20 @@ void TmsrMainSession::SetFrameSparkTimer(bool on)
         m_frameSpark->start();
     else
         m_frameSpark->stop();
+}
+
+void TmsrMainSession::CapturingChanged(bool capturing)
+{
+    platform::ScreenSaverInhibitor* screenSaver = m_services.screenSaver;
+    if (screenSaver == nullptr)
+        return;
+    if (capturing) {
+        // Without a screen saver service the session runs all the same; the user is not told,
+        // since there is nothing to do about it.
+        (void)screenSaver->Inhibit(kScreenSaverHoldReason);
+    } else {
+        screenSaver->Release();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

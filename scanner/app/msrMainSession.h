@@ -15,7 +15,8 @@ class TmsrMainForm;
 // boxes and progress window, the settings windows (read at the moment of use), the rig, the
 // video and the preview. The player feed's timer `clsFrameSpark` (1 ms) lives here. Made by the
 // main window once it has its windows; the video and the preview are reached through the main
-// window when a step needs them, so either may come later or not at all.
+// window when a step needs them, so either may come later or not at all. While the session stores
+// frames it holds the desktop's screen saver off, since nobody touches the computer meanwhile.
 class TmsrMainSession : private ScanSessionHost {
 public:
     TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
@@ -56,6 +57,7 @@ private:
     int64_t PlayerSliderPosition() override;
     void GrabPlayerFrame(int64_t frame) override;
     void SetFrameSparkTimer(bool on) override;
+    void CapturingChanged(bool capturing) override;
     void ShowReviewImage(const FrameBitmap& image) override;
     void MoveReviewSlider(int32_t position) override;
     void SetCompileWindowTimer(bool on) override;

@@ -13,6 +13,9 @@ class QWidget;
 namespace common {
 class MessageSink;
 }
+namespace platform {
+class ScreenSaverInhibitor;
+}
 namespace shared {
 class DesktopServices;
 class Sleeper;
@@ -27,6 +30,8 @@ struct ScannerServices {
     common::MessageSink* messages = nullptr;
     shared::Sleeper* sleeper = nullptr;
     shared::DesktopServices* desktop = nullptr;
+    // Holds the desktop's screen saver off while a scan session stores frames (null: no hold).
+    platform::ScreenSaverInhibitor* screenSaver = nullptr;
     // The splash shown while the windows are made; the main window frees it when its show
     // handler is done (null: no splash).
     shared::TssfSplashScreenForm* splash = nullptr;

@@ -204,6 +204,7 @@ public:
     int64_t PlayerSliderPosition() override { return 0; }
     void GrabPlayerFrame(int64_t) override {}
     void SetFrameSparkTimer(bool) override {}
+    void CapturingChanged(bool) override {}
     void ShowReviewImage(const FrameBitmap&) override {}
     void MoveReviewSlider(int32_t) override {}
     void SetCompileWindowTimer(bool) override {}

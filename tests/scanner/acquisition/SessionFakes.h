@@ -90,6 +90,7 @@ public:
     int64_t PlayerSliderPosition() override { return playerSlider; }
     void GrabPlayerFrame(int64_t frame) override { playerGrabs.push_back(frame); }
     void SetFrameSparkTimer(bool on) override { sparkTimer = on; }
+    void CapturingChanged(bool capturing) override { capturingChanges.push_back(capturing); }
     void MoveReviewSlider(int32_t position) override { sliderMoves.push_back(position); }
     void ShowReviewImage(const FrameBitmap& image) override
     {
@@ -130,6 +131,7 @@ public:
     std::vector<std::pair<std::string, int>> progress;
     std::vector<int> sleeps;
     std::vector<bool> deliveries;
+    std::vector<bool> capturingChanges;
     std::vector<int64_t> playerGrabs;
     std::function<void()> onPump;
     std::function<void()> onSleep;

@@ -178,6 +178,7 @@ TEST_F(ScanSessionTest, AFullBufferStopsTheSessionAndKeepsEveryFrame)
     EXPECT_TRUE(Contains(host.messages.Texts(), kFrameLimitText));
     EXPECT_TRUE(state.SessionStopped);
     EXPECT_FALSE(state.Capturing);
+    EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(state.FrameCounter, 102);
     EXPECT_EQ(CountStoredFrames(state.DataRoot), 102);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 101);
@@ -263,6 +264,7 @@ TEST_F(ScanSessionTest, AMotorFailureCancelsWithLaserAndLampOff)
     EXPECT_TRUE(Contains(host.messages.Texts(), kMotorFailureText));
     EXPECT_FALSE(state.SessionStarted);
     EXPECT_FALSE(state.Capturing);
+    EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.rig.LaserOn, 0);
     EXPECT_FALSE(host.board.LaserOn());
     EXPECT_FALSE(host.board.LampOn());

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "platform/parport/SimulatedParallelPort.h"
 #include "scanner/app/msrMainFormPM.h"
@@ -96,6 +97,34 @@ public:
     bool throws = false;
 };
 
+// A desktop's screen saver service that keeps one hold at a time, as the real one is used, and
+// records each hold taken ("hold <reason>") and each hold released ("release"). With `refuse` it
+// answers as a desktop without the service: "refused", and no hold.
+class FakeScreenSaver : public platform::ScreenSaverInhibitor {
+public:
+    common::Status Inhibit(const std::string& reason) override
+    {
+        if (refuse) {
+            calls.push_back("refused");
+            return common::Status::Fail("The screen saver cannot be held off: no service.");
+        }
+        if (!held)
+            calls.push_back("hold " + reason);
+        held = true;
+        return common::Status::Ok();
+    }
+    void Release() override
+    {
+        if (held)
+            calls.push_back("release");
+        held = false;
+    }
+
+    bool refuse = false;
+    bool held = false;
+    std::vector<std::string> calls;
+};
+
 // A preview that records what the window asks of it; `glErrors` are the codes its error query
 // gives, the last one for ever when `stuck` (a lost context).
 class FakePreview : public ScannerPreview {
@@ -167,6 +196,7 @@ public:
         services.messages = &messages;
         services.sleeper = &sleeper;
         services.desktop = &desktop;
+        services.screenSaver = &screenSaver;
         services.splash = splash;
         services.dataRoot = DataRoot();
         services.programFolder = ProgramFolder();
@@ -225,6 +255,7 @@ public:
     RecordingMessageSink messages;
     FakeSleeper sleeper;
     FakeDesktop desktop;
+    FakeScreenSaver screenSaver;
     platform::SimulatedIoBoard board;
     platform::SimulatedParallelPort port;
     FakeRigClock clock;

@@ -81,16 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ClosePrompt, ::testing::ValuesIn(kCloseCases),
                              return std::string(row.param.name);
                          });
 
-TEST(ScreenSaver, IsRefusedOnlyWhileASessionStoresFrames)
-{
-    ScannerState state;
-    EXPECT_FALSE(RefuseScreenSaver(state));
-    state.Reviewing = true;
-    EXPECT_FALSE(RefuseScreenSaver(state));
-    state.Capturing = true;
-    EXPECT_TRUE(RefuseScreenSaver(state));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Frame store
 

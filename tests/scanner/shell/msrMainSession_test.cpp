@@ -1,0 +1,153 @@
+// The scanner's main window running a scan session over a fake camera on the offscreen platform:
+// the desktop's screen saver is held off while the session stores frames, and let go by every
+// road that ends the capture.
+#include <QAction>
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/msrScanSession.h"
+#include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/CaseNames.h"
+
+using namespace scanner;
+using common::MessageAnswer;
+
+namespace {
+
+class ScreenSaverHold : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        camera1.width = 80;
+        camera1.height = 60;
+        h.Create();
+        h.form->SetVideoComponents(&camera1, &camera2);
+        h.form->resize(1200, 900);
+        h.form->show();
+        QCoreApplication::processEvents();
+        h.messages.entries.clear();
+    }
+
+    TmsrMainForm& Form() { return *h.form; }
+    ScannerState& State() { return h.form->State(); }
+
+    // Camera 1 delivers a frame, as its capture thread would.
+    void DeliverFrame()
+    {
+        ASSERT_NE(camera1.events, nullptr);
+        camera1.events->FrameCaptureCompleted(MakeFrame(80, 60), true, ++frameNumber);
+    }
+
+    // Live video, a free-running session on disc (no turntable): Initialize from the Scan menu.
+    void Initialize()
+    {
+        auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+        process->Settings.PcControl = false;
+        process->Settings.BufferOnDisc = true;
+        process->Settings.FrameFormat = kUncompressedFrames;
+        process->Settings.ScanKind = kGeometryScan;
+        Form().VideoOn1->trigger();
+        ASSERT_TRUE(State().LiveVideoOn);
+        DeliverFrame();
+        Form().Initialize1->trigger();
+        ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+        h.messages.entries.clear();
+    }
+
+    // Start from the Scan menu, and two frames stored.
+    void StartAndStore()
+    {
+        Form().StartScan1->trigger();
+        ASSERT_TRUE(State().Capturing) << ::testing::PrintToString(h.messages.Texts());
+        DeliverFrame();
+        DeliverFrame();
+        ASSERT_EQ(State().FrameCounter, 2);
+    }
+
+    FakeComponent camera1{"USB Camera"};
+    FakeComponent camera2{"Second Camera"};
+    ScannerHarness h;
+    int64_t frameNumber = 0;
+};
+
+// How a capture ends, and what the window shows of it having ended.
+struct EndRoad {
+    const char* name;
+    std::vector<MessageAnswer> answers;
+    std::function<void(TmsrMainForm&)> end;
+    std::function<bool(ScannerHarness&)> ended;
+};
+
+class ScreenSaverHoldEnds : public ScreenSaverHold,
+                            public ::testing::WithParamInterface<EndRoad> {};
+
+TEST_P(ScreenSaverHoldEnds, IsTakenAtStartAndReleasedWhenTheCaptureEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(Initialize());
+    EXPECT_TRUE(h.screenSaver.calls.empty()); // an initialized session stores nothing yet
+    ASSERT_NO_FATAL_FAILURE(StartAndStore());
+    ASSERT_EQ(h.screenSaver.calls.size(), 1u);
+    EXPECT_EQ(h.screenSaver.calls[0].rfind("hold ", 0), 0u);
+    EXPECT_GT(h.screenSaver.calls[0].size(), std::string("hold ").size()); // with a reason
+    EXPECT_TRUE(h.screenSaver.held);
+
+    const EndRoad& road = GetParam();
+    h.messages.answers.assign(road.answers.begin(), road.answers.end());
+    road.end(Form());
+    ASSERT_TRUE(road.ended(h)) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_FALSE(h.screenSaver.held);
+    EXPECT_EQ(h.screenSaver.calls, (std::vector<std::string>{h.screenSaver.calls[0], "release"}));
+}
+
+const EndRoad kEndRoads[] = {
+    {"Stop",
+     {},
+     [](TmsrMainForm& form) { form.StopScan1->trigger(); },
+     [](ScannerHarness& h) { return h.form->State().SessionStopped; }},
+    {"Cancel",
+     {},
+     [](TmsrMainForm& form) { form.Cancel1->trigger(); },
+     [](ScannerHarness& h) {
+         return h.form->PanelText(1).toStdString() == " Scan Session Canceled";
+     }},
+    // Yes to closing, No to clearing the frames.
+    {"CloseTheWindow",
+     {MessageAnswer::Yes, MessageAnswer::No},
+     [](TmsrMainForm& form) { form.close(); },
+     [](ScannerHarness& h) { return h.terminated == 1; }},
+    // What a termination signal runs: no questions.
+    {"TerminationRequest",
+     {},
+     [](TmsrMainForm& form) { form.ShutDownScanner(); },
+     [](ScannerHarness& h) { return h.terminated == 1; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScreenSaverHoldEnds, ::testing::ValuesIn(kEndRoads),
+                         CaseNameFrom<&EndRoad::name>());
+
+// A desktop without a screen saver service: the session stores its frames and nobody is told.
+TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
+{
+    h.screenSaver.refuse = true;
+    ASSERT_NO_FATAL_FAILURE(Initialize());
+    const QString refusals = Form().PanelText(2);
+    Form().StartScan1->trigger();
+    ASSERT_TRUE(State().Capturing);
+    EXPECT_EQ(Form().PanelText(1).toStdString(), " Scan Session Started");
+    DeliverFrame();
+    DeliverFrame();
+    EXPECT_EQ(State().FrameCounter, 2);
+    EXPECT_EQ(h.screenSaver.calls, (std::vector<std::string>{"refused"}));
+    EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(Form().PanelText(2), refusals);
+}
+
+} // namespace
