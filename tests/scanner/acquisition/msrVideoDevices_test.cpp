@@ -90,6 +90,7 @@ TEST_F(DevicesTest, ACameraOneChoiceRestartsCameraOneAloneAtTheNewSize)
     live.StartSecondCamera();
     ASSERT_TRUE(state.SecondCameraOn);
     camera1.calls.clear();
+    liveHost.modelsFreed = 0;
     camera1.width = 640; // the new size's stream
     camera1.height = 480;
     devices.Camera1Choice(CameraList::Size, 0);

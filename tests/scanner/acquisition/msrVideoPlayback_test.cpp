@@ -122,6 +122,7 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
     liveHost.choices.rotation = VideoRotation::CW; // the camera's picture was turned
     liveHost.calls.clear();
     camera1.calls.clear();
+    liveHost.modelsFreed = 0;
     Open("turn.take2.avi");
 
     EXPECT_FALSE(state.LiveVideoOn);
