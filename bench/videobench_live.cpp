@@ -38,7 +38,7 @@ public:
 };
 
 // Shows each picture as the window does: a copy into the video image's own picture.
-class BenchHost : public LiveVideoHost {
+class BenchHost : public LiveVideoHost, public CapturedFrameSink {
 public:
     void ShowStatus(int, const std::string&) override {}
     const LiveVideoChoices& Choices() override { return choices; }
@@ -54,7 +54,7 @@ public:
     void ResetCompileSettingsSliders(int) override {}
     void ToggleCapturePanel() override {}
     void ToggleFoldVideo() override {}
-    void CaptureSessionFrame(FrameBitmap&) override {}
+    void CaptureFrame(FrameBitmap&) override {}
     void DrawHistogram() override {}
     void ShowVideoImage(const DisplayPicture& picture) override
     {
@@ -214,7 +214,7 @@ int RunVideoBenchLive(int argc, char** argv)
                                        height - height / 8, way.overlay};
         NoMessages messages;
         NoComponent camera1, camera2;
-        LiveVideo live(state, bitmaps, camera1, camera2, host, messages);
+        LiveVideo live(state, bitmaps, host, camera1, camera2, host, messages);
         // The layer hands over frames it owns; the copy made here stands for that and is not
         // timed.
         std::vector<double> times;

@@ -38,10 +38,11 @@ VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWi
     return layout;
 }
 
-LiveVideo::LiveVideo(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
-                     VideoComponent& camera2, LiveVideoHost& host, MessageSink& messages)
-    : m_state(state), m_frames(frames), m_camera1(camera1), m_camera2(camera2), m_host(host),
-      m_messages(messages)
+LiveVideo::LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
+                     VideoComponent& camera1, VideoComponent& camera2, LiveVideoHost& host,
+                     MessageSink& messages)
+    : m_state(state), m_frames(frames), m_session(session), m_camera1(camera1), m_camera2(camera2),
+      m_host(host), m_messages(messages)
 {
 }
 
@@ -204,7 +205,7 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
     m_frames.GrabbedFrame = std::move(frame);
     if (m_state.Capturing) {
         // A session takes the frame as it is: nothing is turned, folded or shown here.
-        m_host.CaptureSessionFrame(m_frames.GrabbedFrame);
+        m_session.CaptureFrame(m_frames.GrabbedFrame);
     } else {
         ShowCamera1Frame();
     }

@@ -39,6 +39,15 @@ struct VideoImageLayout {
 VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWidth,
                                   int frameHeight);
 
+// Where live video hands each camera 1 or player frame while Capturing: the scan session. The
+// frame is the one delivered, untouched; the taker may replace it (a stack's average, the two
+// cameras combined).
+class CapturedFrameSink {
+public:
+    virtual ~CapturedFrameSink() = default;
+    virtual void CaptureFrame(FrameBitmap& frame) = 0;
+};
+
 // The choices of other windows the live path reads at each frame.
 struct LiveVideoChoices {
     VideoRotation rotation = VideoRotation::None;
@@ -74,9 +83,6 @@ public:
     virtual void ResetCompileSettingsSliders(int frameWidth) = 0;
     virtual void ToggleCapturePanel() = 0;
     virtual void ToggleFoldVideo() = 0;
-    // While Capturing, the scan session takes each camera 1 or player frame as it came; the
-    // session may replace it (a stack's average, the two cameras combined).
-    virtual void CaptureSessionFrame(FrameBitmap& frame) = 0;
     virtual void DrawHistogram() = 0;
     // The video image shows `picture`; it keeps its own copy.
     virtual void ShowVideoImage(const DisplayPicture& picture) = 0;
@@ -87,8 +93,10 @@ public:
 
 class LiveVideo {
 public:
-    LiveVideo(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
-              VideoComponent& camera2, LiveVideoHost& host, common::MessageSink& messages);
+    // `session` takes the frames while Capturing.
+    LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
+              VideoComponent& camera1, VideoComponent& camera2, LiveVideoHost& host,
+              common::MessageSink& messages);
 
     void StartLiveVideo();
     void StopLiveVideo();
@@ -124,6 +132,7 @@ private:
 
     ScannerState& m_state;
     LiveVideoFrames& m_frames;
+    CapturedFrameSink& m_session;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
     LiveVideoHost& m_host;

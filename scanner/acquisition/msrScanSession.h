@@ -9,6 +9,7 @@
 #include "scanner/acquisition/clsProcessSettingsFile.h"
 #include "scanner/acquisition/msrFrameCapture.h"
 #include "scanner/acquisition/msrFrameProcessing.h"
+#include "scanner/acquisition/msrLiveVideo.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/pciDeviceControl.h"
@@ -100,7 +101,7 @@ public:
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
 
-class ScanSession {
+class ScanSession : public CapturedFrameSink {
 public:
     ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
 
@@ -115,7 +116,7 @@ public:
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
     // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with
     // the stack's average or the two cameras combined).
-    void CaptureFrame(FrameBitmap& frame);
+    void CaptureFrame(FrameBitmap& frame) override;
     // One tick of the player feed's timer.
     void FrameSparkTick();
 

@@ -144,7 +144,6 @@ void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
     m_windows = windows;
     m_session.reset();
     m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
-    m_session->AttachVideo();
     ReviewSessionSteps steps;
     steps.reloadAndProcessFrame = [this] { m_session->Session().ReloadReviewFrame(); };
     steps.compiling = [this] { return m_state.Compiling; };
@@ -185,8 +184,6 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
         return;
     m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
     AttachVideoHooks();
-    if (m_session)
-        m_session->AttachVideo();
 }
 
 void TmsrMainForm::AttachVideoHooks()

@@ -11,6 +11,7 @@
 
 #include "platform/system/PresenceLock.h"
 #include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrScannerServices.h"
@@ -137,6 +138,8 @@ public:
     QWidget* ViewPanel() override { return Panel1; }
     ScannerState& State() override { return m_state; }
     const ScannerState& State() const { return m_state; }
+    // The scanner without its windows: the state, the frames, the session.
+    ScannerCore& Core() { return m_core; }
 
     QString PanelText(int panel) const;
     bool Closing() const { return m_closing; }
@@ -202,7 +205,8 @@ private:
     std::vector<std::string> PendingGLErrors();
 
     ScannerServices m_services;
-    ScannerState m_state;
+    ScannerCore m_core;
+    ScannerState& m_state = m_core.State();
     ScannerWindows m_windows;
     AcquisitionHooks m_acquisition;
     ScannerPreview m_noPreview;

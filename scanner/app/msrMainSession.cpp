@@ -20,9 +20,6 @@ namespace scanner {
 
 namespace {
 
-// What the desktop may show as the reason of the screen saver hold.
-constexpr const char* kScreenSaverHoldReason = "A scan session is capturing camera frames";
-
 QString ToQString(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -32,29 +29,31 @@ QString ToQString(const std::string& text)
 
 TmsrMainSession::TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
                                  const ScannerWindows& windows)
-    : m_form(form), m_services(services), m_windows(windows),
-      m_session(form.State(), m_store, *this)
+    : m_form(form), m_services(services), m_windows(windows)
 {
     m_frameSpark = new QTimer(&form);
     m_frameSpark->setObjectName("clsFrameSpark");
     m_frameSpark->setInterval(1);
     QObject::connect(m_frameSpark, &QTimer::timeout, &form,
-                     [this] { m_form.RunSessionCommand([this] { m_session.FrameSparkTick(); }); });
+                     [this] { m_form.RunSessionCommand([this] { Session().FrameSparkTick(); }); });
+    form.Core().Attach(*this, *this, *this, services.screenSaver);
 }
 
 TmsrMainSession::~TmsrMainSession()
 {
     m_frameSpark->stop();
-    // A session that goes stores no more frames.
-    CapturingChanged(false);
-    if (TmsrMainVideo* video = m_form.Video())
-        video->SetSessionCapture({});
+    // The session keeps its state; without its windows it stores no frames and holds nothing.
+    m_form.Core().Detach();
 }
 
-void TmsrMainSession::AttachVideo()
+ScanSession& TmsrMainSession::Session()
 {
-    if (TmsrMainVideo* video = m_form.Video())
-        video->SetSessionCapture([this](FrameBitmap& frame) { m_session.CaptureFrame(frame); });
+    return m_form.Core().Session();
+}
+
+const ScannerStore& TmsrMainSession::Store() const
+{
+    return m_form.Core().CompiledScan();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,21 +134,6 @@ Status TmsrMainSession::ApplyMotorSettings()
 // ---------------------------------------------------------------------------------------------
 // Video
 
-const FrameBitmap& TmsrMainSession::GrabbedFrame()
-{
-    TmsrMainVideo* video = m_form.Video();
-    return video ? video->Frames().GrabbedFrame : m_noFrame;
-}
-
-bool TmsrMainSession::Camera2Frame(FrameBitmap& frame)
-{
-    TmsrMainVideo* video = m_form.Video();
-    if (!video || video->Frames().Camera2Frame.Empty())
-        return false;
-    frame = video->Frames().Camera2Frame;
-    return true;
-}
-
 void TmsrMainSession::SetFrameDelivery(bool on)
 {
     if (TmsrMainVideo* video = m_form.Video())
@@ -192,20 +176,6 @@ void TmsrMainSession::SetFrameSparkTimer(bool on)
         m_frameSpark->start();
     else
         m_frameSpark->stop();
-}
-
-void TmsrMainSession::CapturingChanged(bool capturing)
-{
-    platform::ScreenSaverInhibitor* screenSaver = m_services.screenSaver;
-    if (screenSaver == nullptr)
-        return;
-    if (capturing) {
-        // Without a screen saver service the session runs all the same; the user is not told,
-        // since there is nothing to do about it.
-        (void)screenSaver->Inhibit(kScreenSaverHoldReason);
-    } else {
-        screenSaver->Release();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,9 +232,9 @@ void TmsrMainSession::InitVideoMode()
     ShowStatus(1, " Video Mode Initialized");
 }
 
-void TmsrMainSession::BuildFromCompiledScan()
+void TmsrMainSession::BuildFromCompiledScan(const ScannerStore& compiled)
 {
-    m_form.Preview().BuildFromCompiledScan(m_store);
+    m_form.Preview().BuildFromCompiledScan(compiled);
     // The build may have switched graphics mode on.
     m_form.ShowGraphicsMarks();
 }

@@ -183,8 +183,8 @@ TmsrMainVideo::TmsrMainVideo(TmsrMainForm& form, const ScannerServices& services
                              const ScannerWindows& windows, VideoComponent& camera1,
                              VideoComponent& camera2)
     : m_form(form), m_services(services), m_windows(windows), m_video(windows.video),
-      m_camera1(camera1), m_camera2(camera2), m_state(form.State()),
-      m_live(m_state, m_frames, camera1, camera2, *this, Messages()),
+      m_camera1(camera1), m_camera2(camera2), m_state(form.State()), m_frames(form.Core().Frames()),
+      m_live(m_state, m_frames, form.Core().FrameSink(), camera1, camera2, *this, Messages()),
       m_recording(m_state, camera1, m_live, *this, Messages()),
       m_player(m_state, camera1, m_live, *this, *this, Messages()),
       m_transcoding(m_state, camera1, m_player, *this, Messages()),
@@ -344,17 +344,6 @@ void TmsrMainVideo::FreePreviewModel()
 
 // ---------------------------------------------------------------------------------------------
 // Scan session
-
-void TmsrMainVideo::CaptureSessionFrame(FrameBitmap& frame)
-{
-    if (m_sessionCapture)
-        m_sessionCapture(frame);
-}
-
-void TmsrMainVideo::SetSessionCapture(std::function<void(FrameBitmap&)> capture)
-{
-    m_sessionCapture = std::move(capture);
-}
 
 void TmsrMainVideo::SetSessionFrameDelivery(bool on)
 {

@@ -64,10 +64,8 @@ public:
     // Player > "Transcode Video": the codec list refilled, then the window.
     void TranscodeVideoCommand();
 
-    // What the scan session asks of the video: the frame event's capture handlers (set by the
-    // session), camera 1's frame delivery, the picture, leaving video for the review, and the
-    // player it reads frame by frame.
-    void SetSessionCapture(std::function<void(FrameBitmap&)> capture);
+    // What the scan session asks of the video: camera 1's frame delivery, the picture, leaving
+    // video for the review, and the player it reads frame by frame.
     void SetSessionFrameDelivery(bool on);
     void ShowSessionFrame(const FrameBitmap& frame);
     void CloseVideoMode();
@@ -95,7 +93,6 @@ private:
     void ResetCompileSettingsSliders(int frameWidth) override;
     void ToggleCapturePanel() override;
     void ToggleFoldVideo() override;
-    void CaptureSessionFrame(FrameBitmap& frame) override;
     void DrawHistogram() override;
     void ShowVideoImage(const DisplayPicture& picture) override;
     void Repaint() override;
@@ -196,7 +193,7 @@ private:
     VideoComponent& m_camera2;
     ScannerState& m_state;
     LiveVideoChoices m_choices;
-    LiveVideoFrames m_frames;
+    LiveVideoFrames& m_frames;   // the core's
     int32_t m_markedColumn = -1; // the centre marker's column on the shown picture; -1: none
     LiveVideo m_live;
     DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
@@ -208,7 +205,6 @@ private:
     VideoDevices m_devices;
     std::unique_ptr<CameraEvents> m_events1;
     std::unique_ptr<CameraEvents> m_events2;
-    std::function<void(FrameBitmap&)> m_sessionCapture;
 };
 
 } // namespace scanner

@@ -155,7 +155,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeLiveHost : public LiveVideoHost {
+class FakeLiveHost : public LiveVideoHost, public CapturedFrameSink {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     const LiveVideoChoices& Choices() override { return choices; }
@@ -198,7 +198,8 @@ public:
         calls.push_back("fold");
         state->FoldVideoOn = !state->FoldVideoOn;
     }
-    void CaptureSessionFrame(FrameBitmap& frame) override { captures.push_back(frame); }
+    // The session's side: the frames it was handed.
+    void CaptureFrame(FrameBitmap& frame) override { captures.push_back(frame); }
     void DrawHistogram() override { ++histograms; }
     // Kept as frames, so tests read the shown colours as they read frames.
     void ShowVideoImage(const DisplayPicture& picture) override

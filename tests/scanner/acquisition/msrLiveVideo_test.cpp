@@ -47,7 +47,7 @@ protected:
     FakeComponent camera2{"Second Camera"};
     FakeLiveHost host;
     RecordingMessageSink messages;
-    LiveVideo video{state, frames, camera1, camera2, host, messages};
+    LiveVideo video{state, frames, host, camera1, camera2, host, messages};
 };
 
 // ---------------------------------------------------------------------------------------------

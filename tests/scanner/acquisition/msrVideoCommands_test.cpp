@@ -116,7 +116,7 @@ protected:
     NullRecordingHost recordingHost;
     NullPlayerHost playerHost;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, camera1, camera2, liveHost, messages};
+    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
     VideoRecording recording{state, camera1, live, recordingHost, messages};
     VideoPlayback player{state, camera1, live, liveHost, playerHost, messages};
     VideoCommands commands{state,     frames, camera1,  camera2, live,

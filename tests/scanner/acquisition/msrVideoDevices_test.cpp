@@ -54,7 +54,7 @@ protected:
     FakeLiveHost liveHost;
     FakeDevicesHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, camera1, camera2, liveHost, messages};
+    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
     VideoDevices devices{state, camera1, camera2, live, host, messages};
 };
 

@@ -106,7 +106,7 @@ protected:
     FakePlayerHost host;
     FakeTranscodingHost transcodingHost;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, camera1, camera2, liveHost, messages};
+    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
     VideoPlayback player{state, camera1, live, liveHost, host, messages};
     VideoTranscoding transcoding{state, camera1, player, transcodingHost, messages};
 };

@@ -87,7 +87,7 @@ protected:
     FakeLiveHost liveHost;
     FakeRecordingHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, camera1, camera2, liveHost, messages};
+    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
     VideoRecording recording{state, camera1, live, host, messages};
 };
 

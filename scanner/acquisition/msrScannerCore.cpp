@@ -1,0 +1,276 @@
+#include "scanner/acquisition/msrScannerCore.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kScreenSaverHoldReason = "A scan session is capturing camera frames";
+
+// The program's side before it is attached: nothing shown, every question answered No, the
+// settings of a fresh installation, no video.
+class Unattached : public SessionScreen,
+                   public SessionSettings,
+                   public SessionVideo,
+                   private MessageSink {
+public:
+    void ShowProgress() override {}
+    void SetProgress(const std::string&, const std::string&, int) override {}
+    void CloseProgress() override {}
+    void ShowStatus(int, const std::string&) override {}
+    void PumpEvents() override {}
+    MessageSink& Messages() override { return *this; }
+    void Sleep(int) override {}
+    void ShowCapturedFrame(const FrameBitmap&) override {}
+    void ShowReviewImage(const FrameBitmap&) override {}
+    void MoveReviewSlider(int32_t) override {}
+    void SetCompileWindowTimer(bool) override {}
+    void LayoutReviewPanel() override {}
+    void SetReviewRanges() override {}
+    void ShowCompileWindow() override {}
+    void ToggleGraphicsMode() override {}
+    void InitVideoMode() override {}
+    void BuildFromCompiledScan(const ScannerStore&) override {}
+    void ShowTexturePreview(const FrameBitmap&) override {}
+
+    ProcessSettings ProcessChoices() override { return DefaultProcessSettingsValues(); }
+    RigState& Rig() override { return m_rig; }
+    RigServices RigAccess() override { return {}; }
+    int SettleTimeMs() override { return 0; }
+    Status ApplyMotorSettings() override { return Status::Ok(); }
+
+    void SetFrameDelivery(bool) override {}
+    void CloseVideoMode() override {}
+    void PausePlayer() override {}
+    int64_t PlayerSliderPosition() override { return 0; }
+    void GrabPlayerFrame(int64_t) override {}
+    void SetFrameSparkTimer(bool) override {}
+
+private:
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
+    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
+
+    RigState m_rig;
+};
+
+Unattached& Nobody()
+{
+    static Unattached nobody;
+    return nobody;
+}
+
+} // namespace
+
+ScannerCore::ScannerCore()
+    : m_session(m_state, m_store, *this), m_screen(&Nobody()), m_settings(&Nobody()),
+      m_video(&Nobody())
+{
+}
+
+ScannerCore::~ScannerCore()
+{
+    Detach();
+}
+
+void ScannerCore::Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo& video,
+                         platform::ScreenSaverInhibitor* screenSaver)
+{
+    m_screen = &screen;
+    m_settings = &settings;
+    m_video = &video;
+    m_screenSaver = screenSaver;
+}
+
+void ScannerCore::Detach()
+{
+    if (m_screenSaver != nullptr)
+        m_screenSaver->Release();
+    m_screen = &Nobody();
+    m_settings = &Nobody();
+    m_video = &Nobody();
+    m_screenSaver = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen
+
+void ScannerCore::ShowProgress()
+{
+    m_screen->ShowProgress();
+}
+
+void ScannerCore::SetProgress(const std::string& caption, const std::string& status, int percent)
+{
+    m_screen->SetProgress(caption, status, percent);
+}
+
+void ScannerCore::CloseProgress()
+{
+    m_screen->CloseProgress();
+}
+
+void ScannerCore::ShowStatus(int panel, const std::string& text)
+{
+    m_screen->ShowStatus(panel, text);
+}
+
+void ScannerCore::PumpEvents()
+{
+    m_screen->PumpEvents();
+}
+
+MessageSink& ScannerCore::Messages()
+{
+    return m_screen->Messages();
+}
+
+void ScannerCore::Sleep(int milliseconds)
+{
+    m_screen->Sleep(milliseconds);
+}
+
+void ScannerCore::ShowCapturedFrame(const FrameBitmap& frame)
+{
+    m_screen->ShowCapturedFrame(frame);
+}
+
+void ScannerCore::ShowReviewImage(const FrameBitmap& image)
+{
+    m_screen->ShowReviewImage(image);
+}
+
+void ScannerCore::MoveReviewSlider(int32_t position)
+{
+    m_screen->MoveReviewSlider(position);
+}
+
+void ScannerCore::SetCompileWindowTimer(bool on)
+{
+    m_screen->SetCompileWindowTimer(on);
+}
+
+void ScannerCore::LayoutReviewPanel()
+{
+    m_screen->LayoutReviewPanel();
+}
+
+void ScannerCore::SetReviewRanges()
+{
+    m_screen->SetReviewRanges();
+}
+
+void ScannerCore::ShowCompileWindow()
+{
+    m_screen->ShowCompileWindow();
+}
+
+void ScannerCore::ToggleGraphicsMode()
+{
+    m_screen->ToggleGraphicsMode();
+}
+
+void ScannerCore::InitVideoMode()
+{
+    m_screen->InitVideoMode();
+}
+
+void ScannerCore::BuildFromCompiledScan()
+{
+    m_screen->BuildFromCompiledScan(m_store);
+}
+
+void ScannerCore::ShowTexturePreview(const FrameBitmap& strip)
+{
+    m_screen->ShowTexturePreview(strip);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and rig
+
+ProcessSettings ScannerCore::ProcessChoices()
+{
+    return m_settings->ProcessChoices();
+}
+
+RigState& ScannerCore::Rig()
+{
+    return m_settings->Rig();
+}
+
+RigServices ScannerCore::RigAccess()
+{
+    return m_settings->RigAccess();
+}
+
+int ScannerCore::SettleTimeMs()
+{
+    return m_settings->SettleTimeMs();
+}
+
+Status ScannerCore::ApplyMotorSettings()
+{
+    return m_settings->ApplyMotorSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video and frames
+
+const FrameBitmap& ScannerCore::GrabbedFrame()
+{
+    return m_frames.GrabbedFrame;
+}
+
+bool ScannerCore::Camera2Frame(FrameBitmap& frame)
+{
+    if (m_frames.Camera2Frame.Empty())
+        return false;
+    frame = m_frames.Camera2Frame;
+    return true;
+}
+
+void ScannerCore::SetFrameDelivery(bool on)
+{
+    m_video->SetFrameDelivery(on);
+}
+
+void ScannerCore::CloseVideoMode()
+{
+    m_video->CloseVideoMode();
+}
+
+void ScannerCore::PausePlayer()
+{
+    m_video->PausePlayer();
+}
+
+int64_t ScannerCore::PlayerSliderPosition()
+{
+    return m_video->PlayerSliderPosition();
+}
+
+void ScannerCore::GrabPlayerFrame(int64_t frame)
+{
+    m_video->GrabPlayerFrame(frame);
+}
+
+void ScannerCore::SetFrameSparkTimer(bool on)
+{
+    m_video->SetFrameSparkTimer(on);
+}
+
+void ScannerCore::CapturingChanged(bool capturing)
+{
+    if (m_screenSaver == nullptr)
+        return;
+    if (capturing) {
+        // Without a screen saver service the session runs all the same; the user is not told,
+        // since there is nothing to do about it.
+        (void)m_screenSaver->Inhibit(kScreenSaverHoldReason);
+    } else {
+        m_screenSaver->Release();
+    }
+}
+
+} // namespace scanner

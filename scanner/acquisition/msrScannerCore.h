@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/MessageSink.h"
+#include "common/Status.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
+#include "scanner/acquisition/msrLiveVideo.h"
+#include "scanner/acquisition/msrScanSession.h"
+
+namespace scanner {
+
+// The scanner without its windows: the state every part shares, the live video's frame bitmaps,
+// the compiled scan and the scan session, wired to each other directly. A camera frame reaches
+// the session as an argument (LiveVideo hands it to FrameSink()); the session reads the current
+// frames from here, not through a window.
+//
+// What the session needs of the program around it comes through three small interfaces, one
+// job each: the screen (texts, pictures, boxes, progress and the windows the review shows in),
+// the settings windows and the rig, and the video source the session stops, pauses and reads.
+// The main window implements them over its windows; the benchmark over the simulated rig.
+
+// What the session shows and asks on the screen.
+class SessionScreen : public SessionProgress {
+public:
+    virtual common::MessageSink& Messages() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+    // The main window's image shows a captured frame.
+    virtual void ShowCapturedFrame(const FrameBitmap& frame) = 0;
+    // The image shows a reviewed or compiled frame as processed.
+    virtual void ShowReviewImage(const FrameBitmap& image) = 0;
+    // The compile moves the "Goto Frame" slider as a user would: its frame number and label
+    // follow.
+    virtual void MoveReviewSlider(int32_t position) = 0;
+    virtual void SetCompileWindowTimer(bool on) = 0;
+    virtual void LayoutReviewPanel() = 0;
+    virtual void SetReviewRanges() = 0;
+    virtual void ShowCompileWindow() = 0;
+    // Back from the OpenGL view to the video image (recompile in graphics mode), and the
+    // panel's video mode again afterwards.
+    virtual void ToggleGraphicsMode() = 0;
+    virtual void InitVideoMode() = 0;
+    // The preview of the scan just compiled into `compiled`.
+    virtual void BuildFromCompiledScan(const ScannerStore& compiled) = 0;
+    // The strip in the main window's image, laid out for its own size.
+    virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
+};
+
+// The settings windows' values and the rig, read at the moment of use.
+class SessionSettings {
+public:
+    virtual ~SessionSettings() = default;
+    virtual ProcessSettings ProcessChoices() = 0;
+    virtual RigState& Rig() = 0;
+    virtual RigServices RigAccess() = 0;
+    virtual int SettleTimeMs() = 0;
+    // The Device Interface Settings window's motor values to the rig.
+    virtual common::Status ApplyMotorSettings() = 0;
+};
+
+// The video source a session reads: camera 1 or the player.
+class SessionVideo {
+public:
+    virtual ~SessionVideo() = default;
+    // Camera 1's frame delivery (burst capture): off drops the frames already on their way.
+    virtual void SetFrameDelivery(bool on) = 0;
+    // Live video and the player stop for the review.
+    virtual void CloseVideoMode() = 0;
+    virtual void PausePlayer() = 0;
+    virtual int64_t PlayerSliderPosition() = 0;
+    // Seeks the player to `frame` and grabs it; the frame comes back through FrameSink().
+    virtual void GrabPlayerFrame(int64_t frame) = 0;
+    // The player feed's timer (clsFrameSpark, 1 ms).
+    virtual void SetFrameSparkTimer(bool on) = 0;
+};
+
+class ScannerCore : private ScanSessionHost {
+public:
+    ScannerCore();
+    ~ScannerCore() override;
+    ScannerCore(const ScannerCore&) = delete;
+    ScannerCore& operator=(const ScannerCore&) = delete;
+
+    // The program's side, once it is there; until then the session sees no video, the settings
+    // of a fresh installation and a screen that shows nothing. `screenSaver` (may be null) is
+    // held off while a session captures.
+    void Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo& video,
+                platform::ScreenSaverInhibitor* screenSaver);
+    // The program's side goes: a hold on the screen saver ends, the stand-ins come back.
+    void Detach();
+
+    ScannerState& State() { return m_state; }
+    const ScannerState& State() const { return m_state; }
+    LiveVideoFrames& Frames() { return m_frames; }
+    ScanSession& Session() { return m_session; }
+    // The grid the last compile filled.
+    const ScannerStore& CompiledScan() const { return m_store; }
+    // Where live video hands every frame while a session captures.
+    CapturedFrameSink& FrameSink() { return m_session; }
+
+private:
+    // ScanSessionHost: the screen's, the settings' and the video's parts go to them; the frames
+    // and the screen saver are the core's own.
+    void ShowProgress() override;
+    void SetProgress(const std::string& caption, const std::string& status, int percent) override;
+    void CloseProgress() override;
+    void ShowStatus(int panel, const std::string& text) override;
+    void PumpEvents() override;
+    common::MessageSink& Messages() override;
+    void Sleep(int milliseconds) override;
+    ProcessSettings ProcessChoices() override;
+    RigState& Rig() override;
+    RigServices RigAccess() override;
+    int SettleTimeMs() override;
+    common::Status ApplyMotorSettings() override;
+    const FrameBitmap& GrabbedFrame() override;
+    bool Camera2Frame(FrameBitmap& frame) override;
+    void SetFrameDelivery(bool on) override;
+    void ShowCapturedFrame(const FrameBitmap& frame) override;
+    void CloseVideoMode() override;
+    void PausePlayer() override;
+    int64_t PlayerSliderPosition() override;
+    void GrabPlayerFrame(int64_t frame) override;
+    void SetFrameSparkTimer(bool on) override;
+    void CapturingChanged(bool capturing) override;
+    void ShowReviewImage(const FrameBitmap& image) override;
+    void MoveReviewSlider(int32_t position) override;
+    void SetCompileWindowTimer(bool on) override;
+    void LayoutReviewPanel() override;
+    void SetReviewRanges() override;
+    void ShowCompileWindow() override;
+    void ToggleGraphicsMode() override;
+    void InitVideoMode() override;
+    void BuildFromCompiledScan() override;
+    void ShowTexturePreview(const FrameBitmap& strip) override;
+
+    ScannerState m_state;
+    LiveVideoFrames m_frames;
+    ScannerStore m_store;
+    ScanSession m_session;
+    // Until Attach: stand-ins that show nothing, answer No and give no video.
+    SessionScreen* m_screen;
+    SessionSettings* m_settings;
+    SessionVideo* m_video;
+    platform::ScreenSaverInhibitor* m_screenSaver = nullptr;
+};
+
+} // namespace scanner
