@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/app/PixelCoverage.h"
 #include "builder/app/gtViewArithmetic.h"
+#include "geometry/PixelCoverage.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
 namespace scanner {
@@ -17,7 +17,7 @@ namespace scanner {
 // Every routine here needs the view's context current.
 
 // From this many triangles on, the preview is drawn from buffer objects through the triangles
-// that may cover a pixel centre (builder/app/PixelCoverage.h). A software renderer sets up every
+// that may cover a pixel centre (geometry/PixelCoverage.h). A software renderer sets up every
 // triangle on one thread; a scan of a million points has two million triangles, most smaller
 // than a pixel and covering no pixel centre, and drawing them all from the list takes several
 // times the 100 ms a frame may take. Leaving out those that draw nothing, and those surely
@@ -44,7 +44,7 @@ struct PreviewGLState {
     // The covering draw also leaves out the triangles hidden behind others, found from the
     // depths the model surely writes (kept here between frames: a picture-sized buffer).
     bool LeaveOutHiddenTriangles = true;
-    builder::NearestDepths Depths;
+    geometry::NearestDepths Depths;
     // The program that lights the buffer objects' fragments (shared/gtModelProgramPM.h); 0: the
     // fixed-function pipeline draws them.
     uint32_t ModelProgram = 0;
