@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/app/gtViewArithmetic.h"
 #include "geometry/PixelCoverage.h"
+#include "geometry/ViewBox.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
 namespace scanner {
@@ -13,7 +13,7 @@ namespace scanner {
 // The scanner's OpenGL preview state and routines: a smaller variant of the builder's unit. The
 // preview draws one compiled display list of untextured triangles; the logo scene draws three
 // textures. The arithmetic (view box, zoom, pan, viewport, centring, fitting) lives in
-// builder/app/gtViewArithmetic.h and scanner/preview/msrPreviewModelPM.h, free of OpenGL.
+// geometry/ViewBox.h and scanner/preview/msrPreviewModelPM.h, free of OpenGL.
 // Every routine here needs the view's context current.
 
 // From this many triangles on, the preview is drawn from buffer objects through the triangles
@@ -26,8 +26,8 @@ inline constexpr int32_t kCoveringDrawTriangles = 200000;
 
 // What the preview keeps between frames.
 struct PreviewGLState {
-    builder::ViewBox box;
-    builder::ViewportRect viewport;
+    geometry::ViewBox box;
+    geometry::ViewportRect viewport;
     int32_t PanLastX = 0, PanLastY = 0;
 
     // The first of three consecutive lists; the third holds the preview model. 0: none.

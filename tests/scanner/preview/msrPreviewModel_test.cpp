@@ -5,6 +5,7 @@
 #include "scanner/preview/msrPreviewModelPM.h"
 
 using namespace builder;
+using namespace geometry;
 
 using namespace scanner;
 
