@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

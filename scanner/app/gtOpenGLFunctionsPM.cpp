@@ -17,7 +17,6 @@
 #include "scanner/preview/msrPreviewModelPM.h"
 #include "shared/gtModelProgramPM.h"
 
-using namespace builder;
 using namespace common;
 using namespace geometry;
 

@@ -4,7 +4,6 @@
 #include "scanner/acquisition/msrTriangulationPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 
-using namespace builder;
 using namespace geometry;
 
 using namespace scanner;
