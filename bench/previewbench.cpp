@@ -53,9 +53,9 @@ public:
     {
         std::fprintf(stderr, "exception: %s\n", text.c_str());
     }
-    const builder::ColorSettingsRecord& ColorSettings() const override { return colors; }
+    const common::ColorSettingsRecord& ColorSettings() const override { return colors; }
 
-    builder::ColorSettingsRecord colors;
+    common::ColorSettingsRecord colors;
 };
 
 using Clock = std::chrono::steady_clock;
