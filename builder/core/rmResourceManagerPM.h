@@ -12,6 +12,7 @@
 #include "common/FrameLimits.h"
 #include "geometry/FrameRowGrid.h"
 #include "geometry/NothingValue.h"
+#include "geometry/TriangleNormal.h"
 
 namespace common {
 class MessageSink;
@@ -81,9 +82,8 @@ struct TriangleVertices {
     double X2 = kNothingValue, Y2 = kNothingValue, Z2 = kNothingValue;
 };
 
-struct FaceNormal {
-    double NX = kNothingValue, NY = kNothingValue, NZ = kNothingValue;
-};
+// A triangle's unit normal, in the record both programs' normal rule fills.
+using geometry::FaceNormal;
 
 struct TriangleTexCoords {
     double U0 = kNothingValue, V0 = kNothingValue;
