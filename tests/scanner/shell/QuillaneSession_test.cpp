@@ -18,17 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/MeshRadiusCheck.h"
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/clsCompilerSettingsFormPM.h"
 #include "scanner/acquisition/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/msrScanSession.h"
 #include "scanner/acquisition/msrScanSessionPanelFormPM.h"
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
-#include "scanner/rigsim/SimulatedScanSession.h"
 #include "tests/scanner/rigsim/StepPacer.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
