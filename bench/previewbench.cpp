@@ -53,10 +53,10 @@ public:
     {
         std::fprintf(stderr, "exception: %s\n", text.c_str());
     }
-    const builder::ColorSettingsRecord& ColorSettings() const override { return colors; }
+    const common::ColorSettingsRecord& ColorSettings() const override { return colors; }
     bool BackgroundGradientRemoved() const override { return colors.Background.Option != 0.0; }
 
-    builder::ColorSettingsRecord colors;
+    common::ColorSettingsRecord colors;
 };
 
 using Clock = std::chrono::steady_clock;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "bench/BenchArguments.h"
+#include "bench/MeshRadiusCheck.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/rigsim/SimulatedScanSession.h"
 

@@ -12,11 +12,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
-#include "builder/app/PixelCoverage.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/ParallelFor.h"
+#include "geometry/PixelCoverage.h"
 
 using namespace common;
+using namespace geometry;
 
 namespace builder {
 

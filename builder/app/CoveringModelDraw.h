@@ -9,13 +9,16 @@
 
 class QOpenGLExtraFunctions;
 
+namespace geometry {
+struct PixelMapping;
+}
+
 namespace builder {
 
 struct GLViewState;
-struct PixelMapping;
 
 // Draws the buffer-object model through index lists that hold only the triangles which may
-// cover a pixel centre (PixelCoverage.h).
+// cover a pixel centre (geometry/PixelCoverage.h).
 //
 // A software renderer runs the geometry of a draw (vertex work, triangle set-up and binning) on
 // one thread, at about 100 ns a triangle. Most triangles of a model of a million triangles seen
@@ -50,8 +53,9 @@ private:
 
     void PlanBatches(int32_t triangles);
     // Run by each worker: culls the next batch in list order until none is left.
-    void CullBatches(const float* vertices, const PixelMapping& mapping);
-    std::vector<std::jthread> StartCulling(const float* vertices, const PixelMapping& mapping);
+    void CullBatches(const float* vertices, const geometry::PixelMapping& mapping);
+    std::vector<std::jthread> StartCulling(const float* vertices,
+                                           const geometry::PixelMapping& mapping);
     void WaitFor(const Batch& batch);
     // Uploads and draws each batch in order as soon as it is culled; the triangles drawn.
     int64_t DrawBatchesAsReady(QOpenGLExtraFunctions& f);

@@ -12,8 +12,10 @@
 #include <QOpenGLExtraFunctions>
 #include <QThread>
 
-#include "builder/app/PixelCoverage.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
+#include "geometry/PixelCoverage.h"
+
+using namespace geometry;
 
 namespace builder {
 

@@ -28,9 +28,9 @@ struct GLViewState;
 // triangle order and a tie goes to the earlier slice, as it does in one draw.
 //
 // With the view's copy of the vertex floats (GLViewState::VertexCopy), a worker first leaves
-// out the triangles of its share that cover no pixel centre (PixelCoverage.h) and draws the
-// rest through an index list of its own: most triangles of a large model seen whole are
-// smaller than a pixel, and the renderer would set up and bin them only to draw nothing.
+// out the triangles of its share that cover no pixel centre (geometry/PixelCoverage.h) and draws
+// the rest through an index list of its own: most triangles of a large model seen whole are smaller
+// than a pixel, and the renderer would set up and bin them only to draw nothing.
 class ParallelModelDrawer {
 public:
     ParallelModelDrawer();

@@ -19,7 +19,8 @@ namespace builder {
 // (immediate, client arrays, one compiled display list, buffer objects).
 //
 // The arithmetic (view box, zoom, pan, viewport, pick region, select buffer size, which
-// triangles are kept) lives in gtViewArithmetic, free of OpenGL and tested without a window.
+// triangles are kept) lives in gtViewArithmetic, the box and viewport in geometry/ViewBox.h
+// shared with the scanner; all of it free of OpenGL and tested without a window.
 // Everything here needs the view's context current; the view makes it current before calling.
 
 // ---------------------------------------------------------------------------------------------

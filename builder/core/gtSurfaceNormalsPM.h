@@ -2,15 +2,13 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/ParallelFor.h"
+#include "geometry/TriangleNormal.h"
 
 namespace builder {
 
-// Unit face normals of the triangle model.
-//
-// The normal of corners V0, V1, V2 is the cross product (V0 - V1) x (V1 - V2) scaled to
-// length 1. On a model built from a scan and centred, it points out of the object. A degenerate
-// triangle (collinear or coincident corners) has no direction and keeps the zero vector rather
-// than a division by zero.
+// Unit face normals of the triangle model, by the rule both programs share
+// (geometry/TriangleNormal.h): the normal of corners V0, V1, V2 is (V0 - V1) x (V1 - V2) scaled
+// to length 1, and a degenerate triangle keeps the zero vector.
 
 // FaceNormals[t] := the normal of ModelVertices[t] for every triangle t before the first vertex
 // record whose X0 is -10000 (the end of the list), on the corners as they are now; in the build
@@ -19,19 +17,13 @@ namespace builder {
 // `store.model` is in/out.
 void ComputeFaceNormals(ResourceStore& store, unsigned threads = common::kAllCores);
 
-// The unit normal of the triangle with corners (x0, y0, z0), (x1, y1, z1), (x2, y2, z2), for
-// callers that hold loose numbers (the logo scene). Outputs nx, ny, nz.
-void FaceNormalOf(double x0, double y0, double z0, double x1, double y1, double z1, double x2,
-                  double y2, double z2, double& nx, double& ny, double& nz);
+// The unit normal of nine loose numbers (the logo scene), the unscaled normal of three corners
+// and the scaling to length 1.
+using geometry::FaceNormalOf;
+using geometry::NormalFromCorners;
+using geometry::NormalizeFaceNormal;
 
 // The unit normal of one triangle record.
 FaceNormal FaceNormalOf(const TriangleVertices& corners);
-
-// The unscaled normal (V0 - V1) x (V1 - V2) of the three corners.
-FaceNormal NormalFromCorners(double x0, double y0, double z0, double x1, double y1, double z1,
-                             double x2, double y2, double z2);
-
-// Scales `normal` to length 1; a zero vector stays zero (its length counts as 1). In/out.
-void NormalizeFaceNormal(FaceNormal& normal);
 
 } // namespace builder

@@ -1,8 +1,10 @@
 #include "builder/core/msrPatchDataPM.h"
 
-#include "builder/core/GridKernels.h"
+#include "geometry/GridKernels.h"
 
 #include <algorithm>
+
+using namespace geometry;
 
 namespace builder {
 

@@ -9,8 +9,8 @@ namespace builder {
 // rows that bound the gap, then runs of such fills are pulled halfway toward a straight line
 // through the neighbouring frames. Both passes flag what they touched (FilledInFrame,
 // FilledAcrossFrames), and every value they made up carries PatchedValue, so UndoPatchData can
-// take exactly those out again. The passes themselves are the templates of GridKernels.h, which
-// the scanner's preview grid shares.
+// take exactly those out again. The passes themselves are the templates of geometry/GridKernels.h,
+// which the scanner's preview grid shares.
 
 // Fills the gaps of X in frames 0..FrameCount-1, rows 0..RowCount-1: along each frame first,
 // then across frames. `store.grid` is in/out.

@@ -1,14 +1,15 @@
 #include "builder/core/msrPreSmoothDataPM.h"
 
-#include "builder/core/GridKernels.h"
 #include "common/NumberFormat.h"
 #include "common/ProgressSink.h"
+#include "geometry/GridKernels.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 using namespace common;
+using namespace geometry;
 
 namespace builder {
 

@@ -13,7 +13,8 @@ namespace builder {
 // round the turntable), and a blend back toward the values of the first build (Initial). The
 // build from a raw scan pre-smooths with the two 3-point kernels; the Smooth Surfaces window
 // runs any of the five passes on the current model and can undo the last apply. The kernels are
-// the templates of GridKernels.h, which the scanner's preview and the normal softening share.
+// the templates of geometry/GridKernels.h, which the scanner's preview and the normal softening
+// share.
 //
 // Every routine covers frames 0..FrameCount-1 and rows 0..RowCount-1 of the allocated grid.
 // Missing points (kNothingValue) stay missing. The kernels never touch the fill flags.
@@ -45,7 +46,7 @@ bool ApplySmooth(ResourceStore& store, const SmoothPasses& passes, common::Progr
 // (after an adjustment or another apply) does not bring the undone smoothing back.
 void RestoreGridValues(ResourceStore& store);
 
-// The kernels on X (see GridKernels.h for the exact neighbour rules).
+// The kernels on X (see geometry/GridKernels.h for the exact neighbour rules).
 void SmoothVerticalLow(ResourceStore& store);
 void SmoothHorizontalLow(ResourceStore& store);
 void SmoothVerticalHigh(ResourceStore& store);

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "common/ColorSettingsFile.h"
 #include "common/FrameLimits.h"
-#include "common/ParallelFor.h"
+#include "geometry/FrameRowGrid.h"
+#include "geometry/NothingValue.h"
+#include "geometry/TriangleNormal.h"
 
 namespace common {
 class MessageSink;
@@ -27,11 +25,15 @@ namespace builder {
 
 // Marks "nothing here": a missing point, vertex, normal or texture coordinate (as a double), the
 // end of the triangle list, an empty corner code and an empty soften-history row (as an int32).
+// The double is the one both programs' geometry uses.
 inline constexpr int32_t kNothing = -10000;
-inline constexpr double kNothingValue = -10000.0;
+using geometry::kNothingValue;
 
-// Room beyond the used rows and frames that the algorithms' neighbour lookups may touch.
-inline constexpr int32_t kGridMargin = 10;
+// The grid's margin, its frame-by-row layout and the storage of grids and model arrays are shared
+// with the scanner (geometry/FrameRowGrid.h).
+using geometry::FrameRowGrid;
+using geometry::kGridMargin;
+using geometry::UninitializedArray;
 
 // The most frames a scan may have (turntable steps per revolution).
 inline constexpr int32_t kMaxFrames = 2000;
@@ -68,61 +70,7 @@ struct TriangleInfo {
 };
 #pragma pack(pop)
 
-// Allocates like std::allocator but leaves new elements unwritten when they are default
-// constructed: a model of a full scan is half a gigabyte and its grid fifty megabytes, and
-// writing them on one thread (the first touch of every page) costs more than the computation
-// on them. FillOnAllCores then writes the entries on every core. The element types are plain
-// records (trivially copyable and destructible), so their storage may be used without running
-// their initialisers first.
-template <class T> struct UninitializedAllocator : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U> void construct(U*) noexcept
-    {
-        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
-    }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-// The storage of grids and model arrays. Note: resize(n) without a value leaves the new entries
-// unwritten (FillOnAllCores relies on it); everywhere else pass the value, resize(n, T{}), or
-// use assign(n, value).
-template <class T> using UninitializedArray = std::vector<T, UninitializedAllocator<T>>;
-
 template <class T> using ModelArray = UninitializedArray<T>;
-
-// Makes `array` hold `count` copies of `value`, written by every core.
-template <class T>
-void FillOnAllCores(UninitializedArray<T>& array, std::size_t count, const T& value)
-{
-    array.resize(count);
-    common::ParallelFor(static_cast<int64_t>(count), common::kAllCores,
-                        [&array, &value](int64_t begin, int64_t end) {
-                            std::fill(array.begin() + begin, array.begin() + end, value);
-                        });
-}
-
-// A frame-by-row array of grid points, frame index first. `frames` and `rows` are the
-// allocated sizes (with margins); FrameCount and RowCount in the header say how much is used.
-template <class Point> struct FrameRowGrid {
-    int32_t frames = 0;
-    int32_t rows = 0;
-    UninitializedArray<Point> points;
-
-    Point& At(int32_t frame, int32_t row) { return points[Index(frame, row)]; }
-    const Point& At(int32_t frame, int32_t row) const { return points[Index(frame, row)]; }
-    std::size_t Index(int32_t frame, int32_t row) const
-    {
-        return static_cast<std::size_t>(frame) * static_cast<std::size_t>(rows) +
-               static_cast<std::size_t>(row);
-    }
-};
 
 using PointGrid = FrameRowGrid<ScanPoint>;
 
@@ -134,9 +82,8 @@ struct TriangleVertices {
     double X2 = kNothingValue, Y2 = kNothingValue, Z2 = kNothingValue;
 };
 
-struct FaceNormal {
-    double NX = kNothingValue, NY = kNothingValue, NZ = kNothingValue;
-};
+// A triangle's unit normal, in the record both programs' normal rule fills.
+using geometry::FaceNormal;
 
 struct TriangleTexCoords {
     double U0 = kNothingValue, V0 = kNothingValue;

@@ -1,14 +1,15 @@
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 
-#include "builder/core/GridKernels.h"
 #include "common/NumberFormat.h"
 #include "common/ProgressSink.h"
+#include "geometry/GridKernels.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 
 using namespace common;
+using namespace geometry;
 
 namespace builder {
 

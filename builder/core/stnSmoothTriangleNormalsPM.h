@@ -15,8 +15,8 @@ namespace builder {
 // Normal softening: flat face normals make a scanned surface look faceted, so the normals are
 // averaged without moving any vertex. Each triangle's face normal is copied into the normal
 // grid, laid out like the scan (frame by height), averaged there with the kernel shapes of the
-// grid smoothing (GridKernels.h), and copied back. Every build and every model load runs a base
-// pass; the Soften Surfaces window applies further passes, each recorded as one row of the
+// grid smoothing (geometry/GridKernels.h), and copied back. Every build and every model load runs a
+// base pass; the Soften Surfaces window applies further passes, each recorded as one row of the
 // soften history, which the model file stores and which is replayed on opening. One apply can be
 // undone.
 //

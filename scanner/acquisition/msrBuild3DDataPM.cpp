@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "builder/core/msrBuild3DDataPM.h"
+#include "geometry/Build3DSteps.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

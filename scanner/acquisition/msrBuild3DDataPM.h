@@ -6,7 +6,7 @@
 
 namespace scanner {
 
-// The preview's 3D build: the builder's three steps (builder/core/msrBuild3DDataPM.h) on the
+// The preview's 3D build: the builder's three steps (geometry/Build3DSteps.h) on the
 // scanner's grid. For a present point of frame i afterwards X = r cos a_i and Z = r sin a_i, with
 // r = (laser column - CenterMark) / sin(CameraAngle) and a_i the frame's turntable angle; all in
 // image pixels. Unlike the builder, the scanner only ever holds full scans, so the scan type is

@@ -1,8 +1,8 @@
 #include "scanner/acquisition/msrPreSmoothDataPM.h"
 
-#include "builder/core/GridKernels.h"
+#include "geometry/GridKernels.h"
 
-using namespace builder;
+using namespace geometry;
 
 namespace scanner {
 

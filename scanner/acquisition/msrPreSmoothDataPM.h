@@ -5,7 +5,7 @@
 namespace scanner {
 
 // Smoothing of the preview grid's laser values before the 3D build, with the builder's kernels
-// (GridKernels.h): in place, a missing or outside neighbour counting as the point itself.
+// (geometry/GridKernels.h): in place, a missing or outside neighbour counting as the point itself.
 
 // With `low`: the 3-point pass along each frame, then the 3-point pass across frames (wrapping
 // from the last frame to frame 0). Then with `high`: the 5-point passes in the same order. Covers

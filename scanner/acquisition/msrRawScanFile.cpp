@@ -9,7 +9,7 @@
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/core/rmResourceManagerPM.h"
+#include "geometry/FrameRowGrid.h"
+#include "geometry/NothingValue.h"
 
 namespace scanner {
 
 // The scanner's compiled scan: its point grid, the scan header values beside it and the light
-// triangle list of the 3D preview. The grid has the builder's frame-by-row layout (frame index
-// first, the rows of one frame next to each other) with a smaller point record, so the builder's
-// grid templates run on it unchanged.
+// triangle list of the 3D preview. The grid has the frame-by-row layout both programs share
+// (geometry/FrameRowGrid.h: frame index first, the rows of one frame next to each other) with a
+// smaller point record than the builder's, so the shared grid templates run on it unchanged.
 
 // Frames the scanner's grid always holds, whatever the scan: one per turntable step.
 inline constexpr int32_t kScannerGridFrames = 2000;
@@ -23,20 +24,20 @@ inline constexpr int32_t kMaxScannerFrames = kScannerGridFrames - 1;
 // One grid point, 18 bytes: the laser column of the row (or an edge column of a contour scan),
 // kNothingValue when the row found nothing; after the preview's 3D build the x and z coordinates.
 struct MapPoint {
-    double X = builder::kNothingValue;
-    double Z = builder::kNothingValue;
+    double X = geometry::kNothingValue;
+    double Z = geometry::kNothingValue;
     uint8_t FilledInFrame = 0;      // set by gap patching along the frame
     uint8_t FilledAcrossFrames = 0; // set by gap patching across frames
 };
 #pragma pack(pop)
 static_assert(sizeof(MapPoint) == 18, "the scanner's grid record is 18 packed bytes");
 
-using MapGrid = builder::FrameRowGrid<MapPoint>;
+using MapGrid = geometry::FrameRowGrid<MapPoint>;
 
 struct PreviewVector {
-    double X = builder::kNothingValue;
-    double Y = builder::kNothingValue;
-    double Z = builder::kNothingValue;
+    double X = geometry::kNothingValue;
+    double Y = geometry::kNothingValue;
+    double Z = geometry::kNothingValue;
 };
 
 // One triangle of the preview: its unit normal, three unshared corners (x = the grid point's X,
@@ -46,7 +47,7 @@ struct PreviewTriangle {
     PreviewVector Vertex1;
     PreviewVector Vertex2;
     PreviewVector Vertex3;
-    double Frame = builder::kNothingValue;
+    double Frame = geometry::kNothingValue;
 };
 
 // Scan header values, in the order of a raw scan file's header line, plus the rows per frame and
@@ -68,7 +69,7 @@ struct ScannerHeader {
 // over the list reads the end this one way.
 inline bool IsPreviewEnd(const PreviewTriangle& t)
 {
-    return t.Vertex1.X == builder::kNothingValue;
+    return t.Vertex1.X == geometry::kNothingValue;
 }
 
 // Everything the scanner holds about its compiled scan and preview model.

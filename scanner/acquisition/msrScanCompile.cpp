@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

@@ -1,8 +1,8 @@
 #include "scanner/acquisition/msrSurfaceNormalsPM.h"
 
-#include "builder/core/gtSurfaceNormalsPM.h"
+#include "geometry/TriangleNormal.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

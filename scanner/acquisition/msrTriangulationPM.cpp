@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-using namespace builder;
+using namespace geometry;
 
 namespace scanner {
 

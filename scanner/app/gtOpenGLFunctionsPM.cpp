@@ -12,13 +12,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-#include "builder/app/PixelCoverage.h"
 #include "common/ParallelFor.h"
+#include "geometry/PixelCoverage.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 #include "shared/gtModelProgramPM.h"
 
-using namespace builder;
 using namespace common;
+using namespace geometry;
 
 namespace scanner {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/app/PixelCoverage.h"
-#include "builder/app/gtViewArithmetic.h"
+#include "geometry/PixelCoverage.h"
+#include "geometry/ViewBox.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
 namespace scanner {
@@ -13,11 +13,11 @@ namespace scanner {
 // The scanner's OpenGL preview state and routines: a smaller variant of the builder's unit. The
 // preview draws one compiled display list of untextured triangles; the logo scene draws three
 // textures. The arithmetic (view box, zoom, pan, viewport, centring, fitting) lives in
-// builder/app/gtViewArithmetic.h and scanner/preview/msrPreviewModelPM.h, free of OpenGL.
+// geometry/ViewBox.h and scanner/preview/msrPreviewModelPM.h, free of OpenGL.
 // Every routine here needs the view's context current.
 
 // From this many triangles on, the preview is drawn from buffer objects through the triangles
-// that may cover a pixel centre (builder/app/PixelCoverage.h). A software renderer sets up every
+// that may cover a pixel centre (geometry/PixelCoverage.h). A software renderer sets up every
 // triangle on one thread; a scan of a million points has two million triangles, most smaller
 // than a pixel and covering no pixel centre, and drawing them all from the list takes several
 // times the 100 ms a frame may take. Leaving out those that draw nothing, and those surely
@@ -26,8 +26,8 @@ inline constexpr int32_t kCoveringDrawTriangles = 200000;
 
 // What the preview keeps between frames.
 struct PreviewGLState {
-    builder::ViewBox box;
-    builder::ViewportRect viewport;
+    geometry::ViewBox box;
+    geometry::ViewportRect viewport;
     int32_t PanLastX = 0, PanLastY = 0;
 
     // The first of three consecutive lists; the third holds the preview model. 0: none.
@@ -44,7 +44,7 @@ struct PreviewGLState {
     // The covering draw also leaves out the triangles hidden behind others, found from the
     // depths the model surely writes (kept here between frames: a picture-sized buffer).
     bool LeaveOutHiddenTriangles = true;
-    builder::NearestDepths Depths;
+    geometry::NearestDepths Depths;
     // The program that lights the buffer objects' fragments (shared/gtModelProgramPM.h); 0: the
     // fixed-function pipeline draws them.
     uint32_t ModelProgram = 0;

@@ -21,8 +21,8 @@
 #include "common/qt/RunGuarded.h"
 #include "shared/gtLogoDataPM.h"
 
-using namespace builder;
 using namespace common;
+using namespace geometry;
 using namespace shared;
 
 namespace scanner {

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "builder/core/rmResourceManagerPM.h"
+#include "common/ColorSettingsFile.h"
 #include "common/Status.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerState.h"
@@ -56,7 +56,7 @@ public:
     // timer paused; the handler may read the view's PendingGLErrors.
     virtual void HandleAppException(const std::string& text) = 0;
     // The colour settings the scenes are drawn with, read on every paint.
-    virtual const builder::ColorSettingsRecord& ColorSettings() const = 0;
+    virtual const common::ColorSettingsRecord& ColorSettings() const = 0;
     // The colour window's "Remove Background Gradient" box, read on every paint.
     virtual bool BackgroundGradientRemoved() const = 0;
 

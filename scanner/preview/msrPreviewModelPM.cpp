@@ -7,7 +7,7 @@
 
 #include "common/NumberFormat.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

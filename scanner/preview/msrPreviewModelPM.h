@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/app/gtViewArithmetic.h"
 #include "common/ParallelFor.h"
+#include "geometry/ViewBox.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 
 namespace scanner {
 
 // The numbers behind the scanner's OpenGL preview, free of OpenGL and Qt: centring the preview
 // triangles, fitting and setting the view box, the panel layout and the logo texture buffers.
-// The view box, viewport, zoom and pan are the builder's (builder/app/gtViewArithmetic.h).
+// The view box, viewport, zoom and pan are the ones both programs share (geometry/ViewBox.h).
 
 // The measures the scanner's centring leaves: the offsets applied to the corners and the sizes
 // the view is fitted to. There is no z size.
@@ -39,11 +39,11 @@ inline constexpr double kPreviewFitMargin = 0.75;
 // Scales the four lateral sides of `box` so that the larger of ModelSizeX and ModelSizeY, S, fits:
 // OrthoLeft ends at -S / 1.5 and the other sides keep their proportions to it. Returns true;
 // false, with the box unchanged, when the model has no size or the box gives no usable scale.
-bool FitView(const PreviewMeasures& measures, builder::ViewBox& box);
+bool FitView(const PreviewMeasures& measures, geometry::ViewBox& box);
 
 // The scanner's box at rest for a panel of w x h pixels: (w div -2, w div 2, h div -2, h div 2)
 // with near = w and far = -w, the depth planes the other way round from the builder's box.
-builder::ViewBox PreviewPanelBox(int32_t w, int32_t h);
+geometry::ViewBox PreviewPanelBox(int32_t w, int32_t h);
 
 // The panel inside its scroll box: the scroll box takes the window's client area less 48 pixels
 // of height and 12 of width; the panel keeps the shape ViewWidth : ViewHeight at the scroll box's

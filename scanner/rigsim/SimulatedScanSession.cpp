@@ -10,9 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "builder/core/gtModelMeasuresPM.h"
-#include "builder/core/msrScanBuildRoadPM.h"
-#include "builder/core/rmResourceManagerPM.h"
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
 #include "scanner/rigsim/SimulatedCamera.h"
@@ -370,33 +367,6 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     if (!state.SessionCompiled)
         return fail("The compile did not finish");
     return result;
-}
-
-Result<double> MeshRadiusError(const std::string& scanFile, const RigSettings& rig, int32_t& points)
-{
-    points = 0;
-    builder::ResourceStore store;
-    ScriptedSink messages;
-    builder::ModelMeasures measures;
-    const Status built =
-        builder::BuildModelFromScanFile(store, scanFile, messages, measures).status;
-    if (!built.ok)
-        return {0.0, built};
-    double worst = 0.0;
-    for (int32_t f = 0; f < store.header.FrameCount; ++f) {
-        for (int32_t row = 0; row < store.header.RowCount; ++row) {
-            const builder::ScanPoint& p = store.grid.At(f, row);
-            const std::optional<double> radius = RigRadius(rig, row);
-            if (p.X == builder::kNothingValue || !radius)
-                continue;
-            worst = std::max(worst,
-                             std::fabs(std::hypot(p.X - rig.offsetX, p.Z - rig.offsetZ) - *radius));
-            ++points;
-        }
-    }
-    if (points == 0)
-        return {0.0, Status::Fail(scanFile + " holds no point of the object.")};
-    return {worst, Status::Ok()};
 }
 
 } // namespace scanner

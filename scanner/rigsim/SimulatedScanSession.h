@@ -57,10 +57,4 @@ struct SimulatedScanResult {
 
 SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup);
 
-// The largest difference, in frame pixels, between the radius of the mesh the builder's open
-// road makes of `scanFile` and the rig's radius of each row; `points` receives the points
-// compared. Fails when the file does not open or has no point.
-common::Result<double> MeshRadiusError(const std::string& scanFile, const RigSettings& rig,
-                                       int32_t& points);
-
 } // namespace scanner

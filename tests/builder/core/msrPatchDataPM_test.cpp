@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/core/GridKernels.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "geometry/GridKernels.h"
 
 using namespace builder;
+using namespace geometry;
 
 namespace {
 

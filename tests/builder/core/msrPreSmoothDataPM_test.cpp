@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "builder/core/GridKernels.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "geometry/GridKernels.h"
 #include "tests/support/RecordingSinks.h"
 
 using namespace builder;
+using namespace geometry;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/MeshRadiusCheck.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameStore.h"
 #include "tests/support/TempDir.h"

@@ -7,7 +7,7 @@
 
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace scanner;
 

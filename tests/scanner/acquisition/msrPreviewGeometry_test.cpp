@@ -10,7 +10,7 @@
 #include "scanner/acquisition/msrSurfaceNormalsPM.h"
 #include "scanner/acquisition/msrTriangulationPM.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace scanner;
 

@@ -8,7 +8,7 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace common;
 

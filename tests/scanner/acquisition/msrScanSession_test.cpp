@@ -526,7 +526,7 @@ TEST_F(ScanSessionTest, EveryCompileStartsOnAnEmptyGrid)
     for (int32_t f = 0; f < 20; ++f) {
         for (int32_t r = 0; r < kWidth; ++r) {
             const double x = store.grid.At(f, r).X; // packed: read it out first
-            ASSERT_EQ(x, builder::kNothingValue) << f << " " << r;
+            ASSERT_EQ(x, geometry::kNothingValue) << f << " " << r;
         }
     }
 }

@@ -21,8 +21,8 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
-using namespace builder;
 using namespace common;
+using namespace geometry;
 using namespace scanner;
 
 namespace {

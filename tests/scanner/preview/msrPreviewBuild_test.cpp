@@ -14,7 +14,7 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
-using namespace builder;
+using namespace geometry;
 using namespace common;
 using namespace scanner;
 

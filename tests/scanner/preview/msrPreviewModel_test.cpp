@@ -4,7 +4,7 @@
 #include "scanner/acquisition/msrTriangulationPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 
-using namespace builder;
+using namespace geometry;
 
 using namespace scanner;
 

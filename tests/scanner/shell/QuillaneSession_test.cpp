@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/MeshRadiusCheck.h"
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/clsCompilerSettingsFormPM.h"
@@ -29,7 +30,6 @@
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
-#include "scanner/rigsim/SimulatedScanSession.h"
 #include "tests/scanner/rigsim/StepPacer.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 

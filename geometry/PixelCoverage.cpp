@@ -1,4 +1,4 @@
-#include "builder/app/PixelCoverage.h"
+#include "geometry/PixelCoverage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace builder {
+namespace geometry {
 
 namespace {
 
@@ -305,4 +305,4 @@ PixelMapping MappingFromMatrices(const std::array<float, 16>& projection,
     return mapping;
 }
 
-} // namespace builder
+} // namespace geometry

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace builder {
+namespace geometry {
 
 // Which triangles of a large model can colour a pixel at all.
 //
@@ -72,4 +72,4 @@ void AppendCoveringTriangles(const float* vertices, int32_t first, int32_t end,
                              const PixelMapping& mapping, std::vector<uint32_t>& corners,
                              const NearestDepths* depths = nullptr);
 
-} // namespace builder
+} // namespace geometry

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace builder {
+namespace geometry {
 
 // Gap patching and the averaging kernels over a frame-by-row grid, written once for every grid
 // the programs keep: the builder's scan grid (ScanPoint), its normal grid (NormalCell) and the
@@ -23,8 +23,8 @@ namespace builder {
 
 namespace gridkernels {
 
-// The value of a missing point, equal to the store's kNothingValue. Kept here as well so the
-// scanner can use these templates without the builder's store.
+// The value of a missing point, equal to kNothingValue (NothingValue.h); the builder's passes
+// assert that the two agree.
 inline constexpr double kMissingValue = -10000.0;
 
 // ---------------------------------------------------------------------------------------------
@@ -362,4 +362,4 @@ template <class Grid> void PatchGrid(Grid& grid, int32_t frameCount, int32_t row
 
 } // namespace gridkernels
 
-} // namespace builder
+} // namespace geometry

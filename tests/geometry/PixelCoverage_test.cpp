@@ -1,4 +1,4 @@
-#include "builder/app/PixelCoverage.h"
+#include "geometry/PixelCoverage.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace builder;
+using namespace geometry;
 
 namespace {
 
