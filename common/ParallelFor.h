@@ -85,8 +85,10 @@ template <class Fn> void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
 // `threads` threads is free next (for work items of uneven cost, such as frame files). Whenever
 // the calling thread finishes an index, it calls progress(finished), finished being the number
 // of indices done so far by all threads; progress returning false stops the loop: indices not yet
-// taken are left out. Returns false when progress stopped the loop. An exception thrown by work
-// or progress stops the loop too and is passed on once every thread has stopped.
+// taken are left out. When the other threads took the last indices, progress hears the final
+// count once they are done, so it always learns of the end (and may still say false). Returns
+// false when progress stopped the loop. An exception thrown by work or progress stops the loop
+// too and is passed on once every thread has stopped.
 template <class Work, class Progress>
 bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& progress)
 {
@@ -94,6 +96,7 @@ bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& pr
     std::atomic<int64_t> done{0};
     std::atomic<bool> stop{false};
     bool stoppedByProgress = false;
+    int64_t reported = 0; // the last count progress heard, on the calling thread
     std::exception_ptr failure;
     std::mutex failureLock;
     const std::thread::id caller = std::this_thread::get_id();
@@ -107,9 +110,12 @@ bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& pr
                     return;
                 work(index);
                 const int64_t finished = done.fetch_add(1) + 1;
-                if (std::this_thread::get_id() == caller && !progress(finished)) {
-                    stoppedByProgress = true;
-                    stop = true;
+                if (std::this_thread::get_id() == caller) {
+                    reported = finished;
+                    if (!progress(finished)) {
+                        stoppedByProgress = true;
+                        stop = true;
+                    }
                 }
             }
         } catch (...) {
@@ -129,6 +135,8 @@ bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& pr
     } // jthreads join here
     if (failure)
         std::rethrow_exception(failure);
+    if (!stoppedByProgress && done.load() > reported && !progress(done.load()))
+        stoppedByProgress = true;
     return !stoppedByProgress;
 }
 
