@@ -23,12 +23,16 @@
 //       "triangles" and "total_ms".
 //
 //   scanbench scan --simulated --steps N [--width W --height H] [--kind geometry|texture]
-//           [--memory MB] [--format 1|2|3] [--fps F] [--settle MS] [--threads N] --out DIR
-//       runs a whole scan session on the simulated rig into the data root DIR: Initialize
-//       (System Memory with a buffer of MB megabytes, else Hard Disc), Start, a full turn of N
-//       steps filmed by the simulated camera at F frames a second (0: each frame rendered when
-//       the handler wants it; default 30), Stop, markers on the whole turn, Compile. Prints
-//       "frames_captured", "frames_lost", "frames_repeated", "frames_misplaced", "capture_ms",
+//           [--memory MB] [--format 1|2|3] [--fps F] [--settle MS] [--threads N]
+//           [--pc-control on|off] --out DIR
+//       runs a whole scan session on the simulated rig into the data root DIR, through the
+//       scanner's core as the main window holds it: Initialize (System Memory with a buffer of
+//       MB megabytes, else Hard Disc), Start, a full turn of N steps filmed by the simulated
+//       camera at F frames a second (0: each frame rendered when the handler wants it; default
+//       30), Stop, markers on the whole turn, Compile. With --pc-control off the session runs
+//       free: a hand turns the table a step for each stored frame, no step command is sent,
+//       and the turn ends with Stop. Prints "frames_captured", "frames_lost", "frames_repeated",
+//       "frames_misplaced", "step_commands", "capture_ms",
 //       "store_write_ms", "compile_ms", "buffer_mb", "peak_rss_mb", "points" and, last,
 //       "radius_error_px": the largest difference between the radius of the mesh the builder's
 //       open road makes of "data/slm" and the simulated object's, in frame pixels (a texture

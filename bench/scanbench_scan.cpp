@@ -69,6 +69,13 @@ bool ReadSetup(const BenchArguments& args, SimulatedScanSetup& setup, std::strin
     setup.memoryMB = memory;
     setup.cameraFramesPerSecond = fps;
     setup.threads = static_cast<unsigned>(threads);
+    if (const std::string* control = args.Option("pc-control")) {
+        if (*control != "on" && *control != "off") {
+            error = "--pc-control is on or off";
+            return false;
+        }
+        setup.pcControl = *control == "on";
+    }
     if (const std::string* kind = args.Option("kind")) {
         if (*kind == "geometry")
             setup.scanKind = kGeometryScan;
@@ -103,6 +110,7 @@ int RunScan(const BenchArguments& args)
     std::printf("frames_lost\t%d\n", result.framesLost);
     std::printf("frames_repeated\t%d\n", result.framesRepeated);
     std::printf("frames_misplaced\t%d\n", result.framesMisplaced);
+    std::printf("step_commands\t%lld\n", static_cast<long long>(result.stepCommands));
     std::printf("capture_ms\t%.1f\n", result.captureMs);
     std::printf("store_write_ms\t%.1f\n", result.storeWriteMs);
     std::printf("compile_ms\t%.1f\n", result.compileMs);

@@ -1,10 +1,13 @@
 #include "scanner/rigsim/SimulatedScanSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -12,6 +15,7 @@
 
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 
 using namespace common;
@@ -86,9 +90,9 @@ struct PosedFrame {
 // too, as it may show the turntable before it moved.
 class FrameQueue {
 public:
-    TurntablePose Pose(const platform::SimulatedIoBoard& board)
+    // Notes the pose of the frame the camera takes now.
+    TurntablePose Pose(const TurntablePose& pose)
     {
-        const TurntablePose pose{board.TurntableAngle(), board.LaserOn(), board.LampOn()};
         const std::lock_guard<std::mutex> hold(m_lock);
         m_posed.push_back({pose.angle, m_generation});
         return pose;
@@ -142,13 +146,15 @@ private:
     int32_t m_lost = 0;
 };
 
-class SimulatedSessionHost : public ScanSessionHost {
+// The program around the scanner's core on the simulated rig: no window, the settings a user
+// would choose, the simulated board, and the threaded camera's queue as the video.
+class SimulatedSessionHost : public SessionScreen, public SessionSettings, public SessionVideo {
 public:
     SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
                          FrameQueue& queue)
         : m_setup(setup), m_board(board), m_queue(queue)
     {
-        m_process.PcControl = true;
+        m_process.PcControl = setup.pcControl;
         m_process.UseParallelPort = false;
         m_process.BufferOnDisc = setup.onDisc;
         m_process.MemorySizeMB = setup.memoryMB;
@@ -163,6 +169,7 @@ public:
         m_rig.UsbClockwise = true;
     }
 
+    // SessionScreen.
     void ShowProgress() override {}
     void SetProgress(const std::string& caption, const std::string&, int) override
     {
@@ -180,18 +187,29 @@ public:
     }
     void ShowStatus(int, const std::string&) override {}
     void PumpEvents() override {}
-
     MessageSink& Messages() override { return sink; }
     void Sleep(int milliseconds) override { m_clock.Sleep(milliseconds); }
+    void ShowCapturedFrame(const FrameBitmap&) override {}
+    void ShowReviewImage(const FrameBitmap&) override {}
+    void MoveReviewSlider(int32_t) override {}
+    void SetCompileWindowTimer(bool) override {}
+    void LayoutReviewPanel() override {}
+    void SetReviewRanges() override {}
+    void ShowCompileWindow() override {}
+    void ToggleGraphicsMode() override {}
+    void InitVideoMode() override {}
+    void BuildFromCompiledScan(const ScannerStore&) override {}
+    void ShowTexturePreview(const FrameBitmap&) override {}
+
+    // SessionSettings.
     ProcessSettings ProcessChoices() override { return m_process; }
     RigState& Rig() override { return m_rig; }
     RigServices RigAccess() override { return {&m_board, nullptr, &m_clock, &m_display, &sink}; }
     int SettleTimeMs() override { return m_setup.settleMs; }
     Status ApplyMotorSettings() override { return Status::Ok(); }
-    const FrameBitmap& GrabbedFrame() override { return grabbed; }
-    bool Camera2Frame(FrameBitmap&) override { return false; }
+
+    // SessionVideo.
     void SetFrameDelivery(bool on) override { m_queue.SetDelivery(on); }
-    void ShowCapturedFrame(const FrameBitmap&) override {}
     void CloseVideoMode() override
     {
         if (closeVideo)
@@ -201,20 +219,8 @@ public:
     int64_t PlayerSliderPosition() override { return 0; }
     void GrabPlayerFrame(int64_t) override {}
     void SetFrameSparkTimer(bool) override {}
-    void CapturingChanged(bool) override {}
-    void ShowReviewImage(const FrameBitmap&) override {}
-    void MoveReviewSlider(int32_t) override {}
-    void SetCompileWindowTimer(bool) override {}
-    void LayoutReviewPanel() override {}
-    void SetReviewRanges() override {}
-    void ShowCompileWindow() override {}
-    void ToggleGraphicsMode() override {}
-    void InitVideoMode() override {}
-    void BuildFromCompiledScan() override {}
-    void ShowTexturePreview(const FrameBitmap&) override {}
 
     ScriptedSink sink;
-    FrameBitmap grabbed;
     std::function<void()> closeVideo;
     double storeWriteMs = 0;
 
@@ -229,6 +235,14 @@ private:
     bool m_writing = false;
     Clock::time_point m_writeStart;
 };
+
+// The motor step commands the board was sent.
+int64_t StepCommands(const platform::SimulatedIoBoard& board)
+{
+    const auto& commands = board.Commands();
+    return std::count_if(commands.begin(), commands.end(),
+                         [](const platform::BoardReport& c) { return c[0] == 0x0B; });
+}
 
 std::optional<int32_t> CameraSizeIndex(SimulatedCamera& camera, int32_t width, int32_t height)
 {
@@ -267,7 +281,11 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     result.rig = SimulatedRigSettings(setup.scene, {setup.width, setup.height});
     const RigSettings& rig = result.rig;
 
-    ScannerState state;
+    // The scanner's core, as the main window holds it, with the rig around it.
+    ScannerCore core;
+    core.Attach(host, host, host, nullptr);
+    ScannerState& state = core.State();
+    ScanSession& session = core.Session();
     state.DataRoot = setup.dataRoot;
     state.LiveVideoOn = true;
     state.FrameWidth = setup.width;
@@ -277,22 +295,30 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     controls.CenterSlider = {0, setup.width, rig.centerMark};
     controls.IsolationSlider.Position = setup.isolationLevel;
     controls.OrientationIndex = 0;
-    ScannerStore store;
-    ScanSession session(state, store, host);
     session.SetThreads(setup.threads);
 
-    auto render = [&] {
-        return ToBitmap(RenderSimulatedFrame(
-            rig, TurntablePose{board.TurntableAngle(), board.LaserOn(), board.LampOn()}));
+    // Without PC Control the user turns the table by hand, a step's angle for each stored frame,
+    // and has switched the laser or the lamp on by hand.
+    std::atomic<double> handAngle{0.0};
+    if (!setup.pcControl) {
+        const bool texture = setup.scanKind == kTextureScan;
+        (void)board.WriteDevice(0, {0x01, static_cast<uint8_t>(texture ? 0x00 : 0x08)});
+        (void)board.WriteDevice(0, {0x02, static_cast<uint8_t>(texture ? 0x20 : 0x00)});
+    }
+    auto pose = [&] {
+        const double angle = setup.pcControl ? board.TurntableAngle() : handAngle.load();
+        return TurntablePose{angle, board.LaserOn(), board.LampOn()};
     };
-    host.grabbed = render();
+    auto render = [&] { return ToBitmap(RenderSimulatedFrame(rig, pose())); };
+    // Live video keeps the last camera frame there; Initialize measures it.
+    core.Frames().GrabbedFrame = render();
 
     std::unique_ptr<SimulatedCamera> camera;
     if (setup.cameraFramesPerSecond > 0) {
         SimulatedCameraSetup cameraSetup;
         cameraSetup.scene = setup.scene;
         cameraSetup.framesPerSecond = setup.cameraFramesPerSecond;
-        camera = std::make_unique<SimulatedCamera>([&queue, &board] { return queue.Pose(board); },
+        camera = std::make_unique<SimulatedCamera>([&queue, &pose] { return queue.Pose(pose()); },
                                                    cameraSetup);
         host.closeVideo = [&camera] { camera->Stop(); };
     }
@@ -306,6 +332,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     if (!state.SessionInitialized)
         return fail("Initialize refused");
     result.bufferBytes = session.Buffers().Bytes();
+    const int64_t commandsBeforeStart = StepCommands(board);
     session.StartSession();
     if (!state.Capturing)
         return fail("Start refused");
@@ -313,6 +340,18 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     const Clock::time_point captureStart = Clock::now();
     std::vector<double> storedAngles;
     const int64_t maxFrames = int64_t{setup.steps} * (std::max(setup.stackFilter, 0) + 2) + 100;
+    // Each frame as live video hands it over; a free-running turn ends with Stop once the hand
+    // has turned the table all round.
+    auto take = [&](FrameBitmap& frame, double angle) {
+        const int32_t before = state.FrameCounter;
+        core.FrameSink().CaptureFrame(frame);
+        if (state.FrameCounter == before)
+            return;
+        storedAngles.push_back(angle);
+        handAngle = 360.0 * state.FrameCounter / setup.steps;
+        if (!setup.pcControl && state.Capturing && state.FrameCounter >= setup.steps)
+            session.StopSession();
+    };
     if (camera) {
         const std::optional<int32_t> size = CameraSizeIndex(*camera, setup.width, setup.height);
         if (!size)
@@ -329,26 +368,21 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
             std::optional<PosedFrame> next = queue.Next(std::chrono::seconds(5));
             if (!next)
                 return fail("The simulated camera stopped delivering frames");
-            const int32_t before = state.FrameCounter;
-            session.CaptureFrame(next->frame);
-            if (state.FrameCounter > before)
-                storedAngles.push_back(next->angle);
+            take(next->frame, next->angle);
         }
         camera->Stop();
         result.framesLost = queue.Lost();
     } else {
         for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
-            const double angle = board.TurntableAngle();
+            const double angle = pose().angle;
             FrameBitmap frame = render();
-            const int32_t before = state.FrameCounter;
-            session.CaptureFrame(frame);
-            if (state.FrameCounter > before)
-                storedAngles.push_back(angle);
+            take(frame, angle);
         }
     }
     result.captureMs = MsSince(captureStart) - host.storeWriteMs;
     result.storeWriteMs = host.storeWriteMs;
     result.framesCaptured = state.FrameCounter;
+    result.stepCommands = StepCommands(board) - commandsBeforeStart;
     CheckAngles(storedAngles, setup.steps, result);
     if (!state.SessionStopped)
         return fail("The session did not stop after a full turn");

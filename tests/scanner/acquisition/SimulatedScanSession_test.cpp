@@ -19,6 +19,7 @@ struct ScanCase {
     int scanKind;
     bool onDisc;
     int frameFormat;
+    bool pcControl = true;
 };
 
 class SimulatedScan : public ::testing::TestWithParam<ScanCase> {};
@@ -38,6 +39,7 @@ TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
     setup.frameFormat = c.frameFormat;
     setup.memoryMB = 256;
     setup.threads = 2;
+    setup.pcControl = c.pcControl;
     const SimulatedScanResult result = RunSimulatedScan(setup);
     ASSERT_TRUE(result.status.ok) << result.status.message << "\n"
                                   << ::testing::PrintToString(result.messages);
@@ -46,6 +48,12 @@ TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
     EXPECT_EQ(result.framesMisplaced, 0);
     EXPECT_EQ(CountStoredFrames(setup.dataRoot), 200);
     EXPECT_EQ(result.StopMarker - result.StartMarker, 199);
+    // A PC-controlled turn steps the table after each stored frame but the last; a free-running
+    // one (turned by hand) sends the board no step at all.
+    if (c.pcControl)
+        EXPECT_GT(result.stepCommands, 199);
+    else
+        EXPECT_EQ(result.stepCommands, 0);
 
     if (c.scanKind == kTextureScan) {
         const common::Result<FrameBitmap> strip = LoadFrameFile(dir / "data/st");
@@ -66,13 +74,14 @@ TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
 
 INSTANTIATE_TEST_SUITE_P(
     Session, SimulatedScan,
-    ::testing::Values(ScanCase{"GeometryOnDisc", kGeometryScan, true, kUncompressedFrames},
-                      ScanCase{"GeometryInMemory", kGeometryScan, false, kUncompressedFrames},
-                      ScanCase{"GeometryCompressedInMemory", kGeometryScan, false,
-                               kCompressedFrames},
-                      ScanCase{"GeometryClippedInMemory", kGeometryScan, false, kClippedFrames},
-                      ScanCase{"TextureOnDisc", kTextureScan, true, kUncompressedFrames},
-                      ScanCase{"TextureInMemory", kTextureScan, false, kUncompressedFrames}),
+    ::testing::Values(
+        ScanCase{"GeometryOnDisc", kGeometryScan, true, kUncompressedFrames},
+        ScanCase{"GeometryInMemory", kGeometryScan, false, kUncompressedFrames},
+        ScanCase{"GeometryCompressedInMemory", kGeometryScan, false, kCompressedFrames},
+        ScanCase{"GeometryClippedInMemory", kGeometryScan, false, kClippedFrames},
+        ScanCase{"TextureOnDisc", kTextureScan, true, kUncompressedFrames},
+        ScanCase{"TextureInMemory", kTextureScan, false, kUncompressedFrames},
+        ScanCase{"GeometryTurnedByHand", kGeometryScan, true, kUncompressedFrames, false}),
     [](const ::testing::TestParamInfo<ScanCase>& param) { return std::string(param.param.name); });
 
 } // namespace
