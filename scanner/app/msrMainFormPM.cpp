@@ -145,7 +145,7 @@ void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
     m_session.reset();
     m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
     ReviewSessionSteps steps;
-    steps.reloadAndProcessFrame = [this] { m_session->Session().ReloadReviewFrame(); };
+    steps.reloadAndProcessFrame = [this] { m_core.Session().ReloadReviewFrame(); };
     steps.compiling = [this] { return m_state.Compiling; };
     steps.setForRecompile = [this] { SetForRecompile(); };
     m_review->SetSessionSteps(steps);
@@ -225,37 +225,37 @@ void TmsrMainForm::RunSessionCommand(const std::function<void()>& command)
 void TmsrMainForm::InitializeSession()
 {
     if (m_session && !m_state.SessionInitialized)
-        Guarded([this] { m_session->Session().InitializeSession(); });
+        Guarded([this] { m_core.Session().InitializeSession(); });
 }
 
 void TmsrMainForm::StartSession()
 {
     if (m_session)
-        Guarded([this] { m_session->Session().StartSession(); });
+        Guarded([this] { m_core.Session().StartSession(); });
 }
 
 void TmsrMainForm::StopSession()
 {
     if (m_session)
-        Guarded([this] { m_session->Session().StopSession(); });
+        Guarded([this] { m_core.Session().StopSession(); });
 }
 
 void TmsrMainForm::CompileSession()
 {
     if (m_session)
-        Guarded([this] { m_session->Session().CompileSession(); });
+        Guarded([this] { m_core.Session().CompileSession(); });
 }
 
 void TmsrMainForm::CancelSession()
 {
     if (m_session)
-        Guarded([this] { m_session->Session().CancelSession(); });
+        Guarded([this] { m_core.Session().CancelSession(); });
 }
 
 void TmsrMainForm::SetForRecompile()
 {
     if (m_session)
-        Guarded([this] { m_session->Session().SetForRecompile(); });
+        Guarded([this] { m_core.Session().SetForRecompile(); });
 }
 
 void TmsrMainForm::Process1Click()

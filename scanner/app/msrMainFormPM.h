@@ -129,8 +129,6 @@ public:
     void DeviceInterface1Click();
     // Runs a session step guarded: an exception becomes the application's error box.
     void RunSessionCommand(const std::function<void()>& command);
-    // The session, once the companion windows are there (null before).
-    TmsrMainSession* Session() { return m_session.get(); }
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;

@@ -51,11 +51,6 @@ ScanSession& TmsrMainSession::Session()
     return m_form.Core().Session();
 }
 
-const ScannerStore& TmsrMainSession::Store() const
-{
-    return m_form.Core().CompiledScan();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Progress, status, events
 

@@ -24,10 +24,6 @@ public:
     TmsrMainSession(const TmsrMainSession&) = delete;
     TmsrMainSession& operator=(const TmsrMainSession&) = delete;
 
-    ScanSession& Session();
-    const ScannerStore& Store() const;
-    QTimer* FrameSpark() { return m_frameSpark; }
-
 private:
     // SessionScreen.
     void ShowProgress() override;
@@ -65,6 +61,7 @@ private:
     void SetFrameSparkTimer(bool on) override;
 
     void ShowImage(const FrameBitmap& image);
+    ScanSession& Session();
 
     TmsrMainForm& m_form;
     ScannerServices m_services;
