@@ -130,6 +130,7 @@ void TmsrPreviewView::InitGraphicsMode(const QSize& client)
     // A new context: nothing of the old one's objects survives.
     ForgetContextObjects();
     m_panel = new TmsrPreviewPanel(*this, m_canvas);
+    m_panel->setFormat(m_panelFormat);
     // A canvas with a layout (the main window's view panel) places the panel itself.
     if (m_canvas->layout() != nullptr)
         m_canvas->layout()->addWidget(m_panel);

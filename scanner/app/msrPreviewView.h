@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QSurfaceFormat>
 #include <QTimer>
 
 #include "builder/core/rmResourceManagerPM.h"
@@ -92,6 +93,9 @@ public:
     // Runs `work` with the context current; false (nothing run) without a valid context.
     bool WithContext(const std::function<void()>& work);
     QTimer& RepaintTimer() { return m_repaintTimer; }
+    // The surface format the panels made from now on ask for: the program's default format
+    // unless set.
+    void SetPanelFormat(const QSurfaceFormat& format) { m_panelFormat = format; }
 
     // Graphics mode. InitGraphicsMode makes the panel (its context follows when it is first
     // shown), lays it out for the window's client area `client`, starts the repaint timer and sets
@@ -198,6 +202,7 @@ private:
     // Guarded: the canvas may end first and take the panel with it.
     QPointer<TmsrPreviewPanel> m_panel;
     QTimer& m_repaintTimer;
+    QSurfaceFormat m_panelFormat = QSurfaceFormat::defaultFormat();
     PreviewGLState m_gl;
     ::shared::ArcballState m_ball;
     std::vector<std::vector<uint8_t>> m_logoBuffers;
