@@ -136,7 +136,10 @@ void TmsrPreviewView::InitGraphicsMode(const QSize& client)
         m_canvas->layout()->addWidget(m_panel);
     else
         LayoutGraphicsPanel(client);
+    // A window on screen makes the panel's context as it shows the panel.
     m_panel->show();
+    if (GLReady())
+        m_host.ShowStatus(1, " OpenGL Context Created");
     m_repaintTimer.start();
     m_state.PaintEnabled = true;
     m_host.ShowStatus(1, " Graphics Mode Initialized");
@@ -205,7 +208,6 @@ void TmsrPreviewView::InitializeView()
             glDisable(GL_POLYGON_SMOOTH);
             glDisable(GL_BLEND);
             CreateModelProgram(m_gl);
-            StatusAfterPaint(1, " OpenGL Context Created");
             m_state.ViewInputEnabled = true;
             m_state.RightDragging = false;
             if (m_logoPending)
@@ -559,13 +561,6 @@ void TmsrPreviewView::ReportAfterPaint(const std::string& box)
         if (repainting && m_state.PaintEnabled && m_panel != nullptr)
             m_repaintTimer.start();
     });
-}
-
-void TmsrPreviewView::StatusAfterPaint(int panel, const QString& text)
-{
-    // A status text repaints the status bar at once; inside the view's paint that would nest a
-    // repaint of the window in the running one.
-    QTimer::singleShot(0, &m_pending, [this, panel, text] { m_host.ShowStatus(panel, text); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -98,10 +98,11 @@ public:
     void SetPanelFormat(const QSurfaceFormat& format) { m_panelFormat = format; }
 
     // Graphics mode. InitGraphicsMode makes the panel (its context follows when it is first
-    // shown), lays it out for the window's client area `client`, starts the repaint timer and sets
-    // PaintEnabled; RenderWire and AutoRotateOn go off. CloseGraphicsMode stops the timer, clears
-    // PaintEnabled, ViewInputEnabled and RightDragging and deletes the panel with its context.
-    // ShutdownGL also frees the logo textures and the model list first.
+    // shown: at once in a window on screen, which then gives status panel 1 " OpenGL Context
+    // Created"), lays it out for the window's client area `client`, starts the repaint timer and
+    // sets PaintEnabled; RenderWire and AutoRotateOn go off. CloseGraphicsMode stops the timer,
+    // clears PaintEnabled, ViewInputEnabled and RightDragging and deletes the panel with its
+    // context. ShutdownGL also frees the logo textures and the model list first.
     void InitGraphicsMode(const QSize& client);
     void CloseGraphicsMode();
     void ShutdownGL();
@@ -190,7 +191,6 @@ private:
     void CaptureFrame();
     void ReportPaintError(const std::string& text);
     void ReportAfterPaint(const std::string& box);
-    void StatusAfterPaint(int panel, const QString& text);
 
     PreviewState& m_state;
     ScannerState& m_scene;

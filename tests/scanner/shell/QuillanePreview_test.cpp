@@ -19,6 +19,7 @@
 #include "common/Version.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/msrRawScanFile.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -395,6 +396,63 @@ TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
     // The view's context went with the shutdown.
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+}
+
+// A preview build that finds the window in video mode switches to graphics mode on its way; the
+// switch's own status texts come in their place, and the build's last text stays last.
+TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
+{
+    // The compile leaves its raw scan beside the grid it keeps in memory.
+    std::filesystem::copy_file(SampleScan(), std::filesystem::path(h.DataRoot()) / "data" / "slm");
+    ScannerStore compiled;
+    ASSERT_TRUE(LoadRawScan(compiled, SampleScan(), h.messages).ok);
+
+    struct Road {
+        const char* name;
+        std::function<void()> build;
+        const char* completed;
+    };
+    const Road roads[] = {
+        {"Open Scan", [this] { Open(SampleScan()); }, " Build Completed "},
+        {"compiled scan",
+         [this, &compiled] {
+             // As the compile leaves it before it offers the preview.
+             h.form->State().ScanResultPresent = true;
+             h.form->Preview().BuildFromCompiledScan(compiled);
+         },
+         " Preview Build Completed "},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_FALSE(h.form->State().GraphicsMode);
+        std::vector<std::string> texts;
+        const QMetaObject::Connection recording =
+            QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged,
+                             [&texts](int panel, const QString& text) {
+                                 if (panel == 1)
+                                     texts.push_back(text.toStdString());
+                             });
+        h.messages.entries.clear();
+        road.build();
+        ASSERT_TRUE(h.form->State().GraphicsMode);
+        ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+        // Whatever the build left for later has run.
+        QApplication::processEvents();
+        QObject::disconnect(recording);
+
+        EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+        const auto settingUp = std::find(texts.begin(), texts.end(), " Setting Up Graphics Mode ");
+        ASSERT_NE(settingUp, texts.end()) << ::testing::PrintToString(texts);
+        const std::vector<std::string> expected = {
+            " Setting Up Graphics Mode ",      " Starting OpenGL Context Creation",
+            " OpenGL Context Created",         " Graphics Mode Initialized",
+            " Preparing to Display 3D Model ", road.completed,
+        };
+        EXPECT_EQ(std::vector<std::string>(settingUp, texts.end()), expected);
+        EXPECT_EQ(h.form->PanelText(1).toStdString(), road.completed);
+        EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
+    }
 }
 
 } // namespace
