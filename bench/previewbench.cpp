@@ -89,9 +89,11 @@ int main(int argc, char** argv)
     canvas->setGeometry(6, 12, 1268, 952);
     TmsrPreviewView view(state, scene, store, host, messages, canvas, "", repaintTimer);
     window.show();
-    view.InitGraphicsMode(window.size());
-    while (!view.GLReady())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const Status made = view.InitGraphicsMode(window.size());
+    if (!made.ok) {
+        std::fprintf(stderr, "%s\n", made.message.c_str());
+        return 1;
+    }
     view.RepaintTimer().stop();
 
     const Clock::time_point start = Clock::now();

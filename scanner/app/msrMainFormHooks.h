@@ -46,12 +46,19 @@ public:
     virtual bool Available() const { return false; }
     // The create handler's view steps, after the panel is laid out: the context on `Panel1`,
     // display lists, projection, arcball and lighting, the logo textures. `splash` shows one
-    // start-up line. A failure throws; the window's exception handler shows it.
-    virtual void CreateView(const std::function<void(const QString&)>& splash) { (void)splash; }
+    // start-up line. The failure of a context ("Context Creation Failed " and the like) ends
+    // them; the window's exception handler shows it.
+    virtual common::Status CreateView(const std::function<void(const QString&)>& splash)
+    {
+        (void)splash;
+        return common::Status::Ok();
+    }
     // `Panel1` was laid out again (the viewport follows it).
     virtual void PanelResized() {}
-    // The show handler's last step: painting may start (the repaint timer runs from now on).
-    virtual void StartPainting() {}
+    // The show handler's last step: painting may start (the repaint timer runs from now on). A
+    // context can be made only once its window shows: its failure may come here instead of from
+    // CreateView, and the window's exception handler shows it.
+    virtual common::Status StartPainting() { return common::Status::Ok(); }
     // One tick of the window's repaint timer `gtForceRepaint`: paint, and turn the scene while
     // auto-rotation is on.
     virtual void RepaintTick() {}

@@ -157,10 +157,13 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
     m_preview = preview != nullptr ? preview : &m_noPreview;
     if (!m_preview->Available())
         return;
-    // The view's part of the create handler, which could not run before the view was there.
+    // The view's part of the create handler, which could not run before the view was there. The
+    // view names its context " OpenGL Context Created" once it is made.
     Guarded([this] {
-        m_preview->CreateView([this](const QString& text) { SplashStatus(text); });
-        ShowStatus(1, " OpenGL Context Created");
+        const Status made =
+            m_preview->CreateView([this](const QString& text) { SplashStatus(text); });
+        if (!made.ok)
+            HandleAppException(made.message);
     });
 }
 
@@ -351,7 +354,9 @@ void TmsrMainForm::FormShow()
     LayoutGraphicsPanel();
     m_state.AutoRotateAngle = 0.0;
     gtForceRepaint->start();
-    m_preview->StartPainting();
+    const Status painting = m_preview->StartPainting();
+    if (!painting.ok)
+        HandleAppException(painting.message);
     ShowGraphicsMarks();
     if (m_services.splash != nullptr) {
         m_services.sleeper->Sleep(1200);

@@ -30,19 +30,22 @@ TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources&
 {
 }
 
-void TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>& splash)
+Status TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>& splash)
 {
     // The panel takes the suite's surface format; its context is made when the window first
     // shows it, and the lists, the arcball, the box and the lighting with it. The splash names
     // the steps as they are set up.
     splash("Setting Up Pixel Format Descriptor");
-    m_view.InitGraphicsMode(m_form.ViewPanel()->size());
+    const Status made = m_view.CreateGLContext(m_form.ViewPanel()->size());
+    if (!made.ok)
+        return made;
     splash("Setting Up Lists");
     splash("Setting Up Default Panel");
     splash("Setting Up View Panel");
     PanelResized();
     splash("Initializing OpenGL States");
     m_view.ShowLogoScene();
+    return Status::Ok();
 }
 
 void TmsrPreviewAdapter::PanelResized()
@@ -51,6 +54,11 @@ void TmsrPreviewAdapter::PanelResized()
     // its size when its context is made, which may come first.
     if (QWidget* panel = m_view.Panel())
         panel->setGeometry(m_form.ViewPanel()->rect());
+}
+
+Status TmsrPreviewAdapter::StartPainting()
+{
+    return m_view.StartPainting();
 }
 
 void TmsrPreviewAdapter::RepaintTick()
@@ -104,10 +112,14 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
     ScannerState& state = m_form.State();
     bool failed = false;
     RunGuarded(
-        [this, &state] {
+        [this, &state, &failed] {
             // The camera and the player stop: nothing streams hidden behind the view.
             m_form.CloseVideoMode();
-            m_view.InitGraphicsMode(m_form.ViewPanel()->size());
+            // A context that could not be made leaves the window out of graphics mode.
+            if (!m_view.InitGraphicsMode(m_form.ViewPanel()->size()).ok) {
+                failed = true;
+                return;
+            }
             PanelResized();
             state.GraphicsMode = true;
             // The view takes the panel: the video image (live, reviewed or a texture) goes.

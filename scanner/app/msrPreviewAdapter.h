@@ -32,8 +32,9 @@ public:
 
     // ScannerPreview.
     bool Available() const override { return true; }
-    void CreateView(const std::function<void(const QString&)>& splash) override;
+    common::Status CreateView(const std::function<void(const QString&)>& splash) override;
     void PanelResized() override;
+    common::Status StartPainting() override;
     void RepaintTick() override;
     void ResetView() override;
     void FormMouseWheel(int delta) override;

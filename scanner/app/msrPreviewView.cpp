@@ -19,6 +19,7 @@
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/RunGuarded.h"
+#include "scanner/preview/msrGLContextCheck.h"
 #include "shared/gtLogoDataPM.h"
 
 using namespace common;
@@ -55,6 +56,31 @@ bool EmptyBox(const ViewBox& box)
     return box.OrthoLeft == box.OrthoRight || box.OrthoBottom == box.OrthoTop;
 }
 
+// The surface `format` asks for, or a context has, as the context check reads it.
+GLSurfaceFacts SurfaceFacts(const QSurfaceFormat& format)
+{
+    GLSurfaceFacts facts;
+    switch (format.renderableType()) {
+    case QSurfaceFormat::OpenGLES:
+        facts.api = "OpenGL ES";
+        break;
+    case QSurfaceFormat::OpenVG:
+        facts.api = "OpenVG";
+        break;
+    default:
+        facts.api = "OpenGL";
+        break;
+    }
+    facts.majorVersion = format.majorVersion();
+    facts.minorVersion = format.minorVersion();
+    facts.coreProfile = format.profile() == QSurfaceFormat::CoreProfile;
+    facts.redBits = format.redBufferSize();
+    facts.greenBits = format.greenBufferSize();
+    facts.blueBits = format.blueBufferSize();
+    facts.depthBits = format.depthBufferSize();
+    return facts;
+}
+
 // Reads a logo picture (a JPEG without extension) into a green logo buffer. False when the
 // picture cannot be read or does not fit the buffer; the buffer is all green then.
 bool ReadLogoPicture(const std::filesystem::path& file, std::vector<uint8_t>& buffer)
@@ -75,6 +101,42 @@ bool ReadLogoPicture(const std::filesystem::path& file, std::vector<uint8_t>& bu
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Panel
+
+bool TmsrPreviewPanel::event(QEvent* event)
+{
+    // Showing the panel is one of the moments Qt makes its context.
+    if (m_contextFailed && event->type() == QEvent::Show)
+        return QWidget::event(event);
+    const bool handled = TgtViewPanel::event(event);
+    NoteContextAttempt();
+    return handled;
+}
+
+void TmsrPreviewPanel::resizeEvent(QResizeEvent* event)
+{
+    if (m_contextFailed)
+        return;
+    TgtViewPanel::resizeEvent(event);
+    NoteContextAttempt();
+}
+
+void TmsrPreviewPanel::paintEvent(QPaintEvent* event)
+{
+    if (m_contextFailed)
+        return;
+    TgtViewPanel::paintEvent(event);
+    NoteContextAttempt();
+}
+
+void TmsrPreviewPanel::NoteContextAttempt()
+{
+    // A context that exists without the panel being valid was tried and failed (created or made
+    // current); without any context nothing was tried.
+    m_contextFailed = m_contextFailed || (context() != nullptr && !isValid());
+}
 
 // ---------------------------------------------------------------------------------------------
 // View
@@ -120,7 +182,76 @@ void TmsrPreviewView::ForgetContextObjects()
     m_gl.CoveringDrawMinTriangles = covering;
 }
 
-void TmsrPreviewView::InitGraphicsMode(const QSize& client)
+Status TmsrPreviewView::CreateGLContext(const QSize& client)
+{
+    // There is never more than one context.
+    if (m_panel != nullptr)
+        DropPanel();
+    m_panel = new TmsrPreviewPanel(*this, m_canvas);
+    m_panel->setFormat(m_panelFormat);
+    // A canvas with a layout (the main window's view panel) places the panel itself, on its next
+    // pass; until then the panel covers the canvas. The window system makes no context for an
+    // empty panel.
+    if (m_canvas->layout() != nullptr) {
+        m_canvas->layout()->addWidget(m_panel);
+        m_panel->setGeometry(m_canvas->rect());
+    } else {
+        LayoutGraphicsPanel(client);
+    }
+    m_panel->resize(m_panel->size().expandedTo(QSize(1, 1)));
+    m_panel->show();
+    if (!m_panel->isVisible())
+        return Status::Ok();
+    const Status made = CheckPanelContext();
+    if (!made.ok)
+        DropPanel();
+    return made;
+}
+
+Status TmsrPreviewView::StartPainting()
+{
+    if (m_panel == nullptr)
+        return Status::Ok();
+    const Status made = CheckPanelContext();
+    if (!made.ok) {
+        DropPanel();
+        return made;
+    }
+    m_host.ShowStatus(1, " OpenGL Context Created");
+    m_state.PaintEnabled = true;
+    return Status::Ok();
+}
+
+Status TmsrPreviewView::CheckPanelContext() const
+{
+    GLContextOutcome outcome;
+    outcome.asked = SurfaceFacts(m_panelFormat);
+    const QOpenGLContext* context = m_panel->context();
+    if (context == nullptr)
+        outcome.stage = GLContextStage::NoSurface;
+    else if (!context->isValid())
+        outcome.stage = GLContextStage::NotCreated;
+    else if (!m_panel->isValid())
+        outcome.stage = GLContextStage::NotCurrent;
+    else
+        outcome.stage = GLContextStage::Made;
+    if (context != nullptr && context->isValid())
+        outcome.obtained = SurfaceFacts(context->format());
+    return CheckGLContext(outcome);
+}
+
+void TmsrPreviewView::DropPanel()
+{
+    m_repaintTimer.stop();
+    m_state.PaintEnabled = false;
+    m_state.ViewInputEnabled = false;
+    m_state.RightDragging = false;
+    delete m_panel.data();
+    m_panel = nullptr;
+    ForgetContextObjects();
+}
+
+Status TmsrPreviewView::InitGraphicsMode(const QSize& client)
 {
     if (m_panel != nullptr)
         CloseGraphicsMode();
@@ -129,18 +260,17 @@ void TmsrPreviewView::InitGraphicsMode(const QSize& client)
     m_state.ViewHeight = 600;
     // A new context: nothing of the old one's objects survives.
     ForgetContextObjects();
-    m_panel = new TmsrPreviewPanel(*this, m_canvas);
-    // A canvas with a layout (the main window's view panel) places the panel itself.
-    if (m_canvas->layout() != nullptr)
-        m_canvas->layout()->addWidget(m_panel);
-    else
-        LayoutGraphicsPanel(client);
-    m_panel->show();
+    const Status made = CreateGLContext(client);
+    if (!made.ok)
+        return made;
+    if (GLReady())
+        m_host.ShowStatus(1, " OpenGL Context Created");
     m_repaintTimer.start();
     m_state.PaintEnabled = true;
     m_host.ShowStatus(1, " Graphics Mode Initialized");
     m_scene.RenderWire = false;
     m_scene.AutoRotateOn = false;
+    return Status::Ok();
 }
 
 void TmsrPreviewView::CloseGraphicsMode()
@@ -204,7 +334,6 @@ void TmsrPreviewView::InitializeView()
             glDisable(GL_POLYGON_SMOOTH);
             glDisable(GL_BLEND);
             CreateModelProgram(m_gl);
-            StatusAfterPaint(1, " OpenGL Context Created");
             m_state.ViewInputEnabled = true;
             m_state.RightDragging = false;
             if (m_logoPending)
@@ -557,13 +686,6 @@ void TmsrPreviewView::ReportAfterPaint(const std::string& box)
         if (repainting && m_state.PaintEnabled && m_panel != nullptr)
             m_repaintTimer.start();
     });
-}
-
-void TmsrPreviewView::StatusAfterPaint(int panel, const QString& text)
-{
-    // A status text repaints the status bar at once; inside the view's paint that would nest a
-    // repaint of the window in the running one.
-    QTimer::singleShot(0, &m_pending, [this, panel, text] { m_host.ShowStatus(panel, text); });
 }
 
 // ---------------------------------------------------------------------------------------------

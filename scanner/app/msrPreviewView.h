@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QSurfaceFormat>
 #include <QTimer>
 
 #include "common/ColorSettingsFile.h"
@@ -65,8 +66,22 @@ protected:
 };
 
 // The OpenGL panel: the shared widget that hands its life cycle, paint and mouse input to the
-// view.
-using TmsrPreviewPanel = shared::TgtViewPanel;
+// view. It tries to make its context once: after a failure Qt would try again on every resize,
+// show and paint, and lose the failed context each time.
+class TmsrPreviewPanel : public shared::TgtViewPanel {
+public:
+    using TgtViewPanel::TgtViewPanel;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // After an event that may have tried to make the context.
+    void NoteContextAttempt();
+    bool m_contextFailed = false;
+};
 
 // The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
 // window's scroll box, the turning logo scene or the scan's triangle preview, the repaint
@@ -94,13 +109,27 @@ public:
     // Runs `work` with the context current; false (nothing run) without a valid context.
     bool WithContext(const std::function<void()>& work);
     QTimer& RepaintTimer() { return m_repaintTimer; }
+    // The surface format the panels made from now on ask for: the program's default format
+    // unless set.
+    void SetPanelFormat(const QSurfaceFormat& format) { m_panelFormat = format; }
 
-    // Graphics mode. InitGraphicsMode makes the panel (its context follows when it is first
-    // shown), lays it out for the window's client area `client`, starts the repaint timer and sets
-    // PaintEnabled; RenderWire and AutoRotateOn go off. CloseGraphicsMode stops the timer, clears
-    // PaintEnabled, ViewInputEnabled and RightDragging and deletes the panel with its context.
-    // ShutdownGL also frees the logo textures and the model list first.
-    void InitGraphicsMode(const QSize& client);
+    // Makes the panel, lays it out for the window's client area `client` and shows it. The window
+    // system makes the panel's context as it shows the panel, and runs the view's set-up
+    // (InitializeView) with it: at once when the window is on screen, else with the window's
+    // first show, and StartPainting then checks it. A context that could not be made, or lacks
+    // what the panel asked for, is the failure (see CheckGLContext) and takes the panel with it.
+    common::Status CreateGLContext(const QSize& client);
+    // The window shows for the first time: checks the context made with it (a failure takes the
+    // panel), then status panel 1 " OpenGL Context Created" and painting starts (PaintEnabled).
+    common::Status StartPainting();
+
+    // Graphics mode. InitGraphicsMode: status panel 1 " Starting OpenGL Context Creation",
+    // CreateGLContext, " OpenGL Context Created" once the context is made, the repaint timer
+    // started and PaintEnabled set, " Graphics Mode Initialized"; RenderWire and AutoRotateOn go
+    // off. A failed context ends it there, without a panel. CloseGraphicsMode stops the timer,
+    // clears PaintEnabled, ViewInputEnabled and RightDragging and deletes the panel with its
+    // context. ShutdownGL also frees the logo textures and the model list first.
+    common::Status InitGraphicsMode(const QSize& client);
     void CloseGraphicsMode();
     void ShutdownGL();
     bool GraphicsModeUp() const { return m_panel != nullptr; }
@@ -186,10 +215,14 @@ private:
     void CompileModel();
     // A new or ended context: none of the old context's objects exist any more.
     void ForgetContextObjects();
+    // The panel's context as the window system left it, checked against the panel's format.
+    common::Status CheckPanelContext() const;
+    // Deletes the panel with its context (one that failed, or one to be made anew): nothing
+    // paints or takes the mouse.
+    void DropPanel();
     void CaptureFrame();
     void ReportPaintError(const std::string& text);
     void ReportAfterPaint(const std::string& box);
-    void StatusAfterPaint(int panel, const QString& text);
 
     PreviewState& m_state;
     ScannerState& m_scene;
@@ -201,6 +234,7 @@ private:
     // Guarded: the canvas may end first and take the panel with it.
     QPointer<TmsrPreviewPanel> m_panel;
     QTimer& m_repaintTimer;
+    QSurfaceFormat m_panelFormat = QSurfaceFormat::defaultFormat();
     PreviewGLState m_gl;
     ::shared::ArcballState m_ball;
     std::vector<std::vector<uint8_t>> m_logoBuffers;

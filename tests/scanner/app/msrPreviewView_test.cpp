@@ -129,7 +129,7 @@ protected:
                                                  root.string() + "/", repaintTimer);
         host.timer = &view->RepaintTimer();
         window.show();
-        view->InitGraphicsMode(window.size());
+        ASSERT_TRUE(view->InitGraphicsMode(window.size()).ok);
         ASSERT_TRUE(WaitFor([this] { return view->GLReady(); }));
     }
 
@@ -492,7 +492,7 @@ TEST_F(PreviewView, WithoutAContextGLStringsAreEmptyAndNoErrorsWait)
     EXPECT_FALSE(state.RightDragging);
     view->ResetView();
     // Entering again makes a new context that shows the logo.
-    view->InitGraphicsMode(window.size());
+    ASSERT_TRUE(view->InitGraphicsMode(window.size()).ok);
     ASSERT_TRUE(WaitFor([this] { return view->GLReady(); }));
     view->ShowLogoScene();
     EXPECT_GT(ForegroundPixels(Frame()), 5000);

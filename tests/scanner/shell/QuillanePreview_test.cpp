@@ -1,6 +1,7 @@
 // Quillane's main window with its real preview and shared windows, under an X display: the
 // turning logo at start-up, File > Open Scan into the preview and Export as OBJ out of it, a broken
-// scan, the colour window's edits and the close prompts with the view up.
+// scan, the colour window's edits, the close prompts with the view up, the status texts of a build
+// that enters graphics mode, and an OpenGL context that cannot be made, at start-up and later.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,10 +11,12 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWheelEvent>
+#include <QSurfaceFormat>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include "scanner/acquisition/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/msrFrameBitmap.h"
 #include "scanner/acquisition/msrFrameCapture.h"
+#include "scanner/acquisition/msrRawScanFile.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -88,6 +92,23 @@ int DifferentPixels(const QImage& a, const QImage& b)
     return count;
 }
 
+// Surface formats for which the test machine's OpenGL makes no usable context: an OpenVG surface,
+// for which Qt creates no OpenGL context at all, and OpenGL 99 with the fixed-function pipeline.
+QSurfaceFormat OpenVGFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setRenderableType(QSurfaceFormat::OpenVG);
+    return format;
+}
+
+QSurfaceFormat FutureOpenGLFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(99, 0);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    return format;
+}
+
 class QuillanePreview : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,10 +128,14 @@ protected:
                                        std::filesystem::path(h.DataRoot()) / "data" / logo);
         h.Create([this](TmsrMainForm& form) {
             preview = std::make_unique<TmsrPreviewAdapter>(form, colors, h.messages);
+            if (startFormat)
+                preview->View().SetPanelFormat(*startFormat);
             form.SetPreview(preview.get());
         });
         h.form->resize(1000, 800);
         h.form->show();
+        if (startFormat)
+            return;
         ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
         h.messages.entries.clear();
     }
@@ -135,6 +160,8 @@ protected:
         h.form->OpenScan1->trigger();
     }
 
+    // The surface format the view asks for at start-up; none: the program's default.
+    std::optional<QSurfaceFormat> startFormat;
     ScannerHarness h{true};
     QPointer<TssfSplashScreenForm> splash = h.splash;
     std::vector<std::string> splashLines;
@@ -597,6 +624,136 @@ TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
     EXPECT_TRUE(state.GraphicsMode);
     EXPECT_TRUE(preview->ModelAllocated());
     EXPECT_EQ(h.form->PanelText(1), " Preview Build Completed ");
+}
+
+// A context the machine cannot make ends the switch into graphics mode with one box: the window
+// stays in video mode, and the next switch tries again.
+TEST_F(QuillanePreview, AContextThatCannotBeMadeLeavesTheWindowInVideoMode)
+{
+    for (const QSurfaceFormat& unusable : {OpenVGFormat(), FutureOpenGLFormat()}) {
+        SCOPED_TRACE(unusable.renderableType() == QSurfaceFormat::OpenVG ? "OpenVG" : "OpenGL 99");
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_FALSE(h.form->State().GraphicsMode);
+        preview->View().SetPanelFormat(unusable);
+        h.messages.entries.clear();
+
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_EQ(h.messages.entries.size(), 1U);
+        EXPECT_EQ(h.messages.entries[0].text, "Graphics Mode Initialization Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, common::MessageIcon::Error);
+        EXPECT_FALSE(h.form->State().GraphicsMode);
+        EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+        // No panel stands in for a view that is not there, and nothing paints.
+        EXPECT_EQ(preview->View().Panel(), nullptr);
+        EXPECT_FALSE(preview->Preview().PaintEnabled);
+        EXPECT_FALSE(preview->Preview().ViewInputEnabled);
+        EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+        EXPECT_NE(h.form->PanelText(1), " Graphics Mode Initialized");
+
+        preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
+        h.form->SetGraphicsMode1->trigger();
+        EXPECT_TRUE(h.form->State().GraphicsMode);
+        EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+        ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+        EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
+    }
+}
+
+// A preview build that finds the window in video mode switches to graphics mode on its way; the
+// switch's own status texts come in their place, and the build's last text stays last.
+TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
+{
+    // The compile leaves its raw scan beside the grid it keeps in memory.
+    std::filesystem::copy_file(SampleScan(), std::filesystem::path(h.DataRoot()) / "data" / "slm");
+    ScannerStore compiled;
+    ASSERT_TRUE(LoadRawScan(compiled, SampleScan(), h.messages).ok);
+
+    struct Road {
+        const char* name;
+        std::function<void()> build;
+        const char* completed;
+    };
+    const Road roads[] = {
+        {"Open Scan", [this] { Open(SampleScan()); }, " Build Completed "},
+        {"compiled scan",
+         [this, &compiled] {
+             // As the compile leaves it before it offers the preview.
+             h.form->State().ScanResultPresent = true;
+             h.form->Preview().BuildFromCompiledScan(compiled);
+         },
+         " Preview Build Completed "},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        h.form->SetGraphicsMode1->trigger();
+        ASSERT_FALSE(h.form->State().GraphicsMode);
+        std::vector<std::string> texts;
+        const QMetaObject::Connection recording =
+            QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged,
+                             [&texts](int panel, const QString& text) {
+                                 if (panel == 1)
+                                     texts.push_back(text.toStdString());
+                             });
+        h.messages.entries.clear();
+        road.build();
+        ASSERT_TRUE(h.form->State().GraphicsMode);
+        ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+        // Whatever the build left for later has run.
+        QApplication::processEvents();
+        QObject::disconnect(recording);
+
+        EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+        const auto settingUp = std::find(texts.begin(), texts.end(), " Setting Up Graphics Mode ");
+        ASSERT_NE(settingUp, texts.end()) << ::testing::PrintToString(texts);
+        const std::vector<std::string> expected = {
+            " Setting Up Graphics Mode ",      " Starting OpenGL Context Creation",
+            " OpenGL Context Created",         " Graphics Mode Initialized",
+            " Preparing to Display 3D Model ", road.completed,
+        };
+        EXPECT_EQ(std::vector<std::string>(settingUp, texts.end()), expected);
+        EXPECT_EQ(h.form->PanelText(1).toStdString(), road.completed);
+        EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
+    }
+}
+
+// Quillane started on a machine whose OpenGL cannot make the view's context.
+class QuillanePreviewWithoutContext : public QuillanePreview {
+protected:
+    void SetUp() override
+    {
+        startFormat = OpenVGFormat();
+        QuillanePreview::SetUp();
+    }
+};
+
+// The failure reaches the application's exception handler, the rest of the view's set-up is left
+// out, and start-up goes on to its end.
+TEST_F(QuillanePreviewWithoutContext, StartUpReportsTheFailureAndGoesOn)
+{
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries[0].text.rfind("Context Creation Failed ", 0), 0U)
+        << h.messages.entries[0].text;
+    EXPECT_EQ(h.messages.entries[0].icon, common::MessageIcon::None);
+    EXPECT_EQ(h.messages.entries.size(), 1U) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(preview->View().Panel(), nullptr);
+    EXPECT_FALSE(preview->View().GL().LogoTexturesLoaded);
+    EXPECT_FALSE(preview->Preview().PaintEnabled);
+    EXPECT_FALSE(preview->Preview().ViewInputEnabled);
+    EXPECT_NE(h.form->PanelText(1), " OpenGL Context Created");
+    // Start-up went on: the show handler ran to its end, the splash went.
+    EXPECT_TRUE(h.form->isVisible());
+    EXPECT_EQ(h.form->windowTitle().toStdString(), kScannerCaption);
+    EXPECT_EQ(h.sleeper.pauses.back(), 1200);
+    ASSERT_NE(h.windows, nullptr);
+
+    // Out of graphics mode and in again, with OpenGL that can.
+    h.form->SetGraphicsMode1->trigger();
+    ASSERT_FALSE(h.form->State().GraphicsMode);
+    preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
+    h.form->SetGraphicsMode1->trigger();
+    EXPECT_TRUE(h.form->State().GraphicsMode);
+    ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+    EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
 } // namespace

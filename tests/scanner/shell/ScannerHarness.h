@@ -130,10 +130,11 @@ public:
 class FakePreview : public ScannerPreview {
 public:
     bool Available() const override { return true; }
-    void CreateView(const std::function<void(const QString&)>& splash) override
+    common::Status CreateView(const std::function<void(const QString&)>& splash) override
     {
         calls.push_back("create");
         splash("Setting Up Pixel Format Descriptor");
+        return common::Status::Ok();
     }
     void ResetView() override { calls.push_back("reset"); }
     void ToggleGraphicsMode() override
