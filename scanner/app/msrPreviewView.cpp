@@ -490,12 +490,6 @@ void TmsrPreviewView::ResetView()
         (void)FitView(m_state.measures, m_gl.box);
 }
 
-void TmsrPreviewView::SetAutoRotate(bool on)
-{
-    if (m_panel != nullptr)
-        m_scene.AutoRotateOn = on;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Paint
 

@@ -158,7 +158,6 @@ public:
     void SetRenderWire(bool wire);
     // The box back to the panel's, the rotation and pan reset, then FitView unless the logo shows.
     void ResetView();
-    void SetAutoRotate(bool on);
 
     // The box at rest for the panel (near = panel width, far = -panel width) and its viewport.
     void SetProjectionFromPanel();
