@@ -3,8 +3,10 @@
 #include <QWidget>
 
 #include "common/qt/QtConvert.h"
+#include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/app/msrDialogAnswer.h"
-#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainFormHooks.h"
+#include "scanner/app/msrMainScreen.h"
 #include "scanner/app/msrMainVideo.h"
 #include "scanner/app/msrScannerServices.h"
 #include "scanner/app/msrScannerWindows.h"
@@ -14,10 +16,10 @@ using namespace common;
 
 namespace scanner {
 
-TmsrMainFiles::TmsrMainFiles(TmsrMainForm& form, const ScannerServices& services,
+TmsrMainFiles::TmsrMainFiles(ScannerMainScreen& screen, const ScannerServices& services,
                              const ScannerWindows& windows)
-    : m_form(form), m_services(services), m_windows(windows),
-      m_files(form.State(), *this, *services.messages)
+    : m_screen(screen), m_services(services), m_windows(windows),
+      m_files(screen.Core().State(), *this, *services.messages)
 {
 }
 
@@ -25,51 +27,52 @@ Result<std::string> TmsrMainFiles::ChooseFile(const FileDialogRequest& request)
 {
     if (!m_services.chooseFile)
         return {};
-    return DialogAnswer([&] { return m_services.chooseFile(&m_form, request); });
+    return DialogAnswer([&] { return m_services.chooseFile(m_screen.Window(), request); });
 }
 
 Result<std::string> TmsrMainFiles::ChooseFolder(const std::string& title)
 {
     if (!m_services.chooseFolder)
         return {};
-    return DialogAnswer([&] { return m_services.chooseFolder(&m_form, ToQString(title)); });
+    return DialogAnswer(
+        [&] { return m_services.chooseFolder(m_screen.Window(), ToQString(title)); });
 }
 
 void TmsrMainFiles::ShowStatus(int panel, const std::string& text)
 {
-    m_form.ShowStatus(panel, ToQString(text));
+    m_screen.ShowStatus(panel, ToQString(text));
 }
 
 void TmsrMainFiles::SetCaption(const std::string& text)
 {
-    m_form.setWindowTitle(ToQString(text));
+    m_screen.Window()->setWindowTitle(ToQString(text));
 }
 
 void TmsrMainFiles::BuildFromScan(const std::string& file)
 {
-    m_form.Preview().BuildFromScan(file);
+    m_screen.Preview().BuildFromScan(file);
     // A failed build turns the logo again; a build may switch graphics mode on.
-    m_form.ShowGraphicsMarks();
+    m_screen.ShowGraphicsMarks();
 }
 
 bool TmsrMainFiles::PreviewModelAllocated()
 {
-    return m_form.Preview().ModelAllocated();
+    return m_screen.Preview().ModelAllocated();
 }
 
 Status TmsrMainFiles::ExportPreviewObj(const std::string& objPath)
 {
-    return m_form.Preview().ExportObj(objPath);
+    return m_screen.Preview().ExportObj(objPath);
 }
 
 void TmsrMainFiles::SetProgress(const std::string& caption, const std::string& status, int percent)
 {
-    m_form.SetProgress(caption, status, percent);
+    m_screen.SetProgress(caption, status, percent);
 }
 
 void TmsrMainFiles::CloseProgress()
 {
-    m_form.CloseProgress();
+    m_screen.CloseProgress();
 }
 
 void TmsrMainFiles::Pause(int milliseconds)
@@ -85,29 +88,29 @@ void TmsrMainFiles::PumpEvents()
 
 void TmsrMainFiles::LeaveGraphicsMode()
 {
-    if (m_form.State().GraphicsMode)
-        m_form.ToggleViewMode();
+    if (m_screen.Core().State().GraphicsMode)
+        m_screen.ToggleViewMode();
 }
 
 void TmsrMainFiles::StopVideoForTexture()
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->StopForTexture();
 }
 
 void TmsrMainFiles::MaximizeWindow()
 {
-    m_form.showMaximized();
+    m_screen.Window()->showMaximized();
 }
 
 void TmsrMainFiles::ShowTextureLayout(int width, int height)
 {
-    m_form.ApplyVideoImageLayout(width, height);
+    m_screen.ApplyVideoImageLayout(width, height);
 }
 
 void TmsrMainFiles::ShowTexturePicture(const FrameBitmap& picture)
 {
-    m_form.ShowFrameImage(picture);
+    m_screen.ShowFrameImage(picture);
 }
 
 } // namespace scanner

@@ -4,7 +4,7 @@
 
 namespace scanner {
 
-class TmsrMainForm;
+class ScannerMainScreen;
 struct ScannerServices;
 struct ScannerWindows;
 
@@ -12,7 +12,7 @@ struct ScannerWindows;
 // ScanFiles over the window, its dialogs, its progress window and its preview.
 class TmsrMainFiles : private ScanFilesHost {
 public:
-    TmsrMainFiles(TmsrMainForm& form, const ScannerServices& services,
+    TmsrMainFiles(ScannerMainScreen& screen, const ScannerServices& services,
                   const ScannerWindows& windows);
 
     ScanFiles& Files() { return m_files; }
@@ -36,7 +36,7 @@ private:
     void ShowTextureLayout(int width, int height) override;
     void ShowTexturePicture(const FrameBitmap& picture) override;
 
-    TmsrMainForm& m_form;
+    ScannerMainScreen& m_screen;
     const ScannerServices& m_services;
     const ScannerWindows& m_windows;
     ScanFiles m_files;

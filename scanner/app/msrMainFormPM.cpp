@@ -30,7 +30,6 @@
 #include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrSystemCommands.h"
 #include "scanner/app/msrMainFiles.h"
-#include "scanner/app/msrMainMenus.h"
 #include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainSession.h"
 #include "scanner/app/msrMainVideo.h"
@@ -127,7 +126,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
     m_review = std::make_unique<TmsrMainReview>(*this);
-    TmsrMainMenus::Create(*this);
+    CreateMenus();
     Guarded([this] { FormCreate(); });
 }
 
@@ -150,6 +149,13 @@ void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
     steps.setForRecompile = [this] { SetForRecompile(); };
     m_review->SetSessionSteps(steps);
     m_review->SetWindows(windows.review.compileSettings, windows.review.areaOfInterest);
+}
+
+void TmsrMainForm::ForgetCompanionWindows()
+{
+    // The video drives the video windows: it goes first.
+    SetVideoComponents(nullptr, nullptr);
+    m_review->SetWindows(nullptr, nullptr);
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)
@@ -592,6 +598,28 @@ void TmsrMainForm::ToggleViewMode()
     ShowGraphicsMarks();
 }
 
+ScannerViewArea TmsrMainForm::ViewArea()
+{
+    return {centralWidget(), ScrollBox1, Panel1, Image1};
+}
+
+ScannerVideoActions TmsrMainForm::VideoActions()
+{
+    ScannerVideoActions a;
+    a.FoldVideo1 = FoldVideo1;
+    a.NoRotation1 = NoRotation1;
+    a.CW1 = CW1;
+    a.CCW1 = CCW1;
+    a.Horizontal1 = Horizontal1;
+    a.Vertical1 = Vertical1;
+    a.Play1 = Play1;
+    a.RecordVideo1 = RecordVideo1;
+    a.ShowVideoCapturePanel1 = ShowVideoCapturePanel1;
+    a.ShowVideoPlayerPanel1 = ShowVideoPlayerPanel1;
+    a.ShowScanSessionPanel1 = ShowScanSessionPanel1;
+    return a;
+}
+
 void TmsrMainForm::CloseVideoMode()
 {
     if (m_video)
@@ -633,7 +661,7 @@ void TmsrMainForm::SetPriority(ProcessPriority priority)
         PriorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
-    TmsrMainMenus::ShowPriorityMarks(*this, m_priority);
+    ShowPriorityMarks(m_priority);
     if (!change.statusText.isEmpty())
         ShowStatus(2, change.statusText);
 }

@@ -14,11 +14,13 @@
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/app/msrMainFormHooks.h"
+#include "scanner/app/msrMainScreen.h"
 #include "scanner/app/msrScannerServices.h"
 #include "scanner/app/msrScannerWindows.h"
 #include "shared/DesktopServices.h"
 
 class QAction;
+class QMenu;
 class QLabel;
 class QScrollArea;
 class QTimer;
@@ -45,7 +47,7 @@ inline constexpr const char* kScannerTitle = "Pelmora 3D Scanner";
 // "TmsrMainForm" for as long as it runs, so the update checker knows the scanner runs.
 // TmsrMainMenus builds its menus. The preview (`SetPreview`) and the acquisition steps
 // (`SetAcquisitionHooks`) are attached after creation; until then the window runs without them.
-class TmsrMainForm : public QMainWindow, public ScannerShellHost {
+class TmsrMainForm : public QMainWindow, public ScannerShellHost, public ScannerMainScreen {
     Q_OBJECT
 public:
     // Runs FormCreate.
@@ -53,6 +55,7 @@ public:
     ~TmsrMainForm() override;
 
     void SetCompanionWindows(const ScannerWindows& windows);
+    void ForgetCompanionWindows() override;
     // The preview that draws on Panel1 (null: none); it outlives the window.
     void SetPreview(ScannerPreview* preview);
     void SetAcquisitionHooks(const AcquisitionHooks& hooks);
@@ -62,14 +65,14 @@ public:
     void SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2);
     // Runs a Video menu command on the window's video; without it says the video is not there.
     void RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command);
-    TmsrMainVideo* Video() { return m_video.get(); }
+    TmsrMainVideo* Video() override { return m_video.get(); }
     // The File menu's scan, texture, frame and OBJ commands.
-    TmsrMainFiles& Files() { return *m_files; }
+    TmsrMainFiles& Files() override { return *m_files; }
     // The frame review: the compile and area-of-interest windows' host and the panel's layout.
-    TmsrMainReview& Review() { return *m_review; }
-    ScannerPreview& Preview() { return *m_preview; }
+    TmsrMainReview& Review() override { return *m_review; }
+    ScannerPreview& Preview() override { return *m_preview; }
     // The Graphics menu's marks from the state.
-    void ShowGraphicsMarks();
+    void ShowGraphicsMarks() override;
 
     // Life cycle.
     void FormCreate();
@@ -88,17 +91,17 @@ public:
     void LayoutGraphicsPanel();
     // The video panel and its image for a frameWidth x frameHeight picture (video or texture),
     // the image shown outside graphics mode.
-    void ApplyVideoImageLayout(int frameWidth, int frameHeight);
+    void ApplyVideoImageLayout(int frameWidth, int frameHeight) override;
     // Between the 3D view and the video image; without a preview there is no view to leave, and
     // the image takes the panel. The Graphics menu's marks follow.
-    void ToggleViewMode();
+    void ToggleViewMode() override;
     // Image1 shows `frame` (a reviewed frame, a texture).
-    void ShowFrameImage(const FrameBitmap& frame);
+    void ShowFrameImage(const FrameBitmap& frame) override;
     // Live video and the player stop and their panels hide, before the 3D view takes the panel.
     void CloseVideoMode();
     // The progress window: shown (when hidden) with the caption, status line and percent; closed.
-    void SetProgress(const std::string& caption, const std::string& status, int percent);
-    void CloseProgress();
+    void SetProgress(const std::string& caption, const std::string& status, int percent) override;
+    void CloseProgress() override;
 
     // Commands.
     void OpenScan1Click();
@@ -119,16 +122,16 @@ public:
 
     // The scan session's commands (Scan menu and Scan Session Panel). Initialize runs only while
     // no session is initialized (otherwise nothing happens).
-    void InitializeSession();
-    void StartSession();
-    void StopSession();
-    void CompileSession();
-    void CancelSession();
-    void SetForRecompile();
-    void Process1Click();
+    void InitializeSession() override;
+    void StartSession() override;
+    void StopSession() override;
+    void CompileSession() override;
+    void CancelSession() override;
+    void SetForRecompile() override;
+    void Process1Click() override;
     void DeviceInterface1Click();
     // Runs a session step guarded: an exception becomes the application's error box.
-    void RunSessionCommand(const std::function<void()>& command);
+    void RunSessionCommand(const std::function<void()>& command) override;
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
@@ -137,7 +140,10 @@ public:
     ScannerState& State() override { return m_state; }
     const ScannerState& State() const { return m_state; }
     // The scanner without its windows: the state, the frames, the session.
-    ScannerCore& Core() { return m_core; }
+    ScannerCore& Core() override { return m_core; }
+    QWidget* Window() override { return this; }
+    ScannerViewArea ViewArea() override;
+    ScannerVideoActions VideoActions() override;
 
     QString PanelText(int panel) const;
     bool Closing() const { return m_closing; }
@@ -188,7 +194,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TmsrMainMenus;
+    // The menu bar (msrMainMenus.cpp): every item becomes one of the QAction members, named
+    // after it, and triggers the window's command; a command that throws goes to the window's
+    // exception handler, nothing leaves the Qt slot.
+    void CreateMenus();
+    void AddFileMenu();
+    void AddScanMenu();
+    void AddVideoMenu();
+    void AddCaptureMenu(QMenu* video);
+    void AddPlayerMenu(QMenu* video);
+    void AddGraphicsMenu();
+    void AddInfoMenu();
+    // The mark on the Application Priority item of `priority`, none on the others.
+    void ShowPriorityMarks(shared::ProcessPriority priority);
 
     template <class Work> void Guarded(Work&& work);
     void SplashStatus(const QString& text);

@@ -1,5 +1,4 @@
-#include "scanner/app/msrMainMenus.h"
-
+// The scanner main window's menu bar: its items, their names and the commands they trigger.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,8 +27,9 @@ template <class Command> auto OnVideo(TmsrMainForm* form, Command command)
 
 } // namespace
 
-void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
+void TmsrMainForm::AddFileMenu()
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* file = form.menuBar()->addMenu("File");
     MenuItems items(form, file);
@@ -59,8 +59,9 @@ void TmsrMainMenus::AddFileMenu(TmsrMainForm& form)
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
 }
 
-void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
+void TmsrMainForm::AddScanMenu()
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* scan = form.menuBar()->addMenu("Scan");
     MenuItems settings(form, scan->addMenu("Settings"));
@@ -84,8 +85,9 @@ void TmsrMainMenus::AddScanMenu(TmsrMainForm& form)
               true);
 }
 
-void TmsrMainMenus::AddCaptureMenu(TmsrMainForm& form, QMenu* video)
+void TmsrMainForm::AddCaptureMenu(QMenu* video)
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* capture = video->addMenu("Capture");
     MenuItems items(form, capture);
@@ -111,8 +113,9 @@ void TmsrMainMenus::AddCaptureMenu(TmsrMainForm& form, QMenu* video)
               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleCapturePanel(); }), true);
 }
 
-void TmsrMainMenus::AddPlayerMenu(TmsrMainForm& form, QMenu* video)
+void TmsrMainForm::AddPlayerMenu(QMenu* video)
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     MenuItems items(form, video->addMenu("Player"));
     items.Add(f->OpenVideoFile1, "OpenVideoFile1", "Open Video File",
@@ -127,12 +130,13 @@ void TmsrMainMenus::AddPlayerMenu(TmsrMainForm& form, QMenu* video)
               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowPlayerPanelCommand(); }), true);
 }
 
-void TmsrMainMenus::AddVideoMenu(TmsrMainForm& form)
+void TmsrMainForm::AddVideoMenu()
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* video = form.menuBar()->addMenu("Video");
-    AddCaptureMenu(form, video);
-    AddPlayerMenu(form, video);
+    AddCaptureMenu(video);
+    AddPlayerMenu(video);
     MenuItems items(form, video);
     items.Add(f->FoldVideo1, "FoldVideo1", "Fold Video",
               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FoldVideoCommand(); }), true);
@@ -154,8 +158,9 @@ void TmsrMainMenus::AddVideoMenu(TmsrMainForm& form)
               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleEnhancements(); }));
 }
 
-void TmsrMainMenus::AddGraphicsMenu(TmsrMainForm& form)
+void TmsrMainForm::AddGraphicsMenu()
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* graphics = form.menuBar()->addMenu("Graphics");
     MenuItems render(form, graphics->addMenu("Render"));
@@ -178,8 +183,9 @@ void TmsrMainMenus::AddGraphicsMenu(TmsrMainForm& form)
         [f] { f->SetGraphicsMode1Click(); }, true);
 }
 
-void TmsrMainMenus::AddInfoMenu(TmsrMainForm& form)
+void TmsrMainForm::AddInfoMenu()
 {
+    TmsrMainForm& form = *this;
     TmsrMainForm* f = &form;
     QMenu* info = form.menuBar()->addMenu("Info");
     MenuItems items(form, info);
@@ -208,20 +214,20 @@ void TmsrMainMenus::AddInfoMenu(TmsrMainForm& form)
     items.Add(f->About1, "About1", "About", [f] { f->ShowCompanion(f->m_windows.about); });
 }
 
-void TmsrMainMenus::Create(TmsrMainForm& form)
+void TmsrMainForm::CreateMenus()
 {
-    AddFileMenu(form);
-    AddScanMenu(form);
-    AddVideoMenu(form);
-    AddGraphicsMenu(form);
-    AddInfoMenu(form);
+    AddFileMenu();
+    AddScanMenu();
+    AddVideoMenu();
+    AddGraphicsMenu();
+    AddInfoMenu();
 }
 
-void TmsrMainMenus::ShowPriorityMarks(TmsrMainForm& form, ProcessPriority priority)
+void TmsrMainForm::ShowPriorityMarks(ProcessPriority priority)
 {
-    form.Normal1->setChecked(priority == ProcessPriority::Normal);
-    form.High1->setChecked(priority == ProcessPriority::High);
-    form.RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    Normal1->setChecked(priority == ProcessPriority::Normal);
+    High1->setChecked(priority == ProcessPriority::High);
+    RealTime1->setChecked(priority == ProcessPriority::RealTime);
 }
 
 } // namespace scanner

@@ -10,7 +10,8 @@
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/clsClippingAreaSetFormPM.h"
 #include "scanner/acquisition/clsCompilerSettingsFormPM.h"
-#include "scanner/app/msrMainFormPM.h"
+#include "scanner/acquisition/msrScannerCore.h"
+#include "scanner/app/msrMainScreen.h"
 
 using namespace common;
 
@@ -24,7 +25,10 @@ constexpr int kBoxTop = 12;
 
 } // namespace
 
-TmsrMainReview::TmsrMainReview(TmsrMainForm& form) : m_form(form), m_state(form.State()) {}
+TmsrMainReview::TmsrMainReview(ScannerMainScreen& screen)
+    : m_screen(screen), m_state(screen.Core().State())
+{
+}
 
 void TmsrMainReview::SetWindows(TclsCompilerSettingsForm* compileWindow,
                                 TclsClippingAreaSetForm* aoiWindow)
@@ -43,19 +47,18 @@ void TmsrMainReview::SetLiveMarkerPainter(std::function<void(int32_t)> painter)
 
 void TmsrMainReview::ApplyPanelLayout(const VideoPanelLayout& layout, bool showImage)
 {
-    m_form.ScrollBox1->setGeometry(kBoxLeft, kBoxTop, layout.boxWidth, layout.boxHeight);
+    const ScannerViewArea area = m_screen.ViewArea();
+    area.ScrollBox1->setGeometry(kBoxLeft, kBoxTop, layout.boxWidth, layout.boxHeight);
     const VideoImageLayout& image = layout.image;
-    m_form.ScrollBox1->widget()->resize(
+    area.ScrollBox1->widget()->resize(
         std::max(layout.boxWidth, image.panelLeft + image.panelWidth),
         std::max(layout.boxHeight, image.panelTop + image.panelHeight));
-    m_form.Panel1->setGeometry(image.panelLeft, image.panelTop, image.panelWidth,
-                               image.panelHeight);
-    m_form.Image1->setGeometry(image.imageLeft, image.imageTop, image.imageWidth,
-                               image.imageHeight);
-    m_form.Panel1->show();
+    area.Panel1->setGeometry(image.panelLeft, image.panelTop, image.panelWidth, image.panelHeight);
+    area.Image1->setGeometry(image.imageLeft, image.imageTop, image.imageWidth, image.imageHeight);
+    area.Panel1->show();
     if (showImage && !m_state.GraphicsMode) {
-        m_form.Image1->show();
-        m_form.Image1->raise();
+        area.Image1->show();
+        area.Image1->raise();
     }
 }
 
@@ -64,7 +67,7 @@ void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
     // The OpenGL view keeps its own layout ("No Rotation" is allowed in graphics mode too).
     if (m_state.GraphicsMode)
         return;
-    const QWidget* client = m_form.centralWidget();
+    const QWidget* client = m_screen.ViewArea().client;
     const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
     const ShownFrameSize shown =
         !videoRuns && m_state.ShownStripWidth > 0
@@ -75,7 +78,7 @@ void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
 
 void TmsrMainReview::LayoutPanelForPicture(int width, int height)
 {
-    const QWidget* client = m_form.centralWidget();
+    const QWidget* client = m_screen.ViewArea().client;
     ApplyPanelLayout(
         LayoutVideoPanelFor(client->width(), client->height(), ShownSize(width, height, false)),
         true);
@@ -85,11 +88,11 @@ void TmsrMainReview::LayoutReviewPanel()
 {
     if (m_state.GraphicsMode)
         return;
-    const QWidget* client = m_form.centralWidget();
+    const QWidget* client = m_screen.ViewArea().client;
     const ShownFrameSize shown = ShownSize(m_state.FrameWidth, m_state.FrameHeight,
                                            ReviewFrameTurned(m_state.CompileWindow));
     ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown), true);
-    m_form.ShowStatus(0, ToQString(ReviewFrameSizeText(shown)));
+    m_screen.ShowStatus(0, ToQString(ReviewFrameSizeText(shown)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 
 namespace scanner {
 
-class TmsrMainForm;
+class ScannerMainScreen;
 class TclsCompilerSettingsForm;
 class TclsClippingAreaSetForm;
 
@@ -32,7 +32,7 @@ struct ReviewSessionSteps {
 // Made by the main window with it; the windows are attached once they exist.
 class TmsrMainReview : private CompileSettingsHost, private AoiWindowHost {
 public:
-    explicit TmsrMainReview(TmsrMainForm& form);
+    explicit TmsrMainReview(ScannerMainScreen& screen);
     TmsrMainReview(const TmsrMainReview&) = delete;
     TmsrMainReview& operator=(const TmsrMainReview&) = delete;
 
@@ -80,7 +80,7 @@ private:
 
     void ApplyPanelLayout(const VideoPanelLayout& layout, bool showImage);
 
-    TmsrMainForm& m_form;
+    ScannerMainScreen& m_screen;
     ScannerState& m_state;
     TclsCompilerSettingsForm* m_compileWindow = nullptr;
     TclsClippingAreaSetForm* m_aoiWindow = nullptr;

@@ -9,8 +9,9 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/clsCompileSettingsRules.h"
 #include "scanner/app/msrMainFiles.h"
-#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainReview.h"
+#include "scanner/app/msrMainScreen.h"
 #include "scanner/app/msrMainVideo.h"
 #include "shared/DesktopServices.h"
 
@@ -27,28 +28,29 @@ QString ToQString(const std::string& text)
 
 } // namespace
 
-TmsrMainSession::TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
+TmsrMainSession::TmsrMainSession(ScannerMainScreen& screen, const ScannerServices& services,
                                  const ScannerWindows& windows)
-    : m_form(form), m_services(services), m_windows(windows)
+    : m_screen(screen), m_services(services), m_windows(windows)
 {
-    m_frameSpark = new QTimer(&form);
+    m_frameSpark = new QTimer(screen.Window());
     m_frameSpark->setObjectName("clsFrameSpark");
     m_frameSpark->setInterval(1);
-    QObject::connect(m_frameSpark, &QTimer::timeout, &form,
-                     [this] { m_form.RunSessionCommand([this] { Session().FrameSparkTick(); }); });
-    form.Core().Attach(*this, *this, *this, services.screenSaver);
+    QObject::connect(m_frameSpark, &QTimer::timeout, screen.Window(), [this] {
+        m_screen.RunSessionCommand([this] { Session().FrameSparkTick(); });
+    });
+    screen.Core().Attach(*this, *this, *this, services.screenSaver);
 }
 
 TmsrMainSession::~TmsrMainSession()
 {
     m_frameSpark->stop();
     // The session keeps its state; without its windows it stores no frames and holds nothing.
-    m_form.Core().Detach();
+    m_screen.Core().Detach();
 }
 
 ScanSession& TmsrMainSession::Session()
 {
-    return m_form.Core().Session();
+    return m_screen.Core().Session();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +77,7 @@ void TmsrMainSession::CloseProgress()
 
 void TmsrMainSession::ShowStatus(int panel, const std::string& text)
 {
-    m_form.ShowStatus(panel, ToQString(text));
+    m_screen.ShowStatus(panel, ToQString(text));
 }
 
 void TmsrMainSession::PumpEvents()
@@ -131,37 +133,37 @@ Status TmsrMainSession::ApplyMotorSettings()
 
 void TmsrMainSession::SetFrameDelivery(bool on)
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->SetSessionFrameDelivery(on);
 }
 
 void TmsrMainSession::ShowCapturedFrame(const FrameBitmap& frame)
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->ShowSessionFrame(frame);
 }
 
 void TmsrMainSession::CloseVideoMode()
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->CloseVideoMode();
 }
 
 void TmsrMainSession::PausePlayer()
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->PauseSessionPlayer();
 }
 
 int64_t TmsrMainSession::PlayerSliderPosition()
 {
-    TmsrMainVideo* video = m_form.Video();
+    TmsrMainVideo* video = m_screen.Video();
     return video ? video->SessionPlayerSlider() : 0;
 }
 
 void TmsrMainSession::GrabPlayerFrame(int64_t frame)
 {
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->GrabSessionPlayerFrame(frame);
 }
 
@@ -178,7 +180,7 @@ void TmsrMainSession::SetFrameSparkTimer(bool on)
 
 void TmsrMainSession::ShowImage(const FrameBitmap& image)
 {
-    m_form.ShowFrameImage(image);
+    m_screen.ShowFrameImage(image);
 }
 
 void TmsrMainSession::ShowReviewImage(const FrameBitmap& image)
@@ -188,59 +190,60 @@ void TmsrMainSession::ShowReviewImage(const FrameBitmap& image)
 
 void TmsrMainSession::MoveReviewSlider(int32_t position)
 {
-    MoveGotoFrameSlider(m_form.State().CompileWindow, m_form.Review().CompileHost(), position);
-    m_form.Review().ShowWindowsState();
+    MoveGotoFrameSlider(m_screen.Core().State().CompileWindow, m_screen.Review().CompileHost(),
+                        position);
+    m_screen.Review().ShowWindowsState();
 }
 
 void TmsrMainSession::SetCompileWindowTimer(bool on)
 {
-    m_form.State().CompileWindow.display.CenterMarkerTimerOn = on;
-    m_form.Review().ShowWindowsState();
+    m_screen.Core().State().CompileWindow.display.CenterMarkerTimerOn = on;
+    m_screen.Review().ShowWindowsState();
 }
 
 void TmsrMainSession::LayoutReviewPanel()
 {
-    m_form.Review().LayoutReviewPanel();
+    m_screen.Review().LayoutReviewPanel();
 }
 
 void TmsrMainSession::SetReviewRanges()
 {
-    m_form.Review().SetReviewRanges();
+    m_screen.Review().SetReviewRanges();
 }
 
 void TmsrMainSession::ShowCompileWindow()
 {
-    m_form.Review().ShowCompileWindow();
+    m_screen.Review().ShowCompileWindow();
 }
 
 void TmsrMainSession::ToggleGraphicsMode()
 {
-    m_form.ToggleViewMode();
+    m_screen.ToggleViewMode();
 }
 
 void TmsrMainSession::InitVideoMode()
 {
     ShowStatus(1, " Initializing Video Mode");
-    if (TmsrMainVideo* video = m_form.Video())
+    if (TmsrMainVideo* video = m_screen.Video())
         video->LayoutVideoPanel();
-    m_form.Image1->show();
+    m_screen.ViewArea().Image1->show();
     ShowStatus(1, " Video Mode Initialized");
 }
 
 void TmsrMainSession::BuildFromCompiledScan(const ScannerStore& compiled)
 {
-    m_form.Preview().BuildFromCompiledScan(compiled);
+    m_screen.Preview().BuildFromCompiledScan(compiled);
     // The build may have switched graphics mode on.
-    m_form.ShowGraphicsMarks();
+    m_screen.ShowGraphicsMarks();
 }
 
 void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)
 {
     // The texture view at the strip's shape, also after a resize; FrameWidth and FrameHeight
     // keep the video's.
-    m_form.State().ShownStripWidth = strip.width;
-    m_form.State().ShownStripHeight = strip.height;
-    m_form.Files().Files().InitTextureMode(strip.width, strip.height);
+    m_screen.Core().State().ShownStripWidth = strip.width;
+    m_screen.Core().State().ShownStripHeight = strip.height;
+    m_screen.Files().Files().InitTextureMode(strip.width, strip.height);
     ShowImage(strip);
 }
 

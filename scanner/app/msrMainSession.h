@@ -8,7 +8,7 @@ class QTimer;
 
 namespace scanner {
 
-class TmsrMainForm;
+class ScannerMainScreen;
 
 // The scan session's screen, settings and video in the main window: status panels, boxes, the
 // progress window and the image; the settings windows (read at the moment of use) and the rig;
@@ -18,7 +18,7 @@ class TmsrMainForm;
 // so either may come later or not at all.
 class TmsrMainSession : private SessionScreen, private SessionSettings, private SessionVideo {
 public:
-    TmsrMainSession(TmsrMainForm& form, const ScannerServices& services,
+    TmsrMainSession(ScannerMainScreen& screen, const ScannerServices& services,
                     const ScannerWindows& windows);
     ~TmsrMainSession() override;
     TmsrMainSession(const TmsrMainSession&) = delete;
@@ -63,7 +63,7 @@ private:
     void ShowImage(const FrameBitmap& image);
     ScanSession& Session();
 
-    TmsrMainForm& m_form;
+    ScannerMainScreen& m_screen;
     ScannerServices m_services;
     ScannerWindows m_windows;
     QTimer* m_frameSpark = nullptr;

@@ -17,14 +17,16 @@
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/dcSetDevicesFormPM.h"
 #include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
+#include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrSetDeviceFormPM.h"
 #include "scanner/acquisition/msrVideoEnhancementsFormPM.h"
 #include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
 #include "scanner/acquisition/msrVideoWidgets.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrDialogAnswer.h"
-#include "scanner/app/msrMainFormPM.h"
+#include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainReview.h"
+#include "scanner/app/msrMainScreen.h"
 #include "shared/DesktopServices.h"
 
 using namespace common;
@@ -179,12 +181,13 @@ private:
     int m_camera;
 };
 
-TmsrMainVideo::TmsrMainVideo(TmsrMainForm& form, const ScannerServices& services,
+TmsrMainVideo::TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& services,
                              const ScannerWindows& windows, VideoComponent& camera1,
                              VideoComponent& camera2)
-    : m_form(form), m_services(services), m_windows(windows), m_video(windows.video),
-      m_camera1(camera1), m_camera2(camera2), m_state(form.State()), m_frames(form.Core().Frames()),
-      m_live(m_state, m_frames, form.Core().FrameSink(), camera1, camera2, *this, Messages()),
+    : m_screen(screen), m_services(services), m_windows(windows), m_video(windows.video),
+      m_camera1(camera1), m_camera2(camera2), m_state(screen.Core().State()),
+      m_frames(screen.Core().Frames()),
+      m_live(m_state, m_frames, screen.Core().FrameSink(), camera1, camera2, *this, Messages()),
       m_recording(m_state, camera1, m_live, *this, Messages()),
       m_player(m_state, camera1, m_live, *this, *this, Messages()),
       m_transcoding(m_state, camera1, m_player, *this, Messages()),
@@ -219,7 +222,7 @@ TmsrMainVideo::~TmsrMainVideo()
 template <class Work> void TmsrMainVideo::Guarded(Work&& work)
 {
     RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_form.HandleAppException(text); });
+               [this](const std::string& text) { m_screen.HandleAppException(text); });
 }
 
 MessageSink& TmsrMainVideo::Messages()
@@ -246,10 +249,10 @@ void TmsrMainVideo::ShowWindow(QWidget* window, bool shown)
 
 void TmsrMainVideo::ShowVideoMarks()
 {
-    m_form.FoldVideo1->setChecked(m_state.FoldVideoOn);
-    m_form.ShowVideoCapturePanel1->setChecked(m_state.CapturePanelShown);
-    m_form.ShowVideoPlayerPanel1->setChecked(m_state.PlayerPanelShown);
-    m_form.ShowScanSessionPanel1->setChecked(m_commands.SessionPanelShown());
+    m_screen.VideoActions().FoldVideo1->setChecked(m_state.FoldVideoOn);
+    m_screen.VideoActions().ShowVideoCapturePanel1->setChecked(m_state.CapturePanelShown);
+    m_screen.VideoActions().ShowVideoPlayerPanel1->setChecked(m_state.PlayerPanelShown);
+    m_screen.VideoActions().ShowScanSessionPanel1->setChecked(m_commands.SessionPanelShown());
     SetRotation(m_choices.rotation);
     const VideoPicture picture = m_camera1.Picture();
     SetFlipMarks(picture.flipHorizontal, picture.flipVertical);
@@ -266,7 +269,7 @@ void TmsrMainVideo::TranscodeVideoCommand()
 
 void TmsrMainVideo::ShowStatus(int panel, const std::string& text)
 {
-    m_form.ShowStatus(panel, ToQString(text));
+    m_screen.ShowStatus(panel, ToQString(text));
 }
 
 const LiveVideoChoices& TmsrMainVideo::Choices()
@@ -279,7 +282,7 @@ const LiveVideoChoices& TmsrMainVideo::Choices()
 
 void TmsrMainVideo::ToggleGraphicsMode()
 {
-    m_form.ToggleViewMode();
+    m_screen.ToggleViewMode();
 }
 
 void TmsrMainVideo::ClosePlayer()
@@ -291,7 +294,7 @@ void TmsrMainVideo::ClosePlayer()
 
 void TmsrMainVideo::ApplyVideoImageLayout(int frameWidth, int frameHeight)
 {
-    m_form.ApplyVideoImageLayout(frameWidth, frameHeight);
+    m_screen.ApplyVideoImageLayout(frameWidth, frameHeight);
 }
 
 void TmsrMainVideo::StopForTexture()
@@ -309,22 +312,22 @@ void TmsrMainVideo::StopForTexture()
 
 void TmsrMainVideo::LayoutVideoPanel()
 {
-    m_form.Review().LayoutVideoPanel(m_choices.rotation);
+    m_screen.Review().LayoutVideoPanel(m_choices.rotation);
 }
 
 void TmsrMainVideo::SetAoiRanges()
 {
-    m_form.Review().SetAoiRanges(m_choices.rotation);
+    m_screen.Review().SetAoiRanges(m_choices.rotation);
 }
 
 void TmsrMainVideo::ResetCompileSettingsSliders(int frameWidth)
 {
-    m_form.Review().ResetCompileSettingsSliders(frameWidth);
+    m_screen.Review().ResetCompileSettingsSliders(frameWidth);
 }
 
 void TmsrMainVideo::SetCompileOrientation(int index)
 {
-    m_form.Review().SetCompileOrientation(index);
+    m_screen.Review().SetCompileOrientation(index);
 }
 
 void TmsrMainVideo::DrawCenterMarker(int32_t column)
@@ -339,7 +342,7 @@ void TmsrMainVideo::DrawCenterMarker(int32_t column)
 
 void TmsrMainVideo::FreePreviewModel()
 {
-    m_form.Preview().FreeModel();
+    m_screen.Preview().FreeModel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,9 +406,9 @@ void TmsrMainVideo::SetCamera2Caption(const std::string& text)
 void TmsrMainVideo::SetRotation(VideoRotation rotation)
 {
     m_choices.rotation = rotation;
-    m_form.NoRotation1->setChecked(rotation == VideoRotation::None);
-    m_form.CW1->setChecked(rotation == VideoRotation::CW);
-    m_form.CCW1->setChecked(rotation == VideoRotation::CCW);
+    m_screen.VideoActions().NoRotation1->setChecked(rotation == VideoRotation::None);
+    m_screen.VideoActions().CW1->setChecked(rotation == VideoRotation::CW);
+    m_screen.VideoActions().CCW1->setChecked(rotation == VideoRotation::CCW);
 }
 
 void TmsrMainVideo::ToggleCapturePanel()
@@ -425,14 +428,14 @@ void TmsrMainVideo::DrawHistogram()
 
 void TmsrMainVideo::ShowVideoImage(const DisplayPicture& picture)
 {
-    m_form.Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
-    m_form.Image1->update();
+    m_screen.ViewArea().Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
+    m_screen.ViewArea().Image1->update();
     m_markedColumn = -1; // a new picture comes without the centre marker
 }
 
 void TmsrMainVideo::Repaint()
 {
-    m_form.Image1->update();
+    m_screen.ViewArea().Image1->update();
 }
 
 void TmsrMainVideo::RefreshDeviceLists()
@@ -447,12 +450,14 @@ Result<std::string> TmsrMainVideo::ChooseRecordingFile(const std::string& folder
 {
     if (!m_services.chooseRecordingFile)
         return {};
-    return DialogAnswer([&] { return m_services.chooseRecordingFile(&m_form, ToQString(folder)); });
+    return DialogAnswer(
+        [&] { return m_services.chooseRecordingFile(m_screen.Window(), ToQString(folder)); });
 }
 
 void TmsrMainVideo::SetRecordCaptions(bool recordingRuns)
 {
-    m_form.RecordVideo1->setText(recordingRuns ? "Stop Recording" : "Record Video");
+    m_screen.VideoActions().RecordVideo1->setText(recordingRuns ? "Stop Recording"
+                                                                : "Record Video");
     m_video.capturePanel->Button8->setText(recordingRuns ? "Stop" : "Record");
 }
 
@@ -494,17 +499,18 @@ Result<std::string> TmsrMainVideo::ChooseVideoFile(const std::string& folder)
 {
     if (!m_services.chooseVideoFile)
         return {};
-    return DialogAnswer([&] { return m_services.chooseVideoFile(&m_form, ToQString(folder)); });
+    return DialogAnswer(
+        [&] { return m_services.chooseVideoFile(m_screen.Window(), ToQString(folder)); });
 }
 
 void TmsrMainVideo::SetWindowCaption(const std::string& caption)
 {
-    m_form.setWindowTitle(ToQString(caption));
+    m_screen.Window()->setWindowTitle(ToQString(caption));
 }
 
 void TmsrMainVideo::SetPlayCaptions(bool running)
 {
-    m_form.Play1->setText(running ? "Pause" : "Play");
+    m_screen.VideoActions().Play1->setText(running ? "Pause" : "Play");
     m_video.playerPanel->Button2->setText(running ? "Pause" : "Play");
 }
 
@@ -568,30 +574,30 @@ void TmsrMainVideo::PauseThenClose(int milliseconds)
 void TmsrMainVideo::SetFoldMarks(bool folded)
 {
     const char* caption = folded ? "Unfold Video" : "Fold Video";
-    m_form.FoldVideo1->setChecked(folded);
+    m_screen.VideoActions().FoldVideo1->setChecked(folded);
     m_video.capturePanel->Button2->setText(caption);
     m_video.playerPanel->Button5->setText(caption);
 }
 
 void TmsrMainVideo::SetFlipMarks(bool horizontal, bool vertical)
 {
-    m_form.Horizontal1->setChecked(horizontal);
-    m_form.Vertical1->setChecked(vertical);
+    m_screen.VideoActions().Horizontal1->setChecked(horizontal);
+    m_screen.VideoActions().Vertical1->setChecked(vertical);
 }
 
 void TmsrMainVideo::SetPanelShown(ToolPanel panel, bool shown)
 {
     switch (panel) {
     case ToolPanel::Capture:
-        m_form.ShowVideoCapturePanel1->setChecked(shown);
+        m_screen.VideoActions().ShowVideoCapturePanel1->setChecked(shown);
         ShowWindow(m_video.capturePanel, shown);
         break;
     case ToolPanel::Player:
-        m_form.ShowVideoPlayerPanel1->setChecked(shown);
+        m_screen.VideoActions().ShowVideoPlayerPanel1->setChecked(shown);
         ShowWindow(m_video.playerPanel, shown);
         break;
     case ToolPanel::ScanSession:
-        m_form.ShowScanSessionPanel1->setChecked(shown);
+        m_screen.VideoActions().ShowScanSessionPanel1->setChecked(shown);
         ShowWindow(m_windows.scanSessionPanel, shown);
         break;
     }
@@ -634,13 +640,14 @@ Result<std::string> TmsrMainVideo::ChooseSnapshotFile(const std::string& folder,
     if (!m_services.chooseSnapshotFile)
         return {};
     return DialogAnswer([&] {
-        return m_services.chooseSnapshotFile(&m_form, ToQString(folder), ToQString(title));
+        return m_services.chooseSnapshotFile(m_screen.Window(), ToQString(folder),
+                                             ToQString(title));
     });
 }
 
 void TmsrMainVideo::TakeGraphicsSnapShot()
 {
-    ScannerPreview& preview = m_form.Preview();
+    ScannerPreview& preview = m_screen.Preview();
     preview.InvertSurfaceColor(true);
     Pause(600);
     preview.InvertSurfaceColor(false);

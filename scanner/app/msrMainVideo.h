@@ -17,7 +17,7 @@
 
 namespace scanner {
 
-class TmsrMainForm;
+class ScannerMainScreen;
 
 // The main window's video: the two cameras' components with the units that run them (live
 // video, recording, the player, re-encoding, the Video menu's commands and the device windows'
@@ -36,7 +36,7 @@ class TmsrMainVideo : private LiveVideoHost,
                       private TranscodeWindowHost,
                       private EnhancementsHost {
 public:
-    TmsrMainVideo(TmsrMainForm& form, const ScannerServices& services,
+    TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& services,
                   const ScannerWindows& windows, VideoComponent& camera1, VideoComponent& camera2);
     ~TmsrMainVideo() override;
     TmsrMainVideo(const TmsrMainVideo&) = delete;
@@ -185,7 +185,7 @@ private:
     const FrameBitmap* HistogramSource(int camera) override;
     void EnhancementsClosed() override;
 
-    TmsrMainForm& m_form;
+    ScannerMainScreen& m_screen;
     ScannerServices m_services;
     ScannerWindows m_windows;
     ScannerVideoWindows m_video;

@@ -9,13 +9,14 @@
 #include "scanner/acquisition/dcSetDevicesFormPM.h"
 #include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
 #include "scanner/acquisition/msrScanSessionPanelFormPM.h"
+#include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrSetDeviceFormPM.h"
 #include "scanner/acquisition/msrVideoEnhancementsFormPM.h"
 #include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
 #include "scanner/acquisition/pciPCControlSettingsFormPM.h"
 #include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
-#include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrMainReview.h"
+#include "scanner/app/msrMainScreen.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "shared/DesktopServices.h"
 #include "shared/msrAboutFormPM.h"
@@ -67,11 +68,11 @@ QWidget* ScannerWindowSet::Keep(std::unique_ptr<QWidget> window)
     return kept;
 }
 
-ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSetup& setup)
+ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWindowSetup& setup)
     : m_mainForm(mainForm)
 {
-    QWidget* parent = &mainForm;
-    const std::string& dataRoot = mainForm.State().DataRoot;
+    QWidget* parent = mainForm.Window();
+    const std::string& dataRoot = mainForm.Core().State().DataRoot;
     const SharedWindowMakers& shared = setup.sharedWindows;
     auto makeShared = [this, parent](const auto& maker) -> QWidget* {
         return maker ? Keep(maker(parent)) : nullptr;
@@ -84,7 +85,7 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     w.video.playerPanel = playerPanel.get();
     w.videoPlayerPanel = Keep(std::move(playerPanel));
     auto sessionPanel = std::make_unique<TmsrScanSessionPanelForm>(parent);
-    TmsrMainForm* form = &mainForm;
+    ScannerMainScreen* form = &mainForm;
     sessionPanel->SetActions(
         {[form] { form->Process1Click(); }, [form] { form->SetForRecompile(); },
          [form] { form->InitializeSession(); }, [form] { form->StartSession(); },
@@ -115,7 +116,7 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
     CompilerSettingsServices compileServices;
     compileServices.messages = setup.messages;
     compileServices.dataRoot = dataRoot;
-    ScannerState& state = mainForm.State();
+    ScannerState& state = mainForm.Core().State();
     TmsrMainReview& review = mainForm.Review();
     auto compile = std::make_unique<TclsCompilerSettingsForm>(
         state.CompileWindow, review.CompileHost(), compileServices, parent);
@@ -176,9 +177,7 @@ ScannerWindowSet::ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSe
 
 ScannerWindowSet::~ScannerWindowSet()
 {
-    // The main window's video drives the video windows: it goes first.
-    m_mainForm.SetVideoComponents(nullptr, nullptr);
-    m_mainForm.Review().SetWindows(nullptr, nullptr);
+    m_mainForm.ForgetCompanionWindows();
     // The last made goes first, as the program made them.
     while (!m_owned.empty())
         m_owned.pop_back();

@@ -27,7 +27,7 @@ class DesktopServices;
 namespace scanner {
 
 class RigClock;
-class TmsrMainForm;
+class ScannerMainScreen;
 class TmsrSetDeviceForm;
 class TdcSetDevicesForm;
 class TdcVideoCapturePanelForm;
@@ -140,7 +140,7 @@ SharedWindowMakers PlaceholderSharedWindows(const ScannerWindowSetup& setup);
 // before the main window.
 class ScannerWindowSet {
 public:
-    ScannerWindowSet(TmsrMainForm& mainForm, const ScannerWindowSetup& setup);
+    ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWindowSetup& setup);
     ~ScannerWindowSet();
     ScannerWindowSet(const ScannerWindowSet&) = delete;
     ScannerWindowSet& operator=(const ScannerWindowSet&) = delete;
@@ -152,7 +152,7 @@ public:
 private:
     QWidget* Keep(std::unique_ptr<QWidget> window);
 
-    TmsrMainForm& m_mainForm;
+    ScannerMainScreen& m_mainForm;
     std::vector<std::unique_ptr<QWidget>> m_owned;
     ScannerWindows m_windows;
 };
