@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QWheelEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
