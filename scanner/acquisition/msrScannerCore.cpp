@@ -10,29 +10,13 @@ constexpr const char* kScreenSaverHoldReason = "A scan session is capturing came
 
 // The program's side before it is attached: nothing shown, every question answered No, the
 // settings of a fresh installation, no video.
-class Unattached : public SessionScreen,
+class Unattached : public QuietSessionScreen,
                    public SessionSettings,
                    public SessionVideo,
                    private MessageSink {
 public:
-    void ShowProgress() override {}
-    void SetProgress(const std::string&, const std::string&, int) override {}
-    void CloseProgress() override {}
-    void ShowStatus(int, const std::string&) override {}
-    void PumpEvents() override {}
     MessageSink& Messages() override { return *this; }
     void Sleep(int) override {}
-    void ShowCapturedFrame(const FrameBitmap&) override {}
-    void ShowReviewImage(const FrameBitmap&) override {}
-    void MoveReviewSlider(int32_t) override {}
-    void SetCompileWindowTimer(bool) override {}
-    void LayoutReviewPanel() override {}
-    void SetReviewRanges() override {}
-    void ShowCompileWindow() override {}
-    void ToggleGraphicsMode() override {}
-    void InitVideoMode() override {}
-    void BuildFromCompiledScan(const ScannerStore&) override {}
-    void ShowTexturePreview(const FrameBitmap&) override {}
 
     ProcessSettings ProcessChoices() override { return DefaultProcessSettingsValues(); }
     RigState& Rig() override { return m_rig; }

@@ -47,6 +47,28 @@ public:
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
 
+// A screen that shows nothing and lets nothing run between the steps, for a session without
+// windows: what it asks and says goes to Messages(), its pauses to Sleep().
+class QuietSessionScreen : public SessionScreen {
+public:
+    void ShowProgress() override {}
+    void SetProgress(const std::string&, const std::string&, int) override {}
+    void CloseProgress() override {}
+    void ShowStatus(int, const std::string&) override {}
+    void PumpEvents() override {}
+    void ShowCapturedFrame(const FrameBitmap&) override {}
+    void ShowReviewImage(const FrameBitmap&) override {}
+    void MoveReviewSlider(int32_t) override {}
+    void SetCompileWindowTimer(bool) override {}
+    void LayoutReviewPanel() override {}
+    void SetReviewRanges() override {}
+    void ShowCompileWindow() override {}
+    void ToggleGraphicsMode() override {}
+    void InitVideoMode() override {}
+    void BuildFromCompiledScan(const ScannerStore&) override {}
+    void ShowTexturePreview(const FrameBitmap&) override {}
+};
+
 // The settings windows' values and the rig, read at the moment of use.
 class SessionSettings {
 public:

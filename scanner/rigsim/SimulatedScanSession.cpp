@@ -148,7 +148,9 @@ private:
 
 // The program around the scanner's core on the simulated rig: no window, the settings a user
 // would choose, the simulated board, and the threaded camera's queue as the video.
-class SimulatedSessionHost : public SessionScreen, public SessionSettings, public SessionVideo {
+class SimulatedSessionHost : public QuietSessionScreen,
+                             public SessionSettings,
+                             public SessionVideo {
 public:
     SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
                          FrameQueue& queue)
@@ -169,8 +171,7 @@ public:
         m_rig.UsbClockwise = true;
     }
 
-    // SessionScreen.
-    void ShowProgress() override {}
+    // SessionScreen: the time the frame store takes to be written is measured.
     void SetProgress(const std::string& caption, const std::string&, int) override
     {
         if (caption == "Allocating Progress" && !m_writing) {
@@ -185,21 +186,8 @@ public:
             storeWriteMs += MsSince(m_writeStart);
         }
     }
-    void ShowStatus(int, const std::string&) override {}
-    void PumpEvents() override {}
     MessageSink& Messages() override { return sink; }
     void Sleep(int milliseconds) override { m_clock.Sleep(milliseconds); }
-    void ShowCapturedFrame(const FrameBitmap&) override {}
-    void ShowReviewImage(const FrameBitmap&) override {}
-    void MoveReviewSlider(int32_t) override {}
-    void SetCompileWindowTimer(bool) override {}
-    void LayoutReviewPanel() override {}
-    void SetReviewRanges() override {}
-    void ShowCompileWindow() override {}
-    void ToggleGraphicsMode() override {}
-    void InitVideoMode() override {}
-    void BuildFromCompiledScan(const ScannerStore&) override {}
-    void ShowTexturePreview(const FrameBitmap&) override {}
 
     // SessionSettings.
     ProcessSettings ProcessChoices() override { return m_process; }
