@@ -115,6 +115,8 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
         [this, &state, &failed] {
             // The camera and the player stop: nothing streams hidden behind the view.
             m_form.CloseVideoMode();
+            // The panel takes the view's shape again (a video or a texture strip had its own).
+            m_form.LayoutGraphicsPanel();
             // A context that could not be made leaves the window out of graphics mode.
             if (!m_view.InitGraphicsMode(m_form.ViewPanel()->size()).ok) {
                 failed = true;

@@ -13,6 +13,7 @@
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -530,6 +531,29 @@ TEST_F(QuillanePreviewWithVideo, GraphicsModeStopsTheVideoItTakesThePanelFrom)
     EXPECT_FALSE(state.CapturePanelShown);
     EXPECT_FALSE(h.windows->Windows().videoCapturePanel->isVisible());
     EXPECT_FALSE(h.form->Image1->isVisible());
+    EXPECT_TRUE(h.form->PanelText(0).startsWith("Frame Size: "))
+        << h.form->PanelText(0).toStdString();
+}
+
+// A texture strip lays the panel out at its own narrow shape; graphics mode takes the panel
+// back at the view's 4:3.
+TEST_F(QuillanePreview, GraphicsModeLaysThePanelOutAfterATexture)
+{
+    const std::filesystem::path strip = h.temp / "strip.bmp";
+    ASSERT_TRUE(SaveBmpFile(MakeFrame(100, 400), strip).ok);
+    h.chosenFile = QString::fromStdString(strip.string());
+    h.form->OpenTexture1->trigger();
+    ASSERT_FALSE(h.form->State().GraphicsMode);
+    ASSERT_LT(h.form->Panel1->width(), h.form->Panel1->height());
+
+    h.form->SetGraphicsMode1->trigger();
+    ASSERT_TRUE(h.form->State().GraphicsMode);
+    // The view's layout: the scroll box's height less 24, and 4:3 of the box's height wide.
+    const int boxHeight = h.form->centralWidget()->height() - 48;
+    EXPECT_EQ(h.form->Panel1->height(), boxHeight - 24);
+    EXPECT_EQ(h.form->Panel1->width(), static_cast<int>(std::lround(boxHeight * 4.0 / 3.0)));
+    ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
+    EXPECT_EQ(preview->View().Panel()->size(), h.form->Panel1->size());
 }
 
 // A scan opened while the camera runs asks before its build takes the panel. Yes: the camera
