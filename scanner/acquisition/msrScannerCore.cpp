@@ -67,6 +67,37 @@ void ScannerCore::Attach(SessionScreen& screen, SessionSettings& settings, Sessi
     m_screenSaver = screenSaver;
 }
 
+Status ScannerCore::BuildPreviewFromScan(const std::filesystem::path& file,
+                                         const PreviewRoadCalls& calls, PreviewMeasures& measures)
+{
+    return scanner::BuildFromScan(m_preview, file, m_screen->Messages(), calls, measures,
+                                  m_threads);
+}
+
+Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
+                                                 const PreviewRoadCalls& calls,
+                                                 PreviewMeasures& measures)
+{
+    // The compile's grid and header become the preview's; the road builds on them.
+    m_preview.header = compiled.header;
+    m_preview.grid = compiled.grid;
+    m_preview.PointGridAllocated = compiled.PointGridAllocated;
+    return scanner::BuildFromCompiledScan(m_preview, m_state.DataRoot, m_screen->Messages(), calls,
+                                          measures, m_threads);
+}
+
+void ScannerCore::FreePreviewModel()
+{
+    FreeModel(m_preview);
+    FreePointGrid(m_preview);
+}
+
+void ScannerCore::SetThreads(unsigned threads)
+{
+    m_threads = threads;
+    m_session.SetThreads(threads);
+}
+
 void ScannerCore::Detach()
 {
     if (m_screenSaver != nullptr)

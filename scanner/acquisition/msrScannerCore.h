@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "common/MessageSink.h"
@@ -8,6 +9,7 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/msrLiveVideo.h"
 #include "scanner/acquisition/msrScanSession.h"
+#include "scanner/preview/msrPreviewBuild.h"
 
 namespace scanner {
 
@@ -41,7 +43,8 @@ public:
     // panel's video mode again afterwards.
     virtual void ToggleGraphicsMode() = 0;
     virtual void InitVideoMode() = 0;
-    // The preview of the scan just compiled into `compiled`.
+    // "Display Raw 3D Model Build of Scan?" Yes: the preview of `compiled`, which the screen
+    // builds with ScannerCore::BuildPreviewFromCompiledScan and its view's steps.
     virtual void BuildFromCompiledScan(const ScannerStore& compiled) = 0;
     // The strip in the main window's image, laid out for its own size.
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
@@ -121,6 +124,23 @@ public:
     // Where live video hands every frame while a session captures.
     CapturedFrameSink& FrameSink() { return m_session; }
 
+    // The preview model the 3D view draws: its grid and triangles.
+    const ScannerStore& PreviewModel() const { return m_preview; }
+    // A raw scan file opened into the preview model; the 3D view's steps (graphics mode, the
+    // model shown) come through `calls`, the centring's measures go to `measures`. Reports its
+    // own failures through the screen's boxes.
+    common::Status BuildPreviewFromScan(const std::filesystem::path& file,
+                                        const PreviewRoadCalls& calls, PreviewMeasures& measures);
+    // The preview model of a compiled grid, CompiledScan() after a compile (its raw scan
+    // "data/slm" beside it).
+    common::Status BuildPreviewFromCompiledScan(const ScannerStore& compiled,
+                                                const PreviewRoadCalls& calls,
+                                                PreviewMeasures& measures);
+    // The preview model and its grid go: a new video makes a new scan.
+    void FreePreviewModel();
+    // Threads of the compile and the preview builds; tests set one to compare against.
+    void SetThreads(unsigned threads);
+
 private:
     // ScanSessionHost: the screen's, the settings' and the video's parts go to them; the frames
     // and the screen saver are the core's own.
@@ -159,8 +179,10 @@ private:
 
     ScannerState m_state;
     LiveVideoFrames m_frames;
-    ScannerStore m_store;
+    ScannerStore m_store; // the compile's grid
     ScanSession m_session;
+    ScannerStore m_preview; // the preview's grid and triangles
+    unsigned m_threads = common::kAllCores;
     // Until Attach: stand-ins that show nothing, answer No and give no video.
     SessionScreen* m_screen;
     SessionSettings* m_settings;

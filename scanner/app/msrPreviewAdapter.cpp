@@ -24,7 +24,7 @@ constexpr const char* kGraphicsModeFailedText = "Graphics Mode Initialization Fa
 
 TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources& colors,
                                        MessageSink& messages)
-    : m_form(form), m_colors(colors), m_messages(messages),
+    : m_form(form), m_colors(colors), m_messages(messages), m_store(form.Core().PreviewModel()),
       m_view(m_preview, form.State(), m_store, *this, messages, form.ViewPanel(),
              form.State().DataRoot, *form.gtForceRepaint)
 {
@@ -176,8 +176,7 @@ void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
     // meanwhile.
     m_preview.PaintEnabled = false;
     m_form.State().ModelFromFile = true;
-    const Status built =
-        scanner::BuildFromScan(m_store, file, m_messages, calls, m_preview.measures);
+    const Status built = m_form.Core().BuildPreviewFromScan(file, calls, m_preview.measures);
     m_preview.PaintEnabled = m_view.GraphicsModeUp();
     if (!built.ok) {
         m_form.State().ModelFromFile = false;
@@ -196,8 +195,7 @@ void TmsrPreviewAdapter::FreeModel()
 {
     // Outside graphics mode (video starts leave it first) nothing draws the model any more; the
     // view's list goes with its context.
-    scanner::FreeModel(m_store);
-    FreePointGrid(m_store);
+    m_form.Core().FreePreviewModel();
 }
 
 void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
@@ -205,12 +203,8 @@ void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
     const PreviewRoadCalls calls = RoadCalls();
     m_preview.PaintEnabled = false;
     m_form.State().ModelFromFile = false;
-    // The compile's grid and header become the preview's; the road builds on them.
-    m_store.header = compiled.header;
-    m_store.grid = compiled.grid;
-    m_store.PointGridAllocated = compiled.PointGridAllocated;
-    const Status built = scanner::BuildFromCompiledScan(m_store, m_form.State().DataRoot,
-                                                        m_messages, calls, m_preview.measures);
+    const Status built =
+        m_form.Core().BuildPreviewFromCompiledScan(compiled, calls, m_preview.measures);
     m_preview.PaintEnabled = m_view.GraphicsModeUp();
     if (!built.ok)
         m_view.ShowLogoScene();

@@ -73,7 +73,7 @@ private:
     const ColorResources& m_colors;
     common::MessageSink& m_messages;
     PreviewState m_preview;
-    ScannerStore m_store;
+    const ScannerStore& m_store; // the core's preview model
     TmsrPreviewView m_view;
     // The snapshot's flash draws with these colours instead of the user's.
     bool m_surfaceInverted = false;

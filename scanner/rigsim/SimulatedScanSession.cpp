@@ -40,19 +40,22 @@ FrameBitmap ToBitmap(platform::VideoFrame&& frame)
     return bitmap;
 }
 
-// Answers Yes to the questions that let a session go on, No to the offers of a preview (the
-// caller builds the mesh itself), and keeps every text.
+// Answers Yes to the questions that let a session go on and, when asked to, to the offer of the
+// 3D preview; No to the others; and keeps every text.
 class ScriptedSink : public MessageSink {
 public:
     void ShowMessage(const std::string& text, MessageIcon) override { texts.push_back(text); }
     MessageAnswer AskYesNo(const std::string& text) override
     {
         texts.push_back(text);
-        return text.find("Proceed") != std::string::npos ? MessageAnswer::Yes : MessageAnswer::No;
+        const bool yes = text.find("Proceed") != std::string::npos ||
+                         (preview && text == "Display Raw 3D Model Build of Scan?");
+        return yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     MessageAnswer AskYesNoCancel(const std::string& text) override { return AskYesNo(text); }
 
     std::vector<std::string> texts;
+    bool preview = false;
 };
 
 class RealRigClock : public RigClock {
@@ -188,6 +191,12 @@ public:
     }
     MessageSink& Messages() override { return sink; }
     void Sleep(int milliseconds) override { m_clock.Sleep(milliseconds); }
+    // The preview without a 3D view: the core builds the model, nothing shows it.
+    void BuildFromCompiledScan(const ScannerStore& compiled) override
+    {
+        if (core != nullptr)
+            previewBuilt = core->BuildPreviewFromCompiledScan(compiled, {}, measures);
+    }
 
     // SessionSettings.
     ProcessSettings ProcessChoices() override { return m_process; }
@@ -209,6 +218,9 @@ public:
     void SetFrameSparkTimer(bool) override {}
 
     ScriptedSink sink;
+    ScannerCore* core = nullptr;
+    PreviewMeasures measures;
+    Status previewBuilt = Status::Fail("No preview was built.");
     std::function<void()> closeVideo;
     double storeWriteMs = 0;
 
@@ -272,6 +284,8 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     // The scanner's core, as the main window holds it, with the rig around it.
     ScannerCore core;
     core.Attach(host, host, host, nullptr);
+    host.core = &core;
+    host.sink.preview = setup.buildPreview;
     ScannerState& state = core.State();
     ScanSession& session = core.Session();
     state.DataRoot = setup.dataRoot;
@@ -283,7 +297,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     controls.CenterSlider = {0, setup.width, rig.centerMark};
     controls.IsolationSlider.Position = setup.isolationLevel;
     controls.OrientationIndex = 0;
-    session.SetThreads(setup.threads);
+    core.SetThreads(setup.threads);
 
     // Without PC Control the user turns the table by hand, a step's angle for each stored frame,
     // and has switched the laser or the lamp on by hand.
@@ -388,6 +402,11 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     result.messages = host.sink.texts;
     if (!state.SessionCompiled)
         return fail("The compile did not finish");
+    if (setup.buildPreview) {
+        if (!host.previewBuilt.ok)
+            return fail("The preview build failed: " + host.previewBuilt.message);
+        result.previewTriangles = CountPreviewTriangles(core.PreviewModel());
+    }
     return result;
 }
 

@@ -14,8 +14,8 @@ namespace scanner {
 // A whole scan session on the simulated rig, without any window, through the scanner's core as
 // the main window holds it: the simulated board turns the table and switches laser and lamp,
 // the simulated camera films it, and the session's own commands run Initialize, Start, the
-// capture of a full turn, Stop, markers on the whole turn and Compile into the data root. Tests
-// and the benchmark use it to prove the scanner end to end.
+// capture of a full turn, Stop, markers on the whole turn, Compile into the data root and, on
+// request, the preview build. Tests and the benchmark use it to prove the scanner end to end.
 
 struct SimulatedScanSetup {
     std::string dataRoot; // with a trailing '/'
@@ -30,6 +30,8 @@ struct SimulatedScanSetup {
     // The program turns the table (Process Settings' "PC Control"); false: a hand turns it, a
     // step's angle for each stored frame, and the session is stopped after a turn's frames.
     bool pcControl = true;
+    // Answers Yes to "Display Raw 3D Model Build of Scan?": the core builds the preview model.
+    bool buildPreview = false;
     int32_t settleMs = 0;
     int32_t isolationLevel = 10; // threshold 30, above the scene's background
     RigSettings scene;           // as drawn in a 320 x 240 frame (SimulatedCameraSetup::scene)
@@ -50,8 +52,9 @@ struct SimulatedScanResult {
     int32_t framesRepeated = 0;
     // Stored frames that do not show the turntable at their own step's angle.
     int32_t framesMisplaced = 0;
-    int64_t bufferBytes = 0;  // memory buffers made by Initialize
-    int64_t stepCommands = 0; // motor step commands the session sent the board
+    int64_t bufferBytes = 0;      // memory buffers made by Initialize
+    int64_t stepCommands = 0;     // motor step commands the session sent the board
+    int32_t previewTriangles = 0; // of the preview model, when one was built
     double captureMs = 0;
     double storeWriteMs = 0; // Stop: the frame store written
     double compileMs = 0;

@@ -25,8 +25,9 @@ struct ScanCase {
 class SimulatedScan : public ::testing::TestWithParam<ScanCase> {};
 
 // Initialize, Start, a full turn of the simulated turntable, Stop, markers on the whole turn and
-// Compile: the raw scan rebuilds the simulated object within a pixel, and a texture scan's strip
-// has one column per compiled frame.
+// Compile, all through the scanner's core: the raw scan rebuilds the simulated object within a
+// pixel and its preview model wraps the object, and a texture scan's strip has one column per
+// compiled frame.
 TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
 {
     const ScanCase& c = GetParam();
@@ -40,6 +41,7 @@ TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
     setup.memoryMB = 256;
     setup.threads = 2;
     setup.pcControl = c.pcControl;
+    setup.buildPreview = c.scanKind != kTextureScan;
     const SimulatedScanResult result = RunSimulatedScan(setup);
     ASSERT_TRUE(result.status.ok) << result.status.message << "\n"
                                   << ::testing::PrintToString(result.messages);
@@ -70,6 +72,12 @@ TEST_P(SimulatedScan, AFullTurnCompilesToTheSimulatedObject)
     EXPECT_LE(error.value, 1.0);
     // Every row the object covers, in every kept frame.
     EXPECT_EQ(points, 199 * (result.rig.bottomRow - result.rig.topRow + 1));
+    // The preview joins neighbouring rows of neighbouring frames all round: two triangles for
+    // each step between the object's rows in every frame, give or take the rows the gap patching
+    // adds at its ends.
+    const int32_t spans = result.rig.bottomRow - result.rig.topRow;
+    EXPECT_GE(result.previewTriangles, 2 * 199 * spans);
+    EXPECT_LE(result.previewTriangles, 2 * 199 * (spans + 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
