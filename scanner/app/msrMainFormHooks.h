@@ -94,9 +94,6 @@ public:
     // Whether a preview model is there, and its export as an OBJ file with its material file in
     // the surface colour (the exporter shows its own boxes for files it cannot create).
     virtual bool ModelAllocated() const { return false; }
-    // The preview model and its point grid go (a video or player start): Export as OBJ has
-    // nothing to export and graphics mode shows the logo until the next build.
-    virtual void FreeModel() {}
     virtual common::Status ExportObj(const std::string& objPath)
     {
         (void)objPath;

@@ -342,7 +342,7 @@ void TmsrMainVideo::DrawCenterMarker(int32_t column)
 
 void TmsrMainVideo::FreePreviewModel()
 {
-    m_screen.Preview().FreeModel();
+    m_screen.Core().FreePreviewModel();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -191,13 +191,6 @@ Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)
                             {surface.Red, surface.Green, surface.Blue, surface.Alpha}, m_messages);
 }
 
-void TmsrPreviewAdapter::FreeModel()
-{
-    // Outside graphics mode (video starts leave it first) nothing draws the model any more; the
-    // view's list goes with its context.
-    m_form.Core().FreePreviewModel();
-}
-
 void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
 {
     const PreviewRoadCalls calls = RoadCalls();

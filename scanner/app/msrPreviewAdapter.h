@@ -47,7 +47,6 @@ public:
     void InvertSurfaceColor(bool inverted) override;
     common::Status SaveFrameImage(const std::string& file) override;
     bool ModelAllocated() const override { return m_store.ModelAllocated; }
-    void FreeModel() override;
     common::Status ExportObj(const std::string& objPath) override;
 
     TmsrPreviewView& View() { return m_view; }
