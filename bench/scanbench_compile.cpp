@@ -6,9 +6,9 @@
 
 #include "bench/BenchArguments.h"
 #include "common/MessageSink.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
-#include "scanner/acquisition/msrRawScanFile.h"
-#include "scanner/acquisition/msrScanCompile.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrScanCompile.h"
 
 using namespace common;
 

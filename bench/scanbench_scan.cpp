@@ -7,7 +7,7 @@
 
 #include "bench/BenchArguments.h"
 #include "bench/MeshRadiusCheck.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/rigsim/SimulatedScanSession.h"
 
 using namespace scanner;

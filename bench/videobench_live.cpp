@@ -17,8 +17,8 @@
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/video/CameraPixels.h"
-#include "scanner/acquisition/msrLiveVideo.h"
-#include "scanner/acquisition/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
 
 using namespace scanner;
 

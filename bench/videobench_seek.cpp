@@ -22,7 +22,7 @@
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoTranscoder.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 
 namespace {
 

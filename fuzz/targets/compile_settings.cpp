@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/targets/FuzzSettings.h"
-#include "scanner/acquisition/clsCompileSettingsFile.h"
+#include "scanner/acquisition/review/clsCompileSettingsFile.h"
 
 using namespace scanner;
 

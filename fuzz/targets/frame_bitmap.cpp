@@ -8,7 +8,7 @@
 
 #include "common/FrameLimits.h"
 #include "fuzz/FuzzSupport.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 
 using namespace scanner;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/targets/FuzzSettings.h"
-#include "scanner/acquisition/pciMotorSettingsFile.h"
+#include "scanner/acquisition/rig/pciMotorSettingsFile.h"
 
 using namespace scanner;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/targets/FuzzSettings.h"
-#include "scanner/acquisition/clsProcessSettingsFile.h"
+#include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 
 using namespace scanner;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/preview/msrPreviewBuild.h"
 
 using namespace scanner;

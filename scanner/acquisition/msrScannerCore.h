@@ -7,8 +7,8 @@
 #include "common/MessageSink.h"
 #include "common/Status.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
-#include "scanner/acquisition/msrLiveVideo.h"
-#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/acquisition/session/msrScanSession.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
 #include "scanner/preview/msrPreviewBuild.h"
 
 namespace scanner {

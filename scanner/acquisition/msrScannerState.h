@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scanner/acquisition/clsAreaOfInterest.h"
-#include "scanner/acquisition/clsCompileSettings.h"
+#include "scanner/acquisition/review/clsAreaOfInterest.h"
+#include "scanner/acquisition/review/clsCompileSettings.h"
 
 namespace scanner {
 

@@ -6,7 +6,7 @@
 
 #include "geometry/PixelCoverage.h"
 #include "geometry/ViewBox.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 
 namespace scanner {
 

@@ -21,7 +21,7 @@
 #include "platform/desktop/DBusScreenSaverInhibitor.h"
 #include "platform/ioboard/IoBoardChoice.h"
 #include "platform/parport/ParallelPort.h"
-#include "scanner/acquisition/pciRigClock.h"
+#include "scanner/acquisition/windows/pciRigClock.h"
 #include "scanner/app/gtResourceManagerPM.h"
 #include "scanner/app/msrCameraControlsDialog.h"
 #include "scanner/app/msrMainFormPM.h"

@@ -4,7 +4,7 @@
 
 #include "common/MessageSink.h"
 #include "platform/video/CameraSource.h"
-#include "scanner/acquisition/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
 
 namespace scanner {
 

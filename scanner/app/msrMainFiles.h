@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scanner/acquisition/msrScanFiles.h"
+#include "scanner/acquisition/shell/msrScanFiles.h"
 
 namespace scanner {
 

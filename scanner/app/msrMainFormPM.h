@@ -10,9 +10,9 @@
 #include <QString>
 
 #include "platform/system/PresenceLock.h"
-#include "scanner/acquisition/msrFrameStore.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainScreen.h"
 #include "scanner/app/msrScannerServices.h"

@@ -8,9 +8,9 @@
 
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
-#include "scanner/acquisition/clsClippingAreaSetFormPM.h"
-#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
 #include "scanner/acquisition/msrScannerCore.h"
+#include "scanner/acquisition/windows/clsClippingAreaSetFormPM.h"
+#include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "scanner/app/msrMainScreen.h"
 
 using namespace common;

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "scanner/acquisition/clsAreaOfInterestRules.h"
-#include "scanner/acquisition/clsCompileSettingsRules.h"
-#include "scanner/acquisition/msrLiveVideo.h"
-#include "scanner/acquisition/msrReviewPanel.h"
+#include "scanner/acquisition/review/clsAreaOfInterestRules.h"
+#include "scanner/acquisition/review/clsCompileSettingsRules.h"
+#include "scanner/acquisition/review/msrReviewPanel.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
 
 namespace scanner {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 
 class QAction;
 class QScrollArea;

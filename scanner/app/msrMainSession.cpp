@@ -7,7 +7,7 @@
 #include "common/MessageSink.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
-#include "scanner/acquisition/clsCompileSettingsRules.h"
+#include "scanner/acquisition/review/clsCompileSettingsRules.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainReview.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "scanner/acquisition/msrLiveVideo.h"
-#include "scanner/acquisition/msrVideoCommands.h"
-#include "scanner/acquisition/msrVideoDevices.h"
-#include "scanner/acquisition/msrVideoPlayback.h"
-#include "scanner/acquisition/msrVideoRecording.h"
-#include "scanner/acquisition/msrVideoTranscoding.h"
-#include "scanner/acquisition/msrVideoWindowHosts.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrVideoCommands.h"
+#include "scanner/acquisition/video/msrVideoDevices.h"
+#include "scanner/acquisition/video/msrVideoPlayback.h"
+#include "scanner/acquisition/video/msrVideoRecording.h"
+#include "scanner/acquisition/video/msrVideoTranscoding.h"
+#include "scanner/acquisition/windows/msrVideoWindowHosts.h"
 #include "scanner/app/msrScannerServices.h"
 #include "scanner/app/msrScannerWindows.h"
 

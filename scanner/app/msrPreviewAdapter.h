@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/app/gtResourceManagerPM.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrPreviewView.h"

@@ -13,7 +13,7 @@
 
 #include "common/ColorSettingsFile.h"
 #include "common/Status.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/app/gtOpenGLFunctionsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "scanner/acquisition/msrScanFiles.h"
+#include "scanner/acquisition/shell/msrScanFiles.h"
 
 class QWidget;
 namespace common {

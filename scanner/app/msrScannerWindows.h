@@ -8,9 +8,9 @@
 #include <QString>
 
 #include "common/Status.h"
-#include "scanner/acquisition/clsProcessSettingsFile.h"
-#include "scanner/acquisition/msrFrameProcessing.h"
-#include "scanner/acquisition/pciDeviceControl.h"
+#include "scanner/acquisition/compute/msrFrameProcessing.h"
+#include "scanner/acquisition/rig/clsProcessSettingsFile.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
 
 class QWidget;
 namespace common {

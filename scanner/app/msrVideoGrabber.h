@@ -18,7 +18,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoRecorder.h"
 #include "platform/video/VideoTranscoder.h"
-#include "scanner/acquisition/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
 
 namespace scanner {
 

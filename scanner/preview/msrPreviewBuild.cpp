@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "common/MessageSink.h"
-#include "scanner/acquisition/msrBuild3DDataPM.h"
-#include "scanner/acquisition/msrPatchDataPM.h"
-#include "scanner/acquisition/msrPreSmoothDataPM.h"
-#include "scanner/acquisition/msrRawScanFile.h"
-#include "scanner/acquisition/msrSurfaceNormalsPM.h"
-#include "scanner/acquisition/msrTriangulationPM.h"
+#include "scanner/acquisition/compute/msrBuild3DDataPM.h"
+#include "scanner/acquisition/compute/msrPatchDataPM.h"
+#include "scanner/acquisition/compute/msrPreSmoothDataPM.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrSurfaceNormalsPM.h"
+#include "scanner/acquisition/compute/msrTriangulationPM.h"
 
 using namespace common;
 

@@ -6,7 +6,7 @@
 
 #include "common/ParallelFor.h"
 #include "common/Status.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 
 namespace common {

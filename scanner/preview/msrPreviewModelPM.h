@@ -5,7 +5,7 @@
 
 #include "common/ParallelFor.h"
 #include "geometry/ViewBox.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 
 namespace scanner {
 

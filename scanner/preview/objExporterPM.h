@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "common/Status.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 
 namespace common {
 class MessageSink;

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/ParallelFor.h"
 #include "common/Status.h"
-#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/rigsim/SyntheticRig.h"
 
 namespace scanner {

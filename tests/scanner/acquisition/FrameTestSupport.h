@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "scanner/acquisition/msrFrameBitmap.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/rigsim/SyntheticRig.h"
 
 namespace scanner {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "builder/core/msrScanBuildRoadPM.h"
-#include "scanner/acquisition/msrRawScanFile.h"
-#include "scanner/acquisition/msrScanCompile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrScanCompile.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 

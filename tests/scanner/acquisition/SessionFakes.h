@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
-#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/acquisition/session/msrScanSession.h"
 #include "tests/scanner/rig/RigFakes.h"
 #include "tests/support/RecordingSinks.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "bench/MeshRadiusCheck.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
-#include "scanner/acquisition/msrFrameStore.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
 #include "tests/support/TempDir.h"
 
 using namespace scanner;

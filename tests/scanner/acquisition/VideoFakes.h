@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scanner/acquisition/msrLiveVideo.h"
-#include "scanner/acquisition/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
 
 namespace scanner {
 

@@ -15,14 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/dcSetDevicesFormPM.h"
-#include "scanner/acquisition/dcVideoCapturePanelFormPM.h"
-#include "scanner/acquisition/msrHistogram.h"
-#include "scanner/acquisition/msrSetDeviceFormPM.h"
-#include "scanner/acquisition/msrVideoEnhancementsFormPM.h"
-#include "scanner/acquisition/msrVideoPlayerPanelFormPM.h"
-#include "scanner/acquisition/msrVideoWindowHosts.h"
-#include "scanner/acquisition/vtrTranscodeVideoFormPM.h"
+#include "scanner/acquisition/video/msrHistogram.h"
+#include "scanner/acquisition/windows/dcSetDevicesFormPM.h"
+#include "scanner/acquisition/windows/dcVideoCapturePanelFormPM.h"
+#include "scanner/acquisition/windows/msrSetDeviceFormPM.h"
+#include "scanner/acquisition/windows/msrVideoEnhancementsFormPM.h"
+#include "scanner/acquisition/windows/msrVideoPlayerPanelFormPM.h"
+#include "scanner/acquisition/windows/msrVideoWindowHosts.h"
+#include "scanner/acquisition/windows/vtrTranscodeVideoFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 
 using namespace scanner;

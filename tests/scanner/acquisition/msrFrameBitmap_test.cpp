@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrFrameProcessing.h"
+#include "scanner/acquisition/compute/msrFrameProcessing.h"
 
 #include <random>
 #include <vector>

@@ -1,5 +1,5 @@
 // The Video Enhancements window's histogram picture.
-#include "scanner/acquisition/msrHistogram.h"
+#include "scanner/acquisition/video/msrHistogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrLivePicture.h"
+#include "scanner/acquisition/video/msrLivePicture.h"
 
 #include <gtest/gtest.h>
 

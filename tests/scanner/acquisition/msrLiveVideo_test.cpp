@@ -1,6 +1,6 @@
 // The scanner's live video without a window: the two cameras' start and stop, where each frame
 // goes, and the components' messages and device events, over a fake component and host.
-#include "scanner/acquisition/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
 
 #include <functional>
 #include <string>

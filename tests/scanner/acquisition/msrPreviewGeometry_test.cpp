@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/msrBuild3DDataPM.h"
-#include "scanner/acquisition/msrPatchDataPM.h"
-#include "scanner/acquisition/msrPreSmoothDataPM.h"
-#include "scanner/acquisition/msrRecordMapsPM.h"
-#include "scanner/acquisition/msrSurfaceNormalsPM.h"
-#include "scanner/acquisition/msrTriangulationPM.h"
+#include "scanner/acquisition/compute/msrBuild3DDataPM.h"
+#include "scanner/acquisition/compute/msrPatchDataPM.h"
+#include "scanner/acquisition/compute/msrPreSmoothDataPM.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
+#include "scanner/acquisition/compute/msrSurfaceNormalsPM.h"
+#include "scanner/acquisition/compute/msrTriangulationPM.h"
 
 using namespace geometry;
 

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
 
 #include <string>
 #include <utility>

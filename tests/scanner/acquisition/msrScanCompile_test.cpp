@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrScanCompile.h"
+#include "scanner/acquisition/compute/msrScanCompile.h"
 
 #include <cmath>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "common/NumberFormat.h"
-#include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/rigsim/SyntheticRig.h"
 #include "tests/scanner/acquisition/FrameTestSupport.h"
 #include "tests/support/RecordingSinks.h"

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/acquisition/session/msrScanSession.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/msrFrameStore.h"
-#include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
 #include "tests/scanner/acquisition/SessionFakes.h"
 #include "tests/support/TempDir.h"
 

@@ -1,5 +1,5 @@
 // The Video menu, the capture panel's buttons and the snapshot without a window.
-#include "scanner/acquisition/msrVideoCommands.h"
+#include "scanner/acquisition/video/msrVideoCommands.h"
 
 #include <algorithm>
 #include <filesystem>

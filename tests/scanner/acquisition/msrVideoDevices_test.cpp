@@ -1,6 +1,6 @@
 // The device windows' rules without a window: which window opens when, choices restarting the
 // running camera, camera 2 kept off camera 1's device, the lists they show.
-#include "scanner/acquisition/msrVideoDevices.h"
+#include "scanner/acquisition/video/msrVideoDevices.h"
 
 #include <algorithm>
 #include <map>

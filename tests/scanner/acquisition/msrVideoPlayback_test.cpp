@@ -1,7 +1,7 @@
 // The player and the re-encoding without a window: opening a file, files that cannot play,
 // pausing and scrubbing, closing (not under a scan session), and the Video Transcoding window's
 // rules, never writing onto the source.
-#include "scanner/acquisition/msrVideoPlayback.h"
+#include "scanner/acquisition/video/msrVideoPlayback.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/msrVideoTranscoding.h"
+#include "scanner/acquisition/video/msrVideoTranscoding.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 // Recording camera 1 without a window: the file's registration, the capture file, the start that
 // waits for the user's go, declining it, and the winding up after the component's events.
-#include "scanner/acquisition/msrVideoRecording.h"
+#include "scanner/acquisition/video/msrVideoRecording.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/SyntheticScan.h"
-#include "scanner/acquisition/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,7 @@
 // Centring, fitting, the view box and panel layout, and the logo buffers of the scanner's preview.
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/msrTriangulationPM.h"
+#include "scanner/acquisition/compute/msrTriangulationPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 
 using namespace geometry;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "scanner/acquisition/clsAreaOfInterestRules.h"
-#include "scanner/acquisition/clsCompileSettingsRules.h"
+#include "scanner/acquisition/review/clsAreaOfInterestRules.h"
+#include "scanner/acquisition/review/clsCompileSettingsRules.h"
 
 namespace scanner {
 

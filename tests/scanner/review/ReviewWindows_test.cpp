@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/clsClippingAreaSetFormPM.h"
-#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
-#include "scanner/acquisition/msrReviewPanel.h"
+#include "scanner/acquisition/review/msrReviewPanel.h"
+#include "scanner/acquisition/windows/clsClippingAreaSetFormPM.h"
+#include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "tests/scanner/review/ReviewFakes.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,5 @@
-#include "scanner/acquisition/clsCompileSettingsFile.h"
-#include "scanner/acquisition/clsCompileSettingsRules.h"
+#include "scanner/acquisition/review/clsCompileSettingsFile.h"
+#include "scanner/acquisition/review/clsCompileSettingsRules.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/msrReviewPanel.h"
+#include "scanner/acquisition/review/msrReviewPanel.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/acquisition/pciDeviceControl.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
 
 namespace scanner {
 

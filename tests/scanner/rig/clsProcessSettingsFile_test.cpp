@@ -1,4 +1,4 @@
-#include "scanner/acquisition/clsProcessSettingsFile.h"
+#include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 
 #include <string>
 

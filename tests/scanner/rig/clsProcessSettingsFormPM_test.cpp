@@ -1,4 +1,4 @@
-#include "scanner/acquisition/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@
 
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "platform/parport/SimulatedParallelPort.h"
-#include "scanner/acquisition/clsSettingsWidgets.h"
-#include "scanner/acquisition/pciPCControlSettingsFormPM.h"
+#include "scanner/acquisition/windows/clsSettingsWidgets.h"
+#include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
 #include "tests/scanner/rig/RigFakes.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/pciDeviceControl.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scanner/acquisition/pciMotorSettingsFile.h"
+#include "scanner/acquisition/rig/pciMotorSettingsFile.h"
 
 #include <string>
 

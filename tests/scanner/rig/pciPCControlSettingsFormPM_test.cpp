@@ -1,4 +1,4 @@
-#include "scanner/acquisition/pciPCControlSettingsFormPM.h"
+#include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +19,8 @@
 
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "platform/parport/SimulatedParallelPort.h"
-#include "scanner/acquisition/clsSettingsWidgets.h"
-#include "scanner/acquisition/pciMotorSettingsFile.h"
+#include "scanner/acquisition/rig/pciMotorSettingsFile.h"
+#include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "tests/scanner/rig/RigFakes.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"

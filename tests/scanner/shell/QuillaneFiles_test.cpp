@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "common/qt/StretchedImage.h"
-#include "scanner/acquisition/msrFrameBitmap.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "viewer/docDocumentsFormPM.h"

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/msrDataFolders.h"
-#include "scanner/acquisition/msrFrameStore.h"
-#include "scanner/acquisition/msrScannerShutdown.h"
 #include "scanner/acquisition/msrScannerState.h"
-#include "scanner/acquisition/msrSystemCommands.h"
+#include "scanner/acquisition/shell/msrDataFolders.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
+#include "scanner/acquisition/shell/msrScannerShutdown.h"
+#include "scanner/acquisition/shell/msrSystemCommands.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 

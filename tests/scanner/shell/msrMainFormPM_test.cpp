@@ -15,8 +15,8 @@
 #include "common/qt/ErrorBoxes.h"
 #include "platform/ioboard/IoBoard.h"
 #include "platform/system/PresenceLock.h"
-#include "scanner/acquisition/clsProcessSettingsFormPM.h"
-#include "scanner/acquisition/pciDeviceControl.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
+#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 

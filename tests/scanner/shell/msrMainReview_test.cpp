@@ -18,8 +18,8 @@
 
 #include "common/qt/StretchedImage.h"
 
-#include "scanner/acquisition/clsClippingAreaSetFormPM.h"
-#include "scanner/acquisition/clsCompilerSettingsFormPM.h"
+#include "scanner/acquisition/windows/clsClippingAreaSetFormPM.h"
+#include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "scanner/app/msrMainReview.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 #include "tests/scanner/shell/ScannerHarness.h"

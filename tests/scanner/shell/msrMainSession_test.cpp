@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scanner/acquisition/clsProcessSettingsFormPM.h"
-#include "scanner/acquisition/msrScanSession.h"
+#include "scanner/acquisition/session/msrScanSession.h"
+#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"

@@ -1,5 +1,5 @@
 // The File menu's scan, texture, frame and OBJ files, over a fake main window and real files.
-#include "scanner/acquisition/msrScanFiles.h"
+#include "scanner/acquisition/shell/msrScanFiles.h"
 
 #include <gtest/gtest.h>
 

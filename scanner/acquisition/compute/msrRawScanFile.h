@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "common/FrameLimits.h"
+#include "common/Status.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
+
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+// The scanner's side of the Raw Scan Data file (".rsd", version 2): the writer of the compiled
+// scan ("data/slm" under the data root) and the reader that brings a scan file back into the
+// point grid for the preview. The text layout is common/RawScanFormat.h, shared with the builder:
+// a header line "2 height width 0 angle centre frames points name" with one blank after each of
+// the first eight fields, then "value row frame" per stored point, lines ended by CR LF.
+
+// The box WriteRsdFile shows when the file cannot be written.
+inline constexpr const char* kRsdWriteFailedText = "Scan Result Root File Buffering Failed";
+
+// What the writer takes from the compile and the video: the values of its header.
+struct RsdWriteSettings {
+    int32_t FrameWidth = 640; // video frame size, also when the compile turned the frames
+    int32_t FrameHeight = 480;
+    int32_t CameraAngle = 1; // degrees, the compile window's slider, 1 to 90
+    int32_t CenterMark = 0;  // the compile window's turntable-centre slider
+    int32_t StartMarker = 0; // first compiled frame
+    int32_t StopMarker = 0;  // last compiled frame; it adds no raw-scan frame
+    std::string VideoSourceName = "Unknown Video Device";
+};
+
+// Sets the header values (ScanType 2, ImageHeight := FrameHeight, ImageWidth := FrameWidth,
+// HeaderReserved 0, CameraAngle, CenterMark, FrameCount := StopMarker - StartMarker, RowCount :=
+// max(FrameWidth, FrameHeight), PointCount := the present points written) and writes the grid's
+// frames 0..FrameCount-1, rows 0..RowCount-1 to `target`, frame by frame and row by row; missing
+// points (kNothingValue) get no line. The target is replaced only when every byte was written.
+// Refuses a FrameCount outside 0..kMaxScannerFrames, a frame side outside 1..kMaxRsdImageSide
+// (the readers' limit), or frames or rows the grid does not hold, before touching the disk. On
+// failure shows kRsdWriteFailedText (warning) through `messages` and returns the reason, naming the
+// file; the old file stays as it was. `store.header` is in/out.
+common::Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
+                            const std::filesystem::path& target, common::MessageSink& messages);
+
+// Limits a header must keep; anything beyond them is a damaged file.
+inline constexpr int32_t kMaxRsdImageSide = common::kMaxFrameSide; // either side of a frame
+inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window offers 1 to 90
+
+// Reads a raw scan file into the store for the preview. The header gives ScanType, which must be
+// 2 (else the box "RSD File Version Not Supported"), ImageHeight, ImageWidth, HeaderReserved,
+// CameraAngle and CenterMark, then, unless the line ends there (an older short header),
+// FrameCount and PointCount; the rest of the line (the source name) is skipped. RowCount :=
+// max(ImageHeight, ImageWidth); the grid is allocated and cleared for RowCount, and each data
+// line "value row frame" sets X of that point. After a short header ReadRawScanInfo's counts are
+// taken from the data lines.
+// Refused, with a box naming the file and the reason: a file that does not open ("Opening of cas
+// RSD file Failed"), a field that is not a number, ImageHeight or ImageWidth outside
+// 1..kMaxRsdImageSide, CameraAngle outside 1..kMaxRsdCameraAngle, CenterMark outside 0..RowCount,
+// FrameCount outside 1..kMaxScannerFrames, PointCount outside 0..FrameCount x RowCount, or a data
+// line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a short header) or a
+// row outside 0..RowCount-1, or giving a value beyond +-common::kMaxRawScanValue. Every box has
+// the warning icon. After a refusal the store is as it was; the returned Status carries the
+// box's text. Throws std::bad_alloc when memory runs out.
+common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
+                           common::MessageSink& messages);
+
+// Counts the data lines of a raw scan file: PointCount := their number and FrameCount := the
+// frame of the last line + 1, or 1 without data lines. A file that does not open shows "RSD File
+// Info Retrieval Failed" (warning); a field that is not a number shows the reason; both leave the
+// counts as they were and return the failure.
+common::Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
+                               common::MessageSink& messages);
+
+} // namespace scanner

@@ -1,0 +1,766 @@
+#include "scanner/acquisition/session/msrScanSession.h"
+
+#include "scanner/acquisition/review/msrReviewPanel.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "common/NumberFormat.h"
+#include "scanner/acquisition/compute/msrRawScanFile.h"
+#include "scanner/acquisition/compute/msrScanCompile.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr int kOutputSettleMs = 200;
+constexpr const char* kCompileCaption = "Compiling Frames";
+
+std::string Num(int64_t value)
+{
+    return std::to_string(value);
+}
+
+// Sets a flag for the time of a call; a handler that finds it set is being re-entered.
+class FlagHold {
+public:
+    explicit FlagHold(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagHold() { m_flag = false; }
+    FlagHold(const FlagHold&) = delete;
+    FlagHold& operator=(const FlagHold&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+ScanKind KindOf(int scanKind)
+{
+    switch (scanKind) {
+    case kTextureScan:
+        return ScanKind::Texture;
+    case kContourScan:
+        return ScanKind::Contour;
+    default:
+        return ScanKind::Geometry;
+    }
+}
+
+} // namespace
+
+ScanSession::ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host)
+    : m_state(state), m_store(store), m_host(host)
+{
+}
+
+bool ScanSession::VideoAvailable() const
+{
+    return !m_state.Recording && (m_state.LiveVideoOn || m_state.PlayerOpen);
+}
+
+void ScanSession::SetCapturing(bool capturing)
+{
+    if (m_state.Capturing == capturing)
+        return;
+    m_state.Capturing = capturing;
+    m_host.CapturingChanged(capturing);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialize
+
+void ScanSession::InitializeSession()
+{
+    if (m_state.SessionInitialized)
+        return;
+    MessageSink& messages = m_host.Messages();
+    // A running session keeps its buffers and frame store: rebuilding them under the capture
+    // would lose the frames taken so far.
+    if (m_state.SessionStarted || m_state.Capturing || m_state.Compiling) {
+        m_host.ShowStatus(2, " Initialization Refused. Scan Session Running");
+        return;
+    }
+    try {
+        if (!VideoAvailable()) {
+            messages.ShowMessage("Scan Session Initialization Failed. No Video Available",
+                                 MessageIcon::Warning);
+            m_host.ShowStatus(2, " Initialization Failed. No Video");
+            return;
+        }
+        m_state.CancelRequested = false;
+        const ProcessSettings ps = m_host.ProcessChoices();
+        if (!ProcessSettingsUsable(ps)) {
+            messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+            return;
+        }
+        Result<int32_t> estimate =
+            EstimateFrameKB(ps.FrameFormat, m_host.GrabbedFrame(), m_state.DataRoot);
+        if (!estimate.status.ok) {
+            messages.ShowMessage("Unknown Error", MessageIcon::Warning);
+            estimate.value = kFallbackFrameKB;
+        }
+        if (!InitializeChecks(ps, estimate.value))
+            return;
+        // The frames go where Initialize prepared them, whatever the Process Settings window
+        // says later in the session: a buffer of another format would take none of them.
+        m_frameFormat = ps.FrameFormat;
+        m_onDisc = ps.BufferOnDisc;
+        // Only a session that will run may delete the frames of the last one.
+        ClearDiscFrames(m_state.DataRoot, m_host);
+
+        m_state.CompileWindow.values.StartMarkerSet = false;
+        m_state.CompileWindow.values.StopMarkerSet = false;
+        m_state.SessionInitialized = true;
+        m_state.SessionStarted = false;
+        m_state.SessionStopped = false;
+        m_state.SessionCompiled = false;
+        m_state.CancelRequested = false;
+        m_host.ShowStatus(1, " Scan Session Initialized");
+        const char* done = ps.ScanKind == kTextureScan
+                               ? "Texture Scan Session Initialization Completed"
+                           : ps.ScanKind == kContourScan
+                               ? "Object Geometry Scan Session Initialization Completed for "
+                                 "Contour Scanning"
+                               : "Object Geometry Scan Session Initialization Completed";
+        messages.ShowMessage(done, MessageIcon::Information);
+    } catch (const std::exception&) {
+        FreeFrameBuffers(m_buffers);
+        messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+    }
+}
+
+bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
+{
+    MessageSink& messages = m_host.Messages();
+    RigState& rig = m_host.Rig();
+    const bool usb = ps.PcControl && !ps.UseParallelPort;
+    auto usbFound = [&] {
+        if (DetectUsbDevice(rig, m_host.RigAccess()))
+            return true;
+        messages.ShowMessage("Initialization Failed. USB Device Not Detected",
+                             MessageIcon::Warning);
+        return false;
+    };
+    if (ps.BufferOnDisc) {
+        m_state.FrameCapacity = 0; // no limit but the disc
+        return !usb || usbFound();
+    }
+    if (ps.PcControl) {
+        const double steps = ComputeStepsPerFrame(rig.StepAngleSteps, rig.StepMode, rig.DriveRatio,
+                                                  ps.ScanResolution);
+        if (steps < 1.0) {
+            messages.ShowMessage("Initialization Failed. Motor Configuration Settings Or "
+                                 "Circumference Scan Resolution Incorrect",
+                                 MessageIcon::Warning);
+            return false;
+        }
+        if (usb && !usbFound())
+            return false;
+        if (ps.UseParallelPort && !CheckParallelPort(rig, m_host.RigAccess())) {
+            messages.ShowMessage(
+                "Initialization Failed. Parallel Port Device at Set Adres Not Detected",
+                MessageIcon::Warning);
+            return false;
+        }
+    }
+    // An estimate below one kilobyte leaves nothing to divide the memory by.
+    if (frameKB < 1) {
+        messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+        return false;
+    }
+    m_state.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);
+    if (ps.PcControl) {
+        if (ps.ScanResolution > m_state.FrameCapacity) {
+            m_host.ShowStatus(2, " Initialization Failed.");
+            messages.ShowMessage("Initialization Failed. Insufficiant Memory Allocated. Current "
+                                 "Setting Allows for Only " +
+                                     Num(m_state.FrameCapacity) + " Frames. ",
+                                 MessageIcon::Warning);
+            return false;
+        }
+        return BuildBuffer(ps);
+    }
+    if (ps.FrameFormat == kCompressedFrames &&
+        messages.AskYesNo("Current Setting is for Processing using Compressed Imaged Format while "
+                          "Turn Table is Not PC Controlled. This may Lead to Inconsistant "
+                          "Allocation Timing. Proceed Anyway?") != MessageAnswer::Yes)
+        return false;
+    if (messages.AskYesNo("Current Memory Allocation Setting will Allow for Approx.: " +
+                          Num(m_state.FrameCapacity) + " Frames to be Captured. Proceed?") !=
+        MessageAnswer::Yes)
+        return false;
+    return BuildBuffer(ps);
+}
+
+bool ScanSession::BuildBuffer(const ProcessSettings& ps)
+{
+    return CreateFrameBuffer(m_buffers, ps.FrameFormat, m_state.FrameCapacity,
+                             m_host.GrabbedFrame(), m_state.CancelRequested, m_host,
+                             m_host.Messages()) == BufferBuild::Built;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start, Stop, Cancel
+
+void ScanSession::SendOutputs()
+{
+    const RigServices services = m_host.RigAccess();
+    if (!services.board)
+        return;
+    const RigState& rig = m_host.Rig();
+    (void)SetLampOutput(rig, *services.board);
+    (void)SetLaserOutput(rig, *services.board);
+}
+
+void ScanSession::SwitchOutputsOff()
+{
+    RigState& rig = m_host.Rig();
+    rig.LaserOn = 0;
+    rig.LampOn = 0;
+    SendOutputs();
+}
+
+void ScanSession::StartSession()
+{
+    // The state is checked before the outputs change, so a refused Start leaves the laser and
+    // the lamp as they were.
+    if (!m_state.SessionInitialized) {
+        m_host.ShowStatus(2, " Scan Session Not Initialized");
+        return;
+    }
+    if (!VideoAvailable()) {
+        m_host.Messages().ShowMessage("No Video Available", MessageIcon::Warning);
+        m_host.ShowStatus(2, " No Video");
+        return;
+    }
+    try {
+        const ProcessSettings ps = m_host.ProcessChoices();
+        RigState& rig = m_host.Rig();
+        if (ps.PcControl) {
+            rig.LaserOn = ps.ScanKind == kGeometryScan ? 1 : 0;
+            rig.LampOn = ps.ScanKind == kTextureScan ? 1 : 0;
+        }
+        // Frames on their way show the scene before the outputs changed: they are dropped.
+        m_host.SetFrameDelivery(false);
+        SendOutputs();
+        m_host.Sleep(kOutputSettleMs);
+
+        m_host.SetCompileWindowTimer(false);
+        m_state.SessionInitialized = false;
+        m_state.SessionStarted = true;
+        m_state.FrameCounter = 0;
+        m_state.StackCount = 1;
+        m_stackedFrame = FrameBitmap{};
+        m_storedFrames = 0;
+        m_playerFramePending = false;
+        m_host.ShowStatus(1, " Scan Session Started");
+        if (m_state.LiveVideoOn) {
+            if (ps.PcControl) {
+                const Status applied = m_host.ApplyMotorSettings();
+                if (!applied.ok)
+                    throw std::runtime_error(applied.message);
+                m_state.PlayerStartFrame = 0;
+                rig.StepFrameCounter = 1;
+                rig.StepFraction = 0.0;
+            }
+            SetCapturing(true);
+            m_host.SetFrameDelivery(true);
+        } else {
+            m_host.PausePlayer();
+            SetCapturing(true);
+            m_host.SetFrameDelivery(true);
+            m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
+            m_host.SetFrameSparkTimer(true);
+        }
+    } catch (const std::exception&) {
+        SetCapturing(false);
+        m_host.SetFrameDelivery(true);
+        m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
+    }
+}
+
+void ScanSession::StopSession()
+{
+    if (!m_state.SessionStarted) {
+        m_host.ShowStatus(2, " Scan Session Not Started");
+        return;
+    }
+    SwitchOutputsOff();
+    SetCapturing(false);
+    m_host.ShowStatus(1, " Scan Session Stopped");
+    m_state.SessionStarted = false;
+    m_state.SessionStopped = true;
+    m_host.SetFrameSparkTimer(false);
+    m_host.ShowStatus(1, " Preprocessing Captured Scan Frames. Please Stand By...");
+    m_host.ShowStatus(1, " Preprocessing Captured Scan Frames Completed.");
+    if (m_state.FrameCounter <= 0) {
+        // Nothing was captured: nothing to write and nothing to review; the video goes on.
+        FreeFrameBuffers(m_buffers);
+        m_state.Reviewing = false;
+        m_host.ShowStatus(2, " No Scan Frames Captured");
+        return;
+    }
+    SliderValue& slider = m_state.CompileWindow.controls.GotoFrameSlider;
+    slider.Min = 0;
+    slider.Max = m_state.FrameCounter - 1;
+    slider.Position = 0;
+    m_state.Reviewing = true;
+    m_host.SetFrameDelivery(false);
+    try {
+        if (m_state.LiveVideoOn || m_state.PlayerOpen)
+            m_host.CloseVideoMode();
+        FrameStoreJob job;
+        job.dataRoot = m_state.DataRoot;
+        job.onDisc = m_onDisc;
+        job.format = m_frameFormat;
+        job.frames = m_state.FrameCounter;
+        job.threads = m_threads;
+        const FrameStoreReport report =
+            WriteFramesToDisc(job, m_buffers, m_host, m_host.Messages());
+        m_storedFrames = report.written;
+    } catch (const std::exception&) {
+        m_host.ShowStatus(2, " Allocation Failure Scan Frames");
+        m_storedFrames = CountStoredFrames(m_state.DataRoot);
+    }
+    if (m_storedFrames <= 0) {
+        m_state.Reviewing = false;
+        return;
+    }
+    slider.Max = m_storedFrames - 1;
+    BeginReview();
+}
+
+void ScanSession::BeginReview()
+{
+    m_cache = ReviewCache{};
+    LoadScanFrame();
+    ProcessReviewFrame();
+    m_host.LayoutReviewPanel();
+    m_host.SetReviewRanges();
+    m_host.ShowCompileWindow();
+}
+
+void ScanSession::CancelSession()
+{
+    // A compile has cleared SessionStopped by the time Cancel can reach it, so Compiling counts.
+    if (!m_state.SessionInitialized && !m_state.SessionStopped && !m_state.SessionStarted &&
+        !m_state.SessionCompiled && !m_state.Compiling) {
+        m_host.ShowStatus(2, " Nothing To Cancel");
+        return;
+    }
+    const bool wasCapturing = m_state.Capturing;
+    m_state.Reviewing = false;
+    m_state.CancelRequested = true;
+    SetCapturing(false);
+    FreeFrameBuffers(m_buffers);
+    m_stackedFrame = FrameBitmap{};
+    m_state.SessionInitialized = false;
+    m_state.SessionStarted = false;
+    m_state.SessionStopped = false;
+    m_state.SessionCompiled = false;
+    m_host.SetFrameSparkTimer(false);
+    // The laser and the lamp do not stay on over an ended session.
+    SwitchOutputsOff();
+    if (wasCapturing)
+        m_host.SetFrameDelivery(true); // the live picture goes on
+    m_host.ShowStatus(1, " Scan Session Canceled");
+}
+
+void ScanSession::SetForRecompile()
+{
+    if (m_state.SessionCompiled &&
+        m_host.Messages().AskYesNo(
+            "Set for Recompile of Scan Data? Current Compiled Data will be Lost") ==
+            MessageAnswer::Yes) {
+        if (m_state.GraphicsMode)
+            m_host.ToggleGraphicsMode();
+        SetCapturing(false);
+        m_state.SessionCompiled = false;
+        m_state.SessionStarted = false;
+        m_state.SessionStopped = true;
+        m_host.SetFrameSparkTimer(false);
+        SliderValue& slider = m_state.CompileWindow.controls.GotoFrameSlider;
+        slider.Max = std::max(std::max(m_storedFrames, m_state.FrameCounter) - 1, 0);
+        slider.Position = 0;
+        m_state.Reviewing = true;
+        m_host.SetFrameDelivery(false);
+        m_cache = ReviewCache{};
+        LoadScanFrame();
+        ProcessReviewFrame();
+        m_host.LayoutReviewPanel();
+        m_host.SetReviewRanges();
+        m_host.InitVideoMode();
+    }
+    m_host.ShowCompileWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture
+
+CaptureKind CaptureKindFor(bool pcControl, bool playerOpen)
+{
+    if (playerOpen)
+        return CaptureKind::Player;
+    return pcControl ? CaptureKind::Stepped : CaptureKind::Free;
+}
+
+void ScanSession::CaptureFrame(FrameBitmap& frame)
+{
+    // A frame that arrives while a handler runs (its message pump, the turntable's step and
+    // settle time) was taken before the handler's frame was dealt with: it is dropped.
+    if (!m_state.Capturing || m_state.CancelRequested || m_inHandler || frame.Empty())
+        return;
+    const FlagHold hold(m_inHandler);
+    const ProcessSettings ps = m_host.ProcessChoices();
+    switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
+    case CaptureKind::Stepped:
+        CaptureStepped(ps, frame);
+        return;
+    case CaptureKind::Free:
+        m_host.PumpEvents();
+        if (!m_state.Capturing || !StoreFrame(frame))
+            return;
+        AfterStoredFrame(ps, frame);
+        FrameLimitReached();
+        return;
+    case CaptureKind::Player:
+        m_playerFramePending = false;
+        if (!StoreFrame(frame))
+            return;
+        AfterStoredFrame(ps, frame);
+        FrameLimitReached();
+        return;
+    }
+}
+
+bool ScanSession::StoreFrame(const FrameBitmap& frame)
+{
+    const int32_t n = m_state.FrameCounter;
+    if (m_onDisc) {
+        const Status saved = SaveCapturedFrame(frame, m_frameFormat, m_state.DataRoot, n);
+        if (!saved.ok)
+            m_host.ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
+        return saved.ok;
+    }
+    if (n >= m_state.FrameCapacity) {
+        FrameLimitReached();
+        return false;
+    }
+    return StoreFrameInBuffer(m_buffers, m_frameFormat, n, frame);
+}
+
+void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
+{
+    const int32_t n = m_state.FrameCounter;
+    m_host.ShowCapturedFrame(frame);
+    m_host.ShowStatus(
+        1, "Grabbed Frame " + Num(n) +
+               (ps.ScanKind == kTextureScan ? "  -Texture Scan Mode-" : "  -Object Scan Mode-"));
+    m_state.FrameCounter = n + 1;
+}
+
+bool ScanSession::FrameLimitReached()
+{
+    if (m_onDisc || m_state.FrameCounter < m_state.FrameCapacity || !m_state.SessionStarted)
+        return false;
+    // A full buffer ends the session as Stop does: the frames taken are kept and written.
+    m_host.SetFrameDelivery(false);
+    m_host.Messages().ShowMessage(kFrameLimitText, MessageIcon::Warning);
+    StopSession();
+    return true;
+}
+
+void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
+{
+    m_host.PumpEvents();
+    if (!m_state.Capturing)
+        return;
+    if (m_state.LiveVideoOn && m_state.SecondCameraOn) {
+        FrameBitmap second;
+        if (m_host.Camera2Frame(second))
+            frame = CombineStreams(frame, second);
+    }
+    if (StackFilterTakes(ps, frame))
+        return;
+    if (!StoreFrame(frame))
+        return;
+    AfterStoredFrame(ps, frame);
+    if (m_state.FrameCounter >= ps.ScanResolution) {
+        StopSession();
+        return;
+    }
+    if (FrameLimitReached())
+        return;
+    StepTurntable(ps);
+}
+
+bool ScanSession::StackFilterTakes(const ProcessSettings& ps, FrameBitmap& frame)
+{
+    if (ps.StackFilter <= 1)
+        return false;
+    if (m_state.StackCount <= ps.StackFilter) {
+        if (m_state.StackCount <= 1)
+            m_stackedFrame = frame;
+        StackFrame(frame, m_stackedFrame, m_state.StackCount);
+        m_state.StackCount += 1;
+        return true;
+    }
+    frame = std::move(m_stackedFrame);
+    m_stackedFrame = FrameBitmap{};
+    m_state.StackCount = 1;
+    return false;
+}
+
+void ScanSession::StepTurntable(const ProcessSettings& ps)
+{
+    // No frame taken while the turntable moves or settles may reach the store: delivery stays
+    // off (dropping the frames already on their way) until the settle time has passed.
+    m_host.SetFrameDelivery(false);
+    RigState& rig = m_host.Rig();
+    if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, m_host.RigAccess())) {
+        m_host.Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
+        CancelSession();
+        return;
+    }
+    m_host.Sleep(std::max(m_host.SettleTimeMs(), 0));
+    if (m_state.Capturing)
+        m_host.SetFrameDelivery(true);
+}
+
+void ScanSession::FrameSparkTick()
+{
+    if (m_state.SessionStopped || m_state.CancelRequested || !m_state.Capturing) {
+        m_host.SetFrameSparkTimer(false);
+        return;
+    }
+    // The grabbed frame arrives later through the frame event, which stores it under the
+    // counter and moves it on; asking again before then would store one frame twice.
+    if (m_playerFramePending)
+        return;
+    m_playerFramePending = true;
+    m_host.GrabPlayerFrame(m_state.PlayerStartFrame + m_state.FrameCounter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Review
+
+bool ScanSession::LoadScanFrame()
+{
+    if (!m_state.Reviewing && !m_state.Compiling)
+        return true;
+    const int32_t n = m_state.CompileWindow.controls.GotoFrameSlider.Position;
+    Result<FrameBitmap> frame =
+        ReadStoredFrame(m_state.DataRoot, n, m_state.Reviewing ? &m_cache : nullptr);
+    if (!frame.status.ok) {
+        m_grabbedFrame = FrameBitmap{};
+        m_host.ShowStatus(2, " Display Failure Scan Frame " + Num(n));
+        return false;
+    }
+    m_grabbedFrame = std::move(frame.value);
+    m_host.ShowStatus(1, " Scan Frame " + Num(n));
+    return true;
+}
+
+void ScanSession::ProcessReviewFrame()
+{
+    if ((!m_state.Reviewing && !m_state.Compiling) || m_grabbedFrame.Empty())
+        return;
+    FrameProcessFlags flags;
+    flags.Reviewing = true; // shown only: the compile writes the grid itself
+    FrameOutputs outputs;
+    outputs.Image1 = &m_reviewImage;
+    const FrameSettings settings =
+        ReviewFrameSettings(m_state, KindOf(m_host.ProcessChoices().ScanKind));
+    ProcessFrame(std::move(m_grabbedFrame), settings, flags, outputs);
+    m_grabbedFrame = FrameBitmap{};
+    m_host.ShowReviewImage(m_reviewImage);
+}
+
+void ScanSession::ReloadReviewFrame()
+{
+    if (LoadScanFrame())
+        ProcessReviewFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compile
+
+bool ScanSession::MarkersUsable()
+{
+    const CompileSettings& v = m_state.CompileWindow.values;
+    const char* refusal = nullptr;
+    std::string spreadText;
+    const int32_t lastFrame = std::max(m_storedFrames, m_state.FrameCounter) - 1;
+    if (!v.StartMarkerSet && !v.StopMarkerSet)
+        refusal = "Start/Stop Markers Not Set";
+    else if (!v.StartMarkerSet)
+        refusal = "Start Marker Not Set";
+    else if (!v.StopMarkerSet)
+        refusal = "Stop Marker Not Set";
+    else if (v.StartMarker >= v.StopMarker)
+        refusal = "Start Frame Or Stop Frame Not Set Correctly";
+    else if (v.StopMarker - v.StartMarker <= 5)
+        refusal = "Insufficiant Frame Spread";
+    else if (v.StopMarker - v.StartMarker > kMaxScannerFrames) {
+        // The point grid holds kMaxScannerFrames + 1 frames.
+        spreadText = "Frame Spread Exceeds " + Num(kMaxScannerFrames) +
+                     " Frames. Set the Start and Stop Markers Closer Together";
+        refusal = spreadText.c_str();
+    } else if (v.StartMarker < 0 || v.StopMarker > lastFrame)
+        refusal = "Start Frame Or Stop Frame Not Set Correctly";
+    if (!refusal)
+        return true;
+    m_host.Messages().ShowMessage(refusal, MessageIcon::Warning);
+    return false;
+}
+
+void ScanSession::BackToStopped()
+{
+    m_state.Compiling = false;
+    m_state.SessionStopped = true;
+    m_state.Reviewing = true;
+    m_cache = ReviewCache{};
+}
+
+void ScanSession::CompileSession()
+{
+    if (!m_state.SessionStopped) {
+        m_host.ShowStatus(2, " Scan Session Could Not be Compiled");
+        return;
+    }
+    if (!MarkersUsable())
+        return;
+    MessageSink& messages = m_host.Messages();
+    try {
+        const ProcessSettings ps = m_host.ProcessChoices();
+        m_state.Reviewing = false;
+        m_state.Compiling = true;
+        m_state.SessionStopped = false;
+        const bool compiled = CompileFrames(ps);
+        if (m_state.CancelRequested) {
+            m_state.Compiling = false;
+            return;
+        }
+        if (!compiled || !WriteResult(ps)) {
+            BackToStopped();
+            return;
+        }
+        m_cache = ReviewCache{};
+        m_state.Compiling = false;
+        m_state.SessionCompiled = true;
+        m_host.ShowStatus(1, " Scan Session Compiled");
+        if (ps.ScanKind == kTextureScan) {
+            if (messages.AskYesNo("Preview Texture Scan Result? ") == MessageAnswer::Yes) {
+                // The strip is shown at its own size; the video frame size stays as it is.
+                m_host.ShowTexturePreview(m_textureBitmap);
+                m_host.ShowStatus(0, " Texture Size " + Num(m_textureBitmap.width) + "x" +
+                                         Num(m_textureBitmap.height));
+            }
+        } else if (messages.AskYesNo("Display Raw 3D Model Build of Scan?") == MessageAnswer::Yes) {
+            m_host.BuildFromCompiledScan();
+        }
+    } catch (const std::exception&) {
+        m_host.CloseProgress();
+        if (!m_state.CancelRequested)
+            BackToStopped();
+        else
+            m_state.Compiling = false;
+        messages.ShowMessage("Compile Process Failed", MessageIcon::Warning);
+    }
+}
+
+bool ScanSession::CompileFrames(const ProcessSettings& ps)
+{
+    const CompileSettings& v = m_state.CompileWindow.values;
+    m_state.CompileFrameIndex = 0;
+    m_host.SetProgress(kCompileCaption, kCompileCaption, 0);
+    m_host.ShowProgress();
+
+    CompileJob job;
+    job.frameFolder = std::filesystem::path(m_state.DataRoot) / "frames";
+    job.settings = ReviewFrameSettings(m_state, KindOf(ps.ScanKind));
+    job.StartMarker = v.StartMarker;
+    job.StopMarker = v.StopMarker;
+    const int32_t spread = v.StopMarker - v.StartMarker;
+    // Between frames: the slider follows the compile, the window system runs, Cancel is seen.
+    auto poll = [&](int percent) {
+        const int32_t n = v.StartMarker + RoundHalfUp(percent / 100.0 * spread);
+        m_host.MoveReviewSlider(n);
+        m_state.CompileFrameIndex = n - v.StartMarker;
+        m_host.SetProgress("Compiling Scan Frames", "Compiling Scan Frame " + Num(n), percent);
+        m_host.ShowStatus(1, " Compiling Scan Frame " + Num(n));
+        m_host.PumpEvents();
+        return !m_state.CancelRequested;
+    };
+    // The frames go by in the main window's image as they are processed.
+    auto show = [this](const FrameBitmap& shown) { m_host.ShowReviewImage(shown); };
+    CompileResult result;
+    const Status status =
+        CompileFrameStore(job, m_store, m_textureBitmap, result, m_threads, poll, show);
+    if (m_state.CancelRequested) {
+        m_host.CloseProgress();
+        m_state.Compiling = false;
+        return false;
+    }
+    if (!status.ok) {
+        m_host.CloseProgress();
+        std::string text = "Compile Process Failed. ";
+        if (result.FramesFailed > 0)
+            text += Num(result.FramesFailed) + " of " + Num(spread + 1) +
+                    " Scan Frames Could Not be Compiled. ";
+        m_host.Messages().ShowMessage(text + status.message, MessageIcon::Warning);
+        return false;
+    }
+    m_compiledWidth = result.FrameWidth;
+    m_compiledHeight = result.FrameHeight;
+    m_state.CompileFrameIndex = result.FramesProcessed;
+    m_host.MoveReviewSlider(v.StopMarker);
+    m_host.SetProgress("Completed", "Completed", 100);
+    m_host.CloseProgress();
+    return true;
+}
+
+bool ScanSession::WriteResult(const ProcessSettings& ps)
+{
+    const std::filesystem::path data = std::filesystem::path(m_state.DataRoot) / "data";
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ps.ScanKind == kTextureScan) {
+        const Status saved = SaveBmpFile(m_textureBitmap, data / "st");
+        if (!saved.ok) {
+            m_host.Messages().ShowMessage("Texture Scan Result Saving Failed. " + saved.message,
+                                          MessageIcon::Warning);
+            return false;
+        }
+        m_state.TextureResultPresent = true;
+        m_state.TextureResultSaved = false;
+        return true;
+    }
+    const CompileSettingsState& window = m_state.CompileWindow;
+    RsdWriteSettings header;
+    header.FrameWidth = m_compiledWidth;
+    header.FrameHeight = m_compiledHeight;
+    header.CameraAngle = window.controls.AngleSlider.Position;
+    header.CenterMark = window.controls.CenterSlider.Position;
+    header.StartMarker = window.values.StartMarker;
+    header.StopMarker = window.values.StopMarker;
+    header.VideoSourceName = m_state.VideoSourceName;
+    m_host.ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
+    // The writer shows its own box when it fails.
+    if (!WriteRsdFile(m_store, header, data / "slm", m_host.Messages()).ok) {
+        m_host.ShowStatus(2, " Scan Result Root File Buffering Failed");
+        return false;
+    }
+    m_host.ShowStatus(1, " Buffering Scan Compilation Completed");
+    m_state.ScanResultPresent = true;
+    m_state.ScanResultSaved = false;
+    return true;
+}
+
+} // namespace scanner

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/MessageSink.h"
+#include "common/ParallelFor.h"
+#include "common/Status.h"
+#include "scanner/acquisition/compute/msrFrameProcessing.h"
+#include "scanner/acquisition/compute/msrRecordMapsPM.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/rig/clsProcessSettingsFile.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
+#include "scanner/acquisition/session/msrFrameCapture.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+
+namespace scanner {
+
+// The scan session: the state machine that turns a running camera (or the player) and the
+// turntable into the numbered frame store, and the frame store into a raw scan ("data/slm") or a
+// texture strip ("data/st"). Its commands are Initialize, Start, Stop, Compile, Cancel and the
+// recompile; the capture handlers take each camera frame while Capturing is set.
+//
+// Everything the session needs from outside comes through ScanSessionHost at the moment it is
+// used: the Process Settings and Device Interface Settings windows' values, the rig, the clock,
+// the video, the compile window's steps and the preview. The state it works on is the scanner's
+// ScannerState (flags, counters, ScannerState::CompileWindow) and the point grid.
+
+// Which handler takes a camera 1 frame while Capturing.
+enum class CaptureKind { Free, Player, Stepped };
+
+// The handler for a frame: an open player's frames are the player session's; a live camera's
+// are stepped when the program turns the table ("PC Control"), else free-running (turned by
+// hand, no step, no settle time, no frame limit but the memory buffer's).
+CaptureKind CaptureKindFor(bool pcControl, bool playerOpen);
+
+// The scan kinds of the Process Settings window.
+inline constexpr int kGeometryScan = 1;
+inline constexpr int kTextureScan = 2;
+inline constexpr int kContourScan = 3;
+
+// The session's texts that more than one place shows.
+inline constexpr const char* kFrameLimitText =
+    "Maximum Amount of Frames Attained. Scan Session Stopped";
+inline constexpr const char* kMotorFailureText =
+    "Interface Error Or Configuration Problem. Scan Session Aborted";
+
+// What the session asks of the main window and the windows it reaches.
+class ScanSessionHost : public SessionProgress {
+public:
+    virtual common::MessageSink& Messages() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+
+    // Settings at the moment of use.
+    virtual ProcessSettings ProcessChoices() = 0;
+    virtual RigState& Rig() = 0;
+    virtual RigServices RigAccess() = 0;
+    virtual int SettleTimeMs() = 0;
+    // The Device Interface Settings window's motor values to the rig (Start of a PC-controlled
+    // live session).
+    virtual common::Status ApplyMotorSettings() = 0;
+
+    // Video.
+    // The current camera 1 or player frame (the frame-size estimate and the buffers' size).
+    virtual const FrameBitmap& GrabbedFrame() = 0;
+    // Camera 2's current frame; false when there is none.
+    virtual bool Camera2Frame(FrameBitmap& frame) = 0;
+    // Camera 1's frame delivery (burst capture): off drops the frames already on their way.
+    virtual void SetFrameDelivery(bool on) = 0;
+    // The main window's image shows a captured frame.
+    virtual void ShowCapturedFrame(const FrameBitmap& frame) = 0;
+    // Live video and the player stop for the review.
+    virtual void CloseVideoMode() = 0;
+    virtual void PausePlayer() = 0;
+    virtual int64_t PlayerSliderPosition() = 0;
+    // Seeks the player to `frame` and grabs it; the frame arrives later through the frame event.
+    virtual void GrabPlayerFrame(int64_t frame) = 0;
+    // The player feed's timer (clsFrameSpark, 1 ms).
+    virtual void SetFrameSparkTimer(bool on) = 0;
+    // The session started (true) or stopped (false) storing frames, by whichever road: Start,
+    // Stop, Cancel, the frame limit, a failure, a recompile.
+    virtual void CapturingChanged(bool capturing) = 0;
+
+    // Review and the Scan Compile Settings window.
+    virtual void ShowReviewImage(const FrameBitmap& image) = 0;
+    // The compile moves the "Goto Frame" slider to `position` as a user would: its frame number
+    // and label follow.
+    virtual void MoveReviewSlider(int32_t position) = 0;
+    virtual void SetCompileWindowTimer(bool on) = 0;
+    virtual void LayoutReviewPanel() = 0;
+    virtual void SetReviewRanges() = 0;
+    virtual void ShowCompileWindow() = 0;
+    // Back from the OpenGL view to the video image (recompile in graphics mode), and the
+    // panel's video mode again afterwards.
+    virtual void ToggleGraphicsMode() = 0;
+    virtual void InitVideoMode() = 0;
+
+    // Results.
+    virtual void BuildFromCompiledScan() = 0;
+    // The strip in the main window's image, laid out for its own size.
+    virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
+};
+
+class ScanSession : public CapturedFrameSink {
+public:
+    ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
+
+    // The five commands and the recompile.
+    void InitializeSession();
+    void StartSession();
+    void StopSession();
+    void CompileSession();
+    void CancelSession();
+    void SetForRecompile();
+
+    // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
+    // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with
+    // the stack's average or the two cameras combined).
+    void CaptureFrame(FrameBitmap& frame) override;
+    // One tick of the player feed's timer.
+    void FrameSparkTick();
+
+    // Review: loads the frame of the "Goto Frame" slider (from the cache when it is the one held)
+    // into the grabbed frame; true also when neither reviewing nor compiling (nothing loaded).
+    bool LoadScanFrame();
+    // Processes the loaded frame with the compile window's settings into the reviewed picture
+    // and shows it.
+    void ProcessReviewFrame();
+    // Both: what every change in the compile or area-of-interest window does while reviewing.
+    void ReloadReviewFrame();
+
+    // Compile threads; tests set one to compare against.
+    void SetThreads(unsigned threads) { m_threads = threads; }
+
+    const FrameBuffers& Buffers() const { return m_buffers; }
+    const FrameBitmap& TextureBitmap() const { return m_textureBitmap; }
+    const FrameBitmap& ReviewImage() const { return m_reviewImage; }
+    const ReviewCache& Cache() const { return m_cache; }
+    // Frame size of the last compile's frames (the raw scan header's image size).
+    int32_t CompiledFrameWidth() const { return m_compiledWidth; }
+    int32_t CompiledFrameHeight() const { return m_compiledHeight; }
+
+private:
+    bool VideoAvailable() const;
+    // Every change of Capturing goes through here, so the host hears of each one.
+    void SetCapturing(bool capturing);
+    bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
+    bool BuildBuffer(const ProcessSettings& ps);
+    void SwitchOutputsOff();
+    void SendOutputs();
+    bool StoreFrame(const FrameBitmap& frame);
+    void AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame);
+    bool FrameLimitReached();
+    void CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame);
+    bool StackFilterTakes(const ProcessSettings& ps, FrameBitmap& frame);
+    void StepTurntable(const ProcessSettings& ps);
+    void BeginReview();
+    bool MarkersUsable();
+    bool CompileFrames(const ProcessSettings& ps);
+    bool WriteResult(const ProcessSettings& ps);
+    void BackToStopped();
+
+    ScannerState& m_state;
+    ScannerStore& m_store;
+    ScanSessionHost& m_host;
+    FrameBuffers m_buffers;
+    FrameBitmap m_stackedFrame;
+    FrameBitmap m_grabbedFrame; // the loaded review or compile frame
+    FrameBitmap m_reviewImage;  // what the review shows
+    FrameBitmap m_textureBitmap;
+    ReviewCache m_cache;
+    unsigned m_threads = common::kAllCores;
+    int32_t m_compiledWidth = 0;
+    int32_t m_compiledHeight = 0;
+    int m_frameFormat = kUncompressedFrames; // as Initialize prepared the buffers
+    bool m_onDisc = true;
+    int32_t m_storedFrames = 0;        // frames the last Stop put into the frame store
+    bool m_inHandler = false;          // a capture handler runs (pumping, stepping, settling)
+    bool m_playerFramePending = false; // a player frame was asked for and has not arrived
+};
+
+} // namespace scanner

@@ -1,0 +1,99 @@
+#include "scanner/acquisition/shell/msrFrameStore.h"
+
+#include <system_error>
+
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kClearingCaption = "Clearing Buffer Frames";
+
+bool FileExists(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+template <class F, class... Args> void Call(const F& f, Args&&... args)
+{
+    if (f)
+        f(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+std::filesystem::path StoredFramePath(const std::string& dataRoot, int number)
+{
+    return std::filesystem::path(dataRoot) / "frames" / std::to_string(number);
+}
+
+int CountStoredFrames(const std::string& dataRoot)
+{
+    int count = 0;
+    while (FileExists(StoredFramePath(dataRoot, count)))
+        ++count;
+    return count;
+}
+
+FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearingProgress& progress)
+{
+    FrameClearing result;
+    result.frames = CountStoredFrames(dataRoot);
+    Call(progress.set, kClearingCaption, "Clearing Buffer Frame ", 0);
+    Call(progress.show);
+    // The window and the events are looked after when the percentage moves, not for every frame:
+    // each pump may repaint the preview, and a session stores thousands of frames.
+    int shown = -1;
+    for (int i = 0; i < result.frames; ++i) {
+        std::error_code ec;
+        // remove() answers false without an error for a file that vanished meanwhile: gone too.
+        std::filesystem::remove(StoredFramePath(dataRoot, i), ec);
+        if (ec)
+            ++result.failed;
+        const int percent = RoundHalfUp(static_cast<double>(i) / result.frames * 100.0);
+        if (percent == shown)
+            continue;
+        shown = percent;
+        Call(progress.set, kClearingCaption,
+             "Clearing Buffer Frame " + std::to_string(percent) + "% Completed", percent);
+        Call(progress.pumpEvents);
+    }
+    if (result.failed == 0)
+        Call(progress.set, kClearingCaption, "Clearing Buffer Frame 100% Completed", 100);
+    else
+        Call(progress.set, kClearingCaption,
+             "Clearing Buffer Frames: " + std::to_string(result.failed) + " Not Deleted", 100);
+    Call(progress.pause, 250);
+    Call(progress.close);
+    return result;
+}
+
+FrameClearing ClearBufferFramesOnClose(const std::string& dataRoot, MessageSink& messages,
+                                       const FrameClearingProgress& progress)
+{
+    FrameClearing result;
+    if (!FileExists(StoredFramePath(dataRoot, 0)))
+        return result;
+    const MessageAnswer answer =
+        messages.AskYesNoCancel("Clear Scan Session Buffer Frames on Disc Before Closing?");
+    if (answer != MessageAnswer::Yes) {
+        result.offered = true;
+        return result;
+    }
+    result = ClearStoredFrames(dataRoot, progress);
+    result.offered = true;
+    result.cleared = true;
+    if (result.failed > 0)
+        messages.ShowMessage(std::to_string(result.failed) + " of " +
+                                 std::to_string(result.frames) +
+                                 " Buffer Frames Could Not Be Deleted from " + dataRoot + "frames",
+                             MessageIcon::Warning);
+    return result;
+}
+
+} // namespace scanner

@@ -1,0 +1,332 @@
+#include "scanner/acquisition/video/msrLiveVideo.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/NumberFormat.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kResolutionDiffers = "Video Resolution 2 Differs from Video Resolution 1";
+
+std::string SizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
+VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWidth,
+                                  int frameHeight)
+{
+    VideoImageLayout layout;
+    // A frame without a size keeps the 4:3 of the view.
+    const double aspect = frameWidth > 0 && frameHeight > 0
+                              ? static_cast<double>(frameWidth) / frameHeight
+                              : 4.0 / 3.0;
+    layout.panelHeight = std::max(1, scrollHeight - 24);
+    layout.panelWidth = std::max(1, RoundHalfUp(scrollHeight * aspect));
+    layout.panelTop = 12;
+    layout.panelLeft =
+        std::max(0, RoundHalfUp((scrollWidth - RoundHalfUp(aspect * scrollHeight)) / 2.0));
+    layout.imageWidth = std::max(1, layout.panelWidth - 2);
+    layout.imageHeight = std::max(1, layout.panelHeight - 2);
+    return layout;
+}
+
+LiveVideo::LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
+                     VideoComponent& camera1, VideoComponent& camera2, LiveVideoHost& host,
+                     MessageSink& messages)
+    : m_state(state), m_frames(frames), m_session(session), m_camera1(camera1), m_camera2(camera2),
+      m_host(host), m_messages(messages)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera 1
+
+void LiveVideo::StartLiveVideo()
+{
+    if (m_state.GraphicsMode)
+        m_host.ToggleGraphicsMode();
+    if (m_state.PlayerOpen) {
+        m_host.ClosePlayer();
+        // A scan session that reads the player keeps it: the camera stays off.
+        if (m_state.PlayerOpen)
+            return;
+    }
+    if (!m_state.LiveVideoOn) {
+        // Only what this start raises may stop it short.
+        m_state.VideoErrorLogged = false;
+        m_camera1.StartPreview();
+        m_state.VideoSourceName = m_camera1.VideoDeviceName();
+        const int width = m_camera1.CurrentVideoWidth();
+        const int height = m_camera1.CurrentVideoHeight();
+        if (m_state.VideoErrorLogged || width <= 0 || height <= 0) {
+            // A stream left running would keep the device busy for the next attempt.
+            m_camera1.EndPreview();
+        } else {
+            m_state.FrameWidth = width;
+            m_state.FrameHeight = height;
+            SetUpCamera1Frames();
+        }
+    }
+    m_state.VideoErrorLogged = false;
+}
+
+void LiveVideo::SetUpCamera1Frames()
+{
+    const int width = m_state.FrameWidth, height = m_state.FrameHeight;
+    m_host.ShowStatus(0, " Video Size " + SizeText(width, height));
+    if (height < 480 || width < 640)
+        m_host.ShowStatus(2, " Higher Video Resolution Recommended");
+    else if (m_camera1.VideoIsInterlaced())
+        m_host.ShowStatus(2, " Video is Interlaced");
+    else
+        m_host.ShowStatus(2, " ");
+    // A new video starts unturned; the area's ranges below are those of the unturned frame.
+    m_host.SetRotation(VideoRotation::None);
+    SetUpVideoFrames(width, height);
+    m_camera1.SetFrameDelivery(true);
+    m_state.LiveVideoOn = true;
+    m_host.ShowStatus(1, " Video Capture Streaming");
+    m_host.SetCamera1Caption("Video Off");
+    m_host.LayoutVideoPanel();
+    m_host.ResetCompileSettingsSliders(width);
+    if (!m_state.CapturePanelShown)
+        m_host.ToggleCapturePanel();
+}
+
+void LiveVideo::SetUpVideoFrames(int width, int height)
+{
+    m_state.ShownStripWidth = 0;
+    m_state.ShownStripHeight = 0;
+    m_host.ApplyVideoImageLayout(width, height);
+    m_host.FreePreviewModel();
+    m_frames.GrabbedFrame = MakeFrame(width, height);
+    m_frames.EnhancedFrame1 = MakeFrame(width, height);
+    m_frames.DisplayFrame = DisplayPicture{};
+    m_host.SetAoiRanges();
+}
+
+void LiveVideo::FreeVideoFrames()
+{
+    m_frames.GrabbedFrame = FrameBitmap{};
+    m_frames.EnhancedFrame1 = FrameBitmap{};
+    m_frames.DisplayFrame = DisplayPicture{};
+}
+
+void LiveVideo::StopLiveVideo()
+{
+    if (!m_state.LiveVideoOn)
+        return;
+    if (m_state.FoldVideoOn)
+        m_host.ToggleFoldVideo();
+    if (m_state.SecondCameraOn)
+        StopSecondCamera();
+    m_state.LiveVideoOn = false;
+    // Delivery off first: no frame may arrive into the bitmaps freed below.
+    m_camera1.SetFrameDelivery(false);
+    m_camera1.EndPreview();
+    FreeVideoFrames();
+    m_host.ShowStatus(0, " No Video");
+    m_host.ShowStatus(1, "");
+    m_host.SetCamera1Caption("Video On");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera 2
+
+void LiveVideo::StartSecondCamera()
+{
+    if (m_state.PlayerOpen) {
+        m_host.ClosePlayer();
+        if (m_state.PlayerOpen)
+            return;
+    }
+    if (!m_state.SecondCameraOn && m_state.LiveVideoOn) {
+        // The fold is never combined with two cameras.
+        if (m_state.FoldVideoOn)
+            m_host.ToggleFoldVideo();
+        m_state.VideoErrorLogged = false;
+        m_camera2.StartPreview();
+        if (m_state.VideoErrorLogged) {
+            m_camera2.EndPreview();
+            m_host.SetCamera2Caption("Video On");
+        } else {
+            m_state.Camera2Height = m_camera2.CurrentVideoHeight();
+            m_state.Camera2Width = m_camera2.CurrentVideoWidth();
+            if (m_state.Camera2Height == m_state.FrameHeight &&
+                m_state.Camera2Width == m_state.FrameWidth) {
+                m_frames.Camera2Frame = MakeFrame(m_state.Camera2Width, m_state.Camera2Height);
+                m_frames.EnhancedFrame2 = MakeFrame(m_state.Camera2Width, m_state.Camera2Height);
+                m_camera2.SetFrameDelivery(true);
+                m_state.SecondCameraOn = true;
+                m_host.ShowStatus(1, " Video Streams Combined");
+                m_host.SetCamera2Caption("Video Off");
+            } else {
+                m_camera2.EndPreview();
+                m_host.SetCamera2Caption("Video On");
+                m_host.ShowStatus(2, std::string(" ") + kResolutionDiffers);
+                m_messages.ShowMessage(kResolutionDiffers, MessageIcon::Warning);
+            }
+        }
+    }
+    m_state.VideoErrorLogged = false;
+}
+
+void LiveVideo::StopSecondCamera()
+{
+    if (!m_state.SecondCameraOn)
+        return;
+    m_host.ShowStatus(1, " Video Capture Streaming");
+    m_host.SetCamera2Caption("Video On");
+    m_state.SecondCameraOn = false;
+    m_camera2.SetFrameDelivery(false);
+    m_camera2.EndPreview();
+    m_frames.Camera2Frame = FrameBitmap{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
+{
+    if (!success || frame.Empty())
+        return;
+    // The histogram counts the frame as delivered, before any turn.
+    if (m_state.EnhancementsShown && !m_state.Capturing &&
+        (m_state.LiveVideoOn || m_state.PlayerOpen))
+        m_frames.EnhancedFrame1 = frame;
+    m_frames.GrabbedFrame = std::move(frame);
+    if (m_state.Capturing) {
+        // A session takes the frame as it is: nothing is turned, folded or shown here.
+        m_session.CaptureFrame(m_frames.GrabbedFrame);
+    } else {
+        ShowCamera1Frame();
+    }
+    m_host.Repaint();
+}
+
+bool LiveVideo::CombinesStreams() const
+{
+    const LiveVideoChoices& choices = m_host.Choices();
+    return m_state.LiveVideoOn && m_state.SecondCameraOn && !choices.hideVideo1 &&
+           !choices.hideVideo2;
+}
+
+void LiveVideo::ShowCamera1Frame()
+{
+    const LiveVideoChoices& choices = m_host.Choices();
+    VideoRotation turn = choices.rotation;
+    // A fold or a combination works on the turned frame (camera 2's is kept turned); a plain
+    // picture is turned on its way into the picture.
+    if (turn != VideoRotation::None && (m_state.FoldVideoOn || CombinesStreams())) {
+        RotateLiveFrame(m_frames.GrabbedFrame, turn == VideoRotation::CW, m_frames.RotatedFrame);
+        turn = VideoRotation::None;
+    }
+    if (m_state.LiveVideoOn) {
+        if (m_state.EnhancementsShown)
+            m_host.DrawHistogram();
+        if (CombinesStreams()) {
+            ComposeCombinedPicture(m_frames.GrabbedFrame, m_frames.Camera2Frame,
+                                   choices.areaOfInterest, m_frames.DisplayFrame);
+            m_host.ShowVideoImage(m_frames.DisplayFrame);
+        } else if (!choices.hideVideo1) {
+            // With "Hide Video 1" and camera 2 on, camera 2's own frames show it alone.
+            if (m_state.SecondCameraOn)
+                Show(m_frames.GrabbedFrame, turn);
+            else
+                ShowFoldedOrPlain(turn);
+        }
+    }
+    if (m_state.PlayerOpen) {
+        if (m_state.EnhancementsShown)
+            m_host.DrawHistogram();
+        // The hide boxes are the cameras'; the player always shows.
+        ShowFoldedOrPlain(turn);
+    }
+}
+
+void LiveVideo::ShowFoldedOrPlain(VideoRotation turn)
+{
+    if (!m_state.FoldVideoOn) {
+        Show(m_frames.GrabbedFrame, turn);
+        return;
+    }
+    ComposeFoldedPicture(m_frames.GrabbedFrame, m_host.Choices().areaOfInterest,
+                         m_frames.DisplayFrame);
+    m_host.ShowVideoImage(m_frames.DisplayFrame);
+}
+
+void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
+{
+    if (!success || frame.Empty() || !m_state.LiveVideoOn || !m_state.SecondCameraOn)
+        return;
+    const LiveVideoChoices& choices = m_host.Choices();
+    if (m_state.EnhancementsShown && !m_state.Capturing)
+        m_frames.EnhancedFrame2 = frame;
+    m_frames.Camera2Frame = std::move(frame);
+    // A session's stepped handler combines the two frames itself.
+    if (m_state.Capturing)
+        return;
+    if (choices.rotation != VideoRotation::None)
+        RotateLiveFrame(m_frames.Camera2Frame, choices.rotation == VideoRotation::CW,
+                        m_frames.RotatedFrame);
+    if (m_state.EnhancementsShown)
+        m_host.DrawHistogram();
+    if (!choices.hideVideo2 && choices.hideVideo1)
+        Show(m_frames.Camera2Frame, VideoRotation::None);
+}
+
+void LiveVideo::Show(const FrameBitmap& frame, VideoRotation turn)
+{
+    ComposeLivePicture(frame, turn, m_host.Choices().areaOfInterest, m_frames.DisplayFrame);
+    m_host.ShowVideoImage(m_frames.DisplayFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and devices
+
+void LiveVideo::Log(const std::string& severity, const std::string& message)
+{
+    if (severity == "INFO" || m_state.SuppressVideoLog)
+        return;
+    m_state.VideoErrorLogged = true;
+    const std::string text = severity + " " + message;
+    m_host.ShowStatus(1, " ");
+    m_host.ShowStatus(2, text);
+    m_messages.ShowMessage(text, MessageIcon::Information);
+}
+
+void LiveVideo::DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std::string& name)
+{
+    if (!videoDevice)
+        return;
+    if (arrival)
+        m_messages.ShowMessage(name + " Found", MessageIcon::Information);
+    else
+        m_messages.ShowMessage(name + " Lost", MessageIcon::Warning);
+    m_host.RefreshDeviceLists();
+}
+
+void LiveVideo::DeviceLost(int camera)
+{
+    const bool running = camera == 1 ? m_state.LiveVideoOn : m_state.SecondCameraOn;
+    if (!running)
+        return;
+    m_messages.ShowMessage("Video Device Lost", MessageIcon::Warning);
+    m_host.RefreshDeviceLists();
+}
+
+void LiveVideo::NoVideoDevices(int camera)
+{
+    m_messages.ShowMessage("No Video Devices Found",
+                           camera == 1 ? MessageIcon::Warning : MessageIcon::Information);
+}
+
+} // namespace scanner

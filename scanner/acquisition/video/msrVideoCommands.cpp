@@ -1,0 +1,345 @@
+#include "scanner/acquisition/video/msrVideoCommands.h"
+
+#include <filesystem>
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kNeedsCamera =
+    "Requires Video is Currently Being Captured from Camera. Press Video On Button";
+constexpr const char* kUnableToSave = "Unable to Save Snap Shot";
+
+// The chosen name as a bitmap file: ".bmp" appended unless it ends so already.
+std::string WithBmpExtension(const std::string& file)
+{
+    return std::filesystem::path(file).extension() == ".bmp" ? file : file + ".bmp";
+}
+
+// Every colour byte b becomes 255 - b; the pixels stay opaque.
+void Negate(DisplayPicture& picture)
+{
+    for (uint32_t& pixel : picture.pixels)
+        pixel ^= 0x00FFFFFFu;
+}
+
+} // namespace
+
+VideoCommands::VideoCommands(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
+                             VideoComponent& camera2, LiveVideo& live, VideoRecording& recording,
+                             VideoPlayback& player, LiveVideoHost& liveHost,
+                             VideoCommandsHost& host, MessageSink& messages)
+    : m_state(state), m_frames(frames), m_camera1(camera1), m_camera2(camera2), m_live(live),
+      m_recording(recording), m_player(player), m_liveHost(liveHost), m_host(host),
+      m_messages(messages)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels: the capture panel and the player panel never show together.
+
+void VideoCommands::ToggleCapturePanel()
+{
+    if (m_state.CapturePanelShown) {
+        m_state.CapturePanelShown = false;
+        m_host.SetPanelShown(ToolPanel::Capture, false);
+        return;
+    }
+    if (m_state.PlayerPanelShown)
+        TogglePlayerPanel();
+    m_state.CapturePanelShown = true;
+    m_host.SetPanelShown(ToolPanel::Capture, true);
+}
+
+void VideoCommands::TogglePlayerPanel()
+{
+    if (m_state.PlayerPanelShown) {
+        m_state.PlayerPanelShown = false;
+        m_host.SetPanelShown(ToolPanel::Player, false);
+        return;
+    }
+    if (m_state.CapturePanelShown)
+        ToggleCapturePanel();
+    m_state.PlayerPanelShown = true;
+    m_host.SetPanelShown(ToolPanel::Player, true);
+}
+
+void VideoCommands::ToggleScanSessionPanel()
+{
+    m_sessionPanelShown = !m_sessionPanelShown;
+    m_host.SetPanelShown(ToolPanel::ScanSession, m_sessionPanelShown);
+}
+
+void VideoCommands::ToggleDualCamera()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.DualCameraMode) {
+        if (m_state.SecondCameraOn)
+            m_live.StopSecondCamera();
+        m_host.UncheckHideVideo1();
+        m_state.DualCameraMode = false;
+    } else {
+        if (m_state.FoldVideoOn)
+            ToggleFoldVideo();
+        m_state.DualCameraMode = true;
+    }
+    m_host.ApplyCapturePanelLayout(m_state.DualCameraMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture
+
+void VideoCommands::ToggleFoldVideo()
+{
+    if (m_state.Recording)
+        return;
+    m_state.FoldVideoOn = !m_state.FoldVideoOn;
+    m_host.SetFoldMarks(m_state.FoldVideoOn);
+    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
+        return;
+    if (m_state.FoldVideoOn)
+        m_host.ShowStatus(1, " Folded Video Showing");
+    else
+        m_host.ShowStatus(1, m_state.LiveVideoOn ? " Video Capture Streaming"
+                                                 : " Video Player Running");
+}
+
+void VideoCommands::NoRotation()
+{
+    m_liveHost.SetRotation(VideoRotation::None);
+    m_liveHost.LayoutVideoPanel();
+    m_host.Pause(800);
+    m_liveHost.SetAoiRanges();
+    m_host.SetCompileOrientation(0);
+}
+
+void VideoCommands::RotateNinety(bool clockwise)
+{
+    if (!m_state.LiveVideoOn && !m_state.PlayerOpen && !m_state.SecondCameraOn)
+        return;
+    m_liveHost.SetRotation(clockwise ? VideoRotation::CW : VideoRotation::CCW);
+    m_liveHost.LayoutVideoPanel();
+    m_liveHost.SetAoiRanges();
+    m_host.SetCompileOrientation(clockwise ? 1 : 2);
+}
+
+void VideoCommands::FlipHorizontal()
+{
+    const bool flip = !m_camera1.Picture().flipHorizontal;
+    for (VideoComponent* camera : {&m_camera1, &m_camera2}) {
+        VideoPicture picture = camera->Picture();
+        picture.flipHorizontal = flip;
+        camera->SetPicture(picture);
+    }
+    m_host.SetFlipMarks(flip, m_camera1.Picture().flipVertical);
+}
+
+void VideoCommands::FlipVertical()
+{
+    const bool flip = !m_camera1.Picture().flipVertical;
+    for (VideoComponent* camera : {&m_camera1, &m_camera2}) {
+        VideoPicture picture = camera->Picture();
+        picture.flipVertical = flip;
+        camera->SetPicture(picture);
+    }
+    m_host.SetFlipMarks(m_camera1.Picture().flipHorizontal, flip);
+}
+
+void VideoCommands::SetDeinterlacing(bool on)
+{
+    for (VideoComponent* camera : {&m_camera1, &m_camera2}) {
+        VideoPicture picture = camera->Picture();
+        picture.deinterlace = on;
+        camera->SetPicture(picture);
+    }
+}
+
+void VideoCommands::ToggleEnhancements()
+{
+    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
+        return;
+    m_state.EnhancementsShown = !m_state.EnhancementsShown;
+    m_host.SetEnhancementsShown(m_state.EnhancementsShown);
+}
+
+void VideoCommands::ShowCameraControls(int camera, bool advanced)
+{
+    VideoComponent& component = camera == 2 ? m_camera2 : m_camera1;
+    component.ShowDeviceDialog(advanced ? DeviceDialogKind::Advanced : DeviceDialogKind::Standard);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video > Capture
+
+bool VideoCommands::NeedsCamera()
+{
+    if (m_state.LiveVideoOn)
+        return true;
+    m_messages.ShowMessage(kNeedsCamera, MessageIcon::Warning);
+    return false;
+}
+
+void VideoCommands::VideoOn()
+{
+    if (!m_state.Recording && !m_state.LiveVideoOn)
+        m_live.StartLiveVideo();
+}
+
+void VideoCommands::VideoOff()
+{
+    if (m_state.LiveVideoOn && !m_state.Recording)
+        m_live.StopLiveVideo();
+}
+
+void VideoCommands::SetVideoFileName()
+{
+    if (NeedsCamera() && !m_state.Recording)
+        m_recording.PrepareRecordingFile();
+}
+
+void VideoCommands::RecordVideo()
+{
+    if (m_state.SecondCameraOn) {
+        m_messages.ShowMessage("Recording for Combined Video Not Available", MessageIcon::Warning);
+        return;
+    }
+    if (NeedsCamera())
+        m_recording.StartStopRecording();
+}
+
+void VideoCommands::ShowPlayerPanelCommand()
+{
+    if (!m_state.Recording)
+        TogglePlayerPanel();
+}
+
+void VideoCommands::FoldVideoCommand()
+{
+    if (!m_state.Recording && (m_state.LiveVideoOn || m_state.PlayerOpen) &&
+        !m_state.SecondCameraOn)
+        ToggleFoldVideo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The capture panel
+
+void VideoCommands::SetDeviceButton()
+{
+    if (m_state.DualCameraMode)
+        m_host.ShowSetDevicesForm();
+    else
+        m_host.ShowSetDeviceForm();
+}
+
+void VideoCommands::FoldButton()
+{
+    if (!m_state.Recording && m_state.LiveVideoOn)
+        ToggleFoldVideo();
+}
+
+void VideoCommands::Camera1Button()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.LiveVideoOn) {
+        m_live.StopLiveVideo();
+        m_liveHost.SetCamera1Caption("Video On");
+    } else {
+        m_live.StartLiveVideo();
+        // The start names the button itself; a start that failed leaves it "Video On".
+        m_liveHost.SetCamera1Caption(m_state.LiveVideoOn ? "Video Off" : "Video On");
+    }
+}
+
+void VideoCommands::SetFileNameButton()
+{
+    if (!m_state.Recording && NeedsCamera())
+        m_recording.PrepareRecordingFile();
+}
+
+void VideoCommands::RecordButton()
+{
+    if (NeedsCamera())
+        m_recording.StartStopRecording();
+}
+
+void VideoCommands::Camera2Button()
+{
+    if (m_state.Recording || !m_state.LiveVideoOn)
+        return;
+    if (m_state.SecondCameraOn) {
+        m_live.StopSecondCamera();
+        m_liveHost.SetCamera2Caption("Video On");
+        return;
+    }
+    if (m_messages.AskYesNo("This is a CPU Intensive Operation that may lead to System Failure "
+                            "if used Incorrectly. Please Consult Manual for Details. "
+                            "Continue?") != MessageAnswer::Yes)
+        return;
+    m_liveHost.RefreshDeviceLists();
+    const int device2 = m_camera2.VideoDevice();
+    if (device2 != -1 && device2 != m_camera1.VideoDevice()) {
+        m_live.StartSecondCamera();
+        return;
+    }
+    m_messages.ShowMessage("Selection is for Same Device as Camera 1. Please Select another Device",
+                           MessageIcon::Information);
+    m_liveHost.SetCamera2Caption("Video On");
+}
+
+void VideoCommands::Camera2ControlsButton(bool advanced)
+{
+    if (m_state.SecondCameraOn)
+        ShowCameraControls(2, advanced);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snap shot
+
+void VideoCommands::TakeSnapShot()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.GraphicsMode)
+        m_host.TakeGraphicsSnapShot();
+    else if (m_state.LiveVideoOn || m_state.PlayerOpen)
+        TakeVideoSnapShot();
+    else
+        m_messages.ShowMessage("No Video being Played or Captured", MessageIcon::Information);
+}
+
+void VideoCommands::TakeVideoSnapShot()
+{
+    DisplayPicture snapshot = m_frames.DisplayFrame;
+    // No frame may replace the picture during the flash and the dialog.
+    m_camera1.SetFrameDelivery(false);
+    if (m_state.SecondCameraOn)
+        m_camera2.SetFrameDelivery(false);
+    Negate(snapshot);
+    m_liveHost.ShowVideoImage(snapshot);
+    m_host.Pause(600);
+    Negate(snapshot);
+    m_liveHost.ShowVideoImage(snapshot);
+    m_host.Pause(300);
+    const Result<std::string> chosen =
+        m_host.ChooseSnapshotFile(m_state.DataRoot + "frames", "Save Snap Shot Video Frame");
+    if (!chosen.status.ok) {
+        m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
+    } else if (!chosen.value.empty()) {
+        const std::string file = WithBmpExtension(chosen.value);
+        m_host.ShowStatus(1, " Saving Snap Shot: " + file);
+        if (!snapshot.Empty() && SaveBmpFile(FrameFromPicture(snapshot), file).ok)
+            m_host.ShowStatus(1, " Snap Shot Saved to: " + file);
+        else
+            m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
+    }
+    // Whatever the user did, the frames flow again.
+    m_camera1.SetFrameDelivery(true);
+    if (m_state.SecondCameraOn)
+        m_camera2.SetFrameDelivery(true);
+}
+
+} // namespace scanner

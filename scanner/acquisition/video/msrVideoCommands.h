@@ -1,0 +1,108 @@
+#pragma once
+
+#include <string>
+
+#include "common/MessageSink.h"
+#include "common/Status.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoPlayback.h"
+#include "scanner/acquisition/video/msrVideoRecording.h"
+
+namespace scanner {
+
+// The tool windows the Video and Scan menus show and hide.
+enum class ToolPanel { Capture, Player, ScanSession };
+
+// What the Video menu and the capture panel ask of the windows.
+class VideoCommandsHost {
+public:
+    virtual ~VideoCommandsHost() = default;
+    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    // The menu's "Fold Video" check and the panels' fold buttons ("Fold Video" / "Unfold Video").
+    virtual void SetFoldMarks(bool folded) = 0;
+    virtual void SetFlipMarks(bool horizontal, bool vertical) = 0;
+    // Shows or closes a tool panel; its menu item's check follows.
+    virtual void SetPanelShown(ToolPanel panel, bool shown) = 0;
+    virtual void SetEnhancementsShown(bool shown) = 0;
+    // The capture panel's single- or dual-camera layout.
+    virtual void ApplyCapturePanelLayout(bool dual) = 0;
+    virtual void UncheckHideVideo1() = 0;
+    // The Scan Compile Settings window's orientation: 0 "No Rotation", 1 "CW", 2 "CCW".
+    virtual void SetCompileOrientation(int index) = 0;
+    virtual void Pause(int milliseconds) = 0;
+    // The device windows (their own rules decide, see msrVideoDevices.h).
+    virtual void ShowSetDeviceForm() = 0;
+    virtual void ShowSetDevicesForm() = 0;
+    // The save dialog of a snapshot: the chosen path, empty when cancelled, or a failure.
+    virtual common::Result<std::string> ChooseSnapshotFile(const std::string& folder,
+                                                           const std::string& title) = 0;
+    // The 3D view's snapshot (graphics mode): the flash, the dialog and the file.
+    virtual void TakeGraphicsSnapShot() = 0;
+};
+
+// The Video menu, the capture panel's buttons and File > "Snap Shot Frame".
+class VideoCommands {
+public:
+    VideoCommands(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
+                  VideoComponent& camera2, LiveVideo& live, VideoRecording& recording,
+                  VideoPlayback& player, LiveVideoHost& liveHost, VideoCommandsHost& host,
+                  common::MessageSink& messages);
+
+    // Panels.
+    void ToggleCapturePanel();
+    void TogglePlayerPanel();
+    void ToggleScanSessionPanel();
+    void ToggleDualCamera();
+
+    // Picture.
+    void ToggleFoldVideo();
+    void NoRotation();
+    void RotateNinety(bool clockwise);
+    void FlipHorizontal();
+    void FlipVertical();
+    void SetDeinterlacing(bool on);
+    void ToggleEnhancements();
+    void ShowCameraControls(int camera, bool advanced);
+
+    // Video > Capture.
+    void VideoOn();
+    void VideoOff();
+    void SetVideoFileName();
+    void RecordVideo();
+    void ShowPlayerPanelCommand();
+    void FoldVideoCommand();
+
+    // The capture panel's buttons.
+    void SetDeviceButton();
+    void FoldButton();
+    void Camera1Button();
+    void SetFileNameButton();
+    void RecordButton();
+    void Camera2Button();
+    void Camera2ControlsButton(bool advanced);
+
+    // File > "Snap Shot Frame".
+    void TakeSnapShot();
+
+    bool SessionPanelShown() const { return m_sessionPanelShown; }
+
+private:
+    bool NeedsCamera();
+    void TakeVideoSnapShot();
+
+    ScannerState& m_state;
+    LiveVideoFrames& m_frames;
+    VideoComponent& m_camera1;
+    VideoComponent& m_camera2;
+    LiveVideo& m_live;
+    VideoRecording& m_recording;
+    VideoPlayback& m_player;
+    LiveVideoHost& m_liveHost;
+    VideoCommandsHost& m_host;
+    common::MessageSink& m_messages;
+    bool m_sessionPanelShown = false;
+};
+
+} // namespace scanner

@@ -1,0 +1,155 @@
+#include "scanner/acquisition/video/msrVideoDevices.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+void Pass(VideoComponent& camera, CameraList list, int index)
+{
+    switch (list) {
+    case CameraList::Device:
+        camera.SetVideoDevice(index);
+        break;
+    case CameraList::Size:
+        camera.SetVideoSize(index);
+        break;
+    case CameraList::Input:
+        camera.SelectVideoInput(index);
+        break;
+    }
+}
+
+} // namespace
+
+VideoDevices::VideoDevices(ScannerState& state, VideoComponent& camera1, VideoComponent& camera2,
+                           LiveVideo& live, VideoDevicesHost& host, MessageSink& messages)
+    : m_state(state), m_camera1(camera1), m_camera2(camera2), m_live(live), m_host(host),
+      m_messages(messages)
+{
+}
+
+CameraLists VideoDevices::ListsOf(VideoComponent& camera)
+{
+    CameraLists lists;
+    lists.devices = camera.VideoDeviceList();
+    lists.device = camera.VideoDevice();
+    lists.sizes = camera.VideoSizeList();
+    lists.size = camera.VideoSizeIndex();
+    lists.inputs = camera.VideoInputList();
+    lists.input = camera.VideoInputIndex();
+    return lists;
+}
+
+bool VideoDevices::InRange(VideoComponent& camera, CameraList list, int index)
+{
+    const std::size_t count = list == CameraList::Device ? camera.VideoDeviceList().size()
+                              : list == CameraList::Size ? camera.VideoSizeList().size()
+                                                         : camera.VideoInputList().size();
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The windows
+
+void VideoDevices::ShowSetDeviceForm()
+{
+    if (m_state.Recording)
+        return;
+    if (!m_state.DualCameraMode && m_state.SetDevicesFormShown)
+        m_host.CloseDeviceWindow(DeviceWindow::Dual);
+    m_host.ShowDeviceWindow(DeviceWindow::Single);
+    m_state.SetDeviceFormShown = true;
+}
+
+void VideoDevices::SetDeviceMenu()
+{
+    if (m_state.DualCameraMode)
+        return;
+    if (m_state.SetDevicesFormShown)
+        m_host.CloseDeviceWindow(DeviceWindow::Dual);
+    ShowSetDeviceForm();
+}
+
+void VideoDevices::ShowSetDevicesForm()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.SetDeviceFormShown)
+        m_host.CloseDeviceWindow(DeviceWindow::Single);
+    m_host.ShowDeviceWindow(DeviceWindow::Dual);
+    m_state.SetDevicesFormShown = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choices
+
+void VideoDevices::Camera1Choice(CameraList list, int index)
+{
+    if (!InRange(m_camera1, list, index))
+        return;
+    // Stopping camera 1 stops camera 2 too; the restart brings back camera 1 only.
+    if (m_state.LiveVideoOn) {
+        m_live.StopLiveVideo();
+        Pass(m_camera1, list, index);
+        m_live.StartLiveVideo();
+    } else {
+        Pass(m_camera1, list, index);
+    }
+}
+
+void VideoDevices::Camera2Choice(CameraList list, int index)
+{
+    if (!InRange(m_camera2, list, index))
+        return;
+    const bool wasRunning = m_state.SecondCameraOn;
+    if (wasRunning)
+        m_live.StopSecondCamera();
+    Pass(m_camera2, list, index);
+    if (list == CameraList::Device) {
+        // The new device's sizes and inputs replace the old one's.
+        m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
+        if (index == m_host.DualCamera1Selection()) {
+            m_messages.ShowMessage(
+                "Selection is for Same Device as Camera 1. Please Select another Device",
+                MessageIcon::Information);
+            return;
+        }
+    }
+    if (wasRunning)
+        m_live.StartSecondCamera();
+}
+
+void VideoDevices::Camera1VideoButton()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.LiveVideoOn)
+        m_live.StopLiveVideo();
+    else
+        m_live.StartLiveVideo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+void VideoDevices::Camera1DeviceSelected()
+{
+    const CameraLists lists = ListsOf(m_camera1);
+    m_host.SetCameraLists(DeviceWindow::Single, 1, lists);
+    m_host.SetCameraLists(DeviceWindow::Dual, 1, lists);
+}
+
+void VideoDevices::Camera2DeviceSelected()
+{
+    m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
+}
+
+void VideoDevices::RefreshDeviceLists()
+{
+    Camera1DeviceSelected();
+    Camera2DeviceSelected();
+}
+
+} // namespace scanner

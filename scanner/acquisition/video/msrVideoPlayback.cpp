@@ -1,0 +1,223 @@
+#include "scanner/acquisition/video/msrVideoPlayback.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr const char* kCaption = "Harbelt Pelmora 3D Scanner";
+constexpr const char* kOpeningFailed = "Opening Video File Failed";
+
+std::string FileNameOf(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+// A rate with two decimals, the same in every locale.
+std::string TwoDecimals(double value)
+{
+    char text[32] = {};
+    const auto result = std::to_chars(text, text + sizeof text, std::isfinite(value) ? value : 0.0,
+                                      std::chars_format::fixed, 2);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
+std::string FileNameWithoutExt(const std::string& path)
+{
+    const std::string name = FileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+VideoPlayback::VideoPlayback(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
+                             LiveVideoHost& liveHost, VideoPlayerHost& host, MessageSink& messages)
+    : m_state(state), m_camera1(camera1), m_live(live), m_liveHost(liveHost), m_host(host),
+      m_messages(messages)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void VideoPlayback::OpenVideoFile()
+{
+    if (m_state.Recording)
+        return;
+    if (m_state.PlayerOpen && !ClosePlayer())
+        return;
+    if (OpenVideoDialog())
+        StartPlayer();
+}
+
+bool VideoPlayback::OpenVideoDialog()
+{
+    const Result<std::string> chosen = m_host.ChooseVideoFile(m_state.DataRoot + "video");
+    if (!chosen.status.ok) {
+        m_messages.ShowMessage(kOpeningFailed, MessageIcon::Warning);
+        return false;
+    }
+    if (chosen.value.empty())
+        return false;
+    m_host.SetWindowCaption(std::string(kCaption) + "  " + FileNameOf(chosen.value));
+    m_file = chosen.value;
+    m_camera1.SetPlayerFileName(m_file);
+    return true;
+}
+
+void VideoPlayback::StartPlayer()
+{
+    if (m_state.GraphicsMode)
+        m_liveHost.ToggleGraphicsMode();
+    if (m_state.LiveVideoOn) {
+        if (m_state.SecondCameraOn)
+            m_live.StopSecondCamera();
+        m_live.StopLiveVideo();
+        if (m_state.CapturePanelShown)
+            m_liveHost.ToggleCapturePanel();
+    }
+    // Only what this opening raises may stop it.
+    m_state.VideoErrorLogged = false;
+    m_camera1.OpenPlayer();
+    if (!OpenedFileUsable()) {
+        m_state.VideoErrorLogged = false;
+        return;
+    }
+    m_state.VideoSourceName = "Video Scan Recording";
+    m_state.FrameHeight = m_camera1.CurrentVideoHeight();
+    m_state.FrameWidth = m_camera1.CurrentVideoWidth();
+    m_host.ShowStatus(0, " Video Size " + std::to_string(m_state.FrameWidth) + "x" +
+                             std::to_string(m_state.FrameHeight));
+    // A new video starts unturned; the area's ranges are those of the unturned frame.
+    m_liveHost.SetRotation(VideoRotation::None);
+    m_live.SetUpVideoFrames(m_state.FrameWidth, m_state.FrameHeight);
+    m_camera1.SetFrameDelivery(true);
+    m_state.PlayerOpen = true;
+    m_state.PlayerPaused = false;
+    m_host.SetPlayCaptions(true);
+    m_host.SetPlayerInfo("Frame Rate: " + TwoDecimals(m_camera1.CurrentFrameRate()) +
+                         "  Video Codec: " + m_camera1.VideoCodecName());
+    m_liveHost.LayoutVideoPanel();
+    m_host.SetCodecList(m_camera1.VideoCompressorList());
+    if (!m_state.PlayerPanelShown)
+        m_host.TogglePlayerPanel();
+    m_state.VideoErrorLogged = false;
+}
+
+// A file the component could not open, or one without a picture, leaves the player closed: no
+// grid and no bitmaps are made for a zero size.
+bool VideoPlayback::OpenedFileUsable()
+{
+    if (!m_state.VideoErrorLogged && m_camera1.CurrentVideoWidth() > 0 &&
+        m_camera1.CurrentVideoHeight() > 0)
+        return true;
+    m_camera1.StopAll();
+    m_host.SetWindowCaption(kCaption);
+    m_messages.ShowMessage(kOpeningFailed, MessageIcon::Warning);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing
+
+void VideoPlayback::TogglePlayerPause()
+{
+    if (m_state.Recording || !m_state.PlayerOpen)
+        return;
+    if (m_state.PlayerPaused) {
+        m_state.PlayerPaused = false;
+        m_camera1.ResumePlayback();
+        m_camera1.SetFrameDelivery(true);
+        m_host.SetPlayCaptions(true);
+        m_host.ShowStatus(1, " Player Running");
+    } else {
+        m_state.PlayerPaused = true;
+        m_camera1.SetFrameDelivery(false);
+        m_camera1.PausePlayback();
+        m_host.SetPlayCaptions(false);
+        m_host.ShowStatus(1, " Player Paused");
+    }
+}
+
+void VideoPlayback::SliderEntered()
+{
+    if (m_state.PlayerOpen && !m_state.PlayerPaused && !m_state.Recording)
+        TogglePlayerPause();
+}
+
+void VideoPlayback::SliderMoved(int64_t position)
+{
+    if (m_state.PlayerOpen && m_state.PlayerPaused)
+        GrabPlayerFrame(position, true);
+}
+
+void VideoPlayback::GrabPlayerFrame(int64_t frame, bool showStatus)
+{
+    // A closed player has no frame to give (a session's timer may still tick).
+    if (!m_state.PlayerOpen)
+        return;
+    if (showStatus)
+        m_host.ShowStatus(1, " Grabbing Frame: " + std::to_string(frame));
+    m_camera1.SeekToFrame(frame);
+    m_camera1.CaptureCurrentFrame();
+    if (showStatus)
+        m_host.ShowStatus(1, " Frame: " + std::to_string(frame) + " Grabbed");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void VideoPlayback::CloseCommand()
+{
+    if (!m_state.Recording)
+        ClosePlayer();
+}
+
+bool VideoPlayback::ClosePlayer()
+{
+    if (!m_state.PlayerOpen)
+        return true;
+    if (m_state.Capturing) {
+        m_messages.ShowMessage("Video Player in Use by Scan Session", MessageIcon::Information);
+        return false;
+    }
+    if (m_state.FoldVideoOn)
+        m_liveHost.ToggleFoldVideo();
+    m_state.PlayerOpen = false;
+    m_camera1.SetFrameDelivery(false);
+    m_camera1.StopPlayback();
+    m_camera1.StopAll();
+    m_live.FreeVideoFrames();
+    m_host.SetWindowCaption(kCaption);
+    m_host.ShowStatus(0, " No Video");
+    m_host.ShowStatus(1, " Video Closed");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void VideoPlayback::PlayerOpened()
+{
+    m_host.ShowStatus(1, " Playing Video: " + FileNameOf(m_file));
+}
+
+void VideoPlayback::PlayerEndOfStream()
+{
+    m_host.ShowStatus(1, " Replaying Video from Start");
+    m_camera1.OpenPlayer();
+    m_host.ShowStatus(1, " Player Running");
+}
+
+void VideoPlayback::PlayerBufferingData(bool started)
+{
+    m_host.ShowStatus(2, started ? " Buffering Data..." : " Buffering Data Completed.");
+}
+
+} // namespace scanner

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/MessageSink.h"
+#include "common/Status.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
+
+namespace scanner {
+
+// What playing a video file asks of the main window and the other windows, beyond what the live
+// video asks.
+class VideoPlayerHost {
+public:
+    virtual ~VideoPlayerHost() = default;
+    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    // The open dialog for a video, opened in `folder`: the chosen path, an empty string when the
+    // user cancelled, or a failure.
+    virtual common::Result<std::string> ChooseVideoFile(const std::string& folder) = 0;
+    virtual void SetWindowCaption(const std::string& caption) = 0;
+    // The Player menu item and the panel's button read "Pause" while the player runs, else
+    // "Play".
+    virtual void SetPlayCaptions(bool running) = 0;
+    // The player panel's "Video Info" label.
+    virtual void SetPlayerInfo(const std::string& text) = 0;
+    virtual void TogglePlayerPanel() = 0;
+    // The Video Transcoding window's codec list.
+    virtual void SetCodecList(const std::vector<std::string>& codecs) = 0;
+};
+
+// The player: camera 1's component playing a video file. Its frames come through camera 1's
+// frame event (LiveVideo); a scan session walks the file frame by frame (GrabPlayerFrame).
+class VideoPlayback {
+public:
+    VideoPlayback(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
+                  LiveVideoHost& liveHost, VideoPlayerHost& host, common::MessageSink& messages);
+
+    // Player > "Open Video File" and the panel's "Open".
+    void OpenVideoFile();
+    // The open dialog; true when a file was chosen.
+    bool OpenVideoDialog();
+    void StartPlayer();
+    void TogglePlayerPause();
+    // Closes the player. Refused, with a box, while a scan session reads it: false then.
+    bool ClosePlayer();
+    // The menu's and the panel's "Close" (refused while recording).
+    void CloseCommand();
+    void GrabPlayerFrame(int64_t frame, bool showStatus);
+
+    // The player panel's slider: entering it pauses a running player, moving it while paused
+    // shows that frame.
+    void SliderEntered();
+    void SliderMoved(int64_t position);
+
+    // The component's player events.
+    void PlayerOpened();
+    void PlayerEndOfStream();
+    void PlayerBufferingData(bool started);
+
+    const std::string& PlayerFileName() const { return m_file; }
+
+private:
+    bool OpenedFileUsable();
+
+    ScannerState& m_state;
+    VideoComponent& m_camera1;
+    LiveVideo& m_live;
+    LiveVideoHost& m_liveHost;
+    VideoPlayerHost& m_host;
+    common::MessageSink& m_messages;
+    std::string m_file;
+};
+
+// The file name of `path` without its folder and without its extension (the characters from
+// the name's last '.' on); a name without a dot stays whole.
+std::string FileNameWithoutExt(const std::string& path);
+
+} // namespace scanner

@@ -1,0 +1,273 @@
+#include "scanner/acquisition/video/msrVideoRecording.h"
+
+#include <filesystem>
+#include <system_error>
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr int kCaptureFileMegabytes = 512;
+constexpr const char* kStandby = " Please Standby...Graph Being Built";
+constexpr const char* kVerifyCaption = "Video Data Verification Started";
+constexpr const char* kVerifyProgress = "Data Verification Progress";
+constexpr const char* kVerifyDone = "Verifying Video Data Completed";
+constexpr const char* kAllocationCaption = "Resource Allocation Progress";
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The chosen name with ".avi" appended unless its extension is exactly ".avi".
+std::string WithAviExtension(const std::string& file)
+{
+    return std::filesystem::path(file).extension() == ".avi" ? file : file + ".avi";
+}
+
+} // namespace
+
+VideoRecording::VideoRecording(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
+                               VideoRecordingHost& host, MessageSink& messages)
+    : m_state(state), m_camera1(camera1), m_live(live), m_host(host), m_messages(messages)
+{
+}
+
+std::string VideoRecording::CaptureFileName() const
+{
+    return m_state.DataRoot + "video/raf";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void VideoRecording::PrepareRecordingFile()
+{
+    if (FileExists(CaptureFileName())) {
+        m_state.PreallocFileReady = true;
+    } else if (m_messages.AskYesNo("File Allocation of 512 Mb Required in order to Ensure "
+                                   "Recording Integrity.") == MessageAnswer::Yes) {
+        // Ready only once the reservation reports success.
+        m_camera1.SetPreallocCapFile(CaptureFileName(), false, kCaptureFileMegabytes);
+        m_camera1.CreatePreallocatedFile();
+    } else {
+        m_state.PreallocFileReady = false;
+    }
+    RegisterVideoFileName();
+}
+
+void VideoRecording::RegisterVideoFileName()
+{
+    const Result<std::string> chosen = m_host.ChooseRecordingFile(m_state.DataRoot + "video");
+    if (!chosen.status.ok) {
+        m_messages.ShowMessage("Unable to Save Path and File Name", MessageIcon::Warning);
+        m_state.RecordingFileRegistered = false;
+        return;
+    }
+    if (chosen.value.empty())
+        return;
+    m_recordingFile = WithAviExtension(chosen.value);
+    m_camera1.SetRecordingFileName(m_recordingFile);
+    m_host.ShowStatus(1, " Video File Path and Name Registered");
+    m_messages.ShowMessage("Video File Path and Name Registered. Press Record to Start Recording",
+                           MessageIcon::Information);
+    m_state.RecordingFileRegistered = true;
+}
+
+void VideoRecording::StartStopRecording()
+{
+    if (m_state.Recording) {
+        // The completion events finish the job.
+        m_camera1.EndRecording();
+        return;
+    }
+    if (m_state.RecordingFileRegistered) {
+        m_host.ShowStatus(1, kStandby);
+        m_camera1.SetFrameDelivery(false);
+        if (m_host.Camera1DeinterlaceChecked()) {
+            m_state.SuppressVideoLog = true;
+            m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
+        } else {
+            m_camera1.SetFrameGrabber(FrameGrabberMode::Disabled);
+        }
+    } else {
+        if (m_messages.AskYesNo("Video Save Path Not Registered. Proceed with Recording? File "
+                                "will be Stored in Application Folder") != MessageAnswer::Yes)
+            return;
+        m_recordingFile = m_state.DataRoot + "video/NoNameVideo.avi";
+        m_camera1.SetRecordingFileName(m_recordingFile);
+        m_host.ShowStatus(1, kStandby);
+        m_camera1.SetFrameDelivery(false);
+        m_camera1.SetFrameGrabber(FrameGrabberMode::Disabled);
+    }
+    BeginRecording();
+}
+
+void VideoRecording::BeginRecording()
+{
+    m_camera1.SetPreallocCapFile(CaptureFileName(), m_state.PreallocFileReady,
+                                 kCaptureFileMegabytes);
+    m_state.Recording = true;
+    if (m_state.SetDeviceFormShown)
+        m_host.CloseSetDeviceForm();
+    m_camera1.SetRecordingViewVisible(true);
+    m_camera1.SetHoldRecording(true);
+    m_fileExistedBefore = FileExists(m_recordingFile);
+    m_camera1.StartRecording();
+}
+
+void VideoRecording::HaltRecording()
+{
+    m_host.SetRecordCaptions(false);
+    m_camera1.EndRecording();
+    m_state.Recording = false;
+    m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
+    m_camera1.SetRecordingViewVisible(false);
+    m_state.LiveVideoOn = false;
+    m_live.StartLiveVideo();
+    m_messages.ShowMessage("Video Recording Halted", MessageIcon::Warning);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording events
+
+void VideoRecording::RecordingReadyToStart()
+{
+    m_host.ShowStatus(1, " Initialization Completed ");
+    if (m_messages.AskYesNo("Initialization Completed. Press Yes to Start Recording Now") ==
+        MessageAnswer::Yes) {
+        m_host.SetRecordCaptions(true);
+        m_camera1.ContinueRecording();
+        return;
+    }
+    m_state.RecordingRunning = false;
+    m_state.RecordingAborted = true;
+    m_state.Recording = false;
+    m_camera1.EndRecording();
+    m_host.ShowStatus(1, " Video Recording Aborted");
+    m_host.SetRecordCaptions(false);
+    // Only a file this recording made goes; one the user had before stays.
+    if (!m_fileExistedBefore && FileExists(m_recordingFile)) {
+        std::error_code ec;
+        std::filesystem::remove(m_recordingFile, ec);
+    }
+    // The live picture comes back: the recording's view goes and the frames flow again.
+    m_camera1.SetRecordingViewVisible(false);
+    m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
+    m_state.SuppressVideoLog = false;
+    if (m_state.LiveVideoOn)
+        m_camera1.SetFrameDelivery(true);
+}
+
+void VideoRecording::RecordingStarted()
+{
+    m_state.RecordingRunning = true;
+    m_host.ShowStatus(1, " Video Recording in Progress");
+}
+
+void VideoRecording::FrameProgress(int64_t frameNumber)
+{
+    if (m_state.PlayerOpen)
+        m_host.SetPlayerFrameLabel("Frame " + std::to_string(frameNumber));
+    if (m_state.LiveVideoOn && m_state.RecordingRunning) {
+        m_host.ShowStatus(1, " Recording Video:  Frame Count " + std::to_string(frameNumber) +
+                                 "  Dropped Frames " + std::to_string(m_camera1.DroppedFrames()));
+        m_host.ShowStatus(2, " Press Stop to Complete Recording");
+    }
+}
+
+void VideoRecording::RecordingCompleted()
+{
+    if (m_state.RecordingAborted) {
+        m_host.ShowStatus(1, " Video Recording Aborted");
+        m_state.RecordingAborted = false;
+        m_state.RecordingRunning = false;
+        return;
+    }
+    m_host.ShowStatus(1, " Video Recording Completed");
+    m_state.RecordingRunning = false;
+    // With the capture file, its data is copied into the recording first; the copy's events
+    // finish the job.
+    if (m_state.PreallocFileReady)
+        return;
+    WindUpRecording();
+    RestartLiveVideo();
+}
+
+void VideoRecording::CopyPreallocDataStarted()
+{
+    m_host.SetProgress(kVerifyCaption, kVerifyCaption, 0);
+    m_host.ShowProgress();
+    m_host.ShowStatus(1, " Verifying Video Data Started");
+}
+
+void VideoRecording::CopyPreallocDataProgress(int percent)
+{
+    const std::string done = std::to_string(percent) + "% Completed";
+    m_host.SetProgress(kVerifyProgress, "Data Verification in Progress, " + done, percent);
+    m_host.ShowStatus(1, " Data Verification in Progress, " + done);
+}
+
+void VideoRecording::CopyPreallocDataCompleted()
+{
+    m_host.SetProgress(kVerifyDone, kVerifyDone, 100);
+    m_host.CloseProgress();
+    m_host.ShowStatus(1, std::string(" ") + kVerifyDone);
+    if (m_state.PreallocFileReady)
+        WindUpRecording();
+    RestartLiveVideo();
+}
+
+void VideoRecording::CreatePreallocFileStarted()
+{
+    m_host.SetProgress(kAllocationCaption, "Resource Allocation in Progress ", 0);
+    m_host.ShowProgress();
+    m_host.ShowStatus(1, " Resource Allocation in Progress");
+}
+
+void VideoRecording::CreatePreallocFileProgress(int percent)
+{
+    const std::string done = std::to_string(percent) + "% Completed";
+    m_host.SetProgress(kAllocationCaption, "Resource Allocation in Progress, " + done, percent);
+    m_host.ShowStatus(1, " Resource Allocation in Progress, " + done);
+}
+
+void VideoRecording::CreatePreallocFileCompleted(bool success)
+{
+    m_state.PreallocFileReady = success;
+    m_host.SetProgress(kAllocationCaption,
+                       success ? "Resource Allocation Completed" : "Resource Allocation Failed",
+                       100);
+    m_host.CloseProgress();
+    m_host.ShowStatus(1,
+                      success ? " Resource Allocation Completed" : " Resource Allocation Failed");
+}
+
+void VideoRecording::DiskFull()
+{
+    m_messages.ShowMessage("Hard Disk Capacity Depleted. Recording Stopped", MessageIcon::Warning);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void VideoRecording::WindUpRecording()
+{
+    m_host.SetRecordCaptions(false);
+    m_state.Recording = false;
+    m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
+    m_camera1.SetRecordingViewVisible(false);
+    // The following start sets camera 1 up afresh.
+    m_state.LiveVideoOn = false;
+    m_camera1.SetPreallocCapFile(CaptureFileName(), false, kCaptureFileMegabytes);
+}
+
+void VideoRecording::RestartLiveVideo()
+{
+    m_state.SuppressVideoLog = false;
+    m_live.StartLiveVideo();
+}
+
+} // namespace scanner

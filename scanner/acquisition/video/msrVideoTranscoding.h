@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/MessageSink.h"
+#include "scanner/acquisition/msrScannerState.h"
+#include "scanner/acquisition/video/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoPlayback.h"
+
+namespace scanner {
+
+// What the Video Transcoding window's logic asks of the window and the main window.
+class VideoTranscodingHost {
+public:
+    virtual ~VideoTranscodingHost() = default;
+    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    // The player panel's slider position.
+    virtual int64_t PlayerSliderPosition() = 0;
+    // The "Set at" labels under "Start Frame" and "Stop Frame"; an empty text hides one.
+    virtual void SetStartLabel(const std::string& text) = 0;
+    virtual void SetStopLabel(const std::string& text) = 0;
+    // The "Transcode" button reads "Stop" while a re-encoding runs.
+    virtual void SetTranscodeCaption(const std::string& text) = 0;
+    virtual void SetProgressBar(int percent) = 0;
+    virtual bool UseCodecChecked() = 0;
+    // Waits `milliseconds` (the user sees the last state), then closes the window.
+    virtual void PauseThenClose(int milliseconds) = 0;
+};
+
+// Re-encoding the open video, or a stretch of it, into a WMV file beside it.
+class VideoTranscoding {
+public:
+    VideoTranscoding(ScannerState& state, VideoComponent& camera1, VideoPlayback& player,
+                     VideoTranscodingHost& host, common::MessageSink& messages);
+
+    // The window's buttons.
+    void StartFrameClick();
+    void StopFrameClick();
+    void ResetClick();
+    void TranscodeClick();
+
+    void StartTranscoding();
+    void StopTranscoding();
+
+    // The component's re-encoding events.
+    void ReencodingStarted();
+    void ReencodingProgress(int percent);
+    void ReencodingCompleted(bool success);
+
+    bool Transcoding() const { return m_transcoding; }
+    int64_t TranscodeStartFrame() const { return m_startFrame; }
+    int64_t TranscodeStopFrame() const { return m_stopFrame; }
+
+    // The file a re-encoding of `source` writes: its folder and name, extension ".wmv".
+    static std::string TranscodedFileName(const std::string& source);
+
+private:
+    void Finish();
+
+    ScannerState& m_state;
+    VideoComponent& m_camera1;
+    VideoPlayback& m_player;
+    VideoTranscodingHost& m_host;
+    common::MessageSink& m_messages;
+    bool m_transcoding = false;
+    int64_t m_startFrame = 0;
+    int64_t m_stopFrame = -1; // to the end
+    bool m_startSet = false;
+    bool m_stopSet = false;
+};
+
+} // namespace scanner

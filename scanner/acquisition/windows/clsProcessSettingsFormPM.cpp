@@ -1,0 +1,394 @@
+#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include "common/MessageSink.h"
+#include "common/NumberFormat.h"
+#include "common/qt/QtConvert.h"
+#include "common/qt/QtDataRoot.h"
+#include "common/qt/RunGuarded.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
+#include "scanner/acquisition/windows/clsSettingsWidgets.h"
+#include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
+
+using namespace common;
+
+namespace scanner {
+
+namespace {
+
+constexpr int64_t kBytesPerMB = 1048576;
+// The memory slider's design range: one fixed size, so every capacity is computed for it.
+constexpr int kDesignMemoryMB = 256;
+// The label turns red when the slider asks for more than 90% of the free memory, and the
+// slider may go up to 95% of it.
+constexpr double kComfortableShare = 0.9;
+constexpr double kMaximumShare = 0.95;
+constexpr int kResolutionStep = 200;
+constexpr int kStackFilters[] = {-1, 3, 5, 7, 9};
+
+// MemAvailable of /proc/meminfo: what can be had without swapping, in bytes; 0 when unknown.
+int64_t SystemAvailableMemoryBytes()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(13));
+        int64_t kilobytes = 0;
+        fields >> kilobytes;
+        return kilobytes * 1024;
+    }
+    return 0;
+}
+
+void AddSeparator(QWidget* parent, const QRect& place)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(place);
+}
+
+} // namespace
+
+TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& services,
+                                                 TpciPCControlSettingsForm* deviceForm,
+                                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      m_messages(*services.messages), m_availableMemoryBytes(services.availableMemoryBytes),
+      m_deviceForm(deviceForm)
+{
+    setObjectName("clsProcessSettingsForm");
+    setWindowTitle("Process Settings");
+    setFont(QFont("Tahoma", 8));
+    setFixedSize(242, 567);
+    DataRoot = services.dataRoot;
+    if (!m_availableMemoryBytes)
+        m_availableMemoryBytes = SystemAvailableMemoryBytes;
+
+    QGroupBox* method = MakeGroup(this, " Process Method ", QRect(8, 4, 226, 110));
+    CheckBox1 = Place(new QCheckBox("PC Control", method), "CheckBox1", QRect(12, 20, 120, 20));
+    AddSeparator(method, QRect(12, 44, 202, 2));
+    RadioButton1 =
+        Place(new QRadioButton("Parallel Port", method), "RadioButton1", QRect(12, 52, 110, 20));
+    RadioButton2 =
+        Place(new QRadioButton("USB Port", method), "RadioButton2", QRect(12, 76, 110, 20));
+    Button2 = Place(new QPushButton("Configure", method), "Button2", QRect(134, 62, 80, 25));
+
+    QGroupBox* buffer = MakeGroup(this, "Frame Buffer Allocation ", QRect(8, 118, 226, 144));
+    RadioButton3 =
+        Place(new QRadioButton("Hard Disc", buffer), "RadioButton3", QRect(12, 20, 120, 20));
+    RadioButton4 =
+        Place(new QRadioButton("System Memory", buffer), "RadioButton4", QRect(12, 42, 130, 20));
+    AddSeparator(buffer, QRect(12, 66, 202, 2));
+    Label1 = Place(new QLabel("Memory Size", buffer), "Label1", QRect(12, 74, 202, 17));
+    TrackBar1 = Place(new QSlider(Qt::Horizontal, buffer), "TrackBar1", QRect(12, 92, 202, 24));
+    TrackBar1->setRange(kDesignMemoryMB, kDesignMemoryMB);
+    TrackBar1->setValue(kDesignMemoryMB);
+    TrackBar1->setTickInterval(25);
+    TrackBar1->setTickPosition(QSlider::NoTicks);
+    Label2 = Place(new QLabel("Available Memory", buffer), "Label2", QRect(12, 120, 202, 17));
+
+    QGroupBox* resolution =
+        MakeGroup(this, " Circumference Scan Resolution ", QRect(8, 266, 226, 54));
+    ComboBox1 = Place(new QComboBox(resolution), "ComboBox1", QRect(12, 20, 202, 22));
+    QGroupBox* stack = MakeGroup(this, " Frame Stack Filter ", QRect(8, 324, 226, 54));
+    ComboBox2 = Place(new QComboBox(stack), "ComboBox2", QRect(12, 20, 202, 22));
+    QGroupBox* format = MakeGroup(this, " Frame Format", QRect(8, 382, 226, 54));
+    ComboBox3 = Place(new QComboBox(format), "ComboBox3", QRect(12, 20, 202, 22));
+
+    QGroupBox* scan = MakeGroup(this, " Scan ", QRect(8, 440, 226, 50));
+    RadioButton7 = Place(new QRadioButton("Geometry", scan), "RadioButton7", QRect(12, 22, 80, 20));
+    RadioButton8 = Place(new QRadioButton("Texture", scan), "RadioButton8", QRect(96, 22, 66, 20));
+    RadioButton5 = Place(new QRadioButton("Contour", scan), "RadioButton5", QRect(166, 22, 56, 20));
+    RadioButton5->hide();
+
+    QGroupBox* control = MakeGroup(this, " Control ", QRect(8, 494, 226, 44));
+    CheckBox2 = Place(new QCheckBox("Laser On", control), "CheckBox2", QRect(12, 20, 90, 20));
+    CheckBox3 = Place(new QCheckBox("Lamp On", control), "CheckBox3", QRect(120, 20, 90, 20));
+
+    Button1 = Place(new QPushButton("OK", this), "Button1", QRect(84, 540, 75, 25));
+
+    ComboBox1->setPlaceholderText("Scan Resolution");
+    ComboBox2->setPlaceholderText("Frames");
+    ComboBox3->setPlaceholderText("Format");
+
+    connect(CheckBox1, &QCheckBox::toggled, this, Guard(&TclsProcessSettingsForm::CheckBox1Click));
+    connect(RadioButton1, &QRadioButton::toggled, this,
+            Guard(&TclsProcessSettingsForm::RadioButton1Click));
+    connect(RadioButton2, &QRadioButton::toggled, this,
+            Guard(&TclsProcessSettingsForm::RadioButton2Click));
+    connect(RadioButton3, &QRadioButton::toggled, this,
+            Guard(&TclsProcessSettingsForm::RadioButton3Click));
+    connect(RadioButton4, &QRadioButton::toggled, this,
+            Guard(&TclsProcessSettingsForm::RadioButton4Click));
+    connect(TrackBar1, &QSlider::valueChanged, this,
+            Guard(&TclsProcessSettingsForm::TrackBar1Change));
+    connect(ComboBox1, &QComboBox::activated, this,
+            Guard(&TclsProcessSettingsForm::ComboBox1Change));
+    connect(ComboBox2, &QComboBox::activated, this,
+            Guard(&TclsProcessSettingsForm::ComboBox2Change));
+    connect(ComboBox3, &QComboBox::activated, this,
+            Guard(&TclsProcessSettingsForm::ComboBox3Change));
+    connect(RadioButton7, &QRadioButton::clicked, this,
+            Guard(&TclsProcessSettingsForm::RadioButton7Click));
+    connect(RadioButton8, &QRadioButton::clicked, this,
+            Guard(&TclsProcessSettingsForm::RadioButton8Click));
+    connect(RadioButton5, &QRadioButton::clicked, this,
+            Guard(&TclsProcessSettingsForm::RadioButton5Click));
+    connect(CheckBox2, &QCheckBox::clicked, this, Guard(&TclsProcessSettingsForm::CheckBox2Click));
+    connect(CheckBox3, &QCheckBox::clicked, this, Guard(&TclsProcessSettingsForm::CheckBox3Click));
+    connect(Button2, &QPushButton::clicked, this, Guard(&TclsProcessSettingsForm::Button2Click));
+    connect(Button1, &QPushButton::clicked, this, Guard(&TclsProcessSettingsForm::Button1Click));
+
+    FormCreate();
+}
+
+std::function<void()> TclsProcessSettingsForm::Guard(void (TclsProcessSettingsForm::*handler)())
+{
+    return [this, handler] {
+        RunGuarded(
+            [this, handler] { (this->*handler)(); },
+            [this](const std::string& text) { m_messages.ShowMessage(text, MessageIcon::Error); });
+    };
+}
+
+int64_t TclsProcessSettingsForm::AvailableMemoryMB() const
+{
+    return m_availableMemoryBytes() / kBytesPerMB;
+}
+
+void TclsProcessSettingsForm::FormCreate()
+{
+    if (DataRoot.empty())
+        DataRoot = ChooseDataRootForThisProgram();
+    for (int frames = kResolutionStep; frames <= 10 * kResolutionStep; frames += kResolutionStep)
+        ComboBox1->addItem(QString("%1 Steps").arg(frames));
+    ComboBox2->addItems({"No Filter", "3 Frames", "5 Frames", "7 Frames", "9 Frames"});
+    ComboBox3->addItems({"Uncompressed", "Compressed", "Clipped"});
+    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
+        PrepareComboBox(*box);
+    LoadProcessSettings();
+}
+
+void TclsProcessSettingsForm::FormShow()
+{
+    Label2->setText(QString("%1 Available").arg(AvailableMemoryMB()));
+}
+
+void TclsProcessSettingsForm::FormClose()
+{
+    SaveProcessSettings();
+}
+
+void TclsProcessSettingsForm::CheckBox1Click()
+{
+    Settings.PcControl = CheckBox1->isChecked();
+}
+
+void TclsProcessSettingsForm::RadioButton1Click()
+{
+    Settings.UseParallelPort = RadioButton1->isChecked();
+}
+
+void TclsProcessSettingsForm::RadioButton2Click()
+{
+    Settings.UseParallelPort = RadioButton1->isChecked();
+}
+
+void TclsProcessSettingsForm::RadioButton3Click()
+{
+    Settings.BufferOnDisc = RadioButton3->isChecked();
+}
+
+void TclsProcessSettingsForm::RadioButton4Click()
+{
+    Settings.BufferOnDisc = RadioButton3->isChecked();
+}
+
+void TclsProcessSettingsForm::TrackBar1Change()
+{
+    const int64_t available = AvailableMemoryMB();
+    Label2->setText(QString("%1 MB Available").arg(available));
+    QPalette palette = Label2->palette();
+    palette.setColor(QPalette::WindowText, available * kComfortableShare >= TrackBar1->value()
+                                               ? this->palette().color(QPalette::WindowText)
+                                               : QColor(Qt::red));
+    Label2->setPalette(palette);
+    Label2->repaint();
+    if (available < TrackBar1->minimum())
+        Label2->setText("Insufficiant Memory");
+    const int maximum = RoundHalfEven(static_cast<double>(available) * kMaximumShare);
+    if (maximum >= TrackBar1->minimum())
+        TrackBar1->setMaximum(maximum);
+    Settings.MemorySizeMB = TrackBar1->value();
+    Label1->setText(QString("%1 MB").arg(TrackBar1->value()));
+}
+
+void TclsProcessSettingsForm::ComboBox1Change()
+{
+    const int index = ComboBox1->currentIndex();
+    if (index < 0)
+        return;
+    Settings.ScanResolution = kResolutionStep * (index + 1);
+    if (Settings.PcControl)
+        ValidateScanResolution();
+}
+
+void TclsProcessSettingsForm::ComboBox2Change()
+{
+    if (const int index = ComboBox2->currentIndex(); index >= 0 && index < 5)
+        Settings.StackFilter = kStackFilters[index];
+}
+
+void TclsProcessSettingsForm::ComboBox3Change()
+{
+    if (const int index = ComboBox3->currentIndex(); index >= 0)
+        Settings.FrameFormat = index + 1;
+}
+
+void TclsProcessSettingsForm::RadioButton7Click()
+{
+    Settings.ScanKind = 1;
+}
+
+void TclsProcessSettingsForm::RadioButton8Click()
+{
+    Settings.ScanKind = 2;
+}
+
+void TclsProcessSettingsForm::RadioButton5Click()
+{
+    Settings.ScanKind = 3;
+}
+
+void TclsProcessSettingsForm::CheckBox2Click()
+{
+    // The box toggles the output whatever its own state: Start and Stop set the outputs behind
+    // its back, and a click must still switch the laser.
+    RigState& rig = m_deviceForm->Rig;
+    rig.LaserOn = rig.LaserOn != 0 ? 0 : 1;
+    if (const Status sent = m_deviceForm->SetLaserOutput(); !sent.ok)
+        m_messages.ShowMessage(sent.message, MessageIcon::Warning);
+}
+
+void TclsProcessSettingsForm::CheckBox3Click()
+{
+    RigState& rig = m_deviceForm->Rig;
+    rig.LampOn = rig.LampOn != 0 ? 0 : 1;
+    if (const Status sent = m_deviceForm->SetLampOutput(); !sent.ok)
+        m_messages.ShowMessage(sent.message, MessageIcon::Warning);
+}
+
+void TclsProcessSettingsForm::Button2Click()
+{
+    m_deviceForm->show();
+    m_deviceForm->raise();
+}
+
+void TclsProcessSettingsForm::Button1Click()
+{
+    close();
+}
+
+void TclsProcessSettingsForm::ValidateScanResolution()
+{
+    if (!RadioButton1->isChecked())
+        return;
+    const RigState& rig = m_deviceForm->Rig;
+    const int pulsesPerTurn =
+        RoundHalfEven(static_cast<double>(rig.StepMode) * rig.StepAngleSteps * rig.DriveRatio);
+    if (Settings.ScanResolution < pulsesPerTurn)
+        return;
+    m_messages.ShowMessage("Validation Failed. Selected Scan Resolution Exceeds Configured Motor "
+                           "Step Resolution. Make Sure that PC Control Settings for Motor and "
+                           "Driver are Correct",
+                           MessageIcon::Warning);
+}
+
+void TclsProcessSettingsForm::LoadProcessSettings()
+{
+    ProcessSettings s;
+    if (!ReadProcessSettingsFile(DataRoot + "settings/ps", s).ok) {
+        m_messages.ShowMessage("Process Settings File Loading Failed", MessageIcon::Warning);
+        return;
+    }
+    Settings = s;
+    CheckBox1->setChecked(s.PcControl);
+    (s.UseParallelPort ? RadioButton1 : RadioButton2)->setChecked(true);
+    (s.BufferOnDisc ? RadioButton3 : RadioButton4)->setChecked(true);
+    TrackBar1->setValue(s.MemorySizeMB);
+    ShowUnselected(*ComboBox1, QString::number(s.ScanResolution));
+    ShowUnselected(*ComboBox2, s.StackFilter == -1 ? QString("No Filter")
+                                                   : QString("%1 Frames").arg(s.StackFilter));
+    if (s.FrameFormat >= 1 && s.FrameFormat <= 3)
+        ShowUnselected(*ComboBox3, ComboBox3->itemText(s.FrameFormat - 1));
+    QRadioButton* kinds[] = {RadioButton7, RadioButton8, RadioButton5};
+    if (s.ScanKind >= 1 && s.ScanKind <= 3)
+        kinds[s.ScanKind - 1]->setChecked(true);
+}
+
+void TclsProcessSettingsForm::SaveProcessSettings()
+{
+    ProcessSettings s = Settings;
+    s.PcControl = CheckBox1->isChecked();
+    s.UseParallelPort = RadioButton1->isChecked();
+    s.BufferOnDisc = RadioButton3->isChecked();
+    s.MemorySizeMB = TrackBar1->value();
+    if (const int index = ComboBox1->currentIndex(); index >= 0)
+        s.ScanResolution = kResolutionStep * (index + 1);
+    if (const int index = ComboBox2->currentIndex(); index >= 0 && index < 5)
+        s.StackFilter = kStackFilters[index];
+    if (const int index = ComboBox3->currentIndex(); index >= 0)
+        s.FrameFormat = index + 1;
+    if (RadioButton7->isChecked())
+        s.ScanKind = 1;
+    else if (RadioButton8->isChecked())
+        s.ScanKind = 2;
+    else if (RadioButton5->isChecked())
+        s.ScanKind = 3;
+    Settings = s;
+    if (!WriteProcessSettingsFile(DataRoot + "settings/ps", s).ok)
+        m_messages.ShowMessage("Process Settings File Saving Failed", MessageIcon::Warning);
+}
+
+void TclsProcessSettingsForm::closeEvent(QCloseEvent* event)
+{
+    Guard (&TclsProcessSettingsForm::FormClose)();
+    QDialog::closeEvent(event);
+}
+
+void TclsProcessSettingsForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Guard (&TclsProcessSettingsForm::FormShow)();
+}
+
+void TclsProcessSettingsForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would hide the window without the close that saves the settings.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace scanner

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QDialog>
+
+#include "scanner/acquisition/rig/clsProcessSettingsFile.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+class TpciPCControlSettingsForm;
+
+// What the Process Settings window works with; owned by the caller and outliving the window.
+struct ProcessSettingsServices {
+    common::MessageSink* messages = nullptr;
+    // Physical memory available now, in bytes; empty: the system's own count.
+    std::function<int64_t()> availableMemoryBytes;
+    // The data root with a trailing '/'; empty: chosen at creation the way every program
+    // chooses it.
+    std::string dataRoot;
+};
+
+// "Process Settings": the choices that shape a scan session (PC control and its interface, the
+// frame buffer, frames per turn, the stack filter, the frame format in memory, the kind of scan)
+// and the laser and lamp switches. They are kept in "settings/ps" of the data root: read when the
+// window is created, written whenever it closes. The session reads the controls and `Settings`
+// at the moment of use. The Device Interface Settings window (`DeviceForm`) holds the rig that
+// the laser and lamp boxes switch and whose motor values the resolution check uses.
+class TclsProcessSettingsForm : public QDialog {
+    Q_OBJECT
+public:
+    TclsProcessSettingsForm(const ProcessSettingsServices& services,
+                            TpciPCControlSettingsForm* deviceForm, QWidget* parent = nullptr);
+
+    // The Device Interface Settings window, when it is created after this one.
+    void SetDeviceForm(TpciPCControlSettingsForm* deviceForm) { m_deviceForm = deviceForm; }
+
+    // Event handlers, each callable by itself (tests drive them directly).
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void CheckBox1Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void TrackBar1Change();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void RadioButton7Click();
+    void RadioButton8Click();
+    void RadioButton5Click();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    void Button2Click();
+    void Button1Click();
+
+    // Reads "settings/ps" into `Settings` and the controls. A file that cannot be read (missing
+    // or damaged) shows "Process Settings File Loading Failed" and changes nothing.
+    void LoadProcessSettings();
+    // Takes the values from the controls (a combo box without a selected item keeps its value)
+    // and rewrites "settings/ps"; a failure shows "Process Settings File Saving Failed".
+    void SaveProcessSettings();
+    // With "Parallel Port" checked, warns when ScanResolution is not below the motor's pulses per
+    // turntable turn (StepMode × StepAngleSteps × DriveRatio, rounded half to even).
+    void ValidateScanResolution();
+
+    // Components.
+    QCheckBox* CheckBox1 = nullptr;       // "PC Control"
+    QRadioButton* RadioButton1 = nullptr; // "Parallel Port"
+    QRadioButton* RadioButton2 = nullptr; // "USB Port"
+    QPushButton* Button2 = nullptr;       // "Configure"
+    QRadioButton* RadioButton3 = nullptr; // "Hard Disc"
+    QRadioButton* RadioButton4 = nullptr; // "System Memory"
+    QLabel* Label1 = nullptr;             // "Memory Size"
+    QSlider* TrackBar1 = nullptr;
+    QLabel* Label2 = nullptr;             // "Available Memory"
+    QComboBox* ComboBox1 = nullptr;       // frames per turn
+    QComboBox* ComboBox2 = nullptr;       // stack filter
+    QComboBox* ComboBox3 = nullptr;       // frame format
+    QRadioButton* RadioButton7 = nullptr; // "Geometry"
+    QRadioButton* RadioButton8 = nullptr; // "Texture"
+    QRadioButton* RadioButton5 = nullptr; // "Contour", shown by the scanner's start-up
+    QCheckBox* CheckBox2 = nullptr;       // "Laser On"
+    QCheckBox* CheckBox3 = nullptr;       // "Lamp On"
+    QPushButton* Button1 = nullptr;       // "OK"
+
+    ProcessSettings Settings;
+    std::string DataRoot;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int64_t AvailableMemoryMB() const;
+    std::function<void()> Guard(void (TclsProcessSettingsForm::*handler)());
+
+    common::MessageSink& m_messages;
+    std::function<int64_t()> m_availableMemoryBytes;
+    TpciPCControlSettingsForm* m_deviceForm;
+};
+
+} // namespace scanner

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QDialog>
+#include <QString>
+
+#include "common/Status.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+namespace common {
+class MessageSink;
+}
+
+namespace scanner {
+
+// What the Device Interface Settings window works with; all owned by the caller and outliving
+// the window.
+struct DeviceInterfaceServices {
+    common::MessageSink* messages = nullptr;
+    platform::IoBoard* board = nullptr;
+    platform::ParallelPort* port = nullptr;
+    RigClock* clock = nullptr;
+    // The data root with a trailing '/'; empty: chosen at creation the way every program
+    // chooses it.
+    std::string dataRoot;
+};
+
+// "Device Interface Settings": the rig's motor and interface settings (parallel port and USB
+// board, step rates, direction, drive ratio, driver step mode, step angle, settle time), kept in
+// "settings/mc" of the data root: read when the window is created, written whenever it closes.
+// The window owns the rig's state (`Rig`); the scan session and the Process Settings window
+// step the turntable and switch the outputs through it. Values changed here act on the rig at
+// once, except a combo box's loaded value, which holds until an item is picked.
+class TpciPCControlSettingsForm : public QDialog, private RigDisplay {
+    Q_OBJECT
+public:
+    explicit TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
+                                       QWidget* parent = nullptr);
+
+    // Event handlers, each callable by itself (tests drive them directly).
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Button1Click();
+    void Button5Click();
+    void ComboBox1Change();
+    void TrackBar1Change();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void Button3Click();
+    void TrackBar2Change();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void Button4Click();
+    void ComboBox3Change();
+    void ComboBox4Change();
+    void TrackBar3Change();
+    void Edit1Change();
+    void Edit1Exit();
+    void CheckBox1Click();
+
+    // Reads "settings/mc" into the rig and the controls. A file that cannot be read (missing or
+    // damaged) shows "Settings File Loading Failed" in the Parallel Port page's status and
+    // leaves the values as they were; the controls still follow them.
+    void LoadMotorSettings();
+    // Takes the window's values and rewrites "settings/mc". A drive ratio box that holds no
+    // accepted ratio gets the accepted one back and that is saved. A failed write shows
+    // "Settings File Saving Failed" in the status and in a warning box.
+    void SaveMotorSettings();
+    // The Default button's values: LPT1, eighth steps, 0.9°, direct drive, clockwise, step rates
+    // 50, settle time 100 ms.
+    void DefaultMotorSettings();
+    // Takes the values of the combo boxes with a selected item, the drive ratio box, the
+    // direction buttons and the settle slider into the rig, as Start does before a scan. Fails,
+    // keeping the accepted drive ratio, when the box holds no number above 0.
+    common::Status ApplyMotorSettings();
+
+    // The rig operations the scan session and the Process Settings window call.
+    bool StepTurntableFrame(int ScanResolution, bool UseParallelPort);
+    bool DetectUsbDevice();
+    bool CheckParallelPort();
+    common::Status SetLaserOutput();
+    common::Status SetLampOutput();
+    common::Status SendUsbStop();
+
+    RigServices Services();
+
+    // Components.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr; // "Parallel Port"
+    QWidget* TabSheet2 = nullptr; // "USB Port"
+    QWidget* TabSheet3 = nullptr; // "Motor"
+    QComboBox* ComboBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QSlider* TrackBar2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QComboBox* ComboBox4 = nullptr;
+    QSlider* TrackBar3 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // The rig's motor and output values, and the settle time after each frame's step.
+    RigState Rig;
+    int SettleTimeMs = 0;
+    std::string DataRoot;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // RigDisplay: where the rig routines show what they do.
+    void SetUsbStatus(const std::string& text) override;
+    void SetStepLabel(const std::string& text) override;
+    void ClearBoardInfo() override;
+    void AddBoardInfo(const std::string& line) override;
+    void SetParallelStatus(const std::string& text) override;
+    void PumpEvents() override;
+
+    // `handler` wrapped so that nothing it throws leaves a Qt slot: the failure becomes a box.
+    std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
+
+    common::MessageSink& m_messages;
+    platform::IoBoard& m_board;
+    platform::ParallelPort& m_port;
+    RigClock& m_clock;
+};
+
+} // namespace scanner
