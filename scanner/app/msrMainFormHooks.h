@@ -15,9 +15,8 @@ namespace scanner {
 struct ScannerState;
 struct ScannerStore;
 
-// The seams of the scanner's main window: what its parts that come with the preview and with
-// acquisition ask of it (ScannerShellHost), the preview it drives (ScannerPreview), and the
-// acquisition steps it calls on closing (AcquisitionHooks).
+// The seams of the scanner's main window: what its preview asks of it (ScannerShellHost) and
+// the preview it drives (ScannerPreview).
 
 // What the preview and the acquisition part ask of the main window.
 class ScannerShellHost {
@@ -102,17 +101,6 @@ public:
     // Closing: the repaint stops, the logo textures and the context go. Called only in graphics
     // mode; does not end the program.
     virtual void ShutdownGL() {}
-};
-
-// Steps of the acquisition part the main window calls; an empty one is not there yet.
-struct AcquisitionHooks {
-    // Stopping video on closing, each with its burst capture off first.
-    std::function<void()> haltRecording;
-    std::function<void()> stopLiveVideo;
-    std::function<void()> closePlayer;
-    std::function<void()> stopSecondCamera;
-    // The panel's layout outside graphics mode and review (window resized).
-    std::function<void()> layoutVideoPanel;
 };
 
 } // namespace scanner

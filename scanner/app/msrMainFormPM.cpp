@@ -173,38 +173,16 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
     });
 }
 
-void TmsrMainForm::SetAcquisitionHooks(const AcquisitionHooks& hooks)
-{
-    m_acquisition = hooks;
-    AttachVideoHooks();
-}
-
 void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2)
 {
     if (m_video) {
         m_video.reset();
-        // The steps of the video that went must not outlive it.
-        m_acquisition.haltRecording = m_acquisition.stopLiveVideo = nullptr;
-        m_acquisition.closePlayer = m_acquisition.stopSecondCamera = nullptr;
-        m_acquisition.layoutVideoPanel = nullptr;
         m_review->SetLiveMarkerPainter(nullptr);
     }
     if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
         return;
     m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
-    AttachVideoHooks();
-}
-
-void TmsrMainForm::AttachVideoHooks()
-{
-    if (!m_video)
-        return;
     TmsrMainVideo* video = m_video.get();
-    m_acquisition.haltRecording = [video] { video->Recording().HaltRecording(); };
-    m_acquisition.stopLiveVideo = [video] { video->Live().StopLiveVideo(); };
-    m_acquisition.closePlayer = [video] { (void)video->Player().ClosePlayer(); };
-    m_acquisition.stopSecondCamera = [video] { video->Live().StopSecondCamera(); };
-    m_acquisition.layoutVideoPanel = [video] { video->LayoutVideoPanel(); };
     m_review->SetLiveMarkerPainter([video](int32_t column) { video->DrawCenterMarker(column); });
 }
 
@@ -422,8 +400,8 @@ void TmsrMainForm::FormResize()
         LayoutGraphicsPanel();
     else if (m_state.Reviewing)
         m_review->LayoutReviewPanel();
-    else if (!m_state.Reviewing && m_acquisition.layoutVideoPanel)
-        m_acquisition.layoutVideoPanel();
+    else if (!m_state.Reviewing && m_video)
+        m_video->LayoutVideoPanel();
 }
 
 std::vector<std::string> TmsrMainForm::PendingGLErrors()
@@ -544,10 +522,14 @@ void TmsrMainForm::ShutDownScanner()
             },
             onError);
     }
-    steps.haltRecording = GuardedStep(m_acquisition.haltRecording, onError);
-    steps.stopLiveVideo = GuardedStep(m_acquisition.stopLiveVideo, onError);
-    steps.closePlayer = GuardedStep(m_acquisition.closePlayer, onError);
-    steps.stopSecondCamera = GuardedStep(m_acquisition.stopSecondCamera, onError);
+    if (TmsrMainVideo* video = m_video.get()) {
+        // Each with its burst capture off first.
+        steps.haltRecording = GuardedStep([video] { video->Recording().HaltRecording(); }, onError);
+        steps.stopLiveVideo = GuardedStep([video] { video->Live().StopLiveVideo(); }, onError);
+        steps.closePlayer = GuardedStep([video] { (void)video->Player().ClosePlayer(); }, onError);
+        steps.stopSecondCamera =
+            GuardedStep([video] { video->Live().StopSecondCamera(); }, onError);
+    }
     steps.shutdownGL = GuardedStep([this] { m_preview->ShutdownGL(); }, onError);
     steps.terminate = [this] {
         // What the window holds of the desktop goes with it: the presence lock and the screen

@@ -45,8 +45,8 @@ inline constexpr const char* kScannerTitle = "Pelmora 3D Scanner";
 // start-up, the close prompts and the shutdown. It owns the scanner's state (`State()`), which
 // the preview and the acquisition part get by reference, and holds the presence lock
 // "TmsrMainForm" for as long as it runs, so the update checker knows the scanner runs.
-// TmsrMainMenus builds its menus. The preview (`SetPreview`) and the acquisition steps
-// (`SetAcquisitionHooks`) are attached after creation; until then the window runs without them.
+// Its menus are its own (msrMainMenus.cpp). The preview (`SetPreview`) and the video components
+// (`SetVideoComponents`) are attached after creation; until then the window runs without them.
 class TmsrMainForm : public QMainWindow, public ScannerShellHost, public ScannerMainScreen {
     Q_OBJECT
 public:
@@ -58,7 +58,6 @@ public:
     void ForgetCompanionWindows() override;
     // The preview that draws on Panel1 (null: none); it outlives the window.
     void SetPreview(ScannerPreview* preview);
-    void SetAcquisitionHooks(const AcquisitionHooks& hooks);
     // The components of camera 1 (also the player, recorder and re-encoder) and camera 2; they
     // outlive the window. Null: no video layer, and the Video menu only says so. Needs the
     // companion windows first.
@@ -212,7 +211,6 @@ private:
     void SplashStatus(const QString& text);
     void CloseSplash();
     void ShowFailure(const char* boxText, const std::string& reason);
-    void AttachVideoHooks();
     // True in graphics mode with a preview; else says why nothing happens.
     bool PreviewCommandAllowed();
     // The close questions: unsaved results ("Save Scan Data?", whose Yes saves and stays), else
@@ -224,7 +222,6 @@ private:
     ScannerCore m_core;
     ScannerState& m_state = m_core.State();
     ScannerWindows m_windows;
-    AcquisitionHooks m_acquisition;
     ScannerPreview m_noPreview;
     ScannerPreview* m_preview = &m_noPreview;
     platform::PresenceLock m_presence;
