@@ -14,9 +14,10 @@
 namespace scanner {
 
 // The scanner without its windows: the state every part shares, the live video's frame bitmaps,
-// the compiled scan and the scan session, wired to each other directly. A camera frame reaches
-// the session as an argument (LiveVideo hands it to FrameSink()); the session reads the current
-// frames from here, not through a window.
+// the compiled scan, the scan session and the preview model, wired to each other directly. A
+// camera frame reaches the session as an argument (LiveVideo hands it to FrameSink()); the
+// session reads the current frames from here, not through a window; the 3D view draws the
+// preview model kept here.
 //
 // What the session needs of the program around it comes through three small interfaces, one
 // job each: the screen (texts, pictures, boxes, progress and the windows the review shows in),
