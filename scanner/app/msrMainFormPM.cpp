@@ -400,7 +400,7 @@ void TmsrMainForm::FormResize()
         LayoutGraphicsPanel();
     else if (m_state.Reviewing)
         m_review->LayoutReviewPanel();
-    else if (!m_state.Reviewing && m_video)
+    else if (m_video)
         m_video->LayoutVideoPanel();
 }
 
@@ -454,12 +454,11 @@ FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
     if (m_windows.progress != nullptr) {
         QWidget* window = m_windows.progress;
         progress.show = [window] { window->show(); };
-        progress.close = [window] { window->close(); };
     }
-    if (m_windows.setProgress)
-        progress.set = [this](const std::string& caption, const std::string& status, int percent) {
-            m_windows.setProgress(ToQString(caption), ToQString(status), percent);
-        };
+    progress.set = [this](const std::string& caption, const std::string& status, int percent) {
+        SetProgress(caption, status, percent);
+    };
+    progress.close = [this] { CloseProgress(); };
     progress.pause = [this](int milliseconds) { m_services.sleeper->Sleep(milliseconds); };
     progress.pumpEvents = m_services.pumpEvents;
     return scanner::ClearBufferFramesOnClose(m_state.DataRoot, *m_services.messages, progress);

@@ -71,8 +71,7 @@ void TmsrMainSession::SetProgress(const std::string& caption, const std::string&
 
 void TmsrMainSession::CloseProgress()
 {
-    if (m_windows.progress)
-        m_windows.progress->close();
+    m_screen.CloseProgress();
 }
 
 void TmsrMainSession::ShowStatus(int panel, const std::string& text)
