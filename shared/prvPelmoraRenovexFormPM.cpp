@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "common/MessageSink.h"
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 #include "shared/msrAboutFormPM.h"
 
 using namespace common;

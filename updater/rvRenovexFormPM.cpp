@@ -18,8 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "platform/system/PresenceLock.h"
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvInstallerSignature.h"

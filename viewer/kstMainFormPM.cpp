@@ -14,8 +14,8 @@
 
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstImageEncode.h"

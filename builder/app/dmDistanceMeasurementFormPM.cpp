@@ -20,8 +20,8 @@
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 
 using namespace common;
 

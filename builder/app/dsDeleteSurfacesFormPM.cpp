@@ -17,7 +17,7 @@
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "builder/core/rmResourceManagerPM.h"
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 using namespace common;
 

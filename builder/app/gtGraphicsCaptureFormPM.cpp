@@ -27,8 +27,8 @@
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "platform/video/MjpegAvi.h"
 
 using namespace common;

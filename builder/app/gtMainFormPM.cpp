@@ -34,10 +34,10 @@
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "common/DataRoot.h"
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
-#include "common/qt/RunGuarded.h"
 
 using namespace common;
 

@@ -6,8 +6,8 @@
 #include "builder/app/gtModelView.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 
 using namespace common;
 

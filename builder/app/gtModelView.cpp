@@ -23,9 +23,9 @@
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/RunGuarded.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "platform/system/SystemChecks.h"
 #include "shared/gtLogoDataPM.h"
 

@@ -18,8 +18,8 @@
 #include "builder/app/gtWindowFlags.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 
 using namespace common;
 

@@ -18,7 +18,7 @@
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
 #include "common/ProgressSink.h"
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 using namespace common;
 

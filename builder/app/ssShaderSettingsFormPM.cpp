@@ -12,7 +12,7 @@
 #include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
 #include "builder/core/ModelTextureBuffers.h"
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 using namespace common;
 

@@ -14,7 +14,7 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/BuilderState.h"
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 using namespace common;
 

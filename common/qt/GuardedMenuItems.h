@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QString>
 
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 namespace common {
 

@@ -29,7 +29,6 @@ public:
     void PausePlayer() override {}
     int64_t PlayerSliderPosition() override { return 0; }
     void GrabPlayerFrame(int64_t) override {}
-    void SetFrameSparkTimer(bool) override {}
 
 private:
     void ShowMessage(const std::string&, MessageIcon) override {}
@@ -48,23 +47,36 @@ Unattached& Nobody()
 } // namespace
 
 ScannerCore::ScannerCore()
-    : m_session(m_state, m_store, *this), m_screen(&Nobody()), m_settings(&Nobody()),
-      m_video(&Nobody())
+    : m_session(m_state, m_store, *this), m_screen(&Nobody()), m_settings(&Nobody())
 {
 }
 
 ScannerCore::~ScannerCore()
 {
+    DetachVideo();
     Detach();
 }
 
-void ScannerCore::Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo& video,
+void ScannerCore::Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo* video,
                          platform::ScreenSaverInhibitor* screenSaver)
 {
     m_screen = &screen;
     m_settings = &settings;
-    m_video = &video;
+    m_video = video;
     m_screenSaver = screenSaver;
+}
+
+void ScannerCore::AttachVideo(VideoComponent& camera1, VideoComponent& camera2, VideoScreen& screen,
+                              MessageSink& messages)
+{
+    m_scannerVideo =
+        std::make_unique<ScannerVideo>(m_state, m_frames, m_session, camera1, camera2, screen,
+                                       messages, [this] { FreePreviewModel(); });
+}
+
+void ScannerCore::DetachVideo()
+{
+    m_scannerVideo.reset();
 }
 
 Status ScannerCore::BuildPreviewFromScan(const std::filesystem::path& file,
@@ -104,7 +116,7 @@ void ScannerCore::Detach()
         m_screenSaver->Release();
     m_screen = &Nobody();
     m_settings = &Nobody();
-    m_video = &Nobody();
+    m_video = nullptr;
     m_screenSaver = nullptr;
 }
 
@@ -148,7 +160,8 @@ void ScannerCore::Sleep(int milliseconds)
 
 void ScannerCore::ShowCapturedFrame(const FrameBitmap& frame)
 {
-    m_screen->ShowCapturedFrame(frame);
+    if (m_scannerVideo != nullptr)
+        m_scannerVideo->ShowSessionFrame(frame);
 }
 
 void ScannerCore::ShowReviewImage(const FrameBitmap& image)
@@ -247,32 +260,41 @@ bool ScannerCore::Camera2Frame(FrameBitmap& frame)
 
 void ScannerCore::SetFrameDelivery(bool on)
 {
-    m_video->SetFrameDelivery(on);
+    VideoSource().SetFrameDelivery(on);
 }
 
 void ScannerCore::CloseVideoMode()
 {
-    m_video->CloseVideoMode();
+    VideoSource().CloseVideoMode();
 }
 
 void ScannerCore::PausePlayer()
 {
-    m_video->PausePlayer();
+    VideoSource().PausePlayer();
 }
 
 int64_t ScannerCore::PlayerSliderPosition()
 {
-    return m_video->PlayerSliderPosition();
+    return VideoSource().PlayerSliderPosition();
 }
 
 void ScannerCore::GrabPlayerFrame(int64_t frame)
 {
-    m_video->GrabPlayerFrame(frame);
+    VideoSource().GrabPlayerFrame(frame);
 }
 
 void ScannerCore::SetFrameSparkTimer(bool on)
 {
-    m_video->SetFrameSparkTimer(on);
+    m_screen->SetFrameSparkTimer(on);
+}
+
+SessionVideo& ScannerCore::VideoSource()
+{
+    if (m_video != nullptr)
+        return *m_video;
+    if (m_scannerVideo != nullptr)
+        return *m_scannerVideo;
+    return Nobody();
 }
 
 void ScannerCore::CapturingChanged(bool capturing)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/MessageSink.h"
@@ -9,28 +10,31 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrScannerVideo.h"
+#include "scanner/acquisition/video/msrSessionVideo.h"
 #include "scanner/preview/msrPreviewBuild.h"
 
 namespace scanner {
 
-// The scanner without its windows: the state every part shares, the live video's frame bitmaps,
-// the compiled scan, the scan session and the preview model, wired to each other directly. A
-// camera frame reaches the session as an argument (LiveVideo hands it to FrameSink()); the
-// session reads the current frames from here, not through a window; the 3D view draws the
-// preview model kept here.
+// The scanner without its windows: the state every part shares, the video (both cameras, the
+// recorder, the player and re-encoder), the live video's frame bitmaps, the compiled scan, the
+// scan session and the preview model, wired to each other directly. A camera frame reaches the
+// session as an argument (live video hands it to FrameSink()); the session reads the current
+// frames from here, not through a window; the 3D view draws the preview model kept here.
 //
-// What the session needs of the program around it comes through three small interfaces, one
-// job each: the screen (texts, pictures, boxes, progress and the windows the review shows in),
-// the settings windows and the rig, and the video source the session stops, pauses and reads.
-// The main window implements them over its windows; the benchmark over the simulated rig.
+// What the core needs of the program around it comes through small interfaces, one job each:
+// the session's screen (texts, pictures, boxes, progress and the windows the review shows in),
+// the settings windows and the rig, and the video's screen (VideoScreen, msrScannerVideo.h).
+// The main window implements them over its windows; the benchmark over the simulated rig, whose
+// threaded camera is a video source of its own (SessionVideo).
 
 // What the session shows and asks on the screen.
 class SessionScreen : public SessionProgress {
 public:
     virtual common::MessageSink& Messages() = 0;
     virtual void Sleep(int milliseconds) = 0;
-    // The main window's image shows a captured frame.
-    virtual void ShowCapturedFrame(const FrameBitmap& frame) = 0;
+    // The player feed's timer (clsFrameSpark, 1 ms).
+    virtual void SetFrameSparkTimer(bool on) = 0;
     // The image shows a reviewed or compiled frame as processed.
     virtual void ShowReviewImage(const FrameBitmap& image) = 0;
     // The compile moves the "Goto Frame" slider as a user would: its frame number and label
@@ -60,7 +64,7 @@ public:
     void CloseProgress() override {}
     void ShowStatus(int, const std::string&) override {}
     void PumpEvents() override {}
-    void ShowCapturedFrame(const FrameBitmap&) override {}
+    void SetFrameSparkTimer(bool) override {}
     void ShowReviewImage(const FrameBitmap&) override {}
     void MoveReviewSlider(int32_t) override {}
     void SetCompileWindowTimer(bool) override {}
@@ -85,22 +89,6 @@ public:
     virtual common::Status ApplyMotorSettings() = 0;
 };
 
-// The video source a session reads: camera 1 or the player.
-class SessionVideo {
-public:
-    virtual ~SessionVideo() = default;
-    // Camera 1's frame delivery (burst capture): off drops the frames already on their way.
-    virtual void SetFrameDelivery(bool on) = 0;
-    // Live video and the player stop for the review.
-    virtual void CloseVideoMode() = 0;
-    virtual void PausePlayer() = 0;
-    virtual int64_t PlayerSliderPosition() = 0;
-    // Seeks the player to `frame` and grabs it; the frame comes back through FrameSink().
-    virtual void GrabPlayerFrame(int64_t frame) = 0;
-    // The player feed's timer (clsFrameSpark, 1 ms).
-    virtual void SetFrameSparkTimer(bool on) = 0;
-};
-
 class ScannerCore : private ScanSessionHost {
 public:
     ScannerCore();
@@ -109,12 +97,22 @@ public:
     ScannerCore& operator=(const ScannerCore&) = delete;
 
     // The program's side, once it is there; until then the session sees no video, the settings
-    // of a fresh installation and a screen that shows nothing. `screenSaver` (may be null) is
-    // held off while a session captures.
-    void Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo& video,
+    // of a fresh installation and a screen that shows nothing. `video` is the session's video
+    // source; null: the core's own video (AttachVideo). `screenSaver` (may be null) is held off
+    // while a session captures.
+    void Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo* video,
                 platform::ScreenSaverInhibitor* screenSaver);
     // The program's side goes: a hold on the screen saver ends, the stand-ins come back.
     void Detach();
+
+    // The video over the two cameras' components (camera 1 also plays, records and re-encodes),
+    // shown on `screen`; the components and the screen outlive it or DetachVideo.
+    void AttachVideo(VideoComponent& camera1, VideoComponent& camera2, VideoScreen& screen,
+                     common::MessageSink& messages);
+    // The video goes, before its components and screen do.
+    void DetachVideo();
+    // Null until AttachVideo.
+    ScannerVideo* Video() { return m_scannerVideo.get(); }
 
     ScannerState& State() { return m_state; }
     const ScannerState& State() const { return m_state; }
@@ -177,6 +175,8 @@ private:
     void InitVideoMode() override;
     void BuildFromCompiledScan() override;
     void ShowTexturePreview(const FrameBitmap& strip) override;
+    // The session's video source: the attached one, else the core's own video, else none.
+    SessionVideo& VideoSource();
 
     ScannerState m_state;
     LiveVideoFrames m_frames;
@@ -187,7 +187,8 @@ private:
     // Until Attach: stand-ins that show nothing, answer No and give no video.
     SessionScreen* m_screen;
     SessionSettings* m_settings;
-    SessionVideo* m_video;
+    SessionVideo* m_video = nullptr; // null: m_scannerVideo, when there is one
+    std::unique_ptr<ScannerVideo> m_scannerVideo;
     platform::ScreenSaverInhibitor* m_screenSaver = nullptr;
 };
 

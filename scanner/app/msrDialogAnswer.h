@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "common/RunGuarded.h"
 #include "common/Status.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 
 namespace scanner {
 

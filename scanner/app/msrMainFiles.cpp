@@ -4,10 +4,10 @@
 
 #include "common/qt/QtConvert.h"
 #include "scanner/acquisition/msrScannerCore.h"
+#include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/app/msrDialogAnswer.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainScreen.h"
-#include "scanner/app/msrMainVideo.h"
 #include "scanner/app/msrScannerServices.h"
 #include "scanner/app/msrScannerWindows.h"
 #include "shared/DesktopServices.h"
@@ -94,7 +94,7 @@ void TmsrMainFiles::LeaveGraphicsMode()
 
 void TmsrMainFiles::StopVideoForTexture()
 {
-    if (TmsrMainVideo* video = m_screen.Video())
+    if (ScannerVideo* video = m_screen.Video())
         video->StopForTexture();
 }
 

@@ -17,11 +17,11 @@
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/RunGuarded.h"
 #include "common/Version.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
-#include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/video/MjpegAvi.h"
@@ -133,6 +133,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
 TmsrMainForm::~TmsrMainForm()
 {
     m_session.reset();
+    m_core.DetachVideo();
     m_video.reset();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
@@ -176,20 +177,29 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
 void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2)
 {
     if (m_video) {
+        // The video goes before the screen it shows on.
+        m_core.DetachVideo();
         m_video.reset();
         m_review->SetLiveMarkerPainter(nullptr);
     }
     if (camera1 == nullptr || camera2 == nullptr || m_windows.video.setDevice == nullptr)
         return;
-    m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows, *camera1, *camera2);
-    TmsrMainVideo* video = m_video.get();
+    m_video = std::make_unique<TmsrMainVideo>(*this, m_services, m_windows);
+    m_core.AttachVideo(*camera1, *camera2, *m_video, *m_services.messages);
+    ScannerVideo* video = m_core.Video();
+    m_video->SetVideo(*video);
     m_review->SetLiveMarkerPainter([video](int32_t column) { video->DrawCenterMarker(column); });
 }
 
-void TmsrMainForm::RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command)
+void TmsrMainForm::TranscodeVideoCommand()
 {
-    if (m_video) {
-        command(*m_video);
+    RunVideoCommand([this](ScannerVideo&) { m_video->TranscodeVideoCommand(); });
+}
+
+void TmsrMainForm::RunVideoCommand(const std::function<void(ScannerVideo&)>& command)
+{
+    if (ScannerVideo* video = m_core.Video()) {
+        command(*video);
         // A refused command leaves the marks the menu moved where the state says.
         m_video->ShowVideoMarks();
         return;
@@ -400,8 +410,8 @@ void TmsrMainForm::FormResize()
         LayoutGraphicsPanel();
     else if (m_state.Reviewing)
         m_review->LayoutReviewPanel();
-    else if (m_video)
-        m_video->LayoutVideoPanel();
+    else if (ScannerVideo* video = m_core.Video())
+        video->LayoutVideoPanel();
 }
 
 std::vector<std::string> TmsrMainForm::PendingGLErrors()
@@ -521,7 +531,7 @@ void TmsrMainForm::ShutDownScanner()
             },
             onError);
     }
-    if (TmsrMainVideo* video = m_video.get()) {
+    if (ScannerVideo* video = m_core.Video()) {
         // Each with its burst capture off first.
         steps.haltRecording = GuardedStep([video] { video->Recording().HaltRecording(); }, onError);
         steps.stopLiveVideo = GuardedStep([video] { video->Live().StopLiveVideo(); }, onError);
@@ -603,8 +613,8 @@ ScannerVideoActions TmsrMainForm::VideoActions()
 
 void TmsrMainForm::CloseVideoMode()
 {
-    if (m_video)
-        m_video->CloseVideoMode();
+    if (ScannerVideo* video = m_core.Video())
+        video->CloseVideoMode();
 }
 
 void TmsrMainForm::SetProgress(const std::string& caption, const std::string& status, int percent)

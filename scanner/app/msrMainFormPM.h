@@ -62,9 +62,11 @@ public:
     // outlive the window. Null: no video layer, and the Video menu only says so. Needs the
     // companion windows first.
     void SetVideoComponents(VideoComponent* camera1, VideoComponent* camera2);
-    // Runs a Video menu command on the window's video; without it says the video is not there.
-    void RunVideoCommand(const std::function<void(TmsrMainVideo&)>& command);
-    TmsrMainVideo* Video() override { return m_video.get(); }
+    // Runs a Video menu command on the core's video; without it says the video is not there.
+    void RunVideoCommand(const std::function<void(ScannerVideo&)>& command);
+    // Player > "Transcode Video".
+    void TranscodeVideoCommand();
+    ScannerVideo* Video() override { return m_core.Video(); }
     // The File menu's scan, texture, frame and OBJ commands.
     TmsrMainFiles& Files() override { return *m_files; }
     // The frame review: the compile and area-of-interest windows' host and the panel's layout.
@@ -230,7 +232,7 @@ private:
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran
     std::unique_ptr<TmsrMainReview> m_review;
-    std::unique_ptr<TmsrMainVideo> m_video;
+    std::unique_ptr<TmsrMainVideo> m_video; // the video's screen
     std::unique_ptr<TmsrMainFiles> m_files;
     // After the video: it goes first and its capture handlers with it.
     std::unique_ptr<TmsrMainSession> m_session;

@@ -7,9 +7,9 @@
 
 #include "common/MakerInfo.h"
 #include "common/qt/GuardedMenuItems.h"
+#include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
-#include "scanner/app/msrMainVideo.h"
 
 using shared::ProcessPriority;
 
@@ -44,7 +44,7 @@ void TmsrMainForm::AddFileMenu()
     items.Add(f->SaveOBJ1, "SaveOBJ1", "Export as OBJ",
               [f] { f->Files().Files().SaveOBJ1Click(); });
     items.Add(f->SnapShotFrame1, "SnapShotFrame1", "Snap Shot Frame",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().TakeSnapShot(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().TakeSnapShot(); }));
     file->addSeparator();
     MenuItems priority(form, file->addMenu("Application Priority"));
     priority.Add(
@@ -78,7 +78,7 @@ void TmsrMainForm::AddScanMenu()
     scan->addSeparator();
     items.Add(f->ShowScanSessionPanel1, "ShowScanSessionPanel1", "Show Scan Session Panel",
               OnVideo(f,
-                      [f](TmsrMainVideo& v) {
+                      [f](ScannerVideo& v) {
                           if (!f->State().Recording)
                               v.Commands().ToggleScanSessionPanel();
                       }),
@@ -92,25 +92,25 @@ void TmsrMainForm::AddCaptureMenu(QMenu* video)
     QMenu* capture = video->addMenu("Capture");
     MenuItems items(form, capture);
     items.Add(f->SetDevice1, "SetDevice1", "Set Device",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Devices().SetDeviceMenu(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Devices().SetDeviceMenu(); }));
     items.Add(f->VideoOn1, "VideoOn1", "Video On",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().VideoOn(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().VideoOn(); }));
     items.Add(f->VideoOff1, "VideoOff1", "Video Off",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().VideoOff(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().VideoOff(); }));
     MenuItems settings(form, capture->addMenu("Camera Settings"));
     settings.Add(f->StandardControls1, "StandardControls1", "Standard Controls",
-                 OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowCameraControls(1, false); }));
+                 OnVideo(f, [](ScannerVideo& v) { v.Commands().ShowCameraControls(1, false); }));
     settings.Add(f->AdvancedControls1, "AdvancedControls1", "Advanced Controls",
-                 OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowCameraControls(1, true); }));
+                 OnVideo(f, [](ScannerVideo& v) { v.Commands().ShowCameraControls(1, true); }));
     items.Add(f->SetVideoFilename1, "SetVideoFilename1", "Set Video File name",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().SetVideoFileName(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().SetVideoFileName(); }));
     items.Add(f->RecordVideo1, "RecordVideo1", "Record Video",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RecordVideo(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().RecordVideo(); }));
     MenuItems dual(form, capture->addMenu("Dual Camera"));
     dual.Add(f->SetDevices1, "SetDevices1", "Set Devices",
-             OnVideo(f, [](TmsrMainVideo& v) { v.Devices().ShowSetDevicesForm(); }));
+             OnVideo(f, [](ScannerVideo& v) { v.Devices().ShowSetDevicesForm(); }));
     items.Add(f->ShowVideoCapturePanel1, "ShowVideoCapturePanel1", "Show Video Capture Panel",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleCapturePanel(); }), true);
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().ToggleCapturePanel(); }), true);
 }
 
 void TmsrMainForm::AddPlayerMenu(QMenu* video)
@@ -119,15 +119,15 @@ void TmsrMainForm::AddPlayerMenu(QMenu* video)
     TmsrMainForm* f = &form;
     MenuItems items(form, video->addMenu("Player"));
     items.Add(f->OpenVideoFile1, "OpenVideoFile1", "Open Video File",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Player().OpenVideoFile(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Player().OpenVideoFile(); }));
     items.Add(f->Play1, "Play1", "Play",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Player().TogglePlayerPause(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Player().TogglePlayerPause(); }));
     items.Add(f->Close1, "Close1", "Close",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Player().CloseCommand(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Player().CloseCommand(); }));
     items.Add(f->TranscodeVideo1, "TranscodeVideo1", "Transcode Video",
-              OnVideo(f, [](TmsrMainVideo& v) { v.TranscodeVideoCommand(); }));
+              [f] { f->TranscodeVideoCommand(); });
     items.Add(f->ShowVideoPlayerPanel1, "ShowVideoPlayerPanel1", "Show Video Player Panel",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ShowPlayerPanelCommand(); }), true);
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().ShowPlayerPanelCommand(); }), true);
 }
 
 void TmsrMainForm::AddVideoMenu()
@@ -139,23 +139,23 @@ void TmsrMainForm::AddVideoMenu()
     AddPlayerMenu(video);
     MenuItems items(form, video);
     items.Add(f->FoldVideo1, "FoldVideo1", "Fold Video",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FoldVideoCommand(); }), true);
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().FoldVideoCommand(); }), true);
     MenuItems rotate(form, video->addMenu("Rotate Video"));
     rotate.Add(f->NoRotation1, "NoRotation1", "No Rotation",
-               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().NoRotation(); }), true, true);
+               OnVideo(f, [](ScannerVideo& v) { v.Commands().NoRotation(); }), true, true);
     rotate.Add(f->CW1, "CW1", "90 CW",
-               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RotateNinety(true); }), true);
+               OnVideo(f, [](ScannerVideo& v) { v.Commands().RotateNinety(true); }), true);
     rotate.Add(f->CCW1, "CCW1", "90 CCW",
-               OnVideo(f, [](TmsrMainVideo& v) { v.Commands().RotateNinety(false); }), true);
+               OnVideo(f, [](ScannerVideo& v) { v.Commands().RotateNinety(false); }), true);
     MenuItems flip(form, video->addMenu("Flip Video"));
     flip.Add(f->Horizontal1, "Horizontal1", "Horizontal",
-             OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FlipHorizontal(); }), true);
+             OnVideo(f, [](ScannerVideo& v) { v.Commands().FlipHorizontal(); }), true);
     flip.Add(f->Vertical1, "Vertical1", "Vertical",
-             OnVideo(f, [](TmsrMainVideo& v) { v.Commands().FlipVertical(); }), true);
+             OnVideo(f, [](ScannerVideo& v) { v.Commands().FlipVertical(); }), true);
     // The area of interest window owns its command.
     items.Add(f->SetAOI1, "SetAOI1", "Set AOI", [f] { f->SetAOI1Click(); });
     items.Add(f->Enhancements1, "Enhancements1", "Enhancements",
-              OnVideo(f, [](TmsrMainVideo& v) { v.Commands().ToggleEnhancements(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Commands().ToggleEnhancements(); }));
 }
 
 void TmsrMainForm::AddGraphicsMenu()

@@ -18,9 +18,9 @@ namespace scanner {
 
 class ScannerCore;
 class ScannerPreview;
+class ScannerVideo;
 class TmsrMainFiles;
 class TmsrMainReview;
-class TmsrMainVideo;
 
 // The widgets of the main window's view area: the client area, the scroll box `ScrollBox1`,
 // the view panel `Panel1` in it and the video image `Image1` on the panel.
@@ -58,8 +58,8 @@ public:
     virtual ScannerPreview& Preview() = 0;
     virtual TmsrMainReview& Review() = 0;
     virtual TmsrMainFiles& Files() = 0;
-    // Null without video components.
-    virtual TmsrMainVideo* Video() = 0;
+    // The core's video; null without video components.
+    virtual ScannerVideo* Video() = 0;
 
     // What the parts show.
     virtual QWidget* Window() = 0;

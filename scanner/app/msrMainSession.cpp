@@ -8,11 +8,11 @@
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/review/clsCompileSettingsRules.h"
+#include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormHooks.h"
 #include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainScreen.h"
-#include "scanner/app/msrMainVideo.h"
 #include "shared/DesktopServices.h"
 
 using namespace common;
@@ -38,7 +38,7 @@ TmsrMainSession::TmsrMainSession(ScannerMainScreen& screen, const ScannerService
     QObject::connect(m_frameSpark, &QTimer::timeout, screen.Window(), [this] {
         m_screen.RunSessionCommand([this] { Session().FrameSparkTick(); });
     });
-    screen.Core().Attach(*this, *this, *this, services.screenSaver);
+    screen.Core().Attach(*this, *this, nullptr, services.screenSaver);
 }
 
 TmsrMainSession::~TmsrMainSession()
@@ -128,43 +128,7 @@ Status TmsrMainSession::ApplyMotorSettings()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Video
-
-void TmsrMainSession::SetFrameDelivery(bool on)
-{
-    if (TmsrMainVideo* video = m_screen.Video())
-        video->SetSessionFrameDelivery(on);
-}
-
-void TmsrMainSession::ShowCapturedFrame(const FrameBitmap& frame)
-{
-    if (TmsrMainVideo* video = m_screen.Video())
-        video->ShowSessionFrame(frame);
-}
-
-void TmsrMainSession::CloseVideoMode()
-{
-    if (TmsrMainVideo* video = m_screen.Video())
-        video->CloseVideoMode();
-}
-
-void TmsrMainSession::PausePlayer()
-{
-    if (TmsrMainVideo* video = m_screen.Video())
-        video->PauseSessionPlayer();
-}
-
-int64_t TmsrMainSession::PlayerSliderPosition()
-{
-    TmsrMainVideo* video = m_screen.Video();
-    return video ? video->SessionPlayerSlider() : 0;
-}
-
-void TmsrMainSession::GrabPlayerFrame(int64_t frame)
-{
-    if (TmsrMainVideo* video = m_screen.Video())
-        video->GrabSessionPlayerFrame(frame);
-}
+// The player feed's timer
 
 void TmsrMainSession::SetFrameSparkTimer(bool on)
 {
@@ -223,7 +187,7 @@ void TmsrMainSession::ToggleGraphicsMode()
 void TmsrMainSession::InitVideoMode()
 {
     ShowStatus(1, " Initializing Video Mode");
-    if (TmsrMainVideo* video = m_screen.Video())
+    if (ScannerVideo* video = m_screen.Video())
         video->LayoutVideoPanel();
     m_screen.ViewArea().Image1->show();
     ShowStatus(1, " Video Mode Initialized");

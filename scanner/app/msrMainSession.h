@@ -10,13 +10,13 @@ namespace scanner {
 
 class ScannerMainScreen;
 
-// The scan session's screen, settings and video in the main window: status panels, boxes, the
-// progress window and the image; the settings windows (read at the moment of use) and the rig;
-// the video and the player feed's timer `clsFrameSpark` (1 ms); the review's windows and the
-// preview. Made by the main window once it has its windows, it attaches itself to the window's
-// core; the video and the preview are reached through the main window when a step needs them,
-// so either may come later or not at all.
-class TmsrMainSession : private SessionScreen, private SessionSettings, private SessionVideo {
+// The scan session's screen and settings in the main window: status panels, boxes, the progress
+// window and the image; the settings windows (read at the moment of use) and the rig; the player
+// feed's timer `clsFrameSpark` (1 ms); the review's windows and the preview. Made by the main
+// window once it has its windows, it attaches itself to the window's core, whose own video the
+// session reads; the preview is reached through the main window when a step needs it, so it may
+// come later or not at all.
+class TmsrMainSession : private SessionScreen, private SessionSettings {
 public:
     TmsrMainSession(ScannerMainScreen& screen, const ScannerServices& services,
                     const ScannerWindows& windows);
@@ -33,7 +33,7 @@ private:
     void PumpEvents() override;
     common::MessageSink& Messages() override;
     void Sleep(int milliseconds) override;
-    void ShowCapturedFrame(const FrameBitmap& frame) override;
+    void SetFrameSparkTimer(bool on) override;
     void ShowReviewImage(const FrameBitmap& image) override;
     void MoveReviewSlider(int32_t position) override;
     void SetCompileWindowTimer(bool on) override;
@@ -51,14 +51,6 @@ private:
     RigServices RigAccess() override;
     int SettleTimeMs() override;
     common::Status ApplyMotorSettings() override;
-
-    // SessionVideo.
-    void SetFrameDelivery(bool on) override;
-    void CloseVideoMode() override;
-    void PausePlayer() override;
-    int64_t PlayerSliderPosition() override;
-    void GrabPlayerFrame(int64_t frame) override;
-    void SetFrameSparkTimer(bool on) override;
 
     void ShowImage(const FrameBitmap& image);
     ScanSession& Session();

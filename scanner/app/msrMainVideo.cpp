@@ -12,8 +12,8 @@
 #include <QScrollArea>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/windows/dcSetDevicesFormPM.h"
@@ -41,161 +41,10 @@ constexpr const char* kNeedsPlayer =
 
 } // namespace
 
-// One camera's events, handed to the units; nothing leaves the event loop.
-class TmsrMainVideo::CameraEvents : public VideoComponentEvents {
-public:
-    CameraEvents(TmsrMainVideo& video, int camera) : m_video(video), m_camera(camera) {}
-
-    void FrameCaptureCompleted(FrameBitmap frame, bool success, int64_t) override
-    {
-        Run([&] {
-            if (m_camera == 1)
-                m_video.m_live.Camera1Frame(std::move(frame), success);
-            else
-                m_video.m_live.Camera2Frame(std::move(frame), success);
-        });
-    }
-    void FrameProgress(int64_t frameNumber) override
-    {
-        if (m_camera != 1)
-            return;
-        Run([&] {
-            m_video.m_recording.FrameProgress(frameNumber);
-            // The player moves the panel's slider as it plays.
-            if (m_video.m_state.PlayerOpen && !m_video.m_state.PlayerPaused)
-                m_video.m_video.playerPanel->SetSliderPosition(frameNumber);
-        });
-    }
-    void Log(const std::string& severity, const std::string& message) override
-    {
-        Run([&] { m_video.m_live.Log(severity, message); });
-    }
-    void DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std::string& name,
-                                int) override
-    {
-        Run([&] { m_video.m_live.DeviceArrivalOrRemoval(arrival, videoDevice, name); });
-    }
-    void DeviceLost() override
-    {
-        Run([&] { m_video.m_live.DeviceLost(m_camera); });
-    }
-    void NoVideoDevices() override
-    {
-        Run([&] { m_video.m_live.NoVideoDevices(m_camera); });
-    }
-    void VideoDeviceSelected() override
-    {
-        Run([&] {
-            if (m_camera == 1)
-                m_video.m_devices.Camera1DeviceSelected();
-            else
-                m_video.m_devices.Camera2DeviceSelected();
-        });
-    }
-    // Recording, the player and re-encoding are camera 1's.
-    void DiskFull() override
-    {
-        Camera1([&] { m_video.m_recording.DiskFull(); });
-    }
-    void RecordingReadyToStart() override
-    {
-        Camera1([&] { m_video.m_recording.RecordingReadyToStart(); });
-    }
-    void RecordingStarted() override
-    {
-        Camera1([&] { m_video.m_recording.RecordingStarted(); });
-    }
-    void RecordingCompleted() override
-    {
-        Camera1([&] { m_video.m_recording.RecordingCompleted(); });
-    }
-    void CreatePreallocFileStarted() override
-    {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileStarted(); });
-    }
-    void CreatePreallocFileProgress(int percent) override
-    {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileProgress(percent); });
-    }
-    void CreatePreallocFileCompleted(bool success) override
-    {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileCompleted(success); });
-    }
-    void CopyPreallocDataStarted() override
-    {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataStarted(); });
-    }
-    void CopyPreallocDataProgress(int percent) override
-    {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataProgress(percent); });
-    }
-    void CopyPreallocDataCompleted() override
-    {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataCompleted(); });
-    }
-    // The recording shows what it records over the video image.
-    void RecordingPreview(const FrameBitmap& frame) override
-    {
-        Camera1([&] {
-            PictureFromFrame(frame, m_video.m_recordingPicture);
-            m_video.ShowVideoImage(m_video.m_recordingPicture);
-        });
-    }
-    void PlayerOpened() override
-    {
-        Camera1([&] {
-            m_video.m_player.PlayerOpened();
-            m_video.m_video.playerPanel->SetFrameRange(m_video.m_camera1.PlayerFrameCount());
-        });
-    }
-    void PlayerEndOfStream() override
-    {
-        Camera1([&] { m_video.m_player.PlayerEndOfStream(); });
-    }
-    void PlayerBufferingData(bool started) override
-    {
-        Camera1([&] { m_video.m_player.PlayerBufferingData(started); });
-    }
-    void ReencodingStarted() override
-    {
-        Camera1([&] { m_video.m_transcoding.ReencodingStarted(); });
-    }
-    void ReencodingProgress(int percent) override
-    {
-        Camera1([&] { m_video.m_transcoding.ReencodingProgress(percent); });
-    }
-    void ReencodingCompleted(bool success) override
-    {
-        Camera1([&] { m_video.m_transcoding.ReencodingCompleted(success); });
-    }
-
-private:
-    template <class Work> void Run(Work&& work) { m_video.Guarded(std::forward<Work>(work)); }
-    template <class Work> void Camera1(Work&& work)
-    {
-        if (m_camera == 1)
-            Run(std::forward<Work>(work));
-    }
-
-    TmsrMainVideo& m_video;
-    int m_camera;
-};
-
 TmsrMainVideo::TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& services,
-                             const ScannerWindows& windows, VideoComponent& camera1,
-                             VideoComponent& camera2)
+                             const ScannerWindows& windows)
     : m_screen(screen), m_services(services), m_windows(windows), m_video(windows.video),
-      m_camera1(camera1), m_camera2(camera2), m_state(screen.Core().State()),
-      m_frames(screen.Core().Frames()),
-      m_live(m_state, m_frames, screen.Core().FrameSink(), camera1, camera2, *this, Messages()),
-      m_recording(m_state, camera1, m_live, *this, Messages()),
-      m_player(m_state, camera1, m_live, *this, *this, Messages()),
-      m_transcoding(m_state, camera1, m_player, *this, Messages()),
-      m_commands(m_state, m_frames, camera1, camera2, m_live, m_recording, m_player, *this, *this,
-                 Messages()),
-      m_devices(m_state, camera1, camera2, m_live, *this, Messages()),
-      m_events1(std::make_unique<CameraEvents>(*this, 1)),
-      m_events2(std::make_unique<CameraEvents>(*this, 2))
+      m_state(screen.Core().State()), m_frames(screen.Core().Frames())
 {
     m_video.setDevice->SetHost(this);
     m_video.setDevices->SetHost(this);
@@ -203,14 +52,10 @@ TmsrMainVideo::TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& s
     m_video.playerPanel->SetHost(this);
     m_video.transcode->SetHost(this);
     m_video.enhancements->SetHost(this);
-    m_camera1.SetEvents(m_events1.get());
-    m_camera2.SetEvents(m_events2.get());
 }
 
 TmsrMainVideo::~TmsrMainVideo()
 {
-    m_camera1.SetEvents(nullptr);
-    m_camera2.SetEvents(nullptr);
     m_video.setDevice->SetHost(nullptr);
     m_video.setDevices->SetHost(nullptr);
     m_video.capturePanel->SetHost(nullptr);
@@ -219,10 +64,14 @@ TmsrMainVideo::~TmsrMainVideo()
     m_video.enhancements->SetHost(nullptr);
 }
 
-template <class Work> void TmsrMainVideo::Guarded(Work&& work)
+void TmsrMainVideo::SetVideo(ScannerVideo& video)
 {
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_screen.HandleAppException(text); });
+    m_units = &video;
+}
+
+void TmsrMainVideo::HandleAppException(const std::string& text)
+{
+    m_screen.HandleAppException(text);
 }
 
 MessageSink& TmsrMainVideo::Messages()
@@ -232,7 +81,7 @@ MessageSink& TmsrMainVideo::Messages()
 
 void TmsrMainVideo::FormShow()
 {
-    m_devices.RefreshDeviceLists();
+    Units().Devices().RefreshDeviceLists();
 }
 
 void TmsrMainVideo::ShowWindow(QWidget* window, bool shown)
@@ -252,32 +101,30 @@ void TmsrMainVideo::ShowVideoMarks()
     m_screen.VideoActions().FoldVideo1->setChecked(m_state.FoldVideoOn);
     m_screen.VideoActions().ShowVideoCapturePanel1->setChecked(m_state.CapturePanelShown);
     m_screen.VideoActions().ShowVideoPlayerPanel1->setChecked(m_state.PlayerPanelShown);
-    m_screen.VideoActions().ShowScanSessionPanel1->setChecked(m_commands.SessionPanelShown());
-    SetRotation(m_choices.rotation);
-    const VideoPicture picture = m_camera1.Picture();
+    m_screen.VideoActions().ShowScanSessionPanel1->setChecked(
+        Units().Commands().SessionPanelShown());
+    SetRotationMarks(Units().Rotation());
+    const VideoPicture picture = Units().Camera1().Picture();
     SetFlipMarks(picture.flipHorizontal, picture.flipVertical);
 }
 
 void TmsrMainVideo::TranscodeVideoCommand()
 {
-    SetCodecList(m_camera1.VideoCompressorList());
+    SetCodecList(Units().Camera1().VideoCompressorList());
     TranscodeButton();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Live video
+// The main window and the review's windows
 
 void TmsrMainVideo::ShowStatus(int panel, const std::string& text)
 {
     m_screen.ShowStatus(panel, ToQString(text));
 }
 
-const LiveVideoChoices& TmsrMainVideo::Choices()
+void TmsrMainVideo::SetWindowCaption(const std::string& caption)
 {
-    m_choices.hideVideo1 = m_video.capturePanel->CheckBox1->isChecked();
-    m_choices.hideVideo2 = m_video.capturePanel->CheckBox2->isChecked();
-    m_choices.areaOfInterest = m_state.AoiWindow.area;
-    return m_choices;
+    m_screen.Window()->setWindowTitle(ToQString(caption));
 }
 
 void TmsrMainVideo::ToggleGraphicsMode()
@@ -285,39 +132,19 @@ void TmsrMainVideo::ToggleGraphicsMode()
     m_screen.ToggleViewMode();
 }
 
-void TmsrMainVideo::ClosePlayer()
-{
-    if (m_state.PlayerPanelShown)
-        m_commands.TogglePlayerPanel();
-    m_player.ClosePlayer();
-}
-
 void TmsrMainVideo::ApplyVideoImageLayout(int frameWidth, int frameHeight)
 {
     m_screen.ApplyVideoImageLayout(frameWidth, frameHeight);
 }
 
-void TmsrMainVideo::StopForTexture()
+void TmsrMainVideo::LayoutVideoPanel(VideoRotation rotation)
 {
-    if (m_state.SecondCameraOn)
-        m_live.StopSecondCamera();
-    if (m_state.LiveVideoOn) {
-        m_live.StopLiveVideo();
-        if (m_state.CapturePanelShown)
-            m_commands.ToggleCapturePanel();
-    }
-    if (m_state.PlayerOpen)
-        ClosePlayer();
+    m_screen.Review().LayoutVideoPanel(rotation);
 }
 
-void TmsrMainVideo::LayoutVideoPanel()
+void TmsrMainVideo::SetAoiRanges(VideoRotation rotation)
 {
-    m_screen.Review().LayoutVideoPanel(m_choices.rotation);
-}
-
-void TmsrMainVideo::SetAoiRanges()
-{
-    m_screen.Review().SetAoiRanges(m_choices.rotation);
+    m_screen.Review().SetAoiRanges(rotation);
 }
 
 void TmsrMainVideo::ResetCompileSettingsSliders(int frameWidth)
@@ -328,68 +155,6 @@ void TmsrMainVideo::ResetCompileSettingsSliders(int frameWidth)
 void TmsrMainVideo::SetCompileOrientation(int index)
 {
     m_screen.Review().SetCompileOrientation(index);
-}
-
-void TmsrMainVideo::DrawCenterMarker(int32_t column)
-{
-    // A picture already marked there (a paused player's) is not converted again every tick.
-    if (m_frames.DisplayFrame.Empty() || column == m_markedColumn)
-        return;
-    DrawPictureColumnMarker(m_frames.DisplayFrame, column);
-    ShowVideoImage(m_frames.DisplayFrame);
-    m_markedColumn = column;
-}
-
-void TmsrMainVideo::FreePreviewModel()
-{
-    m_screen.Core().FreePreviewModel();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Scan session
-
-void TmsrMainVideo::SetSessionFrameDelivery(bool on)
-{
-    if (m_state.LiveVideoOn || m_state.PlayerOpen)
-        m_camera1.SetFrameDelivery(on);
-}
-
-void TmsrMainVideo::ShowSessionFrame(const FrameBitmap& frame)
-{
-    PictureFromFrame(frame, m_sessionPicture);
-    ShowVideoImage(m_sessionPicture);
-    Repaint();
-}
-
-void TmsrMainVideo::CloseVideoMode()
-{
-    ShowStatus(1, " Closing Video Mode");
-    if (m_state.PlayerOpen) {
-        m_player.ClosePlayer();
-        if (m_state.PlayerPanelShown)
-            m_commands.TogglePlayerPanel();
-    }
-    if (m_state.LiveVideoOn) {
-        m_live.StopLiveVideo();
-        if (m_state.CapturePanelShown)
-            m_commands.ToggleCapturePanel();
-    }
-}
-
-void TmsrMainVideo::PauseSessionPlayer()
-{
-    if (m_state.PlayerOpen && !m_state.PlayerPaused)
-        m_player.TogglePlayerPause();
-}
-
-int64_t TmsrMainVideo::SessionPlayerSlider()
-{
-    return PlayerSliderPosition();
-}
-
-void TmsrMainVideo::GrabSessionPlayerFrame(int64_t frame)
-{
-    m_player.GrabPlayerFrame(frame, false);
 }
 
 void TmsrMainVideo::SetCamera1Caption(const std::string& text)
@@ -403,22 +168,11 @@ void TmsrMainVideo::SetCamera2Caption(const std::string& text)
     m_video.capturePanel->Button9->setText(ToQString(text));
 }
 
-void TmsrMainVideo::SetRotation(VideoRotation rotation)
+void TmsrMainVideo::SetRotationMarks(VideoRotation rotation)
 {
-    m_choices.rotation = rotation;
     m_screen.VideoActions().NoRotation1->setChecked(rotation == VideoRotation::None);
     m_screen.VideoActions().CW1->setChecked(rotation == VideoRotation::CW);
     m_screen.VideoActions().CCW1->setChecked(rotation == VideoRotation::CCW);
-}
-
-void TmsrMainVideo::ToggleCapturePanel()
-{
-    m_commands.ToggleCapturePanel();
-}
-
-void TmsrMainVideo::ToggleFoldVideo()
-{
-    m_commands.ToggleFoldVideo();
 }
 
 void TmsrMainVideo::DrawHistogram()
@@ -430,7 +184,6 @@ void TmsrMainVideo::ShowVideoImage(const DisplayPicture& picture)
 {
     m_screen.ViewArea().Image1->CopyPicture(picture.pixels.data(), picture.width, picture.height);
     m_screen.ViewArea().Image1->update();
-    m_markedColumn = -1; // a new picture comes without the centre marker
 }
 
 void TmsrMainVideo::Repaint()
@@ -438,9 +191,10 @@ void TmsrMainVideo::Repaint()
     m_screen.ViewArea().Image1->update();
 }
 
-void TmsrMainVideo::RefreshDeviceLists()
+bool TmsrMainVideo::HideVideoChecked(int camera)
 {
-    m_devices.RefreshDeviceLists();
+    return (camera == 1 ? m_video.capturePanel->CheckBox1 : m_video.capturePanel->CheckBox2)
+        ->isChecked();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,11 +213,6 @@ void TmsrMainVideo::SetRecordCaptions(bool recordingRuns)
     m_screen.VideoActions().RecordVideo1->setText(recordingRuns ? "Stop Recording"
                                                                 : "Record Video");
     m_video.capturePanel->Button8->setText(recordingRuns ? "Stop" : "Record");
-}
-
-void TmsrMainVideo::CloseSetDeviceForm()
-{
-    m_video.setDevice->close();
 }
 
 bool TmsrMainVideo::Camera1DeinterlaceChecked()
@@ -503,11 +252,6 @@ Result<std::string> TmsrMainVideo::ChooseVideoFile(const std::string& folder)
         [&] { return m_services.chooseVideoFile(m_screen.Window(), ToQString(folder)); });
 }
 
-void TmsrMainVideo::SetWindowCaption(const std::string& caption)
-{
-    m_screen.Window()->setWindowTitle(ToQString(caption));
-}
-
 void TmsrMainVideo::SetPlayCaptions(bool running)
 {
     m_screen.VideoActions().Play1->setText(running ? "Pause" : "Play");
@@ -517,11 +261,6 @@ void TmsrMainVideo::SetPlayCaptions(bool running)
 void TmsrMainVideo::SetPlayerInfo(const std::string& text)
 {
     m_video.playerPanel->Label2->setText(ToQString(text));
-}
-
-void TmsrMainVideo::TogglePlayerPanel()
-{
-    m_commands.TogglePlayerPanel();
 }
 
 void TmsrMainVideo::SetCodecList(const std::vector<std::string>& codecs)
@@ -535,6 +274,16 @@ void TmsrMainVideo::SetCodecList(const std::vector<std::string>& codecs)
 int64_t TmsrMainVideo::PlayerSliderPosition()
 {
     return m_video.playerPanel->SliderPosition();
+}
+
+void TmsrMainVideo::SetPlayerSliderPosition(int64_t frame)
+{
+    m_video.playerPanel->SetSliderPosition(frame);
+}
+
+void TmsrMainVideo::SetPlayerFrameRange(int64_t frames)
+{
+    m_video.playerPanel->SetFrameRange(frames);
 }
 
 void TmsrMainVideo::SetStartLabel(const std::string& text)
@@ -624,16 +373,6 @@ void TmsrMainVideo::Pause(int milliseconds)
         m_services.sleeper->Sleep(milliseconds);
 }
 
-void TmsrMainVideo::ShowSetDeviceForm()
-{
-    m_devices.ShowSetDeviceForm();
-}
-
-void TmsrMainVideo::ShowSetDevicesForm()
-{
-    m_devices.ShowSetDevicesForm();
-}
-
 Result<std::string> TmsrMainVideo::ChooseSnapshotFile(const std::string& folder,
                                                       const std::string& title)
 {
@@ -696,19 +435,19 @@ int TmsrMainVideo::DualCamera1Selection()
 void TmsrMainVideo::CameraChoice(int camera, CameraList list, int index)
 {
     if (camera == 1)
-        m_devices.Camera1Choice(list, index);
+        Units().Devices().Camera1Choice(list, index);
     else
-        m_devices.Camera2Choice(list, index);
+        Units().Devices().Camera2Choice(list, index);
 }
 
 void TmsrMainVideo::Camera1VideoButton()
 {
-    m_devices.Camera1VideoButton();
+    Units().Devices().Camera1VideoButton();
 }
 
 void TmsrMainVideo::DeinterlaceChanged(bool on)
 {
-    m_commands.SetDeinterlacing(on);
+    Units().Commands().SetDeinterlacing(on);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -716,48 +455,48 @@ void TmsrMainVideo::DeinterlaceChanged(bool on)
 
 void TmsrMainVideo::DualCameraButton()
 {
-    m_commands.ToggleDualCamera();
+    Units().Commands().ToggleDualCamera();
 }
 
 void TmsrMainVideo::SetDeviceButton()
 {
-    m_commands.SetDeviceButton();
+    Units().Commands().SetDeviceButton();
 }
 
 void TmsrMainVideo::FoldButton()
 {
-    m_commands.FoldButton();
+    Units().Commands().FoldButton();
 }
 
 void TmsrMainVideo::Camera1Button()
 {
-    m_commands.Camera1Button();
+    Units().Commands().Camera1Button();
 }
 
 void TmsrMainVideo::Camera1ControlsButton(bool advanced)
 {
     if (!m_state.Recording)
-        m_commands.ShowCameraControls(1, advanced);
+        Units().Commands().ShowCameraControls(1, advanced);
 }
 
 void TmsrMainVideo::SetFileNameButton()
 {
-    m_commands.SetFileNameButton();
+    Units().Commands().SetFileNameButton();
 }
 
 void TmsrMainVideo::RecordButton()
 {
-    m_commands.RecordButton();
+    Units().Commands().RecordButton();
 }
 
 void TmsrMainVideo::Camera2Button()
 {
-    m_commands.Camera2Button();
+    Units().Commands().Camera2Button();
 }
 
 void TmsrMainVideo::Camera2ControlsButton(bool advanced)
 {
-    m_commands.Camera2ControlsButton(advanced);
+    Units().Commands().Camera2ControlsButton(advanced);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -765,17 +504,17 @@ void TmsrMainVideo::Camera2ControlsButton(bool advanced)
 
 void TmsrMainVideo::OpenButton()
 {
-    m_player.OpenVideoFile();
+    Units().Player().OpenVideoFile();
 }
 
 void TmsrMainVideo::PlayButton()
 {
-    m_player.TogglePlayerPause();
+    Units().Player().TogglePlayerPause();
 }
 
 void TmsrMainVideo::CloseButton()
 {
-    m_player.CloseCommand();
+    Units().Player().CloseCommand();
 }
 
 void TmsrMainVideo::TranscodeButton()
@@ -789,17 +528,17 @@ void TmsrMainVideo::TranscodeButton()
 void TmsrMainVideo::PlayerFoldButton()
 {
     if (m_state.PlayerOpen && !m_state.Recording)
-        m_commands.ToggleFoldVideo();
+        Units().Commands().ToggleFoldVideo();
 }
 
 void TmsrMainVideo::SliderEntered()
 {
-    m_player.SliderEntered();
+    Units().Player().SliderEntered();
 }
 
 void TmsrMainVideo::SliderMoved(int64_t position)
 {
-    m_player.SliderMoved(position);
+    Units().Player().SliderMoved(position);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -808,17 +547,17 @@ void TmsrMainVideo::SliderMoved(int64_t position)
 void TmsrMainVideo::TranscodeWindowShown()
 {
     SetProgressBar(0);
-    SetCodecList(m_camera1.VideoCompressorList());
+    SetCodecList(Units().Camera1().VideoCompressorList());
     if (m_state.PlayerOpen) {
         const std::string name =
-            std::filesystem::path(m_player.PlayerFileName()).filename().string();
+            std::filesystem::path(Units().Player().PlayerFileName()).filename().string();
         m_video.transcode->setWindowTitle(ToQString("Transcode Video " + name));
     }
 }
 
 void TmsrMainVideo::CodecChosen(int index)
 {
-    m_camera1.SelectVideoCompressor(index);
+    Units().Camera1().SelectVideoCompressor(index);
 }
 
 void TmsrMainVideo::SettingsButton()
@@ -827,27 +566,27 @@ void TmsrMainVideo::SettingsButton()
         Messages().ShowMessage("Compressor Settings Dialog Requires that Video Player is Closed",
                                MessageIcon::Information);
     else
-        m_camera1.ShowDeviceDialog(DeviceDialogKind::Compressor);
+        Units().Camera1().ShowDeviceDialog(DeviceDialogKind::Compressor);
 }
 
 void TmsrMainVideo::StartFrameButton()
 {
-    m_transcoding.StartFrameClick();
+    Units().Transcoding().StartFrameClick();
 }
 
 void TmsrMainVideo::StopFrameButton()
 {
-    m_transcoding.StopFrameClick();
+    Units().Transcoding().StopFrameClick();
 }
 
 void TmsrMainVideo::ResetButton()
 {
-    m_transcoding.ResetClick();
+    Units().Transcoding().ResetClick();
 }
 
 void TmsrMainVideo::StartStopButton()
 {
-    m_transcoding.TranscodeClick();
+    Units().Transcoding().TranscodeClick();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -855,7 +594,7 @@ void TmsrMainVideo::StartStopButton()
 
 VideoComponent* TmsrMainVideo::Camera(int camera)
 {
-    return camera == 2 ? &m_camera2 : &m_camera1;
+    return camera == 2 ? &Units().Camera2() : &Units().Camera1();
 }
 
 const FrameBitmap* TmsrMainVideo::HistogramSource(int camera)

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/preview/objExporterPM.h"

@@ -17,8 +17,8 @@
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "scanner/preview/msrGLContextCheck.h"
 #include "shared/gtLogoDataPM.h"
 

@@ -215,7 +215,6 @@ public:
     void PausePlayer() override {}
     int64_t PlayerSliderPosition() override { return 0; }
     void GrabPlayerFrame(int64_t) override {}
-    void SetFrameSparkTimer(bool) override {}
 
     ScriptedSink sink;
     ScannerCore* core = nullptr;
@@ -283,7 +282,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
 
     // The scanner's core, as the main window holds it, with the rig around it.
     ScannerCore core;
-    core.Attach(host, host, host, nullptr);
+    core.Attach(host, host, &host, nullptr);
     host.core = &core;
     host.sink.preview = setup.buildPreview;
     ScannerState& state = core.State();

@@ -9,8 +9,8 @@
 #include <QSlider>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "common/qt/RunGuarded.h"
 #include "scanner/acquisition/review/clsAreaOfInterestRules.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
-#include "common/qt/RunGuarded.h"
 #include "scanner/acquisition/review/clsCompileSettingsRules.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 

@@ -6,7 +6,7 @@
 
 #include <QRect>
 
-#include "common/qt/RunGuarded.h"
+#include "common/RunGuarded.h"
 
 class QAbstractButton;
 class QComboBox;

@@ -16,9 +16,9 @@
 #include <QTabWidget>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
-#include "common/qt/RunGuarded.h"
 #include "scanner/acquisition/rig/pciMotorSettingsFile.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
