@@ -74,6 +74,16 @@ void ScannerCore::AttachVideo(VideoComponent& camera1, VideoComponent& camera2, 
                                        messages, [this] { FreePreviewModel(); });
 }
 
+void ScannerCore::AttachFiles(ScanFilesHost& screen, MessageSink& messages)
+{
+    m_files = std::make_unique<ScanFiles>(m_state, screen, messages);
+}
+
+void ScannerCore::DetachFiles()
+{
+    m_files.reset();
+}
+
 void ScannerCore::DetachVideo()
 {
     m_scannerVideo.reset();

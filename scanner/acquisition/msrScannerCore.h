@@ -9,6 +9,7 @@
 #include "common/Status.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/session/msrScanSession.h"
+#include "scanner/acquisition/shell/msrScanFiles.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
 #include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/acquisition/video/msrSessionVideo.h"
@@ -114,6 +115,13 @@ public:
     // Null until AttachVideo.
     ScannerVideo* Video() { return m_scannerVideo.get(); }
 
+    // The File menu's scan, texture, frame and OBJ files over `screen` (its dialogs, progress,
+    // the preview and the texture view); the screen outlives them or DetachFiles.
+    void AttachFiles(ScanFilesHost& screen, common::MessageSink& messages);
+    void DetachFiles();
+    // Null until AttachFiles.
+    ScanFiles* Files() { return m_files.get(); }
+
     ScannerState& State() { return m_state; }
     const ScannerState& State() const { return m_state; }
     LiveVideoFrames& Frames() { return m_frames; }
@@ -189,6 +197,7 @@ private:
     SessionSettings* m_settings;
     SessionVideo* m_video = nullptr; // null: m_scannerVideo, when there is one
     std::unique_ptr<ScannerVideo> m_scannerVideo;
+    std::unique_ptr<ScanFiles> m_files;
     platform::ScreenSaverInhibitor* m_screenSaver = nullptr;
 };
 

@@ -18,8 +18,7 @@ namespace scanner {
 
 TmsrMainFiles::TmsrMainFiles(ScannerMainScreen& screen, const ScannerServices& services,
                              const ScannerWindows& windows)
-    : m_screen(screen), m_services(services), m_windows(windows),
-      m_files(screen.Core().State(), *this, *services.messages)
+    : m_screen(screen), m_services(services), m_windows(windows)
 {
 }
 

@@ -8,16 +8,14 @@ class ScannerMainScreen;
 struct ScannerServices;
 struct ScannerWindows;
 
-// The main window's File menu commands for scan, texture, frame and OBJ files: the Qt-free
-// ScanFiles over the window, its dialogs, its progress window and its preview.
-class TmsrMainFiles : private ScanFilesHost {
+// The screen of the core's scan, texture, frame and OBJ files in the main window: its dialogs,
+// status panels, progress window, preview and texture view. Made by the main window, which
+// attaches it to the core; it outlives the core's files.
+class TmsrMainFiles : public ScanFilesHost {
 public:
     TmsrMainFiles(ScannerMainScreen& screen, const ScannerServices& services,
                   const ScannerWindows& windows);
 
-    ScanFiles& Files() { return m_files; }
-
-private:
     // ScanFilesHost.
     common::Result<std::string> ChooseFile(const FileDialogRequest& request) override;
     common::Result<std::string> ChooseFolder(const std::string& title) override;
@@ -39,7 +37,6 @@ private:
     ScannerMainScreen& m_screen;
     const ScannerServices& m_services;
     const ScannerWindows& m_windows;
-    ScanFiles m_files;
 };
 
 } // namespace scanner

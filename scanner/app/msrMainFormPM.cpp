@@ -121,6 +121,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     gtForceRepaint->setInterval(kRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     m_files = std::make_unique<TmsrMainFiles>(*this, m_services, m_windows);
+    m_core.AttachFiles(*m_files, *m_services.messages);
     // The preview paints and turns its scene by 0.25 degree a tick while AutoRotateOn.
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
@@ -135,6 +136,7 @@ TmsrMainForm::~TmsrMainForm()
     m_session.reset();
     m_core.DetachVideo();
     m_video.reset();
+    m_core.DetachFiles();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
 }
@@ -445,10 +447,10 @@ bool TmsrMainForm::CloseConfirmed()
 {
     switch (AskToCloseScanner(m_state, *m_services.messages)) {
     case CloseAnswer::SaveScan:
-        m_files->Files().SaveScan();
+        Files().SaveScan();
         return false;
     case CloseAnswer::SaveTexture:
-        m_files->Files().SaveTexture();
+        Files().SaveTexture();
         return false;
     case CloseAnswer::Stay:
         return false;
@@ -569,7 +571,7 @@ void TmsrMainForm::OpenScan1Click()
         ShowStatus(2, " 3D Preview Not Available");
         return;
     }
-    m_files->Files().OpenScan1Click();
+    Files().OpenScan1Click();
 }
 
 void TmsrMainForm::ToggleViewMode()

@@ -67,8 +67,8 @@ public:
     // Player > "Transcode Video".
     void TranscodeVideoCommand();
     ScannerVideo* Video() override { return m_core.Video(); }
-    // The File menu's scan, texture, frame and OBJ commands.
-    TmsrMainFiles& Files() override { return *m_files; }
+    // The File menu's scan, texture, frame and OBJ commands: the core's.
+    ScanFiles& Files() override { return *m_core.Files(); }
     // The frame review: the compile and area-of-interest windows' host and the panel's layout.
     TmsrMainReview& Review() override { return *m_review; }
     ScannerPreview& Preview() override { return *m_preview; }
@@ -233,7 +233,7 @@ private:
     bool m_shutDown = false; // ShutDownScanner ran
     std::unique_ptr<TmsrMainReview> m_review;
     std::unique_ptr<TmsrMainVideo> m_video; // the video's screen
-    std::unique_ptr<TmsrMainFiles> m_files;
+    std::unique_ptr<TmsrMainFiles> m_files; // the files' screen
     // After the video: it goes first and its capture handlers with it.
     std::unique_ptr<TmsrMainSession> m_session;
 };

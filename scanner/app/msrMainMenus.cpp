@@ -35,14 +35,13 @@ void TmsrMainForm::AddFileMenu()
     MenuItems items(form, file);
     items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScan1Click(); });
     items.Add(f->OpenTexture1, "OpenTexture1", "Open Texture",
-              [f] { f->Files().Files().OpenTexture1Click(); });
-    items.Add(f->SaveScan1, "SaveScan1", "Save Scan", [f] { f->Files().Files().SaveScan1Click(); });
+              [f] { f->Files().OpenTexture1Click(); });
+    items.Add(f->SaveScan1, "SaveScan1", "Save Scan", [f] { f->Files().SaveScan1Click(); });
     items.Add(f->SaveTexture1, "SaveTexture1", "Save Texture",
-              [f] { f->Files().Files().SaveTexture1Click(); });
+              [f] { f->Files().SaveTexture1Click(); });
     items.Add(f->SaveScanFrames1, "SaveScanFrames1", "Save Scan Frames",
-              [f] { f->Files().Files().SaveScanFrames1Click(); });
-    items.Add(f->SaveOBJ1, "SaveOBJ1", "Export as OBJ",
-              [f] { f->Files().Files().SaveOBJ1Click(); });
+              [f] { f->Files().SaveScanFrames1Click(); });
+    items.Add(f->SaveOBJ1, "SaveOBJ1", "Export as OBJ", [f] { f->Files().SaveOBJ1Click(); });
     items.Add(f->SnapShotFrame1, "SnapShotFrame1", "Snap Shot Frame",
               OnVideo(f, [](ScannerVideo& v) { v.Commands().TakeSnapShot(); }));
     file->addSeparator();

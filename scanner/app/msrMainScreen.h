@@ -19,7 +19,7 @@ namespace scanner {
 class ScannerCore;
 class ScannerPreview;
 class ScannerVideo;
-class TmsrMainFiles;
+class ScanFiles;
 class TmsrMainReview;
 
 // The widgets of the main window's view area: the client area, the scroll box `ScrollBox1`,
@@ -57,7 +57,7 @@ public:
     virtual ScannerCore& Core() = 0;
     virtual ScannerPreview& Preview() = 0;
     virtual TmsrMainReview& Review() = 0;
-    virtual TmsrMainFiles& Files() = 0;
+    virtual ScanFiles& Files() = 0;
     // The core's video; null without video components.
     virtual ScannerVideo* Video() = 0;
 

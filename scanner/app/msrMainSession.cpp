@@ -206,7 +206,7 @@ void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)
     // keep the video's.
     m_screen.Core().State().ShownStripWidth = strip.width;
     m_screen.Core().State().ShownStripHeight = strip.height;
-    m_screen.Files().Files().InitTextureMode(strip.width, strip.height);
+    m_screen.Files().InitTextureMode(strip.width, strip.height);
     ShowImage(strip);
 }
 
