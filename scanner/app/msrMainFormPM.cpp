@@ -641,7 +641,7 @@ void TmsrMainForm::SetPriority(ProcessPriority priority)
     const shared::PriorityChange change = shared::ChangePriority(
         *m_services.messages, *m_services.desktop, kRealTimeQuestion, m_priority, priority);
     if (change.tried)
-        PriorityRefusal = change.refusal;
+        m_priorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
     ShowPriorityMarks(m_priority);

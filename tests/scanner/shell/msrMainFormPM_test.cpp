@@ -320,7 +320,7 @@ TEST(ScannerPriority, ARefusalKeepsThePreviousMarkAndSaysWhy)
     EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
     EXPECT_FALSE(Child<QAction>(*h.form, "High1")->isChecked());
     EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
-    EXPECT_NE(h.form->PriorityRefusal.indexOf("Permission denied"), -1);
+    EXPECT_NE(h.form->LastPriorityRefusal().indexOf("Permission denied"), -1);
 
     h.messages.answers = {MessageAnswer::Yes};
     Child<QAction>(*h.form, "RealTime1")->trigger();
