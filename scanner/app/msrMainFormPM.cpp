@@ -113,11 +113,13 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     const int widths[3] = {160, 400, 50};
     for (std::size_t i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setObjectName("StatusPanel" + QString::number(i));
         StatusPanels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
 
     gtForceRepaint = new QTimer(this);
+    gtForceRepaint->setObjectName("gtForceRepaint");
     gtForceRepaint->setInterval(kRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     m_files = std::make_unique<TmsrMainFiles>(*this, m_services, m_windows);
@@ -651,7 +653,7 @@ void TmsrMainForm::SetPriority(ProcessPriority priority)
     const shared::PriorityChange change = shared::ChangePriority(
         *m_services.messages, *m_services.desktop, kRealTimeQuestion, m_priority, priority);
     if (change.tried)
-        PriorityRefusal = change.refusal;
+        m_priorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
     ShowPriorityMarks(m_priority);

@@ -149,38 +149,12 @@ public:
     QString PanelText(int panel) const;
     bool Closing() const { return m_closing; }
     bool PresenceHeld() const { return m_presence.Held(); }
-
-    // Components.
-    QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel1 = nullptr;                // the view's panel; the preview puts its view in it
-    common::StretchedImage* Image1 = nullptr; // the video image on Panel1, outside graphics mode
-    std::array<QLabel*, 3> StatusPanels{};
-    QTimer* gtForceRepaint = nullptr;
-    QAction *OpenScan1 = nullptr, *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr,
-            *Exit1 = nullptr;
-    QAction *Surface1 = nullptr, *Wire1 = nullptr, *ResetView1 = nullptr, *Color1 = nullptr,
-            *AutoRotate1 = nullptr, *PreSmooth1 = nullptr, *SetGraphicsMode1 = nullptr;
-    QAction *SystemOverview1 = nullptr, *License1 = nullptr, *Disclaimer1 = nullptr,
-            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
-            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
-    QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
-    QAction *OpenTexture1 = nullptr, *SaveScan1 = nullptr, *SaveTexture1 = nullptr,
-            *SaveScanFrames1 = nullptr, *SaveOBJ1 = nullptr;
-    QAction *Process1 = nullptr, *Compiler1 = nullptr, *DeviceInterface1 = nullptr,
-            *Initialize1 = nullptr, *StartScan1 = nullptr, *StopScan1 = nullptr,
-            *CompileScan1 = nullptr, *Cancel1 = nullptr;
-    QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
-            *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
-            *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
-            *ShowVideoCapturePanel1 = nullptr;
-    QAction *OpenVideoFile1 = nullptr, *Play1 = nullptr, *Close1 = nullptr,
-            *TranscodeVideo1 = nullptr, *ShowVideoPlayerPanel1 = nullptr;
-    QAction *FoldVideo1 = nullptr, *NoRotation1 = nullptr, *CW1 = nullptr, *CCW1 = nullptr,
-            *Horizontal1 = nullptr, *Vertical1 = nullptr, *SetAOI1 = nullptr,
-            *Enhancements1 = nullptr;
-
-    // The system's reason when the last priority change was refused.
-    QString PriorityRefusal;
+    // The window's one repaint timer (`gtForceRepaint`): the preview paints and turns on its
+    // ticks.
+    QTimer& RepaintTimer() { return *gtForceRepaint; }
+    // The system's reason when the last priority change put to it was refused; empty when that
+    // change went through.
+    const QString& LastPriorityRefusal() const { return m_priorityRefusal; }
 
 signals:
     // A status panel got a new text (panel 0, 1 or 2).
@@ -220,6 +194,35 @@ private:
     bool CloseConfirmed();
     std::vector<std::string> PendingGLErrors();
 
+    // Components. Each carries its own name as its object name.
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel1 = nullptr;                // the view's panel; the preview puts its view in it
+    common::StretchedImage* Image1 = nullptr; // the video image on Panel1, outside graphics mode
+    std::array<QLabel*, 3> StatusPanels{};
+    QTimer* gtForceRepaint = nullptr;
+    QAction *OpenScan1 = nullptr, *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr,
+            *Exit1 = nullptr;
+    QAction *Surface1 = nullptr, *Wire1 = nullptr, *ResetView1 = nullptr, *Color1 = nullptr,
+            *AutoRotate1 = nullptr, *PreSmooth1 = nullptr, *SetGraphicsMode1 = nullptr;
+    QAction *SystemOverview1 = nullptr, *License1 = nullptr, *Disclaimer1 = nullptr,
+            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinHarbeltForum1 = nullptr,
+            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
+    QAction *SnapShotFrame1 = nullptr, *ShowScanSessionPanel1 = nullptr;
+    QAction *OpenTexture1 = nullptr, *SaveScan1 = nullptr, *SaveTexture1 = nullptr,
+            *SaveScanFrames1 = nullptr, *SaveOBJ1 = nullptr;
+    QAction *Process1 = nullptr, *Compiler1 = nullptr, *DeviceInterface1 = nullptr,
+            *Initialize1 = nullptr, *StartScan1 = nullptr, *StopScan1 = nullptr,
+            *CompileScan1 = nullptr, *Cancel1 = nullptr;
+    QAction *SetDevice1 = nullptr, *VideoOn1 = nullptr, *VideoOff1 = nullptr,
+            *StandardControls1 = nullptr, *AdvancedControls1 = nullptr,
+            *SetVideoFilename1 = nullptr, *RecordVideo1 = nullptr, *SetDevices1 = nullptr,
+            *ShowVideoCapturePanel1 = nullptr;
+    QAction *OpenVideoFile1 = nullptr, *Play1 = nullptr, *Close1 = nullptr,
+            *TranscodeVideo1 = nullptr, *ShowVideoPlayerPanel1 = nullptr;
+    QAction *FoldVideo1 = nullptr, *NoRotation1 = nullptr, *CW1 = nullptr, *CCW1 = nullptr,
+            *Horizontal1 = nullptr, *Vertical1 = nullptr, *SetAOI1 = nullptr,
+            *Enhancements1 = nullptr;
+
     ScannerServices m_services;
     ScannerCore m_core;
     ScannerState& m_state = m_core.State();
@@ -228,6 +231,7 @@ private:
     ScannerPreview* m_preview = &m_noPreview;
     platform::PresenceLock m_presence;
     shared::ProcessPriority m_priority = shared::ProcessPriority::Normal;
+    QString m_priorityRefusal;
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;  // FormClose ran: resizes change nothing any more
     bool m_shutDown = false; // ShutDownScanner ran

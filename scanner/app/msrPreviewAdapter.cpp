@@ -26,7 +26,7 @@ TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources&
                                        MessageSink& messages)
     : m_form(form), m_colors(colors), m_messages(messages), m_store(form.Core().PreviewModel()),
       m_view(m_preview, form.State(), m_store, *this, messages, form.ViewPanel(),
-             form.State().DataRoot, *form.gtForceRepaint)
+             form.State().DataRoot, form.RepaintTimer())
 {
 }
 
@@ -125,7 +125,7 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
             PanelResized();
             state.GraphicsMode = true;
             // The view takes the panel: the video image (live, reviewed or a texture) goes.
-            m_form.Image1->hide();
+            m_form.ViewArea().Image1->hide();
             if (m_store.ModelAllocated && (state.ScanResultPresent || state.ModelFromFile)) {
                 m_view.ShowModel();
                 state.ModelFromFile = false;

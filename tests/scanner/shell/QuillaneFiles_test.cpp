@@ -18,6 +18,7 @@
 
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "viewer/docDocumentsFormPM.h"
@@ -52,13 +53,13 @@ protected:
 
 TEST_F(QuillaneFiles, SaveScanAndSaveTextureCopyTheResultsOrSayWhatIsMissing)
 {
-    h.form->SaveTexture1->trigger();
+    Child<QAction>(*h.form, "SaveTexture1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"No Data Available for Saving as Texture File"});
     WriteFileBytes(Root() / "data" / "slm", "2 4 6 0 30 0 1 2 X\r\n");
     h.form->State().ScanResultPresent = true;
     h.chosenFile = QString::fromStdString((user / "bust").string());
-    h.form->SaveScan1->trigger();
+    Child<QAction>(*h.form, "SaveScan1")->trigger();
     EXPECT_EQ(ReadFileBytes(user / "bust.rsd"), "2 4 6 0 30 0 1 2 X\r\n");
     EXPECT_TRUE(h.form->State().ScanResultSaved);
     EXPECT_EQ(h.form->PanelText(1).toStdString(),
@@ -68,7 +69,7 @@ TEST_F(QuillaneFiles, SaveScanAndSaveTextureCopyTheResultsOrSayWhatIsMissing)
     // A folder that is not there: the failure is said and the result stays unsaved.
     h.form->State().ScanResultSaved = false;
     h.chosenFile = QString::fromStdString((user / "gone" / "bust").string());
-    h.form->SaveScan1->trigger();
+    Child<QAction>(*h.form, "SaveScan1")->trigger();
     EXPECT_EQ(h.messages.Texts().back(), "RSD File Saving Failed");
     EXPECT_FALSE(h.form->State().ScanResultSaved);
 }
@@ -77,16 +78,16 @@ TEST_F(QuillaneFiles, AnOpenedTextureFillsTheVideoPanel)
 {
     ASSERT_TRUE(SaveJpegFile(Stripes(120, 60, 0), user / "strip.jpg", 95).ok);
     h.chosenFile = QString::fromStdString((user / "strip.jpg").string());
-    h.form->OpenTexture1->trigger();
+    Child<QAction>(*h.form, "OpenTexture1")->trigger();
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Texture Size 120x60");
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Texture Mode Initialized");
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Scanner  strip.jpg");
-    EXPECT_TRUE(h.form->Image1->isVisible());
-    EXPECT_EQ(h.form->Image1->Picture().size(), QSize(120, 60));
+    EXPECT_TRUE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
+    EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().size(), QSize(120, 60));
     // The panel takes the texture's shape at the scroll box's height.
-    const int box = h.form->ScrollBox1->height();
-    EXPECT_EQ(h.form->Panel1->size(), QSize(2 * box, box - 24));
+    const int box = Child<QScrollArea>(*h.form, "ScrollBox1")->height();
+    EXPECT_EQ(Child<QWidget>(*h.form, "Panel1")->size(), QSize(2 * box, box - 24));
     const common::Result<FrameBitmap> stored = LoadFrameFile(Root() / "data" / "st");
     ASSERT_TRUE(stored.status.ok);
     EXPECT_EQ(stored.value.width, 120);
@@ -112,7 +113,7 @@ TEST_F(QuillaneFiles, ExportedFramesOpenInTheViewerAndTheCopiedViewerRuns)
     std::filesystem::copy_file(built, h.temp / "program" / "Kestrune");
     h.chosenFolder = QString::fromStdString(user.Path().string());
     h.messages.answers = {MessageAnswer::Yes};
-    h.form->SaveScanFrames1->trigger();
+    Child<QAction>(*h.form, "SaveScanFrames1")->trigger();
     ASSERT_EQ(h.messages.Texts(), std::vector<std::string>{"Add Stand Alone Kestrune to Folder?"});
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(ReadFileBytes(user / (std::to_string(k) + ".jpg")),

@@ -36,6 +36,7 @@
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "scanner/rigsim/SimulatedCamera.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -158,7 +159,7 @@ protected:
     void Open(const std::filesystem::path& scan)
     {
         h.chosenFile = QString::fromStdString(scan.string());
-        h.form->OpenScan1->trigger();
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
     }
 
     // The surface format the view asks for at start-up; none: the program's default.
@@ -199,18 +200,18 @@ TEST_F(QuillanePreview, StartsInTheProgramsOrderWithTheViewOnItsPanel)
     // The view fills the main window's panel, with its context made and the logo up.
     QWidget* panel = preview->View().Panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->parentWidget(), h.form->Panel1);
-    EXPECT_EQ(panel->geometry(), h.form->Panel1->rect());
+    EXPECT_EQ(panel->parentWidget(), Child<QWidget>(*h.form, "Panel1"));
+    EXPECT_EQ(panel->geometry(), Child<QWidget>(*h.form, "Panel1")->rect());
     EXPECT_TRUE(preview->View().GL().LogoTexturesLoaded);
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " OpenGL Context Created");
-    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
 }
 
 TEST_F(QuillanePreview, StartsWithTheLogoSceneTurning)
 {
     EXPECT_TRUE(h.form->State().GraphicsMode);
     EXPECT_TRUE(h.form->State().AutoRotateOn);
-    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     EXPECT_TRUE(preview->Preview().ShowLogo);
     // The window's repaint timer turns the scene.
     EXPECT_TRUE(WaitFor([this] { return h.form->State().AutoRotateAngle >= 5.0; }));
@@ -240,14 +241,14 @@ TEST_F(QuillanePreview, OpenScanShowsThePreviewOfTheSampleScan)
 
 TEST_F(QuillanePreview, ExportAsObjWritesThePreviewThatAssimpReads)
 {
-    h.form->SaveOBJ1->trigger();
+    Child<QAction>(*h.form, "SaveOBJ1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"No Data Available for Exporting as OBJ File"});
     Open(SampleScan());
     h.messages.entries.clear();
     const std::filesystem::path obj = h.temp / "cup.obj";
     h.chosenFile = QString::fromStdString((h.temp / "cup").string());
-    h.form->SaveOBJ1->trigger();
+    Child<QAction>(*h.form, "SaveOBJ1")->trigger();
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Export Completed " + obj.string());
     EXPECT_EQ(h.dialogTitles.back(), "Export As OBJ File");
@@ -270,15 +271,15 @@ TEST_F(QuillanePreview, AScanOpenedOverATextureTakesThePanelFromIt)
     FrameBitmap texture = MakeFrame(60, 30);
     ASSERT_TRUE(SaveBmpFile(texture, h.temp / "strip.bmp").ok);
     h.chosenFile = QString::fromStdString((h.temp / "strip.bmp").string());
-    h.form->OpenTexture1->trigger();
+    Child<QAction>(*h.form, "OpenTexture1")->trigger();
     ASSERT_FALSE(h.form->State().GraphicsMode);
-    ASSERT_TRUE(h.form->Image1->isVisible());
-    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+    ASSERT_TRUE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
 
     Open(SampleScan());
     EXPECT_TRUE(h.form->State().GraphicsMode);
-    EXPECT_FALSE(h.form->Image1->isVisible());
-    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
+    EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
 }
 
@@ -287,7 +288,7 @@ TEST_F(QuillanePreview, AnObjFileThatCannotBeWrittenIsReportedAndNotCompleted)
     Open(SampleScan());
     h.messages.entries.clear();
     h.chosenFile = QString::fromStdString((h.temp / "missing" / "cup").string());
-    h.form->SaveOBJ1->trigger();
+    Child<QAction>(*h.form, "SaveOBJ1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               (std::vector<std::string>{"Could Not Save OBJ MTL File", "Could Not Save OBJ File",
                                         "OBJ File Saving Failed"}));
@@ -298,7 +299,7 @@ TEST_F(QuillanePreview, AnObjFileThatCannotBeWrittenIsReportedAndNotCompleted)
 TEST_F(QuillanePreview, TheSnapshotFlashDrawsTheSurfaceInItsOppositeColourAndLeavesTheUsers)
 {
     Open(SampleScan());
-    h.form->AutoRotate1->trigger(); // off: the frames compare at one angle
+    Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off: the frames compare at one angle
     const common::ColorEntity own = colors.ColorSettings.Surface;
     ASSERT_GT(SurfaceGreenPixels(Frame(0)), 10000);
 
@@ -317,7 +318,7 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
 {
     Open(SampleScan());
     ASSERT_FALSE(preview->Preview().ShowLogo);
-    h.form->AutoRotate1->trigger(); // off
+    Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off
     ASSERT_FALSE(h.form->State().AutoRotateOn);
 
     const std::filesystem::path broken = h.temp / "broken.rsd";
@@ -328,7 +329,7 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_TRUE(preview->Preview().PaintEnabled);
     EXPECT_TRUE(h.form->State().AutoRotateOn);
-    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
@@ -338,7 +339,7 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
     QImage frame = Frame(0);
     ASSERT_NE(frame.pixel(2, 2), frame.pixel(2, frame.height() - 3));
 
-    h.form->Color1->trigger();
+    Child<QAction>(*h.form, "Color1")->trigger();
     auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
     ASSERT_TRUE(colorWindow->isVisible());
     // Ticked, the gradient goes at the next paint, while the window is still open.
@@ -354,13 +355,13 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
 
 TEST_F(QuillanePreview, GraphicsModeSwitchesBetweenTheViewAndTheVideoPanel)
 {
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_FALSE(h.form->State().GraphicsMode);
-    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_EQ(h.form->PanelText(1), " Video Mode Initialized");
 
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_TRUE(h.form->State().GraphicsMode);
     EXPECT_TRUE(h.form->State().AutoRotateOn);
     ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
@@ -374,18 +375,18 @@ TEST_F(QuillanePreview, GraphicsModeSwitchesBetweenTheViewAndTheVideoPanel)
 TEST_F(QuillanePreview, LeavingGraphicsModeClosesTheColourWindowTheGraphicsMenuOpened)
 {
     auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
-    h.form->Color1->trigger();
+    Child<QAction>(*h.form, "Color1")->trigger();
     ASSERT_TRUE(colorWindow->isVisible());
     EXPECT_TRUE(colorWindow->ColorWindowOpen);
 
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     ASSERT_FALSE(h.form->State().GraphicsMode);
     EXPECT_FALSE(colorWindow->isVisible());
     EXPECT_FALSE(colorWindow->ColorWindowOpen);
 
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     ASSERT_TRUE(h.form->State().GraphicsMode);
-    h.form->Color1->trigger();
+    Child<QAction>(*h.form, "Color1")->trigger();
     colorWindow->close();
     EXPECT_FALSE(colorWindow->ColorWindowOpen);
 }
@@ -397,9 +398,9 @@ TEST_F(QuillanePreview, GraphicsModeShowsTheOpenedScanThenAsksToReloadIt)
     Open(SampleScan());
     ASSERT_FALSE(preview->Preview().ShowLogo);
     const auto toVideoAndBack = [this] {
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         ASSERT_FALSE(h.form->State().GraphicsMode);
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         ASSERT_TRUE(h.form->State().GraphicsMode);
     };
     h.messages.entries.clear();
@@ -429,16 +430,16 @@ TEST_F(QuillanePreview, TheWheelZoomsFromAnywhereOverTheWindow)
         QApplication::sendEvent(target, &event);
     };
     const double before = preview->View().GL().box.OrthoLeft;
-    wheel(h.form->ScrollBox1->viewport(), 120); // beside the panel
+    wheel(Child<QScrollArea>(*h.form, "ScrollBox1")->viewport(), 120); // beside the panel
     EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before / 1.2, 1e-9);
-    wheel(h.form->ScrollBox1->viewport(), -120);
+    wheel(Child<QScrollArea>(*h.form, "ScrollBox1")->viewport(), -120);
     EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before, 1e-9);
 }
 
 TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
 {
     h.messages.answers = {MessageAnswer::No};
-    h.form->Exit1->trigger();
+    Child<QAction>(*h.form, "Exit1")->trigger();
     EXPECT_TRUE(h.form->isVisible());
     EXPECT_TRUE(preview->View().GLReady());
     EXPECT_EQ(h.terminated, 0);
@@ -448,7 +449,7 @@ TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
     EXPECT_EQ(h.terminated, 1);
     // The view's context went with the shutdown.
     EXPECT_EQ(preview->View().Panel(), nullptr);
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,9 +473,11 @@ protected:
 
     void VideoOn()
     {
-        h.form->VideoOn1->trigger();
+        Child<QAction>(*h.form, "VideoOn1")->trigger();
         ASSERT_TRUE(h.form->State().LiveVideoOn);
-        ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+        ASSERT_TRUE(WaitFor([this] {
+            return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull();
+        }));
     }
 
     SimulatedCamera source1{PoseOfBoard(h.board)};
@@ -495,14 +498,14 @@ TEST_F(QuillanePreviewWithVideo, AVideoStartDropsTheEarlierPreviewModel)
 
     h.messages.entries.clear();
     h.chosenFile = QString::fromStdString((h.temp / "model").string());
-    h.form->SaveOBJ1->trigger();
+    Child<QAction>(*h.form, "SaveOBJ1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"No Data Available for Exporting as OBJ File"});
     EXPECT_FALSE(std::filesystem::exists(h.temp / "model.obj"));
 
-    h.form->VideoOff1->trigger();
+    Child<QAction>(*h.form, "VideoOff1")->trigger();
     h.messages.entries.clear();
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     ASSERT_TRUE(h.form->State().GraphicsMode);
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text; // no "Reload"
@@ -515,22 +518,22 @@ TEST_F(QuillanePreviewWithVideo, GraphicsModeStopsTheVideoItTakesThePanelFrom)
     VideoOn();
     ASSERT_TRUE(h.form->State().CapturePanelShown);
     h.messages.answers = {MessageAnswer::No};
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_FALSE(h.form->State().GraphicsMode);
     EXPECT_TRUE(h.form->State().LiveVideoOn);
 
     h.messages.entries.clear();
     h.messages.answers = {MessageAnswer::Yes};
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
     const ScannerState& state = h.form->State();
     EXPECT_TRUE(state.GraphicsMode);
-    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_FALSE(state.LiveVideoOn);
     EXPECT_FALSE(source1.Running());
     EXPECT_FALSE(state.CapturePanelShown);
     EXPECT_FALSE(h.windows->Windows().videoCapturePanel->isVisible());
-    EXPECT_FALSE(h.form->Image1->isVisible());
+    EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
     EXPECT_TRUE(h.form->PanelText(0).startsWith("Frame Size: "))
         << h.form->PanelText(0).toStdString();
 }
@@ -542,18 +545,20 @@ TEST_F(QuillanePreview, GraphicsModeLaysThePanelOutAfterATexture)
     const std::filesystem::path strip = h.temp / "strip.bmp";
     ASSERT_TRUE(SaveBmpFile(MakeFrame(100, 400), strip).ok);
     h.chosenFile = QString::fromStdString(strip.string());
-    h.form->OpenTexture1->trigger();
+    Child<QAction>(*h.form, "OpenTexture1")->trigger();
     ASSERT_FALSE(h.form->State().GraphicsMode);
-    ASSERT_LT(h.form->Panel1->width(), h.form->Panel1->height());
+    ASSERT_LT(Child<QWidget>(*h.form, "Panel1")->width(),
+              Child<QWidget>(*h.form, "Panel1")->height());
 
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     ASSERT_TRUE(h.form->State().GraphicsMode);
     // The view's layout: the scroll box's height less 24, and 4:3 of the box's height wide.
     const int boxHeight = h.form->centralWidget()->height() - 48;
-    EXPECT_EQ(h.form->Panel1->height(), boxHeight - 24);
-    EXPECT_EQ(h.form->Panel1->width(), static_cast<int>(std::lround(boxHeight * 4.0 / 3.0)));
+    EXPECT_EQ(Child<QWidget>(*h.form, "Panel1")->height(), boxHeight - 24);
+    EXPECT_EQ(Child<QWidget>(*h.form, "Panel1")->width(),
+              static_cast<int>(std::lround(boxHeight * 4.0 / 3.0)));
     ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
-    EXPECT_EQ(preview->View().Panel()->size(), h.form->Panel1->size());
+    EXPECT_EQ(preview->View().Panel()->size(), Child<QWidget>(*h.form, "Panel1")->size());
 }
 
 // A scan opened while the camera runs asks before its build takes the panel. Yes: the camera
@@ -574,7 +579,7 @@ TEST_F(QuillanePreviewWithVideo, OpenScanWithVideoOnAsksBeforeTheViewTakesThePan
             EXPECT_FALSE(state.LiveVideoOn);
             EXPECT_FALSE(source1.Running());
             EXPECT_FALSE(preview->Preview().ShowLogo);
-            EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+            EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         } else {
             EXPECT_FALSE(state.GraphicsMode);
             EXPECT_TRUE(state.LiveVideoOn);
@@ -582,7 +587,7 @@ TEST_F(QuillanePreviewWithVideo, OpenScanWithVideoOnAsksBeforeTheViewTakesThePan
             // reload it.
             h.messages.entries.clear();
             h.messages.answers = {MessageAnswer::Yes};
-            h.form->SetGraphicsMode1->trigger();
+            Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
             EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
             ASSERT_TRUE(state.GraphicsMode);
             EXPECT_FALSE(preview->Preview().ShowLogo);
@@ -595,7 +600,7 @@ TEST_F(QuillanePreviewWithVideo, OpenScanWithVideoOnAsksBeforeTheViewTakesThePan
 TEST_F(QuillanePreviewWithVideo, VideoOnClosesTheColourWindowOfTheGraphicsMenu)
 {
     auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
-    h.form->Color1->trigger();
+    Child<QAction>(*h.form, "Color1")->trigger();
     ASSERT_TRUE(colorWindow->isVisible());
     VideoOn();
     EXPECT_FALSE(colorWindow->isVisible());
@@ -616,12 +621,12 @@ TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
     s.ScanKind = 1;
     ASSERT_TRUE(h.board.WriteDevice(0, {0x01, 0x08}).ok); // the laser on, by hand
     VideoOn();
-    h.form->Initialize1->trigger();
+    Child<QAction>(*h.form, "Initialize1")->trigger();
     ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
-    h.form->StartScan1->trigger();
+    Child<QAction>(*h.form, "StartScan1")->trigger();
     ScannerState& state = h.form->State();
     ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 8; }));
-    h.form->StopScan1->trigger();
+    Child<QAction>(*h.form, "StopScan1")->trigger();
     ASSERT_TRUE(state.SessionStopped);
 
     CompileSettingsState& window = state.CompileWindow;
@@ -637,7 +642,7 @@ TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
         [&captions](const QString& title) { captions.push_back(title.toStdString()); });
     h.messages.entries.clear();
     h.messages.answers = {MessageAnswer::Yes}; // "Display Raw 3D Model Build of Scan?"
-    h.form->CompileScan1->trigger();
+    Child<QAction>(*h.form, "CompileScan1")->trigger();
     ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Display Raw 3D Model Build of Scan?"});
     for (const char* caption : {"Preview Scan Build 0%", "Preview Scan Build Progress 40%",
@@ -656,28 +661,28 @@ TEST_F(QuillanePreview, AContextThatCannotBeMadeLeavesTheWindowInVideoMode)
 {
     for (const QSurfaceFormat& unusable : {OpenVGFormat(), FutureOpenGLFormat()}) {
         SCOPED_TRACE(unusable.renderableType() == QSurfaceFormat::OpenVG ? "OpenVG" : "OpenGL 99");
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         ASSERT_FALSE(h.form->State().GraphicsMode);
         preview->View().SetPanelFormat(unusable);
         h.messages.entries.clear();
 
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         ASSERT_EQ(h.messages.entries.size(), 1U);
         EXPECT_EQ(h.messages.entries[0].text, "Graphics Mode Initialization Failed");
         EXPECT_EQ(h.messages.entries[0].icon, common::MessageIcon::Error);
         EXPECT_FALSE(h.form->State().GraphicsMode);
-        EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+        EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         // No panel stands in for a view that is not there, and nothing paints.
         EXPECT_EQ(preview->View().Panel(), nullptr);
         EXPECT_FALSE(preview->Preview().PaintEnabled);
         EXPECT_FALSE(preview->Preview().ViewInputEnabled);
-        EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+        EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
         EXPECT_NE(h.form->PanelText(1), " Graphics Mode Initialized");
 
         preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         EXPECT_TRUE(h.form->State().GraphicsMode);
-        EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
+        EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
         EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
     }
@@ -709,7 +714,7 @@ TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        h.form->SetGraphicsMode1->trigger();
+        Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
         ASSERT_FALSE(h.form->State().GraphicsMode);
         std::vector<std::string> texts;
         const QMetaObject::Connection recording =
@@ -771,10 +776,10 @@ TEST_F(QuillanePreviewWithoutContext, StartUpReportsTheFailureAndGoesOn)
     ASSERT_NE(h.windows, nullptr);
 
     // Out of graphics mode and in again, with OpenGL that can.
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     ASSERT_FALSE(h.form->State().GraphicsMode);
     preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_TRUE(h.form->State().GraphicsMode);
     ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);

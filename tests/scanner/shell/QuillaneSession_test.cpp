@@ -31,6 +31,7 @@
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/rigsim/StepPacer.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
@@ -109,9 +110,11 @@ protected:
     // Video on, Initialize, Start, and the session runs until the turn is complete.
     void RunTurn(const std::function<void()>& initialize, const std::function<void()>& start)
     {
-        h.form->VideoOn1->trigger();
+        Child<QAction>(*h.form, "VideoOn1")->trigger();
         ASSERT_TRUE(h.form->State().LiveVideoOn);
-        ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+        ASSERT_TRUE(WaitFor([this] {
+            return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull();
+        }));
         initialize();
         ASSERT_TRUE(h.form->State().SessionInitialized)
             << ::testing::PrintToString(h.messages.Texts());
@@ -134,7 +137,8 @@ protected:
 TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
 {
     Choose(kGeometryScan, true);
-    RunTurn([this] { h.form->Initialize1->trigger(); }, [this] { h.form->StartScan1->trigger(); });
+    RunTurn([this] { Child<QAction>(*h.form, "Initialize1")->trigger(); },
+            [this] { Child<QAction>(*h.form, "StartScan1")->trigger(); });
     ScannerState& state = h.form->State();
     EXPECT_EQ(state.FrameCounter, kSteps);
     EXPECT_EQ(CountStoredFrames(h.DataRoot()), kSteps);
@@ -144,23 +148,24 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     EXPECT_TRUE(state.Reviewing);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, kSteps - 1);
     EXPECT_TRUE(h.windows->Windows().compilerSettings->isVisible());
-    EXPECT_EQ(h.form->Image1->Picture().width(), 640);
+    EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().width(), 640);
 
     CompileWindowForTheScene(kSteps - 1);
     // What the window shows while it compiles: the status texts, and the frames in its image.
     std::vector<std::string> texts;
     std::vector<qint64> pictures;
+    const common::StretchedImage* image = Child<common::StretchedImage>(*h.form, "Image1");
     QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged, h.form.get(),
                      [&](int panel, const QString& text) {
                          if (panel != 1)
                              return;
                          texts.push_back(text.toStdString());
-                         const qint64 key = h.form->Image1->Picture().cacheKey();
+                         const qint64 key = image->Picture().cacheKey();
                          if (pictures.empty() || pictures.back() != key)
                              pictures.push_back(key);
                      });
     h.messages.answers = {MessageAnswer::No}; // no preview build
-    h.form->CompileScan1->trigger();
+    Child<QAction>(*h.form, "CompileScan1")->trigger();
     ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Compiled");
     const auto at = [&texts](const char* text) {
@@ -183,7 +188,8 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
 TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
 {
     Choose(kGeometryScan, false);
-    RunTurn([this] { h.form->Initialize1->trigger(); }, [this] { h.form->StartScan1->trigger(); });
+    RunTurn([this] { Child<QAction>(*h.form, "Initialize1")->trigger(); },
+            [this] { Child<QAction>(*h.form, "StartScan1")->trigger(); });
     auto* window = static_cast<TclsCompilerSettingsForm*>(h.windows->Windows().compilerSettings);
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->TrackBar3->maximum(), kSteps - 1);
@@ -199,11 +205,11 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     window->TrackBar3->setValue(kSteps / 4);
     EXPECT_EQ(window->Label3->text().toStdString(), "Frame " + std::to_string(kSteps / 4));
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Frame " + std::to_string(kSteps / 4));
-    const QImage marked = h.form->Image1->Picture().copy();
+    const QImage marked = Child<common::StretchedImage>(*h.form, "Image1")->Picture().copy();
     window->TrackBar4->setValue(255);
-    EXPECT_NE(h.form->Image1->Picture(), marked);
+    EXPECT_NE(Child<common::StretchedImage>(*h.form, "Image1")->Picture(), marked);
     window->TrackBar4->setValue(10);
-    EXPECT_EQ(h.form->Image1->Picture(), marked);
+    EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture(), marked);
     window->TrackBar3->setValue(kSteps - 1);
     window->Button4->click();
     EXPECT_EQ(window->Label7->text().toStdString(), "Stop Frame Registered");
@@ -214,7 +220,7 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     // The compile takes the slider with it to the stop frame.
     window->TrackBar3->setValue(10);
     h.messages.answers = {MessageAnswer::No}; // no preview build
-    h.form->CompileScan1->trigger();
+    Child<QAction>(*h.form, "CompileScan1")->trigger();
     ASSERT_TRUE(h.form->State().SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(window->TrackBar3->value(), kSteps - 1);
     EXPECT_EQ(window->Label3->text().toStdString(), "Frame " + std::to_string(kSteps - 1));
@@ -234,17 +240,18 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
     auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
     process->Settings.PcControl = false;
     process->Settings.MemorySizeMB = 60;
-    h.form->VideoOn1->trigger();
-    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
     h.messages.answers = {MessageAnswer::Yes}; // "... Allow for Approx.: N Frames ... Proceed?"
-    h.form->Initialize1->trigger();
+    Child<QAction>(*h.form, "Initialize1")->trigger();
     ScannerState& state = h.form->State();
     ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     ASSERT_GT(state.FrameCapacity, kSteps);
     h.board.ClearCommands();
     h.sleeper.pauses.clear();
 
-    h.form->StartScan1->trigger();
+    Child<QAction>(*h.form, "StartScan1")->trigger();
     ASSERT_TRUE(state.Capturing);
     ASSERT_TRUE(WaitFor([&state] { return state.SessionStopped; }))
         << "stored " << state.FrameCounter << " frames";
@@ -278,12 +285,12 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
     ASSERT_TRUE(strip.status.ok) << strip.status.message;
     EXPECT_EQ(strip.value.width, kSteps - 1);
     EXPECT_EQ(strip.value.height, 480);
-    EXPECT_EQ(h.form->Image1->Picture().width(), kSteps - 1);
+    EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().width(), kSteps - 1);
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Texture Size 199x480");
     // A resize keeps the strip at its own shape.
     h.form->resize(1000, 700);
     QApplication::processEvents();
-    const QSize image = h.form->Image1->size();
+    const QSize image = Child<common::StretchedImage>(*h.form, "Image1")->size();
     EXPECT_NEAR(double(image.width()) / image.height(), 199.0 / 480.0, 0.02)
         << image.width() << "x" << image.height();
     // The video's frame size stays for the next session and the raw scan header.

@@ -28,6 +28,7 @@
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
@@ -71,7 +72,7 @@ protected:
     }
 
     // The video image now, at the frame's own size.
-    QImage Shown() const { return h.form->Image1->Picture(); }
+    QImage Shown() const { return Child<common::StretchedImage>(*h.form, "Image1")->Picture(); }
 
     // The column of the reddest pixel in the middle row of the shown picture.
     int LaserColumn() const
@@ -100,11 +101,12 @@ protected:
 
 TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
 {
-    h.form->VideoOn1->trigger();
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
     ASSERT_TRUE(h.form->State().LiveVideoOn);
     EXPECT_EQ(h.form->State().VideoSourceName, "Simulated Turntable Camera");
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 640 x 480");
-    ASSERT_TRUE(WaitFor([this] { return !h.form->Image1->Picture().isNull(); }));
+    ASSERT_TRUE(WaitFor(
+        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
 
     // Dark: no lamp, no laser. (Column 320 carries the turntable centre's marker.)
     const QImage dark = Shown();
@@ -138,7 +140,7 @@ TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
 
 TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
 {
-    h.form->VideoOn1->trigger();
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
     ASSERT_TRUE(h.form->State().LiveVideoOn);
     Lamp(true);
 
@@ -146,15 +148,15 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     std::filesystem::create_directories(h.DataRoot() + "video");
     chosenFile = QString::fromStdString(Video("take"));
     h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
-    h.form->SetVideoFilename1->trigger();
+    Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
     ASSERT_TRUE(h.form->State().RecordingFileRegistered);
-    h.form->RecordVideo1->trigger();
+    Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
     // About a second of video.
     QElapsedTimer clock;
     clock.start();
     WaitFor([&clock] { return clock.elapsed() > 1000; }, 2000);
-    h.form->RecordVideo1->trigger(); // "Stop Recording"
+    Child<QAction>(*h.form, "RecordVideo1")->trigger(); // "Stop Recording"
     ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
     ASSERT_TRUE(WaitFor([this] { return h.form->State().LiveVideoOn; }));
 
@@ -165,25 +167,25 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
 
     // Played back: the player replaces the camera and shows a grabbed frame.
     chosenFile = QString::fromStdString(Video("take.avi"));
-    h.form->OpenVideoFile1->trigger();
+    Child<QAction>(*h.form, "OpenVideoFile1")->trigger();
     ASSERT_TRUE(h.form->State().PlayerOpen);
     EXPECT_FALSE(h.form->State().LiveVideoOn);
     EXPECT_EQ(h.form->State().VideoSourceName, "Video Scan Recording");
     TmsrVideoPlayerPanelForm* panel = h.windows->Windows().video.playerPanel;
     ASSERT_TRUE(WaitFor([&] { return panel->TrackBar1->maximum() == info.value.frameCount; }));
-    h.form->Play1->trigger(); // pause
+    Child<QAction>(*h.form, "Play1")->trigger(); // pause
     ASSERT_TRUE(h.form->State().PlayerPaused);
     // Moving the panel's slider while paused shows that frame, the last one too.
     for (int frame : {3, info.value.frameCount}) {
-        h.form->Image1->SetPicture(QImage());
+        Child<common::StretchedImage>(*h.form, "Image1")->SetPicture(QImage());
         panel->TrackBar1->setValue(frame);
-        EXPECT_FALSE(h.form->Image1->Picture().isNull()) << frame;
+        EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull()) << frame;
         EXPECT_EQ(h.form->PanelText(1).toStdString(),
                   " Frame: " + std::to_string(frame) + " Grabbed");
     }
 
     // Transcoded beside it: the whole clip, WMV, read back.
-    h.form->TranscodeVideo1->trigger();
+    Child<QAction>(*h.form, "TranscodeVideo1")->trigger();
     TvtrTranscodeVideoForm* window = h.windows->Windows().video.transcode;
     ASSERT_TRUE(window->isVisible());
     QPushButton* transcode = nullptr;
@@ -206,9 +208,9 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
 
 TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
 {
-    h.form->VideoOn1->trigger();
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return Shown().width() == 640; }));
-    h.form->SetDevice1->trigger();
+    Child<QAction>(*h.form, "SetDevice1")->trigger();
     TmsrSetDeviceForm* window = h.windows->Windows().video.setDevice;
     ASSERT_TRUE(window->isVisible());
     const int large = window->ComboBox2->findText("1280 x 960");
@@ -221,17 +223,17 @@ TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
 
 TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
 {
-    h.form->VideoOn1->trigger();
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
     ASSERT_TRUE(h.form->State().LiveVideoOn);
     std::filesystem::create_directories(h.DataRoot() + "video");
     // Record without a registered name: Yes to the default file, Yes to start.
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
-    h.form->RecordVideo1->trigger();
+    Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
     QElapsedTimer clock;
     clock.start();
     WaitFor([&clock] { return clock.elapsed() > 500; }, 1000);
-    h.form->RecordVideo1->trigger();
+    Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
     const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("NoNameVideo.avi"));
     ASSERT_TRUE(info.status.ok) << info.status.message;

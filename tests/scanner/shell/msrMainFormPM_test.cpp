@@ -18,6 +18,7 @@
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
@@ -98,13 +99,13 @@ TEST(ScannerStartUp, ShowSetsTheStateLaysOutThePanelAndFreesTheSplash)
     EXPECT_EQ(state.FrameHeight, 480);
     EXPECT_EQ(state.DataRoot, h.DataRoot());
     EXPECT_EQ(state.VideoSourceName, "Unknown Video Device");
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_TRUE(h.form->Surface1->isChecked());
-    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
-    EXPECT_TRUE(h.form->SetGraphicsMode1->isChecked());
-    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Surface1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
+    EXPECT_TRUE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     // The panel keeps the view's 4:3 aspect and says its size.
-    const QWidget* panel = h.form->Panel1;
+    const QWidget* panel = Child<QWidget>(*h.form, "Panel1");
     EXPECT_NEAR(panel->width() * 3.0, panel->height() * 4.0 + 4 * 24, 4.0);
     EXPECT_EQ(h.form->PanelText(0).toStdString(), "Frame Size: " + std::to_string(panel->width()) +
                                                       " x " + std::to_string(panel->height()));
@@ -174,7 +175,7 @@ TEST(ScannerShutdown, StopsTheRigThenTheViewThenEnds)
     ASSERT_FALSE(preview.calls.empty());
     EXPECT_EQ(preview.calls.back(), "gl shutdown");
     EXPECT_EQ(h.terminated, 1);
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     // A second close after the shutdown asks nothing and stops nothing twice.
     h.form->close();
     EXPECT_EQ(h.terminated, 1);
@@ -193,7 +194,7 @@ protected:
         if (GetParam() == CloseRoad::Window)
             h.form->close();
         else
-            h.form->Exit1->trigger();
+            Child<QAction>(*h.form, "Exit1")->trigger();
     }
 
     ScannerHarness h;
@@ -304,9 +305,9 @@ TEST(ScannerPriority, AnAcceptedPriorityMovesTheMarkAndSaysSo)
 {
     ScannerHarness h;
     h.Start();
-    h.form->High1->trigger();
-    EXPECT_TRUE(h.form->High1->isChecked());
-    EXPECT_FALSE(h.form->Normal1->isChecked());
+    Child<QAction>(*h.form, "High1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "High1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "Normal1")->isChecked());
     EXPECT_EQ(h.form->PanelText(2).toStdString(), " Application Priority Set to High Processing");
 }
 
@@ -315,16 +316,16 @@ TEST(ScannerPriority, ARefusalKeepsThePreviousMarkAndSaysWhy)
     ScannerHarness h;
     h.Start();
     h.desktop.refusePriorityAboveNormal = true;
-    h.form->High1->trigger();
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_FALSE(h.form->High1->isChecked());
+    Child<QAction>(*h.form, "High1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "High1")->isChecked());
     EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
-    EXPECT_NE(h.form->PriorityRefusal.indexOf("Permission denied"), -1);
+    EXPECT_NE(h.form->LastPriorityRefusal().indexOf("Permission denied"), -1);
 
     h.messages.answers = {MessageAnswer::Yes};
-    h.form->RealTime1->trigger();
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_FALSE(h.form->RealTime1->isChecked());
+    Child<QAction>(*h.form, "RealTime1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "RealTime1")->isChecked());
 }
 
 TEST(ScannerPriority, DecliningRealTimeChangesNothing)
@@ -334,13 +335,13 @@ TEST(ScannerPriority, DecliningRealTimeChangesNothing)
     const QString status = h.form->PanelText(2);
     const std::size_t asked = h.desktop.priorities.size();
     h.messages.answers = {MessageAnswer::No};
-    h.form->RealTime1->trigger();
+    Child<QAction>(*h.form, "RealTime1")->trigger();
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Setting Application to Real Time may "
                                                            "Suppress Event Handling of other "
                                                            "Applications. Continue?"});
     EXPECT_EQ(h.desktop.priorities.size(), asked);
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_FALSE(h.form->RealTime1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "RealTime1")->isChecked());
     EXPECT_EQ(h.form->PanelText(2), status);
 }
 
@@ -352,7 +353,7 @@ TEST(ScannerInfoMenu, ADocumentFallsBackToItsTextWithoutAMessage)
     ScannerHarness h;
     h.Start();
     WriteFileBytes(h.temp / "root/documents/Disclaimer.txt", "terms");
-    h.form->Disclaimer1->trigger();
+    Child<QAction>(*h.form, "Disclaimer1")->trigger();
     ASSERT_EQ(h.desktop.documents.size(), 2u);
     EXPECT_EQ(h.desktop.documents[0].filename(), "Disclaimer.pdf");
     EXPECT_EQ(h.desktop.documents[1], h.temp / "root/documents/Disclaimer.txt");
@@ -363,10 +364,10 @@ TEST(ScannerInfoMenu, AMissingDocumentShowsExactlyOneSystemMessage)
 {
     ScannerHarness h;
     h.Start();
-    h.form->License1->trigger();
+    Child<QAction>(*h.form, "License1")->trigger();
     EXPECT_EQ(h.messages.entries.size(), 1u);
     h.messages.entries.clear();
-    h.form->ReadMe1->trigger();
+    Child<QAction>(*h.form, "ReadMe1")->trigger();
     ASSERT_EQ(h.desktop.documents.back().filename(), "readme.txt");
     EXPECT_EQ(h.messages.entries.size(), 1u);
 }
@@ -375,28 +376,28 @@ TEST(ScannerInfoMenu, WebPagesGoToTheMakersSite)
 {
     ScannerHarness h;
     h.Start();
-    h.form->OnlineInformation1->trigger();
-    h.form->HarbeltHome1->trigger();
+    Child<QAction>(*h.form, "OnlineInformation1")->trigger();
+    Child<QAction>(*h.form, "HarbeltHome1")->trigger();
     const std::string home = common::kMakerHomePage;
     EXPECT_EQ(h.desktop.urls, (std::vector<std::string>{home + "download.html", home}));
-    EXPECT_FALSE(h.form->JoinHarbeltForum1->isVisible());
+    EXPECT_FALSE(Child<QAction>(*h.form, "JoinHarbeltForum1")->isVisible());
 }
 
 TEST(ScannerInfoMenu, CheckForUpdatesStartsRenovexBesideTheProgram)
 {
     ScannerHarness h;
     h.Start();
-    h.form->CheckforUpdates1->trigger();
+    Child<QAction>(*h.form, "CheckforUpdates1")->trigger();
     ASSERT_EQ(h.desktop.programs.size(), 1u);
     EXPECT_EQ(h.desktop.programs[0], std::filesystem::path(h.ProgramFolder() + "Renovex"));
     EXPECT_TRUE(h.messages.entries.empty());
 
     h.desktop.refuseStart = true;
-    h.form->CheckforUpdates1->trigger();
+    Child<QAction>(*h.form, "CheckforUpdates1")->trigger();
     EXPECT_EQ(h.messages.entries.size(), 1u);
 
     h.desktop.throws = true;
-    h.form->CheckforUpdates1->trigger();
+    Child<QAction>(*h.form, "CheckforUpdates1")->trigger();
     EXPECT_EQ(h.messages.entries.back().text, "Renovex Could Not Be Started");
 }
 
@@ -404,9 +405,9 @@ TEST(ScannerInfoMenu, SystemOverviewAndAboutShowTheirWindows)
 {
     ScannerHarness h;
     h.Start();
-    h.form->SystemOverview1->trigger();
+    Child<QAction>(*h.form, "SystemOverview1")->trigger();
     EXPECT_TRUE(h.windows->Windows().systemOverview->isVisible());
-    h.form->About1->trigger();
+    Child<QAction>(*h.form, "About1")->trigger();
     EXPECT_TRUE(h.windows->Windows().about->isVisible());
 }
 
@@ -432,7 +433,7 @@ protected:
         h.services.messages = &sink;
         h.Create([this](TmsrMainForm& form) { form.SetPreview(&preview); });
         h.form->show();
-        sink.timer = h.form->gtForceRepaint;
+        sink.timer = Child<QTimer>(*h.form, "gtForceRepaint");
         sink.entries.clear();
         sink.timerRunning.clear();
     }
@@ -451,7 +452,7 @@ TEST_F(ExceptionHandler, ShowsTheTextThenEachPendingGLError)
     EXPECT_EQ(sink.entries[2].text, "OpenGL Error 1282");
     // The repaint timer waits while the boxes are up, and runs again after them.
     EXPECT_EQ(sink.timerRunning, std::vector<bool>(3, false));
-    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
 }
 
 TEST_F(ExceptionHandler, AContextThatAlwaysReportsAnErrorEndsAfterABoundedNumber)
@@ -479,10 +480,10 @@ TEST_F(ExceptionHandler, APaintThatKeepsFailingIsReportedOnce)
 TEST_F(ExceptionHandler, AFailingMenuCommandReachesIt)
 {
     h.desktop.throws = true;
-    h.form->ReadMe1->trigger(); // Read Me has no guard of its own
+    Child<QAction>(*h.form, "ReadMe1")->trigger(); // Read Me has no guard of its own
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"desktop layer broken"});
     sink.entries.clear();
-    h.form->Disclaimer1->trigger(); // Disclaimer's guard names the document
+    Child<QAction>(*h.form, "Disclaimer1")->trigger(); // Disclaimer's guard names the document
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Disclaimer File Could Not Be Opened"});
 }
 
@@ -493,16 +494,16 @@ TEST(ScannerGraphicsMenu, WithoutAPreviewTheItemsOnlySaySo)
 {
     ScannerHarness h;
     h.Start();
-    h.form->Wire1->trigger();
+    Child<QAction>(*h.form, "Wire1")->trigger();
     EXPECT_FALSE(h.form->State().RenderWire);
-    EXPECT_TRUE(h.form->Surface1->isChecked());
-    EXPECT_FALSE(h.form->Wire1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Surface1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "Wire1")->isChecked());
     EXPECT_EQ(h.form->PanelText(2).toStdString(), " 3D Preview Not Available");
-    h.form->AutoRotate1->trigger();
+    Child<QAction>(*h.form, "AutoRotate1")->trigger();
     EXPECT_TRUE(h.form->State().AutoRotateOn);
-    EXPECT_TRUE(h.form->AutoRotate1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     h.chosenFile = QString("/tmp/x.rsd");
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     EXPECT_TRUE(h.chosenFolders.empty());
 }
 
@@ -517,36 +518,36 @@ TEST(ScannerGraphicsMenu, WithAPreviewTheItemsDriveIt)
     h.form->show();
     EXPECT_EQ(preview.calls.front(), "create");
 
-    h.form->Wire1->trigger();
+    Child<QAction>(*h.form, "Wire1")->trigger();
     EXPECT_TRUE(h.form->State().RenderWire);
-    EXPECT_TRUE(h.form->Wire1->isChecked());
-    EXPECT_FALSE(h.form->Surface1->isChecked());
-    h.form->Surface1->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "Wire1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "Surface1")->isChecked());
+    Child<QAction>(*h.form, "Surface1")->trigger();
     EXPECT_FALSE(h.form->State().RenderWire);
-    h.form->AutoRotate1->trigger();
+    Child<QAction>(*h.form, "AutoRotate1")->trigger();
     EXPECT_FALSE(h.form->State().AutoRotateOn);
-    EXPECT_FALSE(h.form->AutoRotate1->isChecked());
-    h.form->ResetView1->trigger();
+    EXPECT_FALSE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
+    Child<QAction>(*h.form, "ResetView1")->trigger();
     EXPECT_EQ(preview.calls.back(), "reset");
 
     h.chosenFile = QString("/scans/bust.rsd");
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     EXPECT_EQ(preview.calls.back(), "build /scans/bust.rsd");
     EXPECT_EQ(h.chosenFolders.back().toStdString(), h.DataRoot() + "scans");
 
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(preview.calls.back(), "toggle");
     EXPECT_FALSE(h.form->State().GraphicsMode);
-    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
 
     // Out of graphics mode the view items do nothing; while recording the mode stays.
-    h.form->Wire1->trigger();
+    Child<QAction>(*h.form, "Wire1")->trigger();
     EXPECT_FALSE(h.form->State().RenderWire);
     h.form->State().Recording = true;
     const std::size_t calls = preview.calls.size();
-    h.form->SetGraphicsMode1->trigger();
+    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(preview.calls.size(), calls);
-    EXPECT_FALSE(h.form->SetGraphicsMode1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "scanner/app/msrMainReview.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
@@ -40,7 +41,7 @@ FrameBitmap Grey(int width, int height)
 
 QRgb ShownPixel(TmsrMainForm& form, int x, int y)
 {
-    return form.Image1->Picture().pixel(x, y);
+    return Child<common::StretchedImage>(form, "Image1")->Picture().pixel(x, y);
 }
 
 class MainReview : public ::testing::Test {
@@ -70,7 +71,7 @@ protected:
 
     void VideoOn()
     {
-        Form().VideoOn1->trigger();
+        Child<QAction>(Form(), "VideoOn1")->trigger();
         ASSERT_TRUE(State().LiveVideoOn);
     }
 
@@ -104,25 +105,25 @@ TEST_F(MainReview, TheCompileWindowLoadedTheInstalledSettings)
 
 TEST_F(MainReview, ScanSettingsCompilerShowsTheCompileWindowOrRunsTheRecompile)
 {
-    EXPECT_EQ(Form().Compiler1->text().toStdString(), "Compiler");
-    Form().Compiler1->trigger();
+    EXPECT_EQ(Child<QAction>(Form(), "Compiler1")->text().toStdString(), "Compiler");
+    Child<QAction>(Form(), "Compiler1")->trigger();
     EXPECT_TRUE(CompileWindow().isVisible());
     CompileWindow().close();
     int recompiles = 0;
     ReviewSessionSteps steps;
     steps.setForRecompile = [&] { ++recompiles; };
     Form().Review().SetSessionSteps(steps);
-    Form().Compiler1->trigger();
+    Child<QAction>(Form(), "Compiler1")->trigger();
     EXPECT_EQ(recompiles, 1);
     EXPECT_FALSE(CompileWindow().isVisible());
 }
 
 TEST_F(MainReview, SetAoiOpensModallyWithVideoOrReviewOnly)
 {
-    EXPECT_FALSE(OpensModally([this] { Form().SetAOI1->trigger(); }));
+    EXPECT_FALSE(OpensModally([this] { Child<QAction>(Form(), "SetAOI1")->trigger(); }));
     VideoOn();
-    EXPECT_TRUE(OpensModally([this] { Form().SetAOI1->trigger(); }));
-    Form().VideoOff1->trigger();
+    EXPECT_TRUE(OpensModally([this] { Child<QAction>(Form(), "SetAOI1")->trigger(); }));
+    Child<QAction>(Form(), "VideoOff1")->trigger();
     // The compile window's button works in review only.
     EXPECT_FALSE(OpensModally([this] { CompileWindow().Button5->click(); }));
     State().Reviewing = true;
@@ -150,16 +151,16 @@ TEST_F(MainReview, AVideoStartSetsTheRangesAndPutsTheStoredCentreBack)
 TEST_F(MainReview, TheVideoMenusRotationTurnsTheRangesAndTheCompileOrientation)
 {
     VideoOn();
-    Form().CW1->trigger();
+    Child<QAction>(Form(), "CW1")->trigger();
     EXPECT_EQ(State().AoiWindow.LeftSlider.Max, 30);
     EXPECT_EQ(State().AoiWindow.BottomSlider.Max, 80);
     EXPECT_EQ(CompileWindow().TrackBar2->maximum(), 60);
     EXPECT_EQ(State().CompileWindow.values.Orientation, "CW");
     EXPECT_EQ(CompileWindow().ComboBox1->currentText().toStdString(), "CW");
     // The panel takes the turned frame's aspect, 3:4.
-    const int boxHeight = Form().ScrollBox1->height();
-    EXPECT_EQ(Form().Panel1->width(), (boxHeight * 3 + 2) / 4);
-    Form().NoRotation1->trigger();
+    const int boxHeight = Child<QScrollArea>(Form(), "ScrollBox1")->height();
+    EXPECT_EQ(Child<QWidget>(Form(), "Panel1")->width(), (boxHeight * 3 + 2) / 4);
+    Child<QAction>(Form(), "NoRotation1")->trigger();
     EXPECT_EQ(State().CompileWindow.values.Orientation, "No Rotation");
     EXPECT_EQ(State().AoiWindow.LeftSlider.Max, 40);
 }
@@ -190,7 +191,7 @@ TEST_F(MainReview, TheCentreMarkerTimerDrawsOnTheLivePicture)
     EXPECT_EQ(ShownPixel(Form(), 25, 10), qRgb(255, 255, 255));
     EXPECT_EQ(qBlue(ShownPixel(Form(), 24, 10)), 100);
     // Without video the timer draws nothing and the next move stops it.
-    Form().VideoOff1->trigger();
+    Child<QAction>(Form(), "VideoOff1")->trigger();
     CompileWindow().Timer1Timer();
     CompileWindow().TrackBar2->setValue(26);
     EXPECT_FALSE(CompileWindow().Timer1->isActive());
@@ -226,10 +227,11 @@ TEST_F(MainReview, TheReviewPanelTakesTheOrientationsAspectOnResize)
     Form().resize(1000, 800);
     QCoreApplication::processEvents();
     const QWidget* client = Form().centralWidget();
-    EXPECT_EQ(Form().ScrollBox1->height(), client->height() - 48);
-    EXPECT_EQ(Form().ScrollBox1->width(), client->width() - 12);
-    EXPECT_EQ(Form().Panel1->width(), (Form().ScrollBox1->height() * 3 + 2) / 4);
-    EXPECT_TRUE(Form().Image1->isVisible());
+    EXPECT_EQ(Child<QScrollArea>(Form(), "ScrollBox1")->height(), client->height() - 48);
+    EXPECT_EQ(Child<QScrollArea>(Form(), "ScrollBox1")->width(), client->width() - 12);
+    EXPECT_EQ(Child<QWidget>(Form(), "Panel1")->width(),
+              (Child<QScrollArea>(Form(), "ScrollBox1")->height() * 3 + 2) / 4);
+    EXPECT_TRUE(Child<common::StretchedImage>(Form(), "Image1")->isVisible());
 }
 
 TEST_F(MainReview, NoRotationInGraphicsModeLeavesTheViewsLayout)
@@ -237,9 +239,9 @@ TEST_F(MainReview, NoRotationInGraphicsModeLeavesTheViewsLayout)
     ASSERT_TRUE(State().GraphicsMode);
     State().FrameWidth = 1280;
     State().FrameHeight = 720;
-    const QRect panel = Form().Panel1->geometry();
-    Form().NoRotation1->trigger();
-    EXPECT_EQ(Form().Panel1->geometry(), panel);
+    const QRect panel = Child<QWidget>(Form(), "Panel1")->geometry();
+    Child<QAction>(Form(), "NoRotation1")->trigger();
+    EXPECT_EQ(Child<QWidget>(Form(), "Panel1")->geometry(), panel);
     EXPECT_EQ(State().CompileWindow.values.Orientation, "No Rotation");
 }
 
@@ -251,9 +253,10 @@ TEST_F(MainReview, TheCentreMarkerIsDrawnOncePerPicture)
     CompileWindow().TrackBar2->setValue(25);
     CompileWindow().Timer1Timer();
     ASSERT_EQ(ShownPixel(Form(), 25, 10), qRgb(255, 255, 255));
-    Form().Image1->SetPicture(QImage()); // stands for "converted again" below
+    auto* image = Child<common::StretchedImage>(Form(), "Image1");
+    image->SetPicture(QImage()); // stands for "converted again" below
     CompileWindow().Timer1Timer();
-    EXPECT_TRUE(Form().Image1->Picture().isNull());
+    EXPECT_TRUE(image->Picture().isNull());
     camera1.events->FrameCaptureCompleted(Grey(80, 60), true, 2);
     CompileWindow().Timer1Timer();
     EXPECT_EQ(ShownPixel(Form(), 25, 10), qRgb(255, 255, 255));

@@ -14,6 +14,7 @@
 #include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
 
@@ -54,10 +55,10 @@ protected:
         process->Settings.BufferOnDisc = true;
         process->Settings.FrameFormat = kUncompressedFrames;
         process->Settings.ScanKind = kGeometryScan;
-        Form().VideoOn1->trigger();
+        Child<QAction>(Form(), "VideoOn1")->trigger();
         ASSERT_TRUE(State().LiveVideoOn);
         DeliverFrame();
-        Form().Initialize1->trigger();
+        Child<QAction>(Form(), "Initialize1")->trigger();
         ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
         h.messages.entries.clear();
     }
@@ -65,7 +66,7 @@ protected:
     // Start from the Scan menu, and two frames stored.
     void StartAndStore()
     {
-        Form().StartScan1->trigger();
+        Child<QAction>(Form(), "StartScan1")->trigger();
         ASSERT_TRUE(State().Capturing) << ::testing::PrintToString(h.messages.Texts());
         DeliverFrame();
         DeliverFrame();
@@ -110,11 +111,11 @@ TEST_P(ScreenSaverHoldEnds, IsTakenAtStartAndReleasedWhenTheCaptureEnds)
 const EndRoad kEndRoads[] = {
     {"Stop",
      {},
-     [](TmsrMainForm& form) { form.StopScan1->trigger(); },
+     [](TmsrMainForm& form) { Child<QAction>(form, "StopScan1")->trigger(); },
      [](ScannerHarness& h) { return h.form->State().SessionStopped; }},
     {"Cancel",
      {},
-     [](TmsrMainForm& form) { form.Cancel1->trigger(); },
+     [](TmsrMainForm& form) { Child<QAction>(form, "Cancel1")->trigger(); },
      [](ScannerHarness& h) {
          return h.form->PanelText(1).toStdString() == " Scan Session Canceled";
      }},
@@ -139,7 +140,7 @@ TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
     h.screenSaver.refuse = true;
     ASSERT_NO_FATAL_FAILURE(Initialize());
     const QString refusals = Form().PanelText(2);
-    Form().StartScan1->trigger();
+    Child<QAction>(Form(), "StartScan1")->trigger();
     ASSERT_TRUE(State().Capturing);
     EXPECT_EQ(Form().PanelText(1).toStdString(), " Scan Session Started");
     DeliverFrame();

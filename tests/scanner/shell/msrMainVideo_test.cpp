@@ -28,6 +28,7 @@
 #include "scanner/acquisition/windows/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrMainVideo.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 
 using namespace scanner;
@@ -89,7 +90,7 @@ protected:
 
     void VideoOn()
     {
-        Form().VideoOn1->trigger();
+        Child<QAction>(Form(), "VideoOn1")->trigger();
         ASSERT_TRUE(State().LiveVideoOn);
     }
 
@@ -105,29 +106,33 @@ TEST(MainVideoAbsent, WithoutComponentsTheVideoItemsOnlySaySo)
 {
     ScannerHarness h;
     h.Start();
-    for (QAction* item : {h.form->VideoOn1, h.form->RecordVideo1, h.form->OpenVideoFile1,
-                          h.form->SnapShotFrame1, h.form->ShowScanSessionPanel1}) {
+    for (QAction* item :
+         {Child<QAction>(*h.form, "VideoOn1"), Child<QAction>(*h.form, "RecordVideo1"),
+          Child<QAction>(*h.form, "OpenVideoFile1"), Child<QAction>(*h.form, "SnapShotFrame1"),
+          Child<QAction>(*h.form, "ShowScanSessionPanel1")}) {
         h.form->ShowStatus(2, "");
         item->trigger();
         EXPECT_EQ(h.form->PanelText(2).toStdString(), " Video Not Available")
             << item->objectName().toStdString();
     }
-    h.form->CW1->trigger();
-    h.form->FoldVideo1->trigger();
-    EXPECT_TRUE(h.form->NoRotation1->isChecked());
-    EXPECT_FALSE(h.form->CW1->isChecked());
-    EXPECT_FALSE(h.form->FoldVideo1->isChecked());
+    Child<QAction>(*h.form, "CW1")->trigger();
+    Child<QAction>(*h.form, "FoldVideo1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "NoRotation1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "CW1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "FoldVideo1")->isChecked());
     EXPECT_TRUE(h.messages.entries.empty());
     EXPECT_FALSE(h.form->State().LiveVideoOn);
 }
 
 TEST_F(MainVideo, TheMenusHoldTheVideoItems)
 {
-    EXPECT_TRUE(Form().NoRotation1->isChecked());
-    EXPECT_EQ(Form().SnapShotFrame1->text().toStdString(), "Snap Shot Frame");
-    EXPECT_EQ(Form().ShowScanSessionPanel1->text().toStdString(), "Show Scan Session Panel");
-    EXPECT_EQ(Form().SetVideoFilename1->text().toStdString(), "Set Video File name");
-    EXPECT_EQ(Form().CW1->text().toStdString(), "90 CW");
+    EXPECT_TRUE(Child<QAction>(Form(), "NoRotation1")->isChecked());
+    EXPECT_EQ(Child<QAction>(Form(), "SnapShotFrame1")->text().toStdString(), "Snap Shot Frame");
+    EXPECT_EQ(Child<QAction>(Form(), "ShowScanSessionPanel1")->text().toStdString(),
+              "Show Scan Session Panel");
+    EXPECT_EQ(Child<QAction>(Form(), "SetVideoFilename1")->text().toStdString(),
+              "Set Video File name");
+    EXPECT_EQ(Child<QAction>(Form(), "CW1")->text().toStdString(), "90 CW");
     // The show handler filled the device window's lists from camera 1.
     EXPECT_EQ(Windows().setDevice->ComboBox1->count(), 2);
     EXPECT_EQ(Windows().setDevice->ComboBox2->currentText().toStdString(), "800 x 600");
@@ -135,15 +140,15 @@ TEST_F(MainVideo, TheMenusHoldTheVideoItems)
 
 TEST_F(MainVideo, RecordingAndFileNameNeedARunningCamera)
 {
-    Form().RecordVideo1->trigger();
-    Form().SetVideoFilename1->trigger();
+    Child<QAction>(Form(), "RecordVideo1")->trigger();
+    Child<QAction>(Form(), "SetVideoFilename1")->trigger();
     EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kNeedsCamera, kNeedsCamera}));
     EXPECT_FALSE(State().Recording);
 
     VideoOn();
     State().SecondCameraOn = true;
     h.messages.entries.clear();
-    Form().RecordVideo1->trigger();
+    Child<QAction>(Form(), "RecordVideo1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"Recording for Combined Video Not Available"});
     State().SecondCameraOn = false;
@@ -151,33 +156,33 @@ TEST_F(MainVideo, RecordingAndFileNameNeedARunningCamera)
 
 TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
 {
-    Form().CW1->trigger();
-    EXPECT_FALSE(Form().CW1->isChecked());
-    EXPECT_TRUE(Form().NoRotation1->isChecked());
-    Form().FoldVideo1->trigger(); // nothing runs: refused
-    EXPECT_FALSE(Form().FoldVideo1->isChecked());
-    Form().Enhancements1->trigger(); // nothing runs: refused
+    Child<QAction>(Form(), "CW1")->trigger();
+    EXPECT_FALSE(Child<QAction>(Form(), "CW1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "NoRotation1")->isChecked());
+    Child<QAction>(Form(), "FoldVideo1")->trigger(); // nothing runs: refused
+    EXPECT_FALSE(Child<QAction>(Form(), "FoldVideo1")->isChecked());
+    Child<QAction>(Form(), "Enhancements1")->trigger(); // nothing runs: refused
     EXPECT_FALSE(State().EnhancementsShown);
 
     VideoOn();
-    Form().CCW1->trigger();
-    EXPECT_TRUE(Form().CCW1->isChecked());
-    EXPECT_FALSE(Form().NoRotation1->isChecked());
-    Form().NoRotation1->trigger();
-    EXPECT_TRUE(Form().NoRotation1->isChecked());
-    EXPECT_FALSE(Form().CCW1->isChecked());
+    Child<QAction>(Form(), "CCW1")->trigger();
+    EXPECT_TRUE(Child<QAction>(Form(), "CCW1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(Form(), "NoRotation1")->isChecked());
+    Child<QAction>(Form(), "NoRotation1")->trigger();
+    EXPECT_TRUE(Child<QAction>(Form(), "NoRotation1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(Form(), "CCW1")->isChecked());
     ASSERT_FALSE(h.sleeper.pauses.empty());
     EXPECT_EQ(h.sleeper.pauses.back(), 800);
 
-    Form().FoldVideo1->trigger();
+    Child<QAction>(Form(), "FoldVideo1")->trigger();
     EXPECT_TRUE(State().FoldVideoOn);
-    EXPECT_TRUE(Form().FoldVideo1->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "FoldVideo1")->isChecked());
     EXPECT_EQ(Windows().capturePanel->Button2->text().toStdString(), "Unfold Video");
 
-    Form().Horizontal1->trigger();
+    Child<QAction>(Form(), "Horizontal1")->trigger();
     EXPECT_TRUE(camera1.picture.flipHorizontal);
     EXPECT_TRUE(camera2.picture.flipHorizontal);
-    EXPECT_TRUE(Form().Horizontal1->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "Horizontal1")->isChecked());
 }
 
 TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
@@ -185,7 +190,7 @@ TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
     VideoOn();
     EXPECT_FALSE(State().GraphicsMode);
     EXPECT_TRUE(State().CapturePanelShown);
-    EXPECT_TRUE(Form().ShowVideoCapturePanel1->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "ShowVideoCapturePanel1")->isChecked());
     EXPECT_EQ(Windows().capturePanel->Button4->text().toStdString(), "Video Off");
     EXPECT_EQ(Form().PanelText(0).toStdString(), " Video Size 80 x 60");
     ASSERT_NE(camera1.events, nullptr);
@@ -193,8 +198,10 @@ TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
 
     const FrameBitmap frame = Pattern(80, 60);
     camera1.events->FrameCaptureCompleted(frame, true, 1);
-    EXPECT_TRUE(Form().Image1->isVisible());
-    const QImage shown = Form().Image1->Picture().convertToFormat(QImage::Format_RGB888);
+    EXPECT_TRUE(Child<common::StretchedImage>(Form(), "Image1")->isVisible());
+    const QImage shown = Child<common::StretchedImage>(Form(), "Image1")
+                             ->Picture()
+                             .convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(shown.width(), 80);
     ASSERT_EQ(shown.height(), 60);
     for (int y = 0; y < 60; ++y)
@@ -206,11 +213,12 @@ TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
             ASSERT_EQ(qBlue(pixel), bgr[0]) << x << "," << y;
         }
     // The panel takes the frame's aspect at the scroll box's height, the image fills it.
-    const int boxHeight = Form().ScrollBox1->height();
-    EXPECT_EQ(Form().Panel1->height(), boxHeight - 24);
-    EXPECT_EQ(Form().Panel1->width(), (boxHeight * 4 + 1) / 3);
-    EXPECT_EQ(Form().Image1->geometry(),
-              QRect(1, 1, Form().Panel1->width() - 2, Form().Panel1->height() - 2));
+    const int boxHeight = Child<QScrollArea>(Form(), "ScrollBox1")->height();
+    const QWidget* panel = Child<QWidget>(Form(), "Panel1");
+    EXPECT_EQ(panel->height(), boxHeight - 24);
+    EXPECT_EQ(panel->width(), (boxHeight * 4 + 1) / 3);
+    EXPECT_EQ(Child<common::StretchedImage>(Form(), "Image1")->geometry(),
+              QRect(1, 1, panel->width() - 2, panel->height() - 2));
 }
 
 TEST_F(MainVideo, ADeviceWindowChoiceRestartsCamera1)
@@ -229,7 +237,7 @@ TEST_F(MainVideo, ADeviceWindowChoiceRestartsCamera1)
 TEST_F(MainVideo, TheEnhancementsSlidersReachTheSelectedCamera)
 {
     VideoOn();
-    Form().Enhancements1->trigger();
+    Child<QAction>(Form(), "Enhancements1")->trigger();
     EXPECT_TRUE(State().EnhancementsShown);
     TmsrVideoEnhancementsForm& enhancements = *Windows().enhancements;
     EXPECT_TRUE(enhancements.isVisible());
@@ -272,12 +280,12 @@ TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
 TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
 {
     chosenVideo = QString("/videos/turn.avi");
-    Form().OpenVideoFile1->trigger();
+    Child<QAction>(Form(), "OpenVideoFile1")->trigger();
     ASSERT_TRUE(State().PlayerOpen);
     EXPECT_EQ(chosenFolders.back().toStdString(), h.DataRoot() + "video");
     TmsrVideoPlayerPanelForm& panel = *Windows().playerPanel;
     EXPECT_TRUE(State().PlayerPanelShown);
-    EXPECT_EQ(Form().Play1->text().toStdString(), "Pause");
+    EXPECT_EQ(Child<QAction>(Form(), "Play1")->text().toStdString(), "Pause");
     camera1.events->PlayerOpened();
     EXPECT_EQ(panel.TrackBar1->maximum(), 100);
 
@@ -302,7 +310,7 @@ TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
 TEST_F(MainVideo, TheTranscodingWindowsButtons)
 {
     TvtrTranscodeVideoForm& window = *Windows().transcode;
-    Form().TranscodeVideo1->trigger();
+    Child<QAction>(Form(), "TranscodeVideo1")->trigger();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.ComboBox1->count(), 2);
     window.Button5->click();
@@ -311,7 +319,7 @@ TEST_F(MainVideo, TheTranscodingWindowsButtons)
         std::vector<std::string>{"Transcoding Video Requires Video Player. Open Video File First"});
 
     chosenVideo = QString("/videos/turn.take2.avi");
-    Form().OpenVideoFile1->trigger();
+    Child<QAction>(Form(), "OpenVideoFile1")->trigger();
     ASSERT_TRUE(State().PlayerOpen);
     Windows().playerPanel->SetFrameRange(100);
     Windows().playerPanel->SetSliderPosition(20);
@@ -360,19 +368,19 @@ TEST_F(MainVideo, PanelTogglesKeepOnePanelAndTheirMarks)
 {
     VideoOn(); // shows the capture panel
     ASSERT_TRUE(Windows().capturePanel->isVisible());
-    Form().ShowVideoPlayerPanel1->trigger();
+    Child<QAction>(Form(), "ShowVideoPlayerPanel1")->trigger();
     EXPECT_TRUE(Windows().playerPanel->isVisible());
     EXPECT_FALSE(Windows().capturePanel->isVisible());
-    EXPECT_TRUE(Form().ShowVideoPlayerPanel1->isChecked());
-    EXPECT_FALSE(Form().ShowVideoCapturePanel1->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "ShowVideoPlayerPanel1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(Form(), "ShowVideoCapturePanel1")->isChecked());
 
-    Form().ShowScanSessionPanel1->trigger();
+    Child<QAction>(Form(), "ShowScanSessionPanel1")->trigger();
     EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
-    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    EXPECT_TRUE(Child<QAction>(Form(), "ShowScanSessionPanel1")->isChecked());
     // Refused while recording: the mark the menu moved goes back.
     State().Recording = true;
-    Form().ShowScanSessionPanel1->trigger();
-    EXPECT_TRUE(Form().ShowScanSessionPanel1->isChecked());
+    Child<QAction>(Form(), "ShowScanSessionPanel1")->trigger();
+    EXPECT_TRUE(Child<QAction>(Form(), "ShowScanSessionPanel1")->isChecked());
     EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
     State().Recording = false;
 }
@@ -391,7 +399,7 @@ TEST_F(MainVideo, TheVideoSnapshotSavesTheShownFrameAndFramesFlowAgain)
     const FrameBitmap frame = Pattern(80, 60);
     camera1.events->FrameCaptureCompleted(frame, true, 1);
 
-    Form().SnapShotFrame1->trigger();
+    Child<QAction>(Form(), "SnapShotFrame1")->trigger();
     EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Video Frame"});
     const common::Result<FrameBitmap> saved = LoadFrameFile(target.string() + ".bmp");
     ASSERT_TRUE(saved.status.ok) << saved.status.message;
@@ -412,7 +420,7 @@ TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
     SetUp();
     VideoOn();
     h.messages.answers = {MessageAnswer::No}; // no capture file reserved
-    Form().SetVideoFilename1->trigger();
+    Child<QAction>(Form(), "SetVideoFilename1")->trigger();
     EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "video")});
     EXPECT_TRUE(State().RecordingFileRegistered);
     EXPECT_TRUE(Has(camera1.calls, "file /videos/run1.avi"));
@@ -444,7 +452,7 @@ TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
     preview.calls.clear();
     h.sleeper.pauses.clear();
 
-    Form().SnapShotFrame1->trigger();
+    Child<QAction>(Form(), "SnapShotFrame1")->trigger();
     EXPECT_EQ(preview.calls, (std::vector<std::string>{"invert surface", "restore surface",
                                                        "save /frames/view.bmp"}));
     EXPECT_EQ(h.sleeper.pauses, std::vector<int>{600});
@@ -453,7 +461,7 @@ TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
     EXPECT_TRUE(h.messages.entries.empty());
 
     preview.saveFails = true;
-    Form().SnapShotFrame1->trigger();
+    Child<QAction>(Form(), "SnapShotFrame1")->trigger();
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Unable to Save Snap Shot"});
 }
 
