@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -231,9 +232,28 @@ void TgtMainForm::FormShow()
     state.LogoMode = true;
     m_view->FrameRateCounter = 0;
     m_view->FrameRateValue = 0;
-    if (CommandLineScan || CommandLineModel)
-        OpenCommandLineFile();
+    if (CommandLineScan || CommandLineModel) {
+        // Its questions and boxes belong over the window they are about: the file opens once
+        // the window is on screen and the event loop runs, so they paint.
+        m_openWhenExposed = true;
+        windowHandle()->installEventFilter(this);
+        return;
+    }
     SplashActive = false;
+}
+
+bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_openWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        m_openWhenExposed = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            Guarded([this] { OpenCommandLineFile(); });
+            SplashActive = false;
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TgtMainForm::OpenCommandLineFile()

@@ -218,6 +218,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The window's first exposure opens the command-line file.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The menus' commands reach the window's companion windows and status panels.
@@ -269,6 +271,7 @@ private:
     std::unique_ptr<TgtMainFormHosts> m_hosts; // what the view and the texture ask of this window
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
+    bool m_openWhenExposed = false; // a command-line file waits for the window to be on screen
 };
 
 } // namespace builder

@@ -138,7 +138,8 @@ public:
     {
         form->resize(width, height);
         form->show();
-        return WaitFor([this] { return form->GLReady(); });
+        // Start-up ends with the command-line file, which opens once the window is on screen.
+        return WaitFor([this] { return form->GLReady() && !form->SplashActive; });
     }
 
     template <class Condition> static bool WaitFor(Condition&& condition)

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QRect>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "builder/core/gtSurfaceNormalsPM.h"
@@ -104,6 +105,29 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
 
     const QImage frame = h.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "model");
+}
+
+// The command-line file's questions and boxes sit over the window they are about: it opens only
+// once the window is on screen, not from inside its show handler.
+TEST(TgtMainForm, CommandLineFileOpensOnceTheWindowIsOnScreen)
+{
+    BuilderHarness h;
+    h.Start(h.CopyOfSampleScan());
+    bool buildStarted = false;
+    bool exposedWhenBuildStarted = false;
+    QObject::connect(h.form.get(), &TgtMainForm::PanelTextChanged, h.form.get(),
+                     [&](int panel, const QString& text) {
+                         if (panel != 1 || buildStarted ||
+                             text.toStdString() != kScanBuildSteps[0].statusText)
+                             return;
+                         buildStarted = true;
+                         const QWindow* window = h.form->windowHandle();
+                         exposedWhenBuildStarted = window != nullptr && window->isExposed();
+                     });
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(buildStarted);
+    EXPECT_TRUE(exposedWhenBuildStarted);
+    EXPECT_TRUE(h.form->state.ModelLoaded);
 }
 
 // A file that cannot be shown leaves the logo, and the caption names no file.
