@@ -1,5 +1,7 @@
 #include "scanner/acquisition/shell/msrScanFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +35,19 @@ bool IsBitmapFile(const std::string& file)
     return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
 }
 
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
 } // namespace
+
+std::string WithExtension(const std::string& chosen, const std::string& extension)
+{
+    return SameIgnoringCase(ExtensionOf(chosen), extension) ? chosen : chosen + extension;
+}
 
 ScanFiles::ScanFiles(ScannerState& state, ScanFilesHost& host, MessageSink& messages)
     : m_state(state), m_host(host), m_messages(messages)
@@ -177,8 +191,7 @@ void ScanFiles::InitTextureMode(int width, int height)
 
 std::string ScanFiles::FinalName(const std::string& chosen, const std::string& extension)
 {
-    // The extension is always appended, so a.rsd becomes a.rsd.rsd.
-    const std::string name = chosen + extension;
+    const std::string name = WithExtension(chosen, extension);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) &&
         m_messages.AskYesNo(FileNameOf(name) + " Exists. Replace It?") != MessageAnswer::Yes)
@@ -213,12 +226,8 @@ void ScanFiles::SaveScan()
         m_messages.ShowMessage("No RSD Data Available for Saving", MessageIcon::Warning);
         return;
     }
-    if (!SaveScanAs()) {
+    if (!SaveScanAs())
         m_messages.ShowMessage("RSD File Saving Failed", MessageIcon::Error);
-        return;
-    }
-    if (m_state.ScanResultPresent)
-        m_state.ScanResultSaved = true;
 }
 
 bool ScanFiles::SaveScanAs()
@@ -228,8 +237,11 @@ bool ScanFiles::SaveScanAs()
         {"Save Scan", m_state.DataRoot + "scans", "*.rsd", "Raw Scan Data (*.rsd)", true}, ".rsd");
     if (!saved.status.ok)
         return false;
-    if (!saved.value.empty())
-        m_host.ShowStatus(1, " RSD File Saved " + saved.value);
+    if (saved.value.empty())
+        return true;
+    m_host.ShowStatus(1, " RSD File Saved " + saved.value);
+    if (m_state.ScanResultPresent)
+        m_state.ScanResultSaved = true;
     return true;
 }
 
@@ -241,13 +253,8 @@ void ScanFiles::SaveTexture()
                                MessageIcon::Warning);
         return;
     }
-    if (!SaveTextureAs()) {
+    if (!SaveTextureAs())
         m_messages.ShowMessage("Texture File Saving Failed", MessageIcon::Error);
-        return;
-    }
-    // Still present only when nothing was copied (a cancelled dialog).
-    if (m_state.TextureResultPresent)
-        m_state.TextureResultSaved = true;
 }
 
 bool ScanFiles::SaveTextureAs()

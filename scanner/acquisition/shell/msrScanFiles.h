@@ -15,8 +15,8 @@ namespace scanner {
 // and renamed onto it once whole, so a failed save never leaves half a file or harms an old one.
 
 // A file dialog as the commands set it up. `filter` is the dialog's filter text ("Raw Scan Data
-// (*.rsd)"); a save dialog does not ask about replacing a file itself: the commands append the
-// extension and ask about the final name.
+// (*.rsd)"); a save dialog does not ask about replacing a file itself: the commands add the
+// extension where it is missing and ask about the final name.
 struct FileDialogRequest {
     std::string title;
     std::string folder;
@@ -60,6 +60,10 @@ public:
     virtual void ShowTexturePicture(const FrameBitmap& picture) = 0;
 };
 
+// The name chosen in a save dialog as a file of `extension` (".rsd"): the extension is appended
+// unless the name has it already, in any case ("vase.RSD" stays as it is, "a.rsd.bak" does not).
+std::string WithExtension(const std::string& chosen, const std::string& extension);
+
 class ScanFiles {
 public:
     ScanFiles(ScannerState& state, ScanFilesHost& host, common::MessageSink& messages);
@@ -74,11 +78,14 @@ public:
 
     void OpenScanDialog();
     void OpenTextureDialog();
-    // Save Scan: "data/slm" to a chosen name + ".rsd". A present result counts as saved after
-    // a copy or a cancelled dialog, never after a failure.
+    // Save Scan: "data/slm" to a chosen ".rsd" file. A present result counts as saved only
+    // after a copy: a cancelled dialog or a failure leaves it unsaved.
     void SaveScan();
-    // The dialog and the copy: false when the copy failed (the reason in status panel 2).
+    // The dialog and the copy: false when the copy failed (the reason in status panel 2); true
+    // when it was cancelled or done.
     bool SaveScanAs();
+    // Save Texture: "data/st" to a chosen ".bmp" file. After a copy no texture result waits to
+    // be saved; a cancelled dialog or a failure leaves it as it was.
     void SaveTexture();
     bool SaveTextureAs();
     void SaveScanFrames();
@@ -93,10 +100,10 @@ public:
     void InitTextureMode(int width, int height);
 
 private:
-    // Appends `extension` to the dialog's name; asks before an existing file of that name is
-    // replaced. Empty when the user declined.
+    // The dialog's name with `extension` (see WithExtension); asks before an existing file of
+    // that name is replaced. Empty when the user declined.
     std::string FinalName(const std::string& chosen, const std::string& extension);
-    // Copies a data root file to a chosen name + extension, reporting a failure in panel 2.
+    // Copies a data root file to a chosen name with extension, reporting a failure in panel 2.
     // Empty when it was cancelled or declined, the final name after a copy; fails on a failure.
     common::Result<std::string> SaveDataFile(const std::string& dataFile,
                                              const FileDialogRequest& dialog,

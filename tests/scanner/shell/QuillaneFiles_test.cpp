@@ -74,6 +74,77 @@ TEST_F(QuillaneFiles, SaveScanAndSaveTextureCopyTheResultsOrSayWhatIsMissing)
     EXPECT_FALSE(h.form->State().ScanResultSaved);
 }
 
+// Save Scan and Save Texture with a result waiting, as a compile leaves it.
+struct SaveCommand {
+    const char* action;
+    const char* dataFile;
+    bool ScannerState::*present;
+    const char* dialogTitle;
+    const char* typedName;
+    const char* savedStatus;
+};
+
+const SaveCommand kSaveCommands[] = {
+    {"SaveScan1", "slm", &ScannerState::ScanResultPresent, "Save Scan", "vase1.rsd",
+     " RSD File Saved "},
+    {"SaveTexture1", "st", &ScannerState::TextureResultPresent, "Save Texture Scan", "vase1.BMP",
+     " Texture File Saved "},
+};
+
+constexpr const char* kSaveQuestion = "Unsaved Scan Data Present. Save Scan Data?";
+
+class QuillaneSaveCommands : public ::testing::TestWithParam<SaveCommand> {
+protected:
+    void SetUp() override
+    {
+        h.Start();
+        WriteFileBytes(std::filesystem::path(h.DataRoot()) / "data" / GetParam().dataFile,
+                       "result");
+        h.form->State().*GetParam().present = true;
+    }
+
+    ScannerHarness h;
+    TempDir user;
+};
+
+TEST_P(QuillaneSaveCommands, ACancelledSaveLeavesTheResultForTheClosePrompt)
+{
+    h.chosenFile.reset();
+    Child<QAction>(*h.form, GetParam().action)->trigger();
+    EXPECT_EQ(h.dialogTitles, std::vector<std::string>{GetParam().dialogTitle});
+    EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
+
+    // Closing still asks about the result; Yes opens the save dialog again, and cancelling it
+    // keeps the scanner open with the result still unsaved.
+    h.messages.answers = {MessageAnswer::Yes};
+    h.form->close();
+    EXPECT_EQ(h.dialogTitles.size(), 2u);
+    EXPECT_TRUE(h.form->isVisible());
+    h.messages.answers = {MessageAnswer::Cancel};
+    h.form->close();
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kSaveQuestion, kSaveQuestion}));
+    EXPECT_EQ(h.terminated, 0);
+    EXPECT_TRUE(h.form->isVisible());
+}
+
+TEST_P(QuillaneSaveCommands, ATypedExtensionIsKeptAsTyped)
+{
+    const std::filesystem::path typed = user / GetParam().typedName;
+    h.chosenFile = QString::fromStdString(typed.string());
+    Child<QAction>(*h.form, GetParam().action)->trigger();
+    EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_EQ(ReadFileBytes(typed), "result");
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), GetParam().savedStatus + typed.string());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuillaneSaveCommands, ::testing::ValuesIn(kSaveCommands),
+                         [](const ::testing::TestParamInfo<SaveCommand>& row) {
+                             return std::string(row.param.action);
+                         });
+
 TEST_F(QuillaneFiles, AnOpenedTextureFillsTheVideoPanel)
 {
     ASSERT_TRUE(SaveJpegFile(Stripes(120, 60, 0), user / "strip.jpg", 95).ok);

@@ -111,19 +111,72 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Save Scan and Save Texture
 
-TEST_F(ScanFilesTest, SaveScanCopiesTheResultUnderTheNameWithItsExtensionAppended)
+TEST_F(ScanFilesTest, SaveScanCopiesTheResultUnderTheNameWithItsExtensionAdded)
 {
     WriteFileBytes(root / "data" / "slm", "raw scan");
     state.ScanResultPresent = true;
-    host.answers = {Chosen(out / "cup.rsd")};
+    host.answers = {Chosen(out / "cup")};
     files.SaveScan1Click();
-    EXPECT_EQ(ReadFileBytes(out / "cup.rsd.rsd"), "raw scan");
+    EXPECT_EQ(ReadFileBytes(out / "cup.rsd"), "raw scan");
     EXPECT_TRUE(state.ScanResultSaved);
-    EXPECT_EQ(host.status[1], " RSD File Saved " + (out / "cup.rsd.rsd").string());
+    EXPECT_EQ(host.status[1], " RSD File Saved " + (out / "cup.rsd").string());
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "Save Scan");
     EXPECT_EQ(host.dialogs[0].folder, state.DataRoot + "scans");
     EXPECT_TRUE(host.dialogs[0].save);
+}
+
+// The naming rule of every save: the extension is added only where the name lacks it, whatever
+// its case.
+struct NamingCase {
+    const char* chosen;
+    const char* extension;
+    const char* expected;
+};
+
+class SaveNaming : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(SaveNaming, AddsTheExtensionOnlyWhereTheNameLacksIt)
+{
+    const NamingCase& c = GetParam();
+    EXPECT_EQ(WithExtension(c.chosen, c.extension), c.expected);
+}
+
+const NamingCase kNamingCases[] = {
+    {"/scans/vase1", ".rsd", "/scans/vase1.rsd"},
+    {"/scans/vase1.rsd", ".rsd", "/scans/vase1.rsd"},
+    {"/scans/vase1.RSD", ".rsd", "/scans/vase1.RSD"},
+    {"/scans/vase1.Rsd", ".rsd", "/scans/vase1.Rsd"},
+    {"/scans/a.rsd.bak", ".rsd", "/scans/a.rsd.bak.rsd"},
+    {"/scans/a.rsdx", ".rsd", "/scans/a.rsdx.rsd"},
+    {"/scans/a.rs", ".rsd", "/scans/a.rs.rsd"},
+    {"/scans/vase1.bmp", ".rsd", "/scans/vase1.bmp.rsd"},
+    {"/scans.rsd/vase1", ".rsd", "/scans.rsd/vase1.rsd"},
+    {"/scans/strip", ".bmp", "/scans/strip.bmp"},
+    {"/scans/strip.BMP", ".bmp", "/scans/strip.BMP"},
+    {"/models/cup.obj", ".obj", "/models/cup.obj"},
+    {"/models/cup.OBJ", ".obj", "/models/cup.OBJ"},
+    {"/models/cup.mtl", ".obj", "/models/cup.mtl.obj"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveNaming, ::testing::ValuesIn(kNamingCases));
+
+TEST_F(ScanFilesTest, ATypedExtensionIsNotDoubledByAnySave)
+{
+    WriteFileBytes(root / "data" / "slm", "raw scan");
+    WriteFileBytes(root / "data" / "st", "texture");
+    host.answers = {Chosen(out / "vase1.rsd"), Chosen(out / "strip.BMP"), Chosen(out / "cup.obj")};
+    files.SaveScan1Click();
+    files.SaveTexture1Click();
+    files.SaveOBJ1Click();
+    EXPECT_TRUE(messages.entries.empty()) << ::testing::PrintToString(messages.Texts());
+    EXPECT_EQ(ReadFileBytes(out / "vase1.rsd"), "raw scan");
+    EXPECT_EQ(ReadFileBytes(out / "strip.BMP"), "texture");
+    EXPECT_EQ(host.calls.back(), "export " + (out / "cup.obj").string());
+    EXPECT_EQ(host.status[1], " Export Completed " + (out / "cup.obj").string());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(ScanFilesTest, AFailedCopyIsReportedAndTheResultStaysUnsaved)
@@ -157,20 +210,32 @@ TEST_F(ScanFilesTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
                                                           "cup.rsd Exists. Replace It?"}));
 }
 
-TEST_F(ScanFilesTest, ACancelledDialogCountsAsSavedAndAMissingResultIsSaid)
+TEST_F(ScanFilesTest, ACancelledSaveLeavesTheResultsUnsavedAndAMissingResultIsSaid)
 {
     files.SaveScan();
     files.SaveTexture();
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"No RSD Data Available for Saving",
                                         "No Data Available for Saving as Texture File"}));
+    messages.entries.clear();
     WriteFileBytes(root / "data" / "slm", "raw scan");
     WriteFileBytes(root / "data" / "st", "texture");
     state.ScanResultPresent = state.TextureResultPresent = true;
-    files.SaveScan();
-    files.SaveTexture();
-    EXPECT_TRUE(state.ScanResultSaved);
-    EXPECT_TRUE(state.TextureResultSaved);
+    // Both dialogs cancelled, then both existing files kept by answering No.
+    WriteFileBytes(out / "cup.rsd", "old scan");
+    WriteFileBytes(out / "cup.bmp", "old texture");
+    host.answers = {{}, {}, Chosen(out / "cup"), Chosen(out / "cup")};
+    messages.answers = {MessageAnswer::No, MessageAnswer::No};
+    for (int round = 0; round < 2; ++round) {
+        files.SaveScan();
+        files.SaveTexture();
+        EXPECT_FALSE(state.ScanResultSaved) << round;
+        EXPECT_TRUE(state.TextureResultPresent) << round;
+        EXPECT_FALSE(state.TextureResultSaved) << round;
+    }
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"cup.rsd Exists. Replace It?",
+                                                          "cup.bmp Exists. Replace It?"}));
+    EXPECT_EQ(ReadFileBytes(out / "cup.rsd"), "old scan");
 }
 
 TEST_F(ScanFilesTest, ASavedTextureLeavesNoResultWaiting)
