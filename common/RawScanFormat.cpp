@@ -11,6 +11,11 @@ void WriteRawScanHeader(TextWriter& out, const RawScanHeaderFields& header)
     out.Put(header.SourceName).EndLine();
 }
 
+std::string NotRawScanFileText(const std::string& name)
+{
+    return name + " is not a raw scan file: it holds binary data, not text.";
+}
+
 void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame)
 {
     out.General8(value).Put(' ').Int(row).Put(' ').Int(frame).EndLine();

@@ -30,6 +30,9 @@ struct RawScanHeaderFields {
 
 void WriteRawScanHeader(TextWriter& out, const RawScanHeaderFields& header);
 
+// The refusal of a file that is plainly not text (see LooksBinary), `name` standing for it.
+std::string NotRawScanFileText(const std::string& name);
+
 void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame);
 
 } // namespace common

@@ -1,5 +1,7 @@
 #include "common/TextReader.h"
 
+#include "common/PrintableText.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -137,8 +139,8 @@ std::string_view TextReader::NextToken()
 void TextReader::ThrowMalformed(std::string_view token, const char* expected) const
 {
     std::ostringstream msg;
-    msg << "Invalid " << expected << " \"" << token.substr(0, 40) << "\" on line " << m_line
-        << " of " << m_name << ".";
+    msg << "Invalid " << expected << " \"" << EscapeForMessage(token.substr(0, 40)) << "\" on line "
+        << m_line << " of " << m_name << ".";
     throw TextReadError(msg.str());
 }
 

@@ -70,6 +70,9 @@ public:
 
     const std::string& Name() const { return m_name; }
 
+    // The whole text, for a reader that looks at what kind of file it was given.
+    std::string_view Text() const { return m_text; }
+
 private:
     std::string_view NextToken();
     [[noreturn]] void ThrowMalformed(std::string_view token, const char* expected) const;

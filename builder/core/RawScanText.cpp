@@ -1,6 +1,7 @@
 #include "builder/core/RawScanText.h"
 
 #include "common/NumberFormat.h"
+#include "common/PrintableText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -191,8 +192,8 @@ std::string_view RawScanText::NextToken()
 void RawScanText::Malformed(std::string_view token, const char* expected) const
 {
     throw RawScanError{"Invalid " + std::string(expected) + " \"" +
-                       std::string(token.substr(0, kQuotedFieldLength)) + "\" on line " +
-                       std::to_string(FieldLineNumber()) + " of " + m_name + "."};
+                       common::EscapeForMessage(token.substr(0, kQuotedFieldLength)) +
+                       "\" on line " + std::to_string(FieldLineNumber()) + " of " + m_name + "."};
 }
 
 // A CR LF pair counts once: the line moves on at the LF, or at a lone CR.

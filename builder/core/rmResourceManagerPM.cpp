@@ -9,6 +9,8 @@
 #include "common/ColorSettingsFile.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/PrintableText.h"
+#include "common/RawScanFormat.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
 
@@ -413,6 +415,10 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) {
         messages.ShowMessage("Opening of cas RSD file Failed", MessageIcon::Error);
+        return reading;
+    }
+    if (common::LooksBinary(bytes)) {
+        messages.ShowMessage(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
         return reading;
     }
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);

@@ -47,11 +47,12 @@ void TmsrMainFiles::SetCaption(const std::string& text)
     m_screen.Window()->setWindowTitle(ToQString(text));
 }
 
-void TmsrMainFiles::BuildFromScan(const std::string& file)
+bool TmsrMainFiles::BuildFromScan(const std::string& file)
 {
-    m_screen.Preview().BuildFromScan(file);
+    const bool built = m_screen.Preview().BuildFromScan(file);
     // A failed build turns the logo again; a build may switch graphics mode on.
     m_screen.ShowGraphicsMarks();
+    return built;
 }
 
 bool TmsrMainFiles::PreviewModelAllocated()

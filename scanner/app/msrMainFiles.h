@@ -21,7 +21,7 @@ public:
     common::Result<std::string> ChooseFolder(const std::string& title) override;
     void ShowStatus(int panel, const std::string& text) override;
     void SetCaption(const std::string& text) override;
-    void BuildFromScan(const std::string& file) override;
+    bool BuildFromScan(const std::string& file) override;
     bool PreviewModelAllocated() override;
     common::Status ExportPreviewObj(const std::string& objPath) override;
     void SetProgress(const std::string& caption, const std::string& status, int percent) override;

@@ -69,8 +69,12 @@ public:
     // the video image; sets the state's GraphicsMode and AutoRotateOn as it goes.
     virtual void ToggleGraphicsMode() {}
     // File > Open Scan with the chosen raw scan file: builds and shows its preview; reports its
-    // own failures.
-    virtual void BuildFromScan(const std::string& file) { (void)file; }
+    // own failures. True when the preview was built.
+    virtual bool BuildFromScan(const std::string& file)
+    {
+        (void)file;
+        return false;
+    }
     // Compile Scan's "Display Raw 3D Model Build of Scan?" Yes: the preview of the grid the
     // compile left in `compiled` (the raw scan "data/slm" beside it), shown in graphics mode.
     virtual void BuildFromCompiledScan(const ScannerStore& compiled) { (void)compiled; }

@@ -169,7 +169,7 @@ PreviewRoadCalls TmsrPreviewAdapter::RoadCalls()
     return calls;
 }
 
-void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
+bool TmsrPreviewAdapter::BuildFromScan(const std::string& file)
 {
     const PreviewRoadCalls calls = RoadCalls();
     // The road frees and rebuilds the grid and the list the paint reads; nothing paints them
@@ -182,6 +182,7 @@ void TmsrPreviewAdapter::BuildFromScan(const std::string& file)
         m_form.State().ModelFromFile = false;
         m_view.ShowLogoScene();
     }
+    return built.ok;
 }
 
 Status TmsrPreviewAdapter::ExportObj(const std::string& objPath)

@@ -39,7 +39,7 @@ public:
     void ResetView() override;
     void FormMouseWheel(int delta) override;
     void ToggleGraphicsMode() override;
-    void BuildFromScan(const std::string& file) override;
+    bool BuildFromScan(const std::string& file) override;
     void BuildFromCompiledScan(const ScannerStore& compiled) override;
     unsigned ReadGLError() override;
     std::string GLErrorText(unsigned code) override;

@@ -5,6 +5,7 @@
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "common/PrintableText.h"
 #include "common/RawScanFormat.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
@@ -141,6 +142,8 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
     TextReader in;
     if (!in.Open(fileName).ok)
         return ShowFailure(messages, kOpenFailedText);
+    if (LooksBinary(in.Text()))
+        return ShowFailure(messages, NotRawScanFileText(in.Name()));
     try {
         ScannerHeader header = store.header;
         header.ScanType = in.ReadInt();

@@ -116,10 +116,13 @@ void ScanFiles::OpenScanDialog()
         m_messages.ShowMessage("File Not recognized as RSD File", MessageIcon::Warning);
         return;
     }
+    // The caption names the file only when its preview was built. The flags of an unsaved
+    // compile result stay when the file does not open, so closing still offers to save it.
+    if (!m_host.BuildFromScan(chosen.value))
+        return;
     m_state.ScanResultPresent = false;
     m_state.ScanResultSaved = false;
     m_state.ModelFromFile = true;
-    m_host.BuildFromScan(chosen.value);
     m_host.SetCaption(kCaptionPrefix + FileNameOf(chosen.value));
 }
 

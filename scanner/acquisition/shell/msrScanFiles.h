@@ -36,8 +36,9 @@ public:
     virtual common::Result<std::string> ChooseFolder(const std::string& title) = 0;
     virtual void ShowStatus(int panel, const std::string& text) = 0;
     virtual void SetCaption(const std::string& text) = 0;
-    // Builds and shows the preview of a raw scan file; reports its own failures.
-    virtual void BuildFromScan(const std::string& file) = 0;
+    // Builds and shows the preview of a raw scan file; reports its own failures. True when the
+    // file's preview was built.
+    virtual bool BuildFromScan(const std::string& file) = 0;
     // Whether a preview model is there to export.
     virtual bool PreviewModelAllocated() = 0;
     // Writes the preview model as `objPath` and its material file, in the surface colour.

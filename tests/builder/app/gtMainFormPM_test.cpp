@@ -157,6 +157,39 @@ TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
     }
 }
 
+// A picture renamed to ".rsd": the boxes and the status bar say so in readable words, and the
+// caption never names the file that did not open.
+TEST(TgtMainForm, APictureOpenedAsAScanIsReportedReadablyAndNotNamedInTheCaption)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    h.form->OpenScan1->trigger();
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    h.messages.entries.clear();
+
+    const std::filesystem::path junk = h.temp.Path() / "junk.rsd";
+    WriteFileBytes(junk, std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01"
+                                     "\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x08\x06\x06",
+                                     28));
+    h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
+    h.dialogs.answers.push_back(QString::fromStdString(junk.string()));
+    h.form->OpenScan1->trigger();
+
+    EXPECT_FALSE(h.form->state.ModelLoaded);
+    EXPECT_FALSE(h.form->windowTitle().contains("junk"));
+    std::vector<QString> shown{h.form->PanelText(1), h.form->PanelText(2)};
+    for (const auto& entry : h.messages.entries)
+        shown.push_back(QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size())));
+    bool saidWhy = false;
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << text.toStdString();
+        saidWhy = saidWhy || text.contains("junk.rsd is not a raw scan file");
+    }
+    EXPECT_TRUE(saidWhy) << h.messages.entries.front().text;
+}
+
 struct CommandLineCase {
     const char* argument; // file name in the test's folder; "" for none
     const char* box;      // the warning shown, or nullptr

@@ -517,6 +517,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid integer \"312.5\" on line 2"}),
     [](const auto& param) { return std::string(param.param.label); });
 
+// A file that is no raw scan, or a damaged one, and words its box must hold.
+struct UnreadableCase {
+    const char* label;
+    std::string bytes;
+    const char* words;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadableCase& c)
+{
+    return os << c.label;
+}
+
+// The start of a JPEG file: what a picture renamed to ".rsd" gives the reader.
+const std::string kJpegStart("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                             "\xff\xdb\x00\x43\x00\x08\x06\x06\x07\x06\x05\x08\x07\x07\x07\x09",
+                             36);
+
+class LoadRawScanMessageTest : public LoadRawScanTest,
+                               public ::testing::WithParamInterface<UnreadableCase> {};
+
+// The box shows text a reader can read: no byte of the file reaches it unescaped, so no
+// replacement character can appear where the window turns it into a string.
+TEST_P(LoadRawScanMessageTest, TheBoxIsPrintableTextThatSaysWhatIsWrong)
+{
+    const UnreadableCase c = GetParam();
+    EXPECT_EQ(LoadRawScan(store, Write(c.bytes, "junk.rsd"), messages).load, RawScanLoad::Failed);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const std::string& box = messages.entries[0].text;
+    EXPECT_NE(box.find(c.words), std::string::npos) << box;
+    EXPECT_EQ(box.find("\xef\xbf\xbd"), std::string::npos) << box;
+    for (const char ch : box)
+        EXPECT_TRUE(ch >= 0x20 && ch < 0x7f)
+            << "byte " << int(static_cast<unsigned char>(ch)) << " in: " << box;
+    EXPECT_FALSE(store.PointGridAllocated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRawScanMessageTest,
+    ::testing::Values(UnreadableCase{"JpegPicture", kJpegStart, "junk.rsd is not a raw scan file"},
+                      UnreadableCase{"ControlBytesAfterAType",
+                                     std::string("2 \x01\x02\x03\x04\x05\x06\x07\x08"),
+                                     "is not a raw scan file"},
+                      UnreadableCase{"EmptyFile", "", "RSD File Version Not Supported"},
+                      UnreadableCase{"LetterInANumber", "2 480 64x0 0 30 320\r\n",
+                                     "Invalid integer \"64x0\" on line 1 of "},
+                      UnreadableCase{"Latin1ByteInANumber", "2 480 6\xe9 0 30 320 Caf\xe9\r\n",
+                                     "Invalid integer \"6\\xe9\" on line 1 of "}),
+    [](const auto& param) { return std::string(param.param.label); });
+
 TEST_F(LoadRawScanTest, BlankAfterCenterMarkFixtureIsNotAShortHeader)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "short_header_blank_after_center.rsd";

@@ -1,5 +1,6 @@
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -220,6 +221,59 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ValueBeyondLimit", "2 480 640 0 30 320 2 1 \r\n1e308 10 1\r\n", nullptr},
         RefusalCase{"ShortHeaderValueBeyondLimit", "2 480 640 0 30 320\r\n-2E9 10 1\r\n", nullptr}),
     [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+
+// A file that is no raw scan, or a damaged one, and words its box must hold.
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+    const char* words;
+};
+
+// The start of a JPEG file: what a picture renamed to ".rsd" gives the reader.
+const std::string kJpegStart("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                             "\xff\xdb\x00\x43\x00\x08\x06\x06\x07\x06\x05\x08\x07\x07\x07\x09",
+                             36);
+
+std::ostream& operator<<(std::ostream& os, const UnreadableCase& c)
+{
+    return os << c.name;
+}
+
+class LoadRawScanMessage : public ::testing::TestWithParam<UnreadableCase> {};
+
+// The box shows text a reader can read: no byte of the file reaches it unescaped, so no
+// replacement character can appear where the window turns it into a string.
+TEST_P(LoadRawScanMessage, TheBoxIsPrintableTextThatSaysWhatIsWrong)
+{
+    const UnreadableCase& c = GetParam();
+    TempDir dir;
+    WriteFileBytes(dir / "junk.rsd", c.bytes);
+    ScannerStore store = SmallScan();
+    RecordingMessageSink messages;
+    EXPECT_FALSE(LoadRawScan(store, dir / "junk.rsd", messages).ok);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const std::string& box = messages.entries[0].text;
+    EXPECT_NE(box.find(c.words), std::string::npos) << box;
+    EXPECT_EQ(box.find("\xef\xbf\xbd"), std::string::npos) << box;
+    for (const char ch : box)
+        EXPECT_TRUE(ch >= 0x20 && ch < 0x7f)
+            << "byte " << int(static_cast<unsigned char>(ch)) << " in: " << box;
+    const double x = store.grid.At(0, 5).X;
+    EXPECT_EQ(x, 87.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRawScanMessage,
+    ::testing::Values(UnreadableCase{"JpegPicture", kJpegStart, "junk.rsd is not a raw scan file"},
+                      UnreadableCase{"ControlBytesAfterAType",
+                                     std::string("2 \x01\x02\x03\x04\x05\x06\x07\x08"),
+                                     "is not a raw scan file"},
+                      UnreadableCase{"EmptyFile", "", "RSD File Version Not Supported"},
+                      UnreadableCase{"LetterInANumber", "2 480 64x0 0 30 320\r\n",
+                                     "Invalid integer \"64x0\" on line 1 of "},
+                      UnreadableCase{"Latin1ByteInANumber", "2 480 6\xe9 0 30 320 Caf\xe9\r\n",
+                                     "Invalid integer \"6\\xe9\" on line 1 of "}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
 
 TEST(LoadRawScan, MissingFileShowsOpeningBox)
 {

@@ -333,6 +333,35 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
+// A picture renamed to ".rsd" does not open: the box says so in readable words, the caption
+// still names the scan that opened before it, and an unsaved compile result keeps its prompt.
+TEST_F(QuillanePreview, APictureOpenedAsAScanLeavesTheCaptionAndSaysWhy)
+{
+    Open(SampleScan());
+    const QString opened = h.form->windowTitle();
+    ASSERT_EQ(opened.toStdString(),
+              "Harbelt Pelmora 3D Scanner  " + SampleScan().filename().string());
+    h.form->State().ScanResultPresent = true; // a compile since, not yet saved
+    h.messages.entries.clear();
+
+    const std::filesystem::path junk = h.temp / "junk.rsd";
+    WriteFileBytes(junk, std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01"
+                                     "\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x08\x06\x06",
+                                     28));
+    Open(junk);
+
+    EXPECT_EQ(h.form->windowTitle().toStdString(), opened.toStdString());
+    EXPECT_TRUE(h.form->State().ScanResultPresent);
+    ASSERT_FALSE(h.messages.entries.empty());
+    const std::string& box = h.messages.entries.front().text;
+    const QString shown = QString::fromUtf8(box.data(), qsizetype(box.size()));
+    EXPECT_TRUE(shown.contains("junk.rsd is not a raw scan file")) << box;
+    for (const auto& entry : h.messages.entries)
+        EXPECT_FALSE(QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size()))
+                         .contains(QChar(0xFFFD)))
+            << entry.text;
+}
+
 TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
 {
     // The bundled colours draw the background as a gradient: the top row is darker.

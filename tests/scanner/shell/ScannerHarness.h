@@ -143,7 +143,11 @@ public:
         if (host != nullptr)
             host->State().GraphicsMode = !host->State().GraphicsMode;
     }
-    void BuildFromScan(const std::string& file) override { calls.push_back("build " + file); }
+    bool BuildFromScan(const std::string& file) override
+    {
+        calls.push_back("build " + file);
+        return true;
+    }
     unsigned ReadGLError() override
     {
         ++errorReads;

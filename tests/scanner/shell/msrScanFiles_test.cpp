@@ -28,7 +28,11 @@ public:
     }
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     void SetCaption(const std::string& text) override { caption = text; }
-    void BuildFromScan(const std::string& file) override { calls.push_back("build " + file); }
+    bool BuildFromScan(const std::string& file) override
+    {
+        calls.push_back("build " + file);
+        return true;
+    }
     bool PreviewModelAllocated() override { return model; }
     Status ExportPreviewObj(const std::string& objPath) override
     {
