@@ -15,6 +15,7 @@ namespace scanner {
 
 namespace {
 
+constexpr const char* kCaption = "Harbelt Pelmora 3D Scanner";
 constexpr const char* kCaptionPrefix = "Harbelt Pelmora 3D Scanner  ";
 
 std::string FileNameOf(const std::string& path)
@@ -116,10 +117,13 @@ void ScanFiles::OpenScanDialog()
         m_messages.ShowMessage("File Not recognized as RSD File", MessageIcon::Warning);
         return;
     }
-    // The caption names the file only when its preview was built. The flags of an unsaved
-    // compile result stay when the file does not open, so closing still offers to save it.
-    if (!m_host.BuildFromScan(chosen.value))
+    // The caption names the file only when its preview was built; a failed build has let the
+    // model before it go, so the caption names none. The flags of an unsaved compile result
+    // stay when the file does not open, so closing still offers to save it.
+    if (!m_host.BuildFromScan(chosen.value)) {
+        m_host.SetCaption(kCaption);
         return;
+    }
     m_state.ScanResultPresent = false;
     m_state.ScanResultSaved = false;
     m_state.ModelFromFile = true;
