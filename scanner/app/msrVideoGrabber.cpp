@@ -197,9 +197,13 @@ std::vector<std::string> VideoGrabber::VideoInputList()
     return device != nullptr ? device->inputs : std::vector<std::string>{};
 }
 
+// Until one is chosen the device's first input is used, as a newly opened device starts with.
 int VideoGrabber::VideoInputIndex()
 {
-    return m_input;
+    if (m_input >= 0)
+        return m_input;
+    const CameraDevice* device = SelectedDevice();
+    return device != nullptr && !device->inputs.empty() ? 0 : -1;
 }
 
 void VideoGrabber::SelectVideoInput(int index)
@@ -228,7 +232,7 @@ void VideoGrabber::StartPreview()
     platform::CameraRequest request;
     request.device = m_device;
     request.size = m_size;
-    request.input = m_input;
+    request.input = VideoInputIndex();
     platform::CameraCallbacks callbacks;
     callbacks.frame = [this](VideoFrame&& frame) { OnCaptured(std::move(frame)); };
     callbacks.lost = [this] {
@@ -248,6 +252,26 @@ void VideoGrabber::StartPreview()
     // A start that failed says so before returning, as the window's start routine expects.
     if (!started.ok && m_events != nullptr)
         m_events->Log("ERROR", started.message);
+    if (started.ok)
+        KeepStreamedSize();
+}
+
+// A device started without a chosen size streams at its own; from now on that is the chosen
+// one, and the device windows hear of it as of a newly selected device, so that they show it.
+void VideoGrabber::KeepStreamedSize()
+{
+    const CameraDevice* device = SelectedDevice();
+    if (m_size >= 0 || device == nullptr || !m_camera.Running())
+        return;
+    const auto streamed =
+        std::find(device->sizes.begin(), device->sizes.end(), m_camera.CurrentSize());
+    if (streamed == device->sizes.end())
+        return;
+    m_size = static_cast<int>(streamed - device->sizes.begin());
+    Post([this] {
+        if (m_events != nullptr)
+            m_events->VideoDeviceSelected();
+    });
 }
 
 void VideoGrabber::EndPreview()

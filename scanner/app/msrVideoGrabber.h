@@ -121,6 +121,7 @@ private:
     void Post(std::function<void()> call);
     void PostLog(const std::string& severity, const std::string& message);
     const platform::CameraDevice* SelectedDevice() const;
+    void KeepStreamedSize();
     bool HasFiles(const char* what);
     void StartPlaying();
     void OnRecorderCopy(platform::CopyStage stage, int percent);

@@ -162,13 +162,13 @@ TEST_F(GrabberTest, ListsFollowTheSelectedDeviceAndIgnoreIndexesOutsideThem)
     EXPECT_EQ(camera.requests[0].size, 1);
     EXPECT_EQ(camera.requests[0].input, 1);
 
-    // Another device: its own lists, its size and input chosen afresh.
+    // Another device: its own lists, its size chosen afresh and its first input.
     grabber->SetVideoDevice(1);
     grabber->SetVideoDevice(5);
     EXPECT_EQ(grabber->VideoDevice(), 1);
     EXPECT_EQ(grabber->VideoSizeList(), std::vector<std::string>{"320 x 240"});
     EXPECT_EQ(grabber->VideoSizeIndex(), -1);
-    EXPECT_EQ(grabber->VideoInputIndex(), -1);
+    EXPECT_EQ(grabber->VideoInputIndex(), 0);
     Pump();
     EXPECT_EQ(events.selected, 1);
 }

@@ -206,6 +206,28 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     EXPECT_EQ(player.Info().frameCount, info.value.frameCount);
 }
 
+TEST_F(QuillaneVideo, TheDeviceWindowShowsTheDeviceSizeAndInputTheCameraRunsWith)
+{
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return Shown().width() == 640; }));
+    Child<QAction>(*h.form, "SetDevice1")->trigger();
+    TmsrSetDeviceForm* window = h.windows->Windows().video.setDevice;
+    ASSERT_TRUE(window->isVisible());
+    // The running size and input are known once the camera streams; the event that says so
+    // arrives through the window system.
+    EXPECT_TRUE(WaitFor([window] { return window->ComboBox2->currentIndex() >= 0; }, 2000));
+    EXPECT_EQ(window->ComboBox1->currentText().toStdString(), "Simulated Turntable Camera");
+    EXPECT_EQ(window->ComboBox2->count(), 4);
+    EXPECT_EQ(window->ComboBox2->currentText().toStdString(), "640 x 480");
+    EXPECT_EQ(window->ComboBox4->currentText().toStdString(), "Simulated");
+
+    // Stopped, the window keeps showing the size the camera will start at again.
+    Child<QAction>(*h.form, "VideoOff1")->trigger();
+    ASSERT_FALSE(h.form->State().LiveVideoOn);
+    QApplication::processEvents();
+    EXPECT_EQ(window->ComboBox2->currentText().toStdString(), "640 x 480");
+}
+
 TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
