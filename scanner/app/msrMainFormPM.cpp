@@ -225,8 +225,11 @@ void TmsrMainForm::RunSessionCommand(const std::function<void()>& command)
 
 void TmsrMainForm::InitializeSession()
 {
-    if (m_session && !m_state.SessionInitialized)
+    if (m_session && !m_state.SessionInitialized) {
         Guarded([this] { m_core.Session().InitializeSession(); });
+        // Initialize clears the compile window's markers; the window shows that at once.
+        m_review->ShowWindowsState();
+    }
 }
 
 void TmsrMainForm::StartSession()

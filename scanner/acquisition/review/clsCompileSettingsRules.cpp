@@ -270,6 +270,20 @@ void SetOrientation(CompileSettingsState& s, int32_t index)
     s.values.Orientation = kOrientationTexts[index];
 }
 
+void ReviewBegins(CompileSettingsState& s)
+{
+    const int32_t position = s.controls.GotoFrameSlider.Position;
+    s.values.GotoFrame = position;
+    s.display.FrameLabel = "Frame " + std::to_string(position);
+}
+
+void ClearMarkers(CompileSettingsState& s)
+{
+    s.values.StartMarkerSet = false;
+    s.values.StopMarkerSet = false;
+    s.display.ResultLabel.clear();
+}
+
 void SetGotoFrameSlider(CompileSettingsState& s, CompileSettingsHost& host, int32_t maximum,
                         int32_t position)
 {

@@ -12,6 +12,7 @@
 #include "common/NumberFormat.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/compute/msrScanCompile.h"
+#include "scanner/acquisition/review/clsCompileSettingsRules.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 
 using namespace common;
@@ -114,8 +115,7 @@ void ScanSession::InitializeSession()
         // Only a session that will run may delete the frames of the last one.
         ClearDiscFrames(m_state.DataRoot, m_host);
 
-        m_state.CompileWindow.values.StartMarkerSet = false;
-        m_state.CompileWindow.values.StopMarkerSet = false;
+        ClearMarkers(m_state.CompileWindow);
         m_state.SessionInitialized = true;
         m_state.SessionStarted = false;
         m_state.SessionStopped = false;
@@ -338,6 +338,7 @@ void ScanSession::StopSession()
 
 void ScanSession::BeginReview()
 {
+    ReviewBegins(m_state.CompileWindow);
     m_cache = ReviewCache{};
     LoadScanFrame();
     ProcessReviewFrame();
@@ -389,6 +390,7 @@ void ScanSession::SetForRecompile()
         slider.Max = std::max(std::max(m_storedFrames, m_state.FrameCounter) - 1, 0);
         slider.Position = 0;
         m_state.Reviewing = true;
+        ReviewBegins(m_state.CompileWindow);
         m_host.SetFrameDelivery(false);
         m_cache = ReviewCache{};
         LoadScanFrame();

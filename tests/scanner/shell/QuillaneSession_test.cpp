@@ -228,6 +228,22 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
     EXPECT_LE(error.value, 1.0);
+
+    // Set for a recompile, the review starts again at frame 0, and the label says so.
+    h.messages.answers = {MessageAnswer::Yes};
+    Child<QAction>(*h.form, "Compiler1")->trigger();
+    ASSERT_TRUE(h.form->State().Reviewing);
+    EXPECT_EQ(window->TrackBar3->value(), 0);
+    EXPECT_EQ(window->Label3->text().toStdString(), "Frame 0");
+
+    // A new session clears the markers, and the result label with them.
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    EXPECT_FALSE(h.form->State().CompileWindow.values.StopMarkerSet);
+    EXPECT_EQ(window->Label7->text().toStdString(), "");
 }
 
 // "PC Control" cleared: the object is turned by hand while the camera runs. The session takes
