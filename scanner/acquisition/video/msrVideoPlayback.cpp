@@ -166,8 +166,19 @@ void VideoPlayback::GrabPlayerFrame(int64_t frame, bool showStatus)
         m_host.ShowStatus(1, " Grabbing Frame: " + std::to_string(frame));
     m_camera1.SeekToFrame(frame);
     m_camera1.CaptureCurrentFrame();
+    // The player now stands at the grabbed frame; the panel's label says which.
+    m_host.SetPlayerFrameLabel("Frame " + std::to_string(frame));
     if (showStatus)
         m_host.ShowStatus(1, " Frame: " + std::to_string(frame) + " Grabbed");
+}
+
+bool VideoPlayback::ClosePlayerAndPanel()
+{
+    if (!ClosePlayer())
+        return false;
+    if (m_state.PlayerPanelShown)
+        m_host.TogglePlayerPanel();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ public:
     virtual void SetPlayCaptions(bool running) = 0;
     // The player panel's "Video Info" label.
     virtual void SetPlayerInfo(const std::string& text) = 0;
+    // The player panel's "Frame" label.
+    virtual void SetPlayerFrameLabel(const std::string& text) = 0;
     virtual void TogglePlayerPanel() = 0;
     // The Video Transcoding window's codec list.
     virtual void SetCodecList(const std::vector<std::string>& codecs) = 0;
@@ -47,6 +49,8 @@ public:
     void TogglePlayerPause();
     // Closes the player. Refused, with a box, while a scan session reads it: false then.
     bool ClosePlayer();
+    // Closes the player and hides its panel, which has nothing left to show.
+    bool ClosePlayerAndPanel();
     // The menu's and the panel's "Close" (refused while recording).
     void CloseCommand();
     void GrabPlayerFrame(int64_t frame, bool showStatus);

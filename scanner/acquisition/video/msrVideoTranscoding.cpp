@@ -116,7 +116,7 @@ void VideoTranscoding::StartTranscoding()
         m_messages.AskYesNo(std::filesystem::path(target).filename().string() +
                             " Exists. Replace It?") != MessageAnswer::Yes)
         return;
-    if (!m_player.ClosePlayer())
+    if (!m_player.ClosePlayerAndPanel())
         return;
     ReencodingRequest request;
     request.sourceClip = source;

@@ -90,6 +90,7 @@ public:
     void SetWindowCaption(const std::string&) override {}
     void SetPlayCaptions(bool) override {}
     void SetPlayerInfo(const std::string&) override {}
+    void SetPlayerFrameLabel(const std::string&) override {}
     void TogglePlayerPanel() override {}
     void SetCodecList(const std::vector<std::string>&) override {}
 };

@@ -33,6 +33,7 @@ public:
     void SetWindowCaption(const std::string& text) override { caption = text; }
     void SetPlayCaptions(bool running) override { captionsSayPause = running; }
     void SetPlayerInfo(const std::string& text) override { info = text; }
+    void SetPlayerFrameLabel(const std::string& text) override { frameLabel = text; }
     void TogglePlayerPanel() override
     {
         ++panelToggles;
@@ -47,6 +48,7 @@ public:
     std::string caption;
     bool captionsSayPause = false;
     std::string info;
+    std::string frameLabel;
     int panelToggles = 0;
     std::vector<std::string> codecs;
 };

@@ -182,6 +182,7 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
         EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull()) << frame;
         EXPECT_EQ(h.form->PanelText(1).toStdString(),
                   " Frame: " + std::to_string(frame) + " Grabbed");
+        EXPECT_EQ(panel->Label1->text().toStdString(), "Frame " + std::to_string(frame));
     }
 
     // Transcoded beside it: the whole clip, WMV, read back.
@@ -198,6 +199,9 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(WaitFor([this] {
         return std::filesystem::exists(Video("take.wmv")) && !h.form->State().PlayerOpen;
     }));
+    // The player closed for the transcode, and its empty panel went with it.
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(h.form->State().PlayerPanelShown);
     ASSERT_TRUE(WaitFor(
         [this] { return h.form->PanelText(1).toStdString() == " Video Transcoding Completed"; }));
     platform::VideoPlayer player;
