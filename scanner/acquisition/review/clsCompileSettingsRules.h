@@ -99,13 +99,12 @@ void ResetCompileSettingsSliders(CompileSettingsState& state, CompileSettingsHos
                                  int32_t frameWidth);
 // The Video menu's rotation: the orientation item `index` chosen without the list's own rule.
 void SetOrientation(CompileSettingsState& state, int32_t index);
-// The scan session's review slider: range 0..`maximum`, then `position`.
 // A review begins (Stop, or set for a recompile) on the slider's frame: the session placed the
 // slider before reviewing, so the frame label and GotoFrame are brought to it here.
 void ReviewBegins(CompileSettingsState& state);
 // Initialize: the markers are no longer registered, and the result label forgets them.
 void ClearMarkers(CompileSettingsState& state);
-
+// The scan session's review slider: range 0..`maximum`, then `position`.
 void SetGotoFrameSlider(CompileSettingsState& state, CompileSettingsHost& host, int32_t maximum,
                         int32_t position);
 
