@@ -36,3 +36,5 @@ int RunOpen(const BenchArguments& args);
 int RunCompile(const BenchArguments& args);
 int RunPreview(const BenchArguments& args);
 int RunScan(const BenchArguments& args);
+int RunMakeFrames(const BenchArguments& args);
+int RunSaveFrames(const BenchArguments& args);

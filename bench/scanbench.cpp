@@ -38,6 +38,16 @@
 //       open road makes of "data/slm" and the simulated object's, in frame pixels (a texture
 //       scan prints "strip_columns" and "n/a" there). A session that fails exits with 1.
 //
+//   scanbench make-frames --frames N [--width W --height H] [--format jpeg|bmp] --out DIR
+//       writes N camera-like frames "0", "1", ... (JPEG of quality 100 as the frame store keeps
+//       them, or bitmap files as a Hard Disc capture writes them; 640 x 480 unless told) into DIR,
+//       for save-frames. Prints "frames" and "mb".
+//
+//   scanbench save-frames FRAMES_DIR --out DIR
+//       runs the scanner's Save Scan Frames on the frame store FRAMES_DIR ("0", "1", ...) into
+//       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". A failed save
+//       prints the program's message to stderr and exits with 1.
+//
 // Bad arguments print a message to stderr and exit with status 2.
 
 #include <string>
@@ -60,5 +70,9 @@ int main(int argc, char** argv)
         return RunPreview(args);
     if (args.command == "scan")
         return RunScan(args);
+    if (args.command == "make-frames")
+        return RunMakeFrames(args);
+    if (args.command == "save-frames")
+        return RunSaveFrames(args);
     return Fail("unknown command " + args.command);
 }

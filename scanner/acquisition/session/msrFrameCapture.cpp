@@ -82,16 +82,6 @@ Status WriteStoreFile(const std::string& bytes, const std::filesystem::path& tar
     return Status::Ok();
 }
 
-// Whether `name` is a frame number as the store writes it: decimal digits, no leading zero.
-bool FrameNumberName(const std::string& name, int32_t& number)
-{
-    if (name.empty() || (name.size() > 1 && name[0] == '0'))
-        return false;
-    const char* end = name.data() + name.size();
-    const auto [ptr, ec] = std::from_chars(name.data(), end, number);
-    return ec == std::errc{} && ptr == end && number >= 0;
-}
-
 } // namespace
 
 void StoreGrayFrame(const FrameBitmap& frame, GrayFrame& entry)
@@ -421,17 +411,7 @@ Result<FrameBitmap> ReadStoredFrame(const std::string& dataRoot, int32_t n, Revi
 DiscFramesCleared ClearDiscFrames(const std::string& dataRoot, SessionProgress& progress)
 {
     DiscFramesCleared cleared;
-    const std::filesystem::path folder = std::filesystem::path(dataRoot) / "frames";
-    std::error_code ec;
-    std::vector<int32_t> numbers;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        int32_t number = 0;
-        if (FrameNumberName(it->path().filename().string(), number))
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    for (const int32_t n : numbers) {
+    for (const int32_t n : StoredFrameNumbers(dataRoot)) {
         progress.ShowStatus(1, " Clearing Allocated Scan Frame " + Num(n));
         std::error_code removeError;
         if (std::filesystem::remove(StoredFramePath(dataRoot, n), removeError))

@@ -373,6 +373,20 @@ void ScanSession::CancelSession()
     m_host.ShowStatus(1, " Scan Session Canceled");
 }
 
+void ScanSession::EndCaptureForClose()
+{
+    if (!m_state.SessionStarted && !m_state.Capturing)
+        return;
+    // Delivery goes off first: it drops the frames already on their way as well.
+    m_host.SetFrameDelivery(false);
+    m_state.CancelRequested = true;
+    SetCapturing(false);
+    m_state.SessionStarted = false;
+    m_host.SetFrameSparkTimer(false);
+    SwitchOutputsOff();
+    m_host.ShowStatus(1, " Scan Session Canceled");
+}
+
 void ScanSession::SetForRecompile()
 {
     if (m_state.SessionCompiled &&

@@ -112,6 +112,10 @@ public:
     void CompileSession();
     void CancelSession();
     void SetForRecompile();
+    // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
+    // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
+    // frame reaches the store while the closing clears it. Nothing is written or reviewed.
+    void EndCaptureForClose();
 
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
     // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with

@@ -1,5 +1,7 @@
 #include "scanner/acquisition/shell/msrFrameStore.h"
 
+#include <algorithm>
+#include <charconv>
 #include <system_error>
 
 #include "common/MessageSink.h"
@@ -40,10 +42,35 @@ int CountStoredFrames(const std::string& dataRoot)
     return count;
 }
 
+bool FrameNumberName(const std::string& name, int32_t& number)
+{
+    if (name.empty() || (name.size() > 1 && name[0] == '0'))
+        return false;
+    const char* end = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data(), end, number);
+    return ec == std::errc{} && ptr == end && number >= 0;
+}
+
+std::vector<int32_t> StoredFrameNumbers(const std::string& dataRoot)
+{
+    const std::filesystem::path folder = std::filesystem::path(dataRoot) / "frames";
+    std::vector<int32_t> numbers;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        int32_t number = 0;
+        if (FrameNumberName(it->path().filename().string(), number))
+            numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearingProgress& progress)
 {
     FrameClearing result;
-    result.frames = CountStoredFrames(dataRoot);
+    const std::vector<int32_t> numbers = StoredFrameNumbers(dataRoot);
+    result.frames = static_cast<int>(numbers.size());
     Call(progress.set, kClearingCaption, "Clearing Buffer Frame ", 0);
     Call(progress.show);
     // The window and the events are looked after when the percentage moves, not for every frame:
@@ -52,7 +79,7 @@ FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearing
     for (int i = 0; i < result.frames; ++i) {
         std::error_code ec;
         // remove() answers false without an error for a file that vanished meanwhile: gone too.
-        std::filesystem::remove(StoredFramePath(dataRoot, i), ec);
+        std::filesystem::remove(StoredFramePath(dataRoot, numbers[i]), ec);
         if (ec)
             ++result.failed;
         const int percent = RoundHalfUp(static_cast<double>(i) / result.frames * 100.0);
@@ -77,7 +104,7 @@ FrameClearing ClearBufferFramesOnClose(const std::string& dataRoot, MessageSink&
                                        const FrameClearingProgress& progress)
 {
     FrameClearing result;
-    if (!FileExists(StoredFramePath(dataRoot, 0)))
+    if (StoredFrameNumbers(dataRoot).empty())
         return result;
     const MessageAnswer answer =
         messages.AskYesNoCancel("Clear Scan Session Buffer Frames on Disc Before Closing?");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace common {
 class MessageSink;
@@ -20,6 +22,12 @@ std::filesystem::path StoredFramePath(const std::string& dataRoot, int number);
 // The first number n, from 0 on, for which no frame file exists: the length of the run.
 int CountStoredFrames(const std::string& dataRoot);
 
+// Whether `name` is a frame number as the store writes it: decimal digits, no leading zero.
+bool FrameNumberName(const std::string& name, int32_t& number);
+
+// The numbers of every frame file in the store, gaps or not, in ascending order.
+std::vector<int32_t> StoredFrameNumbers(const std::string& dataRoot);
+
 // How the clearing shows its progress; every member may be left empty.
 struct FrameClearingProgress {
     std::function<void()> show;
@@ -32,20 +40,21 @@ struct FrameClearingProgress {
 
 // What the clearing did.
 struct FrameClearing {
-    bool offered = false; // the store held frame 0, so the question was asked
+    bool offered = false; // the store held a frame, so the question was asked
     bool cleared = false; // the user said Yes
-    int frames = 0;       // frames in the run
+    int frames = 0;       // frame files in the store
     int failed = 0;       // frame files that could not be deleted
 };
 
-// Deletes the run of frame files from 0, reporting "Clearing Buffer Frame <p>% Completed" after
-// each file. A file that cannot be deleted is counted and skipped; the last line says
-// "100% Completed" only when every file went.
+// Deletes every frame file of the store, also those after a gap (a session that ended early or
+// a store left half cleared: a later session of as many frames would take them for its own),
+// reporting "Clearing Buffer Frame <p>% Completed" as it goes. A file that cannot be deleted is
+// counted and skipped; the last line says "100% Completed" only when every file went.
 FrameClearing ClearStoredFrames(const std::string& dataRoot, const FrameClearingProgress& progress);
 
-// Before the scanner closes: when the store holds frame 0, asks "Clear Scan Session Buffer Frames
-// on Disc Before Closing?" (Yes, No, Cancel); only Yes clears, and closing goes on after any
-// answer. Frames that could not be deleted are reported in a warning box.
+// Before the scanner closes: when the store holds any frame, asks "Clear Scan Session Buffer
+// Frames on Disc Before Closing?" (Yes, No, Cancel); only Yes clears, and closing goes on after
+// any answer. Frames that could not be deleted are reported in a warning box.
 FrameClearing ClearBufferFramesOnClose(const std::string& dataRoot, common::MessageSink& messages,
                                        const FrameClearingProgress& progress);
 

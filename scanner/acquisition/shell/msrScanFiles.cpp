@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common/FileCopy.h"
 #include "common/NumberFormat.h"
@@ -338,19 +339,22 @@ void ScanFiles::SaveScanFrames()
 bool ScanFiles::CopyFrames(const std::string& folder, int frames)
 {
     m_host.SetProgress("Saving Scan Frames", "Saving Scan Frame ", 0);
-    for (int k = 0; k < frames; ++k) {
-        const Status copied =
-            CopyFileReplacing(StoredFramePath(m_state.DataRoot, k),
-                              std::filesystem::path(folder) / (std::to_string(k) + ".jpg"));
-        if (!copied.ok) {
-            m_host.CloseProgress();
-            m_host.ShowStatus(2, " " + copied.message);
-            return false;
-        }
+    std::vector<FileCopyItem> items;
+    for (int k = 0; k < frames; ++k)
+        items.push_back({StoredFramePath(m_state.DataRoot, k),
+                         std::filesystem::path(folder) / (std::to_string(k) + ".jpg")});
+    // One sync for the whole set: a sync of its own for each of a session's hundreds of frames
+    // made the save take half a minute.
+    const Status copied = CopyFilesReplacing(items, [this, frames](std::size_t k) {
         const int percent = RoundHalfUp(static_cast<double>(k) / frames * 100);
         m_host.SetProgress("Saving Scan Frames",
                            "Saving Scan Frame " + std::to_string(percent) + "% Completed", percent);
         m_host.PumpEvents();
+    });
+    if (!copied.ok) {
+        m_host.CloseProgress();
+        m_host.ShowStatus(2, " " + copied.message);
+        return false;
     }
     m_host.SetProgress("Saving Scan Frames", "Saving Scan Frame 100% Completed", 100);
     m_host.Pause(250);

@@ -10,11 +10,14 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,10 @@ protected:
     void SetUp() override
     {
         h.board.FindDevices();
+        h.services.pumpEvents = [this] {
+            if (whilePumping)
+                whilePumping();
+        };
         h.Create();
         h.form->SetVideoComponents(&camera1, &camera2);
         h.form->resize(1200, 900);
@@ -125,7 +132,8 @@ protected:
     }
 
     ScannerHarness h;
-    StepPacer pacer; // the next frame once the window dealt with the last
+    std::function<void()> whilePumping; // what each pump of the window's long loops does too
+    StepPacer pacer;                    // the next frame once the window dealt with the last
     SimulatedCamera source1{PoseOfBoard(h.board),
                             SimulatedCameraSetup{RigSettings{}, 30.0, &pacer}};
     SimulatedCamera source2{PoseOfBoard(h.board)};
@@ -315,6 +323,58 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
 
     panel->Button7->click();
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Canceled");
+}
+
+// Closing the window while a Hard Disc session stores frames, with Yes to clearing the store: the
+// session ends before the clearing starts, so the frames the camera goes on taking reach no file,
+// and the store is empty afterwards; nothing is left for a later session to take as its own.
+TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsCleared)
+{
+    Choose(kGeometryScan, true);
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
+    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ScannerState& state = h.form->State();
+    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 20; }));
+    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(h.board.LaserOn());
+
+    // From here each pump of the clearing lets the camera take its next frame and the window
+    // handle it, as a running camera's frames arrive while the store is cleared.
+    int framesTaken = 0;
+    bool feeding = false;
+    whilePumping = [&] {
+        if (feeding)
+            return;
+        feeding = true;
+        pacer.Allow();
+        ++framesTaken;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pacer.Idle() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QApplication::processEvents();
+        feeding = false;
+    };
+    const int32_t framesBeforeClose = state.FrameCounter;
+    h.messages.entries.clear();
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes}; // close; clear the store
+    h.form->close();
+    whilePumping = nullptr;
+
+    EXPECT_EQ(h.terminated, 1);
+    ASSERT_EQ(h.messages.Texts(), (std::vector<std::string>{
+                                      " Close Harbelt Pelmora 3D Scanner?",
+                                      "Clear Scan Session Buffer Frames on Disc Before Closing?"}));
+    EXPECT_GT(framesTaken, 0) << "the camera went on while the store was cleared";
+    EXPECT_EQ(state.FrameCounter, framesBeforeClose);
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(h.board.LaserOn());
+    EXPECT_FALSE(h.board.LampOn());
+    EXPECT_EQ(StoredFrameNumbers(h.DataRoot()), std::vector<int32_t>{});
 }
 
 } // namespace

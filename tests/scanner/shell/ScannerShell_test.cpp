@@ -123,17 +123,28 @@ TEST_F(FrameStore, CountsTheRunFromFrameZeroUpToTheFirstGap)
     EXPECT_EQ(CountStoredFrames(Root()), 3);
 }
 
-TEST_F(FrameStore, WithoutFrameZeroNothingIsOfferedEvenWhenHigherFramesExist)
+TEST_F(FrameStore, WithoutFrameZeroTheHigherFramesAreOfferedToo)
 {
     Store({1, 2, 3});
     RecordingMessageSink messages;
     const FrameClearing result = ClearBufferFramesOnClose(Root(), messages, Recorder());
-    EXPECT_FALSE(result.offered);
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(result.offered);
+    EXPECT_FALSE(result.cleared); // the answer was No
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kClearQuestion});
     EXPECT_TRUE(Stored(1) && Stored(2) && Stored(3));
 }
 
-TEST_F(FrameStore, YesClearsTheRunUpToTheGapAndReportsEachStep)
+TEST_F(FrameStore, AnEmptyStoreIsNotOffered)
+{
+    std::filesystem::create_directories(temp / "frames");
+    WriteFileBytes(temp / "frames/imgt", "estimate");
+    RecordingMessageSink messages;
+    const FrameClearing result = ClearBufferFramesOnClose(Root(), messages, Recorder());
+    EXPECT_FALSE(result.offered);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(FrameStore, YesClearsEveryFrameAlsoAfterTheGapAndReportsEachStep)
 {
     Store({0, 1, 2, 3, 5});
     RecordingMessageSink messages;
@@ -141,14 +152,13 @@ TEST_F(FrameStore, YesClearsTheRunUpToTheGapAndReportsEachStep)
     const FrameClearing result = ClearBufferFramesOnClose(Root(), messages, Recorder());
 
     EXPECT_TRUE(result.cleared);
-    EXPECT_EQ(result.frames, 4);
+    EXPECT_EQ(result.frames, 5);
     EXPECT_EQ(result.failed, 0);
     ASSERT_EQ(messages.Texts(), std::vector<std::string>{kClearQuestion});
-    EXPECT_FALSE(Stored(0) || Stored(1) || Stored(2) || Stored(3));
-    EXPECT_TRUE(Stored(5)); // after the gap: no session's frame
-    EXPECT_EQ(percents, (std::vector<int>{0, 0, 25, 50, 75, 100}));
+    EXPECT_FALSE(Stored(0) || Stored(1) || Stored(2) || Stored(3) || Stored(5));
+    EXPECT_EQ(percents, (std::vector<int>{0, 0, 20, 40, 60, 80, 100}));
     EXPECT_EQ(statuses.front(), "Clearing Buffer Frame ");
-    EXPECT_EQ(statuses[2], "Clearing Buffer Frame 25% Completed");
+    EXPECT_EQ(statuses[2], "Clearing Buffer Frame 20% Completed");
     EXPECT_EQ(statuses.back(), "Clearing Buffer Frame 100% Completed");
     for (const std::string& caption : captions)
         EXPECT_EQ(caption, "Clearing Buffer Frames");

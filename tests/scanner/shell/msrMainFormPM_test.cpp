@@ -298,6 +298,26 @@ TEST(FrameStoreOnClose, ClearsThroughTheProgressWindowAndClosesIt)
     EXPECT_FALSE(progress->isVisible());
 }
 
+// A store without frame 0, with gaps, as an earlier close or a broken session leaves it: the
+// window's close offers it and Yes deletes every frame file; other files of the folder stay.
+TEST(FrameStoreOnClose, EveryFrameFileGoesAlsoWithoutFrameZeroAndAfterGaps)
+{
+    ScannerHarness h;
+    h.Start();
+    for (int n : {5, 6, 7, 12, 483})
+        WriteFileBytes(h.temp / ("root/frames/" + std::to_string(n)), "jpeg");
+    WriteFileBytes(h.temp / "root/frames/notes", "kept");
+    WriteFileBytes(h.temp / "root/frames/007", "kept"); // no frame name the store writes
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    h.form->close();
+    EXPECT_EQ(h.terminated, 1);
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kCloseQuestion, kClearQuestion}));
+    for (int n : {5, 6, 7, 12, 483})
+        EXPECT_FALSE(std::filesystem::exists(h.temp / ("root/frames/" + std::to_string(n)))) << n;
+    EXPECT_TRUE(std::filesystem::exists(h.temp / "root/frames/notes"));
+    EXPECT_TRUE(std::filesystem::exists(h.temp / "root/frames/007"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Priorities
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -323,6 +326,35 @@ TEST_F(ScanFilesTest, AFrameThatCannotBeCopiedEndsTheExportWithItsMessage)
     EXPECT_EQ(messages.Texts().back(), "Scan Frames Saving Failed");
     EXPECT_FALSE(std::filesystem::exists(out / "4.jpg"));
     EXPECT_NE(host.status[2].find("3.jpg"), std::string::npos);
+}
+
+// The disc fills up in the middle of the frames: no frame name holds half a frame or a frame of
+// this save (an earlier save's frame stays as it was), no temporary copy is left, and the status
+// names the frame and the reason.
+TEST_F(ScanFilesTest, AFullDiscInTheMiddleLeavesNoHalfFrameAndSaysWhatFailed)
+{
+    const std::filesystem::path disc = outDir / "disc";
+    SmallFileSystem small(disc, 256 * 1024);
+    if (!small.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    for (int k = 0; k < 12; ++k)
+        WriteFileBytes(root / "frames" / std::to_string(k), std::string(40000, char('a' + k)));
+    WriteFileBytes(disc / "0.jpg", "earlier save");
+    host.answers = {Chosen(disc)};
+    files.SaveScanFrames();
+
+    EXPECT_EQ(messages.Texts().back(), "Scan Frames Saving Failed");
+    EXPECT_NE(host.status[2].find("No space left on device"), std::string::npos) << host.status[2];
+    EXPECT_EQ(host.status[2].find(" Cannot write " + disc.string() + "/"), 0u) << host.status[2];
+    EXPECT_NE(host.status[2].find(".jpg: "), std::string::npos) << host.status[2];
+    EXPECT_EQ(host.calls.back(), "close progress");
+    EXPECT_TRUE(ReadFileBytes(disc / "0.jpg") == "earlier save"); // not this save's frame 0
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disc))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"0.jpg"});
+    // The failure came after some frames were copied, not at the first.
+    EXPECT_GT(host.progress.size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------
