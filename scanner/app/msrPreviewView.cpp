@@ -503,8 +503,14 @@ void TmsrPreviewView::RepaintTick()
     // The paint runs after the tick, so it draws the turned angle either way round.
     if (m_scene.AutoRotateOn)
         m_scene.AutoRotateAngle += 0.25;
-    // A picture drawn from the same inputs is the picture on screen: the tick leaves it.
-    if (m_panel != nullptr && FrameInputs() != m_paintedInputs)
+    if (m_panel == nullptr)
+        return;
+    // A picture drawn from the same inputs is the picture on screen: the tick leaves it. Inputs
+    // that cannot be read are left to the paint, which reports the failure.
+    bool changed = true;
+    RunGuarded([this, &changed] { changed = FrameInputs() != m_paintedInputs; },
+               [](const std::string&) {});
+    if (changed)
         m_panel->update();
 }
 
@@ -538,10 +544,11 @@ std::vector<double> TmsrPreviewView::FrameInputs() const
 void TmsrPreviewView::FormPaint()
 {
     bool failed = false;
-    // The inputs as this paint finds them: the clear colour it sets shows only from the next.
-    std::vector<double> inputs = FrameInputs();
+    std::vector<double> inputs;
     RunGuarded(
-        [this] {
+        [this, &inputs] {
+            // The inputs as this paint finds them: the clear colour it sets shows from the next.
+            inputs = FrameInputs();
             // Nothing shows on a panel not laid out yet.
             if (!m_state.PaintEnabled || EmptyBox(m_gl.box))
                 return;
