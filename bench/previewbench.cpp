@@ -2,12 +2,19 @@
 // compiling it into the view's display list, and repainting it while it turns.
 //
 //   previewbench FILE.rsd [FRAMES]
+//   previewbench idle FILE.rsd
 //
 // Run under xvfb-run for software OpenGL. Prints one line per measure, "<name>\t<value>":
 // the road's time, the display list's compile time, then the repaint times (median and
 // slowest) over FRAMES paints (10 without the argument), each finished with glFinish, after the
 // first paint, which is printed apart.
+//
+// "idle" shows the preview in the view driven by its running repaint timer, as the main window
+// drives it, lets it settle with auto-rotate off and measures the process's CPU time while
+// nothing changes (idle_cpu_cores, with the paints in that time), then the frames a second while
+// the model turns (turning_fps).
 #include <GL/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +24,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include "common/MessageSink.h"
@@ -66,17 +77,120 @@ double Milliseconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// The main window's repaint interval.
+constexpr int kRepaintIntervalMs = 16;
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts the paints the panel receives.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int64_t paints = 0;
+};
+
+// Runs the event loop for `ms` milliseconds of wall time, asleep while nothing happens.
+void RunEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct SpanMeasure {
+    double cpuCores = 0;
+    double paintsPerSecond = 0;
+};
+
+SpanMeasure MeasureSpan(const PaintCounter& counter, int ms)
+{
+    const int64_t paintsBefore = counter.paints;
+    const double cpuBefore = ProcessCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    RunEvents(ms);
+    const double seconds = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+    return {(ProcessCpuSeconds() - cpuBefore) / seconds,
+            static_cast<double>(counter.paints - paintsBefore) / seconds};
+}
+
+int RunIdle(const char* file)
+{
+    StderrMessages messages;
+    BenchHost host;
+    PreviewState state;
+    ScannerState scene;
+    QTimer repaintTimer;
+    repaintTimer.setInterval(kRepaintIntervalMs);
+    ScannerStore store;
+    QWidget window;
+    window.resize(1280, 1000);
+    auto* canvas = new QWidget(&window);
+    canvas->setGeometry(6, 12, 1268, 952);
+    TmsrPreviewView view(state, scene, store, host, messages, canvas, "", repaintTimer);
+    QObject::connect(&repaintTimer, &QTimer::timeout, [&view] { view.RepaintTick(); });
+    window.show();
+    const Status made = view.InitGraphicsMode(window.size());
+    if (!made.ok) {
+        std::fprintf(stderr, "%s\n", made.message.c_str());
+        return 1;
+    }
+    const Status built = BuildFromScan(store, file, messages, {}, state.measures);
+    if (!built.ok) {
+        std::fprintf(stderr, "%s\n", built.message.c_str());
+        return 1;
+    }
+    std::printf("triangles\t%d\n", CountPreviewTriangles(store));
+    view.ShowModel();
+    scene.AutoRotateOn = false;
+    PaintCounter counter;
+    view.Panel()->installEventFilter(&counter);
+    RunEvents(1500);
+
+    const SpanMeasure idle = MeasureSpan(counter, 4000);
+    std::printf("idle_cpu_cores\t%.3f\n", idle.cpuCores);
+    std::printf("idle_paints_per_s\t%.1f\n", idle.paintsPerSecond);
+    scene.AutoRotateOn = true;
+    RunEvents(500);
+    const double angleBefore = scene.AutoRotateAngle;
+    const SpanMeasure turning = MeasureSpan(counter, 4000);
+    std::printf("turning_fps\t%.1f\n", turning.paintsPerSecond);
+    std::printf("turning_cpu_cores\t%.2f\n", turning.cpuCores);
+    std::printf("turning_degrees_per_s\t%.1f\n", (scene.AutoRotateAngle - angleBefore) / 4.0);
+    view.Panel()->removeEventFilter(&counter);
+    view.ShutdownGL();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: previewbench FILE.rsd [FRAMES]\n");
+        std::fprintf(stderr, "usage: previewbench FILE.rsd [FRAMES]\n"
+                             "       previewbench idle FILE.rsd\n");
         return 2;
     }
-    const int frames = argc == 3 ? std::max(std::atoi(argv[2]), 1) : 10;
+    const bool idleMode = std::string(argv[1]) == "idle";
+    if (idleMode && argc != 3) {
+        std::fprintf(stderr, "usage: previewbench idle FILE.rsd\n");
+        return 2;
+    }
+    const int frames = !idleMode && argc == 3 ? std::max(std::atoi(argv[2]), 1) : 10;
     shared::SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    if (idleMode)
+        return RunIdle(argv[2]);
     StderrMessages messages;
     BenchHost host;
     PreviewState state;

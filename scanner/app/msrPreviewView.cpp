@@ -180,6 +180,8 @@ void TmsrPreviewView::ForgetContextObjects()
     const int32_t covering = m_gl.CoveringDrawMinTriangles;
     m_gl = PreviewGLState{};
     m_gl.CoveringDrawMinTriangles = covering;
+    m_clearColor = {};
+    NoteDrawnObjectsChanged();
 }
 
 Status TmsrPreviewView::CreateGLContext(const QSize& client)
@@ -424,6 +426,7 @@ void TmsrPreviewView::SetCoveringDrawMinTriangles(int32_t triangles)
 
 void TmsrPreviewView::CompileModel()
 {
+    NoteDrawnObjectsChanged();
     (void)CompileModelList(m_gl, m_store);
 }
 
@@ -445,6 +448,7 @@ void TmsrPreviewView::LoadLogoTextures()
 void TmsrPreviewView::UploadLogoTextures()
 {
     m_logoPending = false;
+    NoteDrawnObjectsChanged();
     if (!m_gl.LogoTexturesLoaded)
         glGenTextures(kLogoSlotCount, m_gl.LogoTextureNames.data());
     bool uploaded = true;
@@ -463,6 +467,7 @@ void TmsrPreviewView::FreeLogoTextures()
 {
     if (!m_gl.LogoTexturesLoaded)
         return;
+    NoteDrawnObjectsChanged();
     glDeleteTextures(kLogoSlotCount, m_gl.LogoTextureNames.data());
     m_gl.LogoTextureNames = {};
     m_gl.LogoTexturesLoaded = false;
@@ -495,17 +500,55 @@ void TmsrPreviewView::ResetView()
 
 void TmsrPreviewView::RepaintTick()
 {
-    if (m_panel != nullptr)
-        m_panel->update();
+    // The paint runs after the tick, so it draws the turned angle either way round.
     if (m_scene.AutoRotateOn)
         m_scene.AutoRotateAngle += 0.25;
+    if (m_panel == nullptr)
+        return;
+    // A picture drawn from the same inputs is the picture on screen: the tick leaves it. Inputs
+    // that cannot be read are left to the paint, which reports the failure.
+    bool changed = true;
+    RunGuarded([this, &changed] { changed = FrameInputs() != m_paintedInputs; },
+               [](const std::string&) {});
+    if (changed)
+        m_panel->update();
+}
+
+std::vector<double> TmsrPreviewView::FrameInputs() const
+{
+    std::vector<double> in;
+    in.reserve(96);
+    const auto add = [&in](auto... values) { (in.push_back(static_cast<double>(values)), ...); };
+    add(m_state.PaintEnabled, m_state.ShowLogo, m_state.ViewHeight);
+    if (m_panel != nullptr)
+        add(m_panel->width(), m_panel->height(), m_panel->devicePixelRatioF());
+    const ViewBox& box = m_gl.box;
+    add(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear, box.OrthoFar);
+    const ViewportRect& port = m_gl.viewport;
+    add(port.x, port.y, port.width, port.height);
+    add(m_scene.AutoRotateAngle, m_scene.RenderWire);
+    // The drag's guides show only while it lasts; the pointer alone changes nothing.
+    add(m_ball.Dragging);
+    for (const float value : m_ball.ThisRotation)
+        add(value);
+    for (const ColorEntity* entity : m_host.ColorSettings().All())
+        add(entity->Red, entity->Green, entity->Blue, entity->Alpha, entity->Level, entity->Option);
+    add(m_host.BackgroundGradientRemoved());
+    for (const double channel : m_clearColor)
+        add(channel);
+    add(m_drawnObjectsVersion, m_gl.ModelListCompiled, m_gl.BufferTriangles,
+        m_gl.CoveringDrawMinTriangles, m_gl.LeaveOutHiddenTriangles, m_gl.LogoTexturesLoaded);
+    return in;
 }
 
 void TmsrPreviewView::FormPaint()
 {
     bool failed = false;
+    std::vector<double> inputs;
     RunGuarded(
-        [this] {
+        [this, &inputs] {
+            // The inputs as this paint finds them: the clear colour it sets shows from the next.
+            inputs = FrameInputs();
             // Nothing shows on a panel not laid out yet.
             if (!m_state.PaintEnabled || EmptyBox(m_gl.box))
                 return;
@@ -517,6 +560,8 @@ void TmsrPreviewView::FormPaint()
             glClearColor(
                 static_cast<GLfloat>(colors.Line.Red), static_cast<GLfloat>(colors.Line.Green),
                 static_cast<GLfloat>(colors.Line.Blue), static_cast<GLfloat>(colors.Line.Alpha));
+            m_clearColor = {colors.Line.Red, colors.Line.Green, colors.Line.Blue,
+                            colors.Line.Alpha};
             // The set-up leaves lighting on; the background is drawn in plain colours.
             glDisable(GL_LIGHTING);
             glDisable(GL_DEPTH_TEST);
@@ -539,8 +584,10 @@ void TmsrPreviewView::FormPaint()
             failed = true;
             ReportPaintError(text);
         });
-    if (!failed)
-        m_paintErrorReported = false;
+    if (failed)
+        return;
+    m_paintErrorReported = false;
+    m_paintedInputs = std::move(inputs);
 }
 
 void TmsrPreviewView::RenderModelScene()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -193,7 +194,8 @@ public:
     void InitializeView() override;
     void FormResize() override;
     void FormPaint() override;
-    // One tick of the repaint timer: repaint, then turn by 0.25 degree with AutoRotateOn.
+    // One tick of the repaint timer: turn by 0.25 degree with AutoRotateOn, then repaint when
+    // the picture would differ from the one on screen (see FrameInputs).
     void RepaintTick();
 
     // Mouse on the panel (positions in panel pixels) and over the rest of the window.
@@ -208,6 +210,11 @@ public:
     void FormMouseWheel(int delta) override;
 
 private:
+    // Everything the paint draws from, as numbers: the repaint tick paints only when they differ
+    // from those of the last paint. Whatever FormPaint comes to read belongs here as well.
+    std::vector<double> FrameInputs() const;
+    // The display list, buffers or textures the paint draws were made anew or deleted.
+    void NoteDrawnObjectsChanged() { ++m_drawnObjectsVersion; }
     void RenderLogoScene();
     void RenderModelScene();
     void UploadLogoTextures();
@@ -245,6 +252,11 @@ private:
     // The context of the reports queued after a paint: they go with the view, not the timer.
     QObject m_pending;
     bool m_paintErrorReported = false; // until a paint succeeds
+    // The inputs of the picture on screen; empty before the first paint.
+    std::vector<double> m_paintedInputs;
+    int64_t m_drawnObjectsVersion = 0;
+    // The clear colour the context holds: each paint clears with the one the paint before set.
+    std::array<double, 4> m_clearColor{};
     bool m_reporting = false;
 };
 

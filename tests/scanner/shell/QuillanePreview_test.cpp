@@ -5,17 +5,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -462,6 +467,151 @@ TEST_F(QuillanePreview, TheWheelZoomsFromAnywhereOverTheWindow)
     EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before / 1.2, 1e-9);
     wheel(Child<QScrollArea>(*h.form, "ScrollBox1")->viewport(), -120);
     EXPECT_NEAR(preview->View().GL().box.OrthoLeft, before, 1e-9);
+}
+
+// The view panel's paints and the window's repaint timer's ticks.
+class RepaintWatch : public QObject {
+public:
+    RepaintWatch(QWidget& panel, QTimer& timer) : m_panel(&panel)
+    {
+        panel.installEventFilter(this);
+        connect(&timer, &QTimer::timeout, this, [this] { ++ticks; });
+    }
+    ~RepaintWatch() override
+    {
+        if (m_panel != nullptr)
+            m_panel->removeEventFilter(this);
+    }
+    RepaintWatch(const RepaintWatch&) = delete;
+    RepaintWatch& operator=(const RepaintWatch&) = delete;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    // Runs the event loop until `count` more ticks have passed, and the paints they asked for.
+    bool WaitTicks(int count)
+    {
+        const int64_t until = ticks + count;
+        return WaitFor([&] { return ticks >= until; }) && WaitFor([] { return true; });
+    }
+    // The paints over `count` ticks from now.
+    int64_t PaintsOver(int count)
+    {
+        paints = 0;
+        EXPECT_TRUE(WaitTicks(count));
+        return paints;
+    }
+
+    int64_t paints = 0;
+    int64_t ticks = 0;
+
+private:
+    QPointer<QWidget> m_panel;
+};
+
+// The repaint timer goes on ticking, but a picture that would come out the same is not painted
+// again; whatever changes the picture is painted by the ticks that follow.
+TEST_F(QuillanePreview, RepaintTicksPaintOnlyWhatChanged)
+{
+    Open(SampleScan());
+    ASSERT_FALSE(preview->Preview().ShowLogo);
+    Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off
+    ASSERT_FALSE(h.form->State().AutoRotateOn);
+    QWidget* panel = preview->View().Panel();
+    ASSERT_NE(panel, nullptr);
+    auto* timer = Child<QTimer>(*h.form, "gtForceRepaint");
+    ASSERT_TRUE(timer->isActive());
+    RepaintWatch watch(*panel, *timer);
+    // The colour window edits the record the paint reads.
+    Child<QAction>(*h.form, "Color1")->trigger();
+    auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
+    ASSERT_TRUE(colorWindow->isVisible());
+    colorWindow->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Surface);
+
+    const QPoint centre = panel->rect().center();
+    const auto mouse = [panel](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), panel->mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    };
+    const auto wheel = [panel](int delta) {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, panel->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel, &event);
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"rotation drag",
+         [&] {
+             mouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+             mouse(QEvent::MouseMove, centre + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+         }},
+        {"end of the drag",
+         [&] {
+             mouse(QEvent::MouseButtonRelease, centre + QPoint(40, 25), Qt::LeftButton,
+                   Qt::NoButton);
+         }},
+        {"wheel zoom in", [&] { wheel(120); }},
+        {"wheel zoom out", [&] { wheel(-120); }},
+        {"surface colour",
+         [&] { colorWindow->TrackBar1->setValue((colorWindow->TrackBar1->value() + 90) % 256); }},
+        {"background gradient removed", [&] { colorWindow->CheckBox1->toggle(); }},
+        {"wire", [&] { Child<QAction>(*h.form, "Wire1")->trigger(); }},
+        {"surface", [&] { Child<QAction>(*h.form, "Surface1")->trigger(); }},
+        {"reset view", [&] { Child<QAction>(*h.form, "ResetView1")->trigger(); }},
+        {"auto-rotate on", [&] { Child<QAction>(*h.form, "AutoRotate1")->trigger(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // Whatever the last change left to paint has been painted.
+        ASSERT_TRUE(watch.WaitTicks(3));
+        EXPECT_EQ(watch.PaintsOver(10), 0);
+        change.make();
+        EXPECT_TRUE(WaitFor([&] { return watch.paints > 0; }));
+    }
+    // Turning, each tick turns the model: the paints go on.
+    const double angle = h.form->State().AutoRotateAngle;
+    EXPECT_GE(watch.PaintsOver(6), 3);
+    EXPECT_GT(h.form->State().AutoRotateAngle, angle);
+    colorWindow->close();
+}
+
+// A new clear colour takes effect at the paint after the one that set it: the tick paints that
+// one too, and the border the background leaves shows the new colour.
+TEST_F(QuillanePreview, ANewClearColourReachesTheScreenWithoutAnotherChange)
+{
+    Open(SampleScan());
+    Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off
+    QWidget* panel = preview->View().Panel();
+    ASSERT_NE(panel, nullptr);
+    RepaintWatch watch(*panel, *Child<QTimer>(*h.form, "gtForceRepaint"));
+    Child<QAction>(*h.form, "Color1")->trigger();
+    auto* colorWindow = static_cast<TgtColorSettingsForm*>(h.windows->Windows().colorSettings);
+    colorWindow->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Line);
+    colorWindow->TrackBar1->setValue(255);
+    colorWindow->TrackBar2->setValue(0);
+    colorWindow->TrackBar3->setValue(0);
+    ASSERT_TRUE(watch.WaitTicks(5));
+    EXPECT_EQ(watch.PaintsOver(10), 0);
+    // The border pixel the background gradient leaves to the clear colour, read from the screen
+    // (grabbing the panel itself would paint it).
+    const QPoint corner = panel->mapTo(panel->window(), QPoint(0, 0));
+    const QImage shown = panel->screen()
+                             ->grabWindow(panel->window()->winId(), corner.x(), corner.y(), 1, 1)
+                             .toImage();
+    ASSERT_FALSE(shown.isNull());
+    const QRgb pixel = shown.pixel(0, 0);
+    EXPECT_GT(qRed(pixel), 200) << std::hex << pixel;
+    EXPECT_LT(qGreen(pixel) + qBlue(pixel), 60) << std::hex << pixel;
+    colorWindow->close();
 }
 
 TEST_F(QuillanePreview, ClosePromptsRunWithTheViewUp)
