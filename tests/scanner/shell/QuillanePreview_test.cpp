@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,6 +20,7 @@
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -601,16 +605,20 @@ TEST_F(QuillanePreview, ANewClearColourReachesTheScreenWithoutAnotherChange)
     colorWindow->TrackBar3->setValue(0);
     ASSERT_TRUE(watch.WaitTicks(5));
     EXPECT_EQ(watch.PaintsOver(10), 0);
-    // The border pixel the background gradient leaves to the clear colour, read from the screen
-    // (grabbing the panel itself would paint it).
-    const QPoint corner = panel->mapTo(panel->window(), QPoint(0, 0));
-    const QImage shown = panel->screen()
-                             ->grabWindow(panel->window()->winId(), corner.x(), corner.y(), 1, 1)
-                             .toImage();
-    ASSERT_FALSE(shown.isNull());
-    const QRgb pixel = shown.pixel(0, 0);
-    EXPECT_GT(qRed(pixel), 200) << std::hex << pixel;
-    EXPECT_LT(qGreen(pixel) + qBlue(pixel), 60) << std::hex << pixel;
+    // The border pixel the background gradient leaves to the clear colour, as the last paint left
+    // it in the panel's framebuffer: grabbing the panel would paint it again, and the screen may
+    // show another test's window over it (the display is shared).
+    auto* view = qobject_cast<QOpenGLWidget*>(panel);
+    ASSERT_NE(view, nullptr);
+    view->makeCurrent();
+    QOpenGLFunctions* gl = view->context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
+    const int top = static_cast<int>(view->height() * view->devicePixelRatioF()) - 1;
+    std::array<uint8_t, 4> rgba{};
+    gl->glReadPixels(0, top, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    view->doneCurrent();
+    EXPECT_GT(rgba[0], 200) << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+    EXPECT_LT(rgba[1] + rgba[2], 60) << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
     colorWindow->close();
 }
 
