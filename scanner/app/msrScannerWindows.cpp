@@ -110,6 +110,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     ProcessSettingsServices processServices;
     processServices.messages = setup.messages;
     processServices.dataRoot = dataRoot;
+    processServices.showStatus = [form](int panel, const std::string& text) {
+        form->ShowStatus(panel, QString::fromStdString(text));
+    };
     auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));
@@ -173,6 +176,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     w.session.rigServices = [deviceForm] { return deviceForm->Services(); };
     w.session.settleTimeMs = [deviceForm] { return deviceForm->SettleTimeMs; };
     w.session.applyMotorSettings = [deviceForm] { return deviceForm->ApplyMotorSettings(); };
+    w.session.outputSwitched = [processForm](RigOutput output, bool on) {
+        processForm->ShowOutput(output, on);
+    };
 }
 
 ScannerWindowSet::~ScannerWindowSet()

@@ -193,6 +193,27 @@ common::Status SendUsbCommand(const RigState& rig, const UsbCommand& command,
 common::Status SetLaserOutput(const RigState& rig, platform::IoBoard& board);
 common::Status SetLampOutput(const RigState& rig, platform::IoBoard& board);
 
+// The two outputs the board switches.
+enum class RigOutput { Laser, Lamp };
+
+// Whether a laser or lamp command reaches the board, and why not. The commands above are dropped
+// without a word when the board was not detected or its outputs did not answer the probe; a
+// switch that a user works must not look as if it had worked then.
+enum class OutputReach {
+    Reachable,
+    BoardNotDetected, // no detection yet, or the last one failed
+    NoOutputs,        // detected, but the outputs did not answer the probe
+    NotAnswering,     // the command was sent and the board refused it
+};
+
+// Reachable only for a detected board whose outputs answered the probe.
+OutputReach OutputsReach(const RigState& rig);
+
+// The status text for a laser or lamp switch that did not reach the board: what was not done,
+// and what the user can do about it ("Detect the Board in Device Interface Settings"). Empty for
+// Reachable.
+std::string OutputNotSwitchedText(RigOutput output, OutputReach reach);
+
 // Sends the shutdown command 00 04 00 00 00 00 00 00, whether or not a board was detected.
 common::Status SendUsbStop(platform::IoBoard& board);
 
