@@ -252,11 +252,6 @@ Status ScannerCore::ApplyMotorSettings()
     return m_settings->ApplyMotorSettings();
 }
 
-void ScannerCore::OutputSwitched(RigOutput output, bool on)
-{
-    m_settings->OutputSwitched(output, on);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Video and frames
 

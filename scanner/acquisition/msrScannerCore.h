@@ -88,8 +88,6 @@ public:
     virtual int SettleTimeMs() = 0;
     // The Device Interface Settings window's motor values to the rig.
     virtual common::Status ApplyMotorSettings() = 0;
-    // The board took a laser or lamp command; settings without output switches ignore it.
-    virtual void OutputSwitched(RigOutput /*output*/, bool /*on*/) {}
 };
 
 class ScannerCore : private ScanSessionHost {
@@ -165,7 +163,6 @@ private:
     RigServices RigAccess() override;
     int SettleTimeMs() override;
     common::Status ApplyMotorSettings() override;
-    void OutputSwitched(RigOutput output, bool on) override;
     const FrameBitmap& GrabbedFrame() override;
     bool Camera2Frame(FrameBitmap& frame) override;
     void SetFrameDelivery(bool on) override;

@@ -127,12 +127,6 @@ Status TmsrMainSession::ApplyMotorSettings()
                                                 : Status::Ok();
 }
 
-void TmsrMainSession::OutputSwitched(RigOutput output, bool on)
-{
-    if (m_windows.session.outputSwitched)
-        m_windows.session.outputSwitched(output, on);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The player feed's timer
 

@@ -51,7 +51,6 @@ private:
     RigServices RigAccess() override;
     int SettleTimeMs() override;
     common::Status ApplyMotorSettings() override;
-    void OutputSwitched(RigOutput output, bool on) override;
 
     void ShowImage(const FrameBitmap& image);
     ScanSession& Session();

@@ -140,6 +140,8 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     TpciPCControlSettingsForm* deviceForm = device.get();
     w.deviceSettings = Keep(std::move(device));
     processForm->SetDeviceForm(deviceForm);
+    deviceForm->SetOutputSwitched(
+        [processForm](RigOutput output, bool on) { processForm->ShowOutput(output, on); });
 
     auto transcode = std::make_unique<TvtrTranscodeVideoForm>(parent);
     w.video.transcode = transcode.get();
@@ -176,9 +178,6 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     w.session.rigServices = [deviceForm] { return deviceForm->Services(); };
     w.session.settleTimeMs = [deviceForm] { return deviceForm->SettleTimeMs; };
     w.session.applyMotorSettings = [deviceForm] { return deviceForm->ApplyMotorSettings(); };
-    w.session.outputSwitched = [processForm](RigOutput output, bool on) {
-        processForm->ShowOutput(output, on);
-    };
 }
 
 ScannerWindowSet::~ScannerWindowSet()

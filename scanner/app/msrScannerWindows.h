@@ -58,8 +58,6 @@ struct ScanSessionWindows {
     std::function<RigServices()> rigServices;
     std::function<int()> settleTimeMs;
     std::function<common::Status()> applyMotorSettings;
-    // The board took a laser or lamp command; the Process Settings window's boxes follow.
-    std::function<void(RigOutput, bool)> outputSwitched;
 };
 
 // The review's windows as the main window's review wiring drives them (msrMainReview.h).

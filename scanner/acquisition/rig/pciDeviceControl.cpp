@@ -330,7 +330,9 @@ bool DetectUsbDevice(RigState& rig, const RigServices& services)
     // failed one shows in the probe's missing answer, not in a box of its own.
     for (const UsbCommand& command : kUsbInitCommands) {
         const Status sent = SendUsbCommand(rig, command, board);
-        (void)sent;
+        // One of them writes the lamp's port without the lamp's line: the lamp goes off.
+        if (sent.ok && command[0] == kLampCommandCode)
+            display.OutputSwitched(RigOutput::Lamp, (command[1] & kLampBit) != 0);
     }
     rig.OutputsPresent = false;
     for (int attempt = 0; attempt < kOutputProbeTries; ++attempt) {

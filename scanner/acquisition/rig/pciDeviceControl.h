@@ -22,6 +22,9 @@ namespace scanner {
 // command sequences without a window; the Device Interface Settings window owns one RigState and
 // passes its labels in through RigDisplay.
 
+// The two outputs the board switches.
+enum class RigOutput { Laser, Lamp };
+
 // The motor and output values. Step rates are slider positions; the delays follow them.
 struct RigState {
     uint8_t LaserOn = 0;       // laser output wanted, 0 or 1
@@ -67,6 +70,9 @@ public:
     virtual void AddBoardInfo(const std::string& line) = 0;
     virtual void SetParallelStatus(const std::string& text) = 0; // Parallel Port page status
     virtual void PumpEvents() = 0;
+    // The board took a command that switched `output` to `on`; the switches that show the
+    // outputs follow.
+    virtual void OutputSwitched(RigOutput output, bool on) = 0;
 };
 
 // What the rig routines work with; all owned by the caller.
@@ -192,9 +198,6 @@ common::Status SendUsbCommand(const RigState& rig, const UsbCommand& command,
 // otherwise nothing.
 common::Status SetLaserOutput(const RigState& rig, platform::IoBoard& board);
 common::Status SetLampOutput(const RigState& rig, platform::IoBoard& board);
-
-// The two outputs the board switches.
-enum class RigOutput { Laser, Lamp };
 
 // Whether a laser or lamp command reaches the board, and why not. The commands above are dropped
 // without a word when the board was not detected or its outputs did not answer the probe; a

@@ -217,10 +217,10 @@ void ScanSession::SendOutputs()
     // A board that does not take the commands drops them; the outputs then stay as they were,
     // and so do the switches that show them.
     const bool reachable = OutputsReach(rig) == OutputReach::Reachable;
-    if (SetLampOutput(rig, *services.board).ok && reachable)
-        m_host.OutputSwitched(RigOutput::Lamp, rig.LampOn != 0);
-    if (SetLaserOutput(rig, *services.board).ok && reachable)
-        m_host.OutputSwitched(RigOutput::Laser, rig.LaserOn != 0);
+    if (SetLampOutput(rig, *services.board).ok && reachable && services.display)
+        services.display->OutputSwitched(RigOutput::Lamp, rig.LampOn != 0);
+    if (SetLaserOutput(rig, *services.board).ok && reachable && services.display)
+        services.display->OutputSwitched(RigOutput::Laser, rig.LaserOn != 0);
 }
 
 void ScanSession::SwitchOutputsOff()

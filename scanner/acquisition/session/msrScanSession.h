@@ -59,9 +59,6 @@ public:
     // The Device Interface Settings window's motor values to the rig (Start of a PC-controlled
     // live session).
     virtual common::Status ApplyMotorSettings() = 0;
-    // The board took a laser or lamp command: the output is now `on`. The switches that show the
-    // outputs follow; a host without such switches ignores it.
-    virtual void OutputSwitched(RigOutput /*output*/, bool /*on*/) {}
 
     // Video.
     // The current camera 1 or player frame (the frame-size estimate and the buffers' size).

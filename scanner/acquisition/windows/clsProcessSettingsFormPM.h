@@ -83,7 +83,8 @@ public:
     // With "Parallel Port" checked, warns when ScanResolution is not below the motor's pulses per
     // turntable turn (StepMode × StepAngleSteps × DriveRatio, rounded half to even).
     void ValidateScanResolution();
-    // The board took a laser or lamp command from elsewhere (the scan session): its box follows.
+    // The board took a laser or lamp command from elsewhere (detection, the scan session): its
+    // box follows.
     void ShowOutput(RigOutput output, bool on);
 
     // Components.

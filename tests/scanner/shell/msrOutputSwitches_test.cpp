@@ -185,6 +185,13 @@ TEST_F(OutputSwitches, AfterDetectionTheBoxesSwitchTheBoardsOutputs)
                                                       {0x01, 0x00, 0, 0, 0, 0, 0, 0}};
     EXPECT_EQ(h.board.Commands(), expected);
     EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
+
+    // Detecting again initialises the board's ports, and the lamp goes off with it.
+    LaserBox().click();
+    ASSERT_TRUE(h.board.LampOn() && h.board.LaserOn());
+    Detect();
+    EXPECT_FALSE(h.board.LampOn());
+    ExpectBoxesShowTheBoard("after a second detection");
 }
 
 // A session and how it ends.
@@ -205,11 +212,15 @@ class OutputSwitchesSession : public OutputSwitches,
 TEST_P(OutputSwitchesSession, TheBoxesFollowTheOutputsAScanSwitches)
 {
     const SessionCase& c = GetParam();
+    // The user lit both before the session: Initialize detects the board again, which puts the
+    // lamp out, and Start switches what the scan kind does not want off.
+    Detect();
+    LaserBox().click();
+    LampBox().click();
+    ASSERT_TRUE(h.board.LampOn() && h.board.LaserOn());
     ASSERT_NO_FATAL_FAILURE(Initialize(c.scanKind));
-    // The user lit what the scan kind does not want: Start switches it off again.
-    (c.scanKind == kGeometryScan ? LampBox() : LaserBox()).click();
-    ASSERT_TRUE(h.board.LampOn() || h.board.LaserOn());
-    ExpectBoxesShowTheBoard("before Start");
+    EXPECT_FALSE(h.board.LampOn());
+    ExpectBoxesShowTheBoard("after Initialize");
 
     Child<QAction>(*h.form, "StartScan1")->trigger();
     ASSERT_TRUE(h.form->State().SessionStarted) << ::testing::PrintToString(h.messages.Texts());
