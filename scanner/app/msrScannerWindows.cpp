@@ -110,6 +110,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     ProcessSettingsServices processServices;
     processServices.messages = setup.messages;
     processServices.dataRoot = dataRoot;
+    processServices.showStatus = [form](int panel, const std::string& text) {
+        form->ShowStatus(panel, QString::fromStdString(text));
+    };
     auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));
@@ -137,6 +140,8 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     TpciPCControlSettingsForm* deviceForm = device.get();
     w.deviceSettings = Keep(std::move(device));
     processForm->SetDeviceForm(deviceForm);
+    deviceForm->SetOutputSwitched(
+        [processForm](RigOutput output, bool on) { processForm->ShowOutput(output, on); });
 
     auto transcode = std::make_unique<TvtrTranscodeVideoForm>(parent);
     w.video.transcode = transcode.get();

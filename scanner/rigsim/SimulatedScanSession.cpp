@@ -80,6 +80,7 @@ public:
     void AddBoardInfo(const std::string&) override {}
     void SetParallelStatus(const std::string&) override {}
     void PumpEvents() override {}
+    void OutputSwitched(RigOutput, bool) override {}
 };
 
 // A camera frame and the turntable angle it shows.

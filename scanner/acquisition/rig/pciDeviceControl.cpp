@@ -251,6 +251,34 @@ Status SetLampOutput(const RigState& rig, platform::IoBoard& board)
     return SendUsbCommand(rig, MakeLampCommand(rig.LampOn), board);
 }
 
+OutputReach OutputsReach(const RigState& rig)
+{
+    if (!rig.UsbDeviceFound)
+        return OutputReach::BoardNotDetected;
+    if (!rig.OutputsPresent)
+        return OutputReach::NoOutputs;
+    return OutputReach::Reachable;
+}
+
+std::string OutputNotSwitchedText(RigOutput output, OutputReach reach)
+{
+    const std::string notSwitched =
+        output == RigOutput::Laser ? " Laser Not Switched. " : " Lamp Not Switched. ";
+    switch (reach) {
+    case OutputReach::Reachable:
+        return {};
+    case OutputReach::BoardNotDetected:
+        return notSwitched + "Detect the Board in Device Interface Settings";
+    case OutputReach::NoOutputs:
+        return notSwitched + "Board Outputs Not Found. Detect the Board Again in Device "
+                             "Interface Settings";
+    case OutputReach::NotAnswering:
+        return notSwitched + "Board Not Answering. Detect the Board Again in Device Interface "
+                             "Settings";
+    }
+    return {};
+}
+
 Status SendUsbStop(platform::IoBoard& board)
 {
     return board.WriteDevice(kUsbDevice, kUsbShutdown);
@@ -302,7 +330,9 @@ bool DetectUsbDevice(RigState& rig, const RigServices& services)
     // failed one shows in the probe's missing answer, not in a box of its own.
     for (const UsbCommand& command : kUsbInitCommands) {
         const Status sent = SendUsbCommand(rig, command, board);
-        (void)sent;
+        // One of them writes the lamp's port without the lamp's line: the lamp goes off.
+        if (sent.ok && command[0] == kLampCommandCode)
+            display.OutputSwitched(RigOutput::Lamp, (command[1] & kLampBit) != 0);
     }
     rig.OutputsPresent = false;
     for (int attempt = 0; attempt < kOutputProbeTries; ++attempt) {

@@ -22,6 +22,9 @@ namespace scanner {
 // command sequences without a window; the Device Interface Settings window owns one RigState and
 // passes its labels in through RigDisplay.
 
+// The two outputs the board switches.
+enum class RigOutput { Laser, Lamp };
+
 // The motor and output values. Step rates are slider positions; the delays follow them.
 struct RigState {
     uint8_t LaserOn = 0;       // laser output wanted, 0 or 1
@@ -67,6 +70,9 @@ public:
     virtual void AddBoardInfo(const std::string& line) = 0;
     virtual void SetParallelStatus(const std::string& text) = 0; // Parallel Port page status
     virtual void PumpEvents() = 0;
+    // The board took a command that switched `output` to `on`; the switches that show the
+    // outputs follow.
+    virtual void OutputSwitched(RigOutput output, bool on) = 0;
 };
 
 // What the rig routines work with; all owned by the caller.
@@ -192,6 +198,24 @@ common::Status SendUsbCommand(const RigState& rig, const UsbCommand& command,
 // otherwise nothing.
 common::Status SetLaserOutput(const RigState& rig, platform::IoBoard& board);
 common::Status SetLampOutput(const RigState& rig, platform::IoBoard& board);
+
+// Whether a laser or lamp command reaches the board, and why not. The commands above are dropped
+// without a word when the board was not detected or its outputs did not answer the probe; a
+// switch that a user works must not look as if it had worked then.
+enum class OutputReach {
+    Reachable,
+    BoardNotDetected, // no detection yet, or the last one failed
+    NoOutputs,        // detected, but the outputs did not answer the probe
+    NotAnswering,     // the command was sent and the board refused it
+};
+
+// Reachable only for a detected board whose outputs answered the probe.
+OutputReach OutputsReach(const RigState& rig);
+
+// The status text for a laser or lamp switch that did not reach the board: what was not done,
+// and what the user can do about it ("Detect the Board in Device Interface Settings"). Empty for
+// Reachable.
+std::string OutputNotSwitchedText(RigOutput output, OutputReach reach);
 
 // Sends the shutdown command 00 04 00 00 00 00 00 00, whether or not a board was detected.
 common::Status SendUsbStop(platform::IoBoard& board);

@@ -214,8 +214,13 @@ void ScanSession::SendOutputs()
     if (!services.board)
         return;
     const RigState& rig = m_host.Rig();
-    (void)SetLampOutput(rig, *services.board);
-    (void)SetLaserOutput(rig, *services.board);
+    // A board that does not take the commands drops them; the outputs then stay as they were,
+    // and so do the switches that show them.
+    const bool reachable = OutputsReach(rig) == OutputReach::Reachable;
+    if (SetLampOutput(rig, *services.board).ok && reachable && services.display)
+        services.display->OutputSwitched(RigOutput::Lamp, rig.LampOn != 0);
+    if (SetLaserOutput(rig, *services.board).ok && reachable && services.display)
+        services.display->OutputSwitched(RigOutput::Laser, rig.LaserOn != 0);
 }
 
 void ScanSession::SwitchOutputsOff()

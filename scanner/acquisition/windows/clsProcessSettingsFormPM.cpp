@@ -72,7 +72,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       m_messages(*services.messages), m_availableMemoryBytes(services.availableMemoryBytes),
-      m_deviceForm(deviceForm)
+      m_showStatus(services.showStatus), m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -280,20 +280,48 @@ void TclsProcessSettingsForm::RadioButton5Click()
 
 void TclsProcessSettingsForm::CheckBox2Click()
 {
-    // The box toggles the output whatever its own state: Start and Stop set the outputs behind
-    // its back, and a click must still switch the laser.
-    RigState& rig = m_deviceForm->Rig;
-    rig.LaserOn = rig.LaserOn != 0 ? 0 : 1;
-    if (const Status sent = m_deviceForm->SetLaserOutput(); !sent.ok)
-        m_messages.ShowMessage(sent.message, MessageIcon::Warning);
+    SwitchOutput(RigOutput::Laser);
 }
 
 void TclsProcessSettingsForm::CheckBox3Click()
 {
+    SwitchOutput(RigOutput::Lamp);
+}
+
+QCheckBox* TclsProcessSettingsForm::OutputBox(RigOutput output) const
+{
+    return output == RigOutput::Laser ? CheckBox2 : CheckBox3;
+}
+
+void TclsProcessSettingsForm::SwitchOutput(RigOutput output)
+{
+    QCheckBox* box = OutputBox(output);
+    const bool wanted = box->isChecked();
+    // The click has already moved the box; it shows the new state only once the board has it.
+    box->setChecked(!wanted);
     RigState& rig = m_deviceForm->Rig;
-    rig.LampOn = rig.LampOn != 0 ? 0 : 1;
-    if (const Status sent = m_deviceForm->SetLampOutput(); !sent.ok)
-        m_messages.ShowMessage(sent.message, MessageIcon::Warning);
+    OutputReach reach = OutputsReach(rig);
+    if (reach == OutputReach::Reachable) {
+        uint8_t& flag = output == RigOutput::Laser ? rig.LaserOn : rig.LampOn;
+        const uint8_t before = flag;
+        flag = wanted ? 1 : 0;
+        const Status sent = output == RigOutput::Laser ? m_deviceForm->SetLaserOutput()
+                                                       : m_deviceForm->SetLampOutput();
+        if (sent.ok) {
+            box->setChecked(wanted);
+            return;
+        }
+        // The step command carries the laser flag too; it must not switch what this did not.
+        flag = before;
+        reach = OutputReach::NotAnswering;
+    }
+    if (m_showStatus)
+        m_showStatus(2, OutputNotSwitchedText(output, reach));
+}
+
+void TclsProcessSettingsForm::ShowOutput(RigOutput output, bool on)
+{
+    OutputBox(output)->setChecked(on);
 }
 
 void TclsProcessSettingsForm::Button2Click()

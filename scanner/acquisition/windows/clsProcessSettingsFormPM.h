@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "scanner/acquisition/rig/clsProcessSettingsFile.h"
+#include "scanner/acquisition/rig/pciDeviceControl.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +31,8 @@ struct ProcessSettingsServices {
     // The data root with a trailing '/'; empty: chosen at creation the way every program
     // chooses it.
     std::string dataRoot;
+    // The main window's status panel `panel` shows `text`; empty: shown nowhere.
+    std::function<void(int panel, const std::string& text)> showStatus;
 };
 
 // "Process Settings": the choices that shape a scan session (PC control and its interface, the
@@ -37,7 +40,10 @@ struct ProcessSettingsServices {
 // and the laser and lamp switches. They are kept in "settings/ps" of the data root: read when the
 // window is created, written whenever it closes. The session reads the controls and `Settings`
 // at the moment of use. The Device Interface Settings window (`DeviceForm`) holds the rig that
-// the laser and lamp boxes switch and whose motor values the resolution check uses.
+// the laser and lamp boxes switch and whose motor values the resolution check uses. The two boxes
+// show the outputs as the board has them: a click that does not reach the board leaves its box
+// as it was and says why in status panel 2, and a scan session that switches the outputs moves
+// the boxes with them (ShowOutput).
 class TclsProcessSettingsForm : public QDialog {
     Q_OBJECT
 public:
@@ -77,6 +83,9 @@ public:
     // With "Parallel Port" checked, warns when ScanResolution is not below the motor's pulses per
     // turntable turn (StepMode × StepAngleSteps × DriveRatio, rounded half to even).
     void ValidateScanResolution();
+    // The board took a laser or lamp command from elsewhere (detection, the scan session): its
+    // box follows.
+    void ShowOutput(RigOutput output, bool on);
 
     // Components.
     QCheckBox* CheckBox1 = nullptr;       // "PC Control"
@@ -109,9 +118,14 @@ protected:
 private:
     int64_t AvailableMemoryMB() const;
     std::function<void()> Guard(void (TclsProcessSettingsForm::*handler)());
+    // A click on the laser or lamp box: the output follows the box when the board takes the
+    // command; otherwise the box goes back and panel 2 says why.
+    void SwitchOutput(RigOutput output);
+    QCheckBox* OutputBox(RigOutput output) const;
 
     common::MessageSink& m_messages;
     std::function<int64_t()> m_availableMemoryBytes;
+    std::function<void(int, const std::string&)> m_showStatus;
     TpciPCControlSettingsForm* m_deviceForm;
 };
 

@@ -589,6 +589,12 @@ void TpciPCControlSettingsForm::SetParallelStatus(const std::string& text)
     Label1->setText(ToQString(text));
 }
 
+void TpciPCControlSettingsForm::OutputSwitched(RigOutput output, bool on)
+{
+    if (m_outputSwitched)
+        m_outputSwitched(output, on);
+}
+
 void TpciPCControlSettingsForm::PumpEvents()
 {
     QApplication::processEvents();

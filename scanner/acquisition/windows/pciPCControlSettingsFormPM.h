@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QDialog>
 #include <QString>
@@ -96,6 +97,12 @@ public:
     common::Status SendUsbStop();
 
     RigServices Services();
+    // Called whenever the board took a command that switched the laser or the lamp, by
+    // detection or by the scan session; the Process Settings window's boxes follow it.
+    void SetOutputSwitched(std::function<void(RigOutput, bool)> switched)
+    {
+        m_outputSwitched = std::move(switched);
+    }
 
     // Components.
     QTabWidget* PageControl1 = nullptr;
@@ -146,6 +153,7 @@ private:
     void AddBoardInfo(const std::string& line) override;
     void SetParallelStatus(const std::string& text) override;
     void PumpEvents() override;
+    void OutputSwitched(RigOutput output, bool on) override;
 
     // `handler` wrapped so that nothing it throws leaves a Qt slot: the failure becomes a box.
     std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
@@ -154,6 +162,7 @@ private:
     platform::IoBoard& m_board;
     platform::ParallelPort& m_port;
     RigClock& m_clock;
+    std::function<void(RigOutput, bool)> m_outputSwitched;
 };
 
 } // namespace scanner

@@ -284,6 +284,33 @@ TEST_F(ScanSessionTest, CancelSwitchesLaserAndLampOff)
     EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
 }
 
+// Only the outputs the board took are reported to the switches that show them.
+TEST_F(ScanSessionTest, StartAndStopReportTheOutputsTheBoardTook)
+{
+    host.process.BufferOnDisc = true;
+    host.process.ScanKind = kTextureScan;
+    Initialize(); // detects the board
+    host.display.outputs.clear();
+    session.StartSession();
+    session.StopSession();
+    EXPECT_EQ(host.display.outputs,
+              (std::vector<std::string>{"lamp on", "laser off", "lamp off", "laser off"}));
+}
+
+TEST_F(ScanSessionTest, OutputsABoardDidNotTakeAreNotReported)
+{
+    // Without PC Control Initialize detects no board: Start and Stop send nothing.
+    host.process.PcControl = false;
+    host.process.BufferOnDisc = true;
+    host.rig.LaserOn = 1;
+    Initialize();
+    session.StartSession();
+    ASSERT_TRUE(state.SessionStarted);
+    session.StopSession();
+    EXPECT_TRUE(host.board.Commands().empty());
+    EXPECT_TRUE(host.display.outputs.empty());
+}
+
 TEST_F(ScanSessionTest, ARefusedStartLeavesTheOutputs)
 {
     ASSERT_TRUE(DetectUsbDevice(host.rig, host.RigAccess()));

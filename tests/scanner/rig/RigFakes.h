@@ -32,6 +32,11 @@ public:
     void ClearBoardInfo() override { boardInfo.clear(); }
     void AddBoardInfo(const std::string& line) override { boardInfo.push_back(line); }
     void SetParallelStatus(const std::string& text) override { parallelStatus = text; }
+    void OutputSwitched(RigOutput output, bool on) override
+    {
+        outputs.push_back(std::string(output == RigOutput::Laser ? "laser " : "lamp ") +
+                          (on ? "on" : "off"));
+    }
     void PumpEvents() override
     {
         ++pumps;
@@ -43,6 +48,7 @@ public:
     std::vector<std::string> stepLabels;
     std::vector<std::string> boardInfo;
     std::string parallelStatus;
+    std::vector<std::string> outputs; // "laser on", "lamp off", ... in order
     int pumps = 0;
     std::function<void()> onPump;
 };

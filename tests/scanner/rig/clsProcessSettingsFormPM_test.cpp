@@ -1,6 +1,7 @@
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
@@ -240,27 +241,55 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
-TEST_F(ProcessFormTest, LaserAndLampBoxesToggleTheOutputs)
+TEST_F(ProcessFormTest, LaserAndLampBoxesSwitchTheOutputsTheyShow)
 {
     WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
     auto form = MakeForm();
     ASSERT_TRUE(deviceForm->DetectUsbDevice());
     board.ClearCommands();
     form->CheckBox2->click();
+    EXPECT_TRUE(form->CheckBox2->isChecked());
     EXPECT_EQ(deviceForm->Rig.LaserOn, 1);
     EXPECT_TRUE(board.LaserOn());
-    // Start set the laser off behind the box's back; a click still switches it on again.
+    // A flag changed elsewhere does not turn the click around: the output follows the box.
     deviceForm->Rig.LaserOn = 0;
     form->CheckBox2->click();
     EXPECT_FALSE(form->CheckBox2->isChecked());
-    EXPECT_EQ(deviceForm->Rig.LaserOn, 1);
+    EXPECT_EQ(deviceForm->Rig.LaserOn, 0);
+    EXPECT_FALSE(board.LaserOn());
     form->CheckBox3->click();
+    EXPECT_TRUE(form->CheckBox3->isChecked());
     EXPECT_EQ(deviceForm->Rig.LampOn, 1);
     EXPECT_TRUE(board.LampOn());
     const std::vector<platform::BoardReport> expected{{0x01, 0x08, 0, 0, 0, 0, 0, 0},
-                                                      {0x01, 0x08, 0, 0, 0, 0, 0, 0},
+                                                      {0x01, 0x00, 0, 0, 0, 0, 0, 0},
                                                       {0x02, 0x20, 0, 0, 0, 0, 0, 0}};
     EXPECT_EQ(board.Commands(), expected);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(ProcessFormTest, AnOutputTheBoardRefusesKeepsItsBoxAndFlag)
+{
+    WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
+    std::vector<std::pair<int, std::string>> statuses;
+    ProcessSettingsServices services;
+    services.messages = &messages;
+    services.availableMemoryBytes = [this] { return availableBytes; };
+    services.dataRoot = Root();
+    services.showStatus = [&statuses](int panel, const std::string& text) {
+        statuses.emplace_back(panel, text);
+    };
+    TclsProcessSettingsForm form(services, deviceForm.get());
+    ASSERT_TRUE(deviceForm->DetectUsbDevice());
+    board.Setup().failure = "The board was unplugged.";
+    form.CheckBox2->click();
+    EXPECT_FALSE(form.CheckBox2->isChecked());
+    // The step command carries the laser flag: it must not light what the click could not.
+    EXPECT_EQ(deviceForm->Rig.LaserOn, 0);
+    const std::vector<std::pair<int, std::string>> expected{
+        {2, " Laser Not Switched. Board Not Answering. Detect the Board Again in Device "
+            "Interface Settings"}};
+    EXPECT_EQ(statuses, expected);
     EXPECT_TRUE(messages.entries.empty());
 }
 

@@ -184,6 +184,9 @@ TEST_P(DetectUsbDeviceTest, SendsTheDetectionSequence)
     }
     EXPECT_EQ(rig.board.Commands(), expected);
     EXPECT_EQ(rig.board.ReadCount(), c.expectedProbes);
+    // The fourth initialisation command writes the lamp's port without the lamp's line.
+    EXPECT_EQ(rig.display.outputs,
+              c.expectedResult ? std::vector<std::string>{"lamp off"} : std::vector<std::string>{});
     if (c.expectedMessage == nullptr) {
         EXPECT_TRUE(rig.messages.entries.empty());
     } else {
