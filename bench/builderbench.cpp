@@ -6,7 +6,8 @@
 //   builderbench rotate FILE.rsd    frames per second while the model turns
 //   builderbench idle FILE.rsd      processor cores the window takes with the model still
 //                                   (idle_cpu_cores), then the frames per second its own timers
-//                                   paint with auto-rotation on (autorotate_fps)
+//                                   paint with auto-rotation on, each showing the model turned
+//                                   further (autorotate_fps)
 //
 // The model is drawn with buffer objects unless "--mode N" (after the file) chooses render mode
 // N of Rendering Preferences (0 immediate, 1 vertex arrays, 2 display list, 3 buffer objects).
@@ -64,13 +65,20 @@ double ProcessSeconds()
 struct LoopUse {
     double cores = 0; // processor time over wall time
     double paintsPerSecond = 0;
+    double turnsPerSecond = 0; // paints that showed the model turned further than the one before
 };
 
 LoopUse RunLoopFor(TgtMainForm& form, int milliseconds)
 {
     int paints = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(&form, &TgtMainForm::Painted, [&paints] { ++paints; });
+    int turns = 0;
+    double lastAngle = form.View().AutoRotateAngle;
+    const QMetaObject::Connection counting = QObject::connect(&form, &TgtMainForm::Painted, [&] {
+        ++paints;
+        if (form.View().AutoRotateAngle != lastAngle)
+            ++turns;
+        lastAngle = form.View().AutoRotateAngle;
+    });
     QElapsedTimer wall;
     wall.start();
     const double processStart = ProcessSeconds();
@@ -80,7 +88,7 @@ LoopUse RunLoopFor(TgtMainForm& form, int milliseconds)
     loop.exec();
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     QObject::disconnect(counting);
-    return {(ProcessSeconds() - processStart) / seconds, paints / seconds};
+    return {(ProcessSeconds() - processStart) / seconds, paints / seconds, turns / seconds};
 }
 
 void SetAutoRotate(TgtMainForm& form, bool on)
@@ -103,7 +111,9 @@ int MeasureIdle(TgtMainForm& form, const char* file)
                 form.RenderMode);
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
-    std::printf("autorotate_fps %.1f\n", turning.paintsPerSecond);
+    // Frames that show the model turned: a paint of the same angle again adds nothing.
+    std::printf("autorotate_fps %.1f\n", turning.turnsPerSecond);
+    std::printf("autorotate_paints_per_second %.1f\n", turning.paintsPerSecond);
     std::printf("autorotate_cpu_cores %.2f\n", turning.cores);
     return 0;
 }

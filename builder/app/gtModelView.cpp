@@ -662,8 +662,10 @@ void TgtModelView::RepaintTick()
         PickPending = false;
         PickAt(PickX, PickY);
     }
-    if (PictureOutOfDate())
+    if (PictureOutOfDate()) {
+        m_askedPicture = CurrentPicture();
         m_panel->update();
+    }
 }
 
 ViewPicture TgtModelView::CurrentPicture() const
@@ -696,7 +698,7 @@ ViewPicture TgtModelView::CurrentPicture() const
 
 bool TgtModelView::PictureOutOfDate() const
 {
-    return m_viewChanged || m_state.CaptureRequested || !(CurrentPicture() == m_shownPicture);
+    return m_viewChanged || m_state.CaptureRequested || !(CurrentPicture() == m_askedPicture);
 }
 
 int TgtModelView::AutoRotateTick()
@@ -722,7 +724,6 @@ void TgtModelView::FormPaint()
             QElapsedTimer clock;
             clock.start();
             if (m_state.RepaintEnabled) {
-                m_shownPicture = CurrentPicture();
                 m_viewChanged = false;
                 PerformPendingGLWork();
                 ApplyViewport(m_state.gl.viewport);

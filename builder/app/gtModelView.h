@@ -38,8 +38,8 @@ struct ViewMenuChoices {
 };
 
 // The plain values a paint draws from: the rotation, the box, the colours, the render settings,
-// the menu marks, the scene and the tool overlays. The repaint tick compares them with those of
-// the picture on screen. What no value here holds (the model's data, the textures and the
+// the menu marks, the scene and the tool overlays. The repaint tick compares them with those it
+// last asked a paint for. What no value here holds (the model's data, the textures and the
 // material in the context) marks the view changed instead (TgtModelView::MarkViewChanged).
 struct ViewPicture {
     ::shared::ArcMatrix rotation{};
@@ -165,15 +165,18 @@ public:
     bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
 
     // The timers' work: a pick that waited for the tick, then a paint when the picture on
-    // screen is out of date (PictureOutOfDate).
+    // screen is out of date (PictureOutOfDate). The picture is compared with the one the last
+    // paint was asked for, not the one it drew: the auto-rotation's timer ticks between the two,
+    // and each of its steps is to be shown by a paint of its own.
     void RepaintTick();
     // The picture depends on something no ViewPicture value holds and changed: the model's
     // data, a texture, the state of the view's context. The next tick paints. Everything that
     // changes the view in those ways passes here (RefreshDrawData, WithContext,
     // UploadSlotBuffer, picking, resizes, keys).
     void MarkViewChanged() { m_viewChanged = true; }
-    // The picture a paint now would draw differs from the one on screen: marked, a value of
-    // ViewPicture moved, or a capture waits for a paint.
+    // The picture a paint now would draw differs from the one on screen: marked since the last
+    // paint, a value of ViewPicture moved since the last tick that asked for a paint, or a
+    // capture waits for a paint.
     bool PictureOutOfDate() const;
     ViewPicture CurrentPicture() const;
     // Turns the auto-rotation one step; returns the interval (ms) to the next step.
@@ -270,8 +273,8 @@ private:
     bool m_drawDataPending = false;
     bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;
-    // What the picture on screen was drawn from; set by each paint, which clears the mark.
-    ViewPicture m_shownPicture;
+    // What the last tick that asked for a paint saw; each paint clears the mark.
+    ViewPicture m_askedPicture;
     bool m_viewChanged = true;
     // The colour glClear takes: set after the clear, so it shows from the paint after.
     common::ColorEntity m_clearColour;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
@@ -170,12 +171,38 @@ const ChangeCase kChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ViewChange, ::testing::ValuesIn(kChanges),
                          CaseNameFrom<&ChangeCase::name>());
 
-TEST_F(IdleView, AutoRotationKeepsPaintingAtTheTicks)
+// Auto-rotation turns the model on a timer of its own. Each step is shown by a paint before the
+// repaint tick after the step's next one, also when the step came between a tick and the paint
+// that tick asked for.
+TEST_F(IdleView, EveryAutoRotationStepIsPaintedAfterTheNextTick)
 {
     ASSERT_TRUE(Settle());
+    std::string events; // in order: S a step, T a repaint tick, P a paint
+    QObject::connect(h.form->gtAutoRotateSparker, &QTimer::timeout, [&events] { events += 'S'; });
+    QObject::connect(h.form->gtForceRepaint, &QTimer::timeout, [&events] { events += 'T'; });
+    QObject::connect(h.form.get(), &TgtMainForm::Painted, [&events] { events += 'P'; });
     h.form->AutoRotateModel1->trigger();
     ASSERT_TRUE(h.form->AutoRotateOn);
-    EXPECT_GE(PaintsOver(8), 4);
+    PaintsOver(20);
+
+    // Between ticks k-1 and k, and between ticks k and k+1.
+    std::vector<std::string> between;
+    std::size_t from = events.find('T');
+    ASSERT_NE(from, std::string::npos);
+    while (from != std::string::npos) {
+        const std::size_t next = events.find('T', from + 1);
+        between.push_back(
+            events.substr(from + 1, next == std::string::npos ? next : next - from - 1));
+        from = next;
+    }
+    int steps = 0;
+    for (std::size_t k = 1; k + 1 < between.size(); ++k) {
+        if (between[k - 1].find('S') == std::string::npos)
+            continue;
+        ++steps;
+        EXPECT_NE(between[k].find('P'), std::string::npos) << "tick " << k << " of " << events;
+    }
+    EXPECT_GE(steps, 10) << events;
 }
 
 } // namespace
