@@ -1,10 +1,16 @@
 // Measures the builder's view on this machine's OpenGL: opening a raw scan to a model on screen
-// (the command-line road, up to the first painted frame) and turning a model of about a million
-// triangles in the buffer-object mode.
+// (the command-line road, up to the first painted frame), turning a model, and what the shown
+// model costs while nothing changes.
 //
 //   builderbench open FILE.rsd      time from the window's show to the first frame of the model
-//   builderbench rotate FILE.rsd    frames per second while the model turns (buffer objects)
+//   builderbench rotate FILE.rsd    frames per second while the model turns
+//   builderbench idle FILE.rsd      processor cores the window takes with the model still
+//                                   (idle_cpu_cores), then the frames per second its own timers
+//                                   paint with auto-rotation on, each showing the model turned
+//                                   further (autorotate_fps)
 //
+// The model is drawn with buffer objects unless "--mode N" (after the file) chooses render mode
+// N of Rendering Preferences (0 immediate, 1 vertex arrays, 2 display list, 3 buffer objects).
 // Run under xvfb-run for software OpenGL. Prints one line per measure. With BUILDERBENCH_STEPS
 // set in the environment, every status text of the road and every paint is also printed to
 // stderr with the time it came, so the open can be split into its steps.
@@ -17,7 +23,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <ctime>
 
 #include "builder/app/dpDisplayPreferencesFormPM.h"
 #include "builder/app/gtMainFormPM.h"
@@ -45,15 +54,84 @@ public:
     void Sleep(int) override {}
 };
 
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// What the window did while the event loop ran on its own for a while.
+struct LoopUse {
+    double cores = 0; // processor time over wall time
+    double paintsPerSecond = 0;
+    double turnsPerSecond = 0; // paints that showed the model turned further than the one before
+};
+
+LoopUse RunLoopFor(TgtMainForm& form, int milliseconds)
+{
+    int paints = 0;
+    int turns = 0;
+    double lastAngle = form.View().AutoRotateAngle;
+    const QMetaObject::Connection counting = QObject::connect(&form, &TgtMainForm::Painted, [&] {
+        ++paints;
+        if (form.View().AutoRotateAngle != lastAngle)
+            ++turns;
+        lastAngle = form.View().AutoRotateAngle;
+    });
+    QElapsedTimer wall;
+    wall.start();
+    const double processStart = ProcessSeconds();
+    // The loop sleeps between events, as the program's own loop does.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    QObject::disconnect(counting);
+    return {(ProcessSeconds() - processStart) / seconds, paints / seconds, turns / seconds};
+}
+
+void SetAutoRotate(TgtMainForm& form, bool on)
+{
+    if (form.AutoRotateOn != on)
+        form.AutoRotateModel1->trigger();
+}
+
+// The shown model costs almost nothing while nothing changes; turning it, the timers paint as
+// often as before.
+int MeasureIdle(TgtMainForm& form, const char* file)
+{
+    SetAutoRotate(form, false);
+    RunLoopFor(form, 1000); // the last frames of the turn and of the open
+    const LoopUse still = RunLoopFor(form, 4000);
+    SetAutoRotate(form, true);
+    RunLoopFor(form, 500);
+    const LoopUse turning = RunLoopFor(form, 4000);
+    std::printf("idle %s: %d triangles, render mode %d\n", file, CountTriangles(form.state.store),
+                form.RenderMode);
+    std::printf("idle_cpu_cores %.3f\n", still.cores);
+    std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
+    // Frames that show the model turned: a paint of the same angle again adds nothing.
+    std::printf("autorotate_fps %.1f\n", turning.turnsPerSecond);
+    std::printf("autorotate_paints_per_second %.1f\n", turning.paintsPerSecond);
+    std::printf("autorotate_cpu_cores %.2f\n", turning.cores);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: builderbench open|rotate FILE.rsd\n");
+    int renderMode = 3;
+    const bool modeChosen = argc == 5 && std::string(argv[3]) == "--mode";
+    if (modeChosen)
+        renderMode = std::atoi(argv[4]);
+    const std::string what = argc >= 2 ? argv[1] : "";
+    if ((argc != 3 && !modeChosen) || renderMode < 0 || renderMode > 3 ||
+        (what != "open" && what != "rotate" && what != "idle")) {
+        std::fprintf(stderr, "usage: builderbench open|rotate|idle FILE.rsd [--mode 0..3]\n");
         return 2;
     }
-    const std::string what = argv[1];
     SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
     AnswerYes messages;
@@ -75,12 +153,12 @@ int main(int argc, char** argv)
     windows.displayPreferences = &dp;
     windows.progress = &progress;
     form.SetCompanionWindows(windows);
-    // Buffer objects whatever the settings file says.
+    // The chosen mode whatever the settings file says.
     dp.ComboBox1->setCurrentIndex(0);
     dp.LastRenderItem = 0;
     {
         const QSignalBlocker quiet(dp.ComboBox1);
-        dp.ComboBox1->setCurrentIndex(3);
+        dp.ComboBox1->setCurrentIndex(renderMode);
     }
     form.resize(1024, 800);
 
@@ -109,6 +187,8 @@ int main(int argc, char** argv)
                     CountTriangles(form.state.store));
         return form.state.ModelLoaded ? 0 : 1;
     }
+    if (what == "idle")
+        return MeasureIdle(form, argv[2]);
 
     form.gtForceRepaint->stop();
     form.gtAutoRotateSparker->stop();
@@ -119,8 +199,9 @@ int main(int argc, char** argv)
         form.Panel1->grabFramebuffer();
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("rotate %s: %d triangles, %.1f frames per second (buffer objects: %s)\n", argv[2],
-                CountTriangles(form.state.store), kFrames / seconds,
+    std::printf("rotate %s: %d triangles, %.1f frames per second (render mode %d, buffer "
+                "objects: %s)\n",
+                argv[2], CountTriangles(form.state.store), kFrames / seconds, form.RenderMode,
                 form.state.gl.VbosCreated ? "yes" : "no");
     return 0;
 }

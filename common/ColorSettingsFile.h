@@ -11,6 +11,8 @@ namespace common {
 // Six values on a 0-to-1 scale (Level and Option have their own meaning per entity).
 struct ColorEntity {
     double Red = 0, Green = 0, Blue = 0, Alpha = 0, Level = 0, Option = 0;
+
+    bool operator==(const ColorEntity&) const = default;
 };
 
 // The five colours, in file order: Points, Line, Guides, Background, Surface.
@@ -20,6 +22,8 @@ struct ColorSettingsRecord {
     ColorEntity Guides;     // rotate guide and axes; Option selects the guide style
     ColorEntity Background; // gradient base; Option keeps "Remove Background Gradient"
     ColorEntity Surface;    // the model; Level is the builder's specular level
+
+    bool operator==(const ColorSettingsRecord&) const = default;
 
     std::array<ColorEntity*, 5> All() { return {&Points, &Line, &Guides, &Background, &Surface}; }
     std::array<const ColorEntity*, 5> All() const

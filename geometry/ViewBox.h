@@ -11,11 +11,15 @@ namespace geometry {
 struct ViewBox {
     double OrthoLeft = 0, OrthoRight = 0, OrthoBottom = 0, OrthoTop = 0;
     double OrthoNear = 0, OrthoFar = 0;
+
+    bool operator==(const ViewBox&) const = default;
 };
 
 // The viewport in device pixels.
 struct ViewportRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
+
+    bool operator==(const ViewportRect&) const = default;
 };
 
 // The box at rest for a panel of w x h logical pixels: one unit per pixel, origin in the

@@ -17,6 +17,8 @@ struct RenderSettingsValues {
     bool SingleShade = false;
     int PointSize = 1; // 1 .. 20
     int WireWidth = 1; // 1 .. 20
+
+    bool operator==(const RenderSettingsValues&) const = default;
 };
 
 // What the Delete Surfaces window sets for the brush.

@@ -107,6 +107,7 @@ bool TgtModelView::WithContext(const std::function<void()>& work)
     m_panel->makeCurrent();
     work();
     m_panel->doneCurrent();
+    MarkViewChanged(); // the work sets what the next paint draws with (material, lights)
     return true;
 }
 
@@ -183,6 +184,7 @@ RenderModeSwitch TgtModelView::SwitchRenderMode(int mode)
 void TgtModelView::RefreshDrawData()
 {
     m_drawDataPending = true;
+    MarkViewChanged();
     m_panel->update();
 }
 
@@ -364,6 +366,7 @@ bool TgtModelView::UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer
     glBindTexture(GL_TEXTURE_2D, TextureNameOfSlot(slot));
     const bool uploaded = UploadTexture(slot, buffer);
     m_panel->doneCurrent();
+    MarkViewChanged();
     return uploaded;
 }
 
@@ -588,6 +591,7 @@ void TgtModelView::FormMouseWheel(int delta)
 
 void TgtModelView::FormKeyDown(int key)
 {
+    MarkViewChanged(); // Ctrl draws a tool's model the immediate way
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
         ShiftUp = false;
@@ -611,6 +615,7 @@ void TgtModelView::FormKeyUp()
 
 void TgtModelView::FormResize()
 {
+    MarkViewChanged();
     m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
     m_state.gl.viewport =
         PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
@@ -657,7 +662,43 @@ void TgtModelView::RepaintTick()
         PickPending = false;
         PickAt(PickX, PickY);
     }
-    m_panel->update();
+    if (PictureOutOfDate()) {
+        m_askedPicture = CurrentPicture();
+        m_panel->update();
+    }
+}
+
+ViewPicture TgtModelView::CurrentPicture() const
+{
+    ViewPicture picture;
+    picture.rotation = ball.ThisRotation;
+    picture.dragging = ball.Dragging;
+    picture.autoRotateAngle = AutoRotateAngle;
+    picture.rotationAxis = RotationAxis;
+    picture.box = m_state.gl.box;
+    picture.viewport = m_state.gl.viewport;
+    picture.viewHeight = ViewHeight;
+    picture.colors = m_state.store.settings.ColorSettings;
+    picture.renderSettings = m_state.renderSettings;
+    picture.menu = m_host.MenuChoices();
+    picture.mode = m_state.gl.mode;
+    picture.isolation = m_state.isolation;
+    picture.logoMode = m_state.LogoMode;
+    picture.modelAllocated = m_state.store.model.ModelAllocated;
+    picture.toolActive = m_state.gl.ToolActive;
+    picture.deleteToolOpen = m_state.DeleteToolOpen;
+    picture.boundingBox = m_state.ModelMetricsBoundingBox || m_state.deleteBrush.DisplayBoundingBox;
+    picture.firstPointPicked = m_state.FirstPointPicked;
+    picture.secondPointPicked = m_state.SecondPointPicked;
+    picture.firstPickedTriangle = FirstPickedTriangle;
+    picture.secondPickedTriangle = SecondPickedTriangle;
+    picture.distanceScale = m_state.store.settings.DistanceScale;
+    return picture;
+}
+
+bool TgtModelView::PictureOutOfDate() const
+{
+    return m_viewChanged || m_state.CaptureRequested || !(CurrentPicture() == m_askedPicture);
 }
 
 int TgtModelView::AutoRotateTick()
@@ -683,6 +724,7 @@ void TgtModelView::FormPaint()
             QElapsedTimer clock;
             clock.start();
             if (m_state.RepaintEnabled) {
+                m_viewChanged = false;
                 PerformPendingGLWork();
                 ApplyViewport(m_state.gl.viewport);
                 ApplyViewBox(m_state.gl.box);
@@ -691,6 +733,10 @@ void TgtModelView::FormPaint()
                 const ColorEntity& line = m_state.store.settings.ColorSettings.Line;
                 glClearColor(static_cast<GLfloat>(line.Red), static_cast<GLfloat>(line.Green),
                              static_cast<GLfloat>(line.Blue), static_cast<GLfloat>(line.Alpha));
+                // This paint cleared with the colour before: a new one shows at the next.
+                if (!(line == m_clearColour))
+                    MarkViewChanged();
+                m_clearColour = line;
                 // Start-up leaves lighting on; the background is drawn in plain colours.
                 glDisable(GL_LIGHTING);
                 glDisable(GL_DEPTH_TEST);

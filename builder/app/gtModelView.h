@@ -33,6 +33,34 @@ struct ViewMenuChoices {
     bool textureShown = false; // a model texture is loaded and not hidden
     bool decal = true;         // the texture replaces the surface colour (else modulates it)
     bool rotateGuideShown = true;
+
+    bool operator==(const ViewMenuChoices&) const = default;
+};
+
+// The plain values a paint draws from: the rotation, the box, the colours, the render settings,
+// the menu marks, the scene and the tool overlays. The repaint tick compares them with those it
+// last asked a paint for. What no value here holds (the model's data, the textures and the
+// material in the context) marks the view changed instead (TgtModelView::MarkViewChanged).
+struct ViewPicture {
+    ::shared::ArcMatrix rotation{};
+    bool dragging = false; // the guides are drawn only while a drag turns the model
+    double autoRotateAngle = 0;
+    int32_t rotationAxis = 0;
+    geometry::ViewBox box;
+    geometry::ViewportRect viewport;
+    int viewHeight = 0;
+    common::ColorSettingsRecord colors;
+    RenderSettingsValues renderSettings;
+    ViewMenuChoices menu;
+    RenderModeFlags mode;
+    IsolationLimits isolation;
+    bool logoMode = false, modelAllocated = false, toolActive = false, deleteToolOpen = false;
+    bool boundingBox = false;
+    bool firstPointPicked = false, secondPointPicked = false;
+    int32_t firstPickedTriangle = 0, secondPickedTriangle = 0;
+    double distanceScale = 0; // the measured distance is shown as the line is drawn
+
+    bool operator==(const ViewPicture&) const = default;
 };
 
 // What the view asks of the window that holds it: the status bar, the error boxes, the menu
@@ -136,8 +164,21 @@ public:
     // uploaded then); other slots fail.
     bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
 
-    // The timers' work: a pick that waited for the tick, then a paint.
+    // The timers' work: a pick that waited for the tick, then a paint when the picture on
+    // screen is out of date (PictureOutOfDate). The picture is compared with the one the last
+    // paint was asked for, not the one it drew: the auto-rotation's timer ticks between the two,
+    // and each of its steps is to be shown by a paint of its own.
     void RepaintTick();
+    // The picture depends on something no ViewPicture value holds and changed: the model's
+    // data, a texture, the state of the view's context. The next tick paints. Everything that
+    // changes the view in those ways passes here (RefreshDrawData, WithContext,
+    // UploadSlotBuffer, picking, resizes, keys).
+    void MarkViewChanged() { m_viewChanged = true; }
+    // The picture a paint now would draw differs from the one on screen: marked since the last
+    // paint, a value of ViewPicture moved since the last tick that asked for a paint, or a
+    // capture waits for a paint.
+    bool PictureOutOfDate() const;
+    ViewPicture CurrentPicture() const;
     // Turns the auto-rotation one step; returns the interval (ms) to the next step.
     int AutoRotateTick();
 
@@ -232,6 +273,11 @@ private:
     bool m_drawDataPending = false;
     bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;
+    // What the last tick that asked for a paint saw; each paint clears the mark.
+    ViewPicture m_askedPicture;
+    bool m_viewChanged = true;
+    // The colour glClear takes: set after the clear, so it shows from the paint after.
+    common::ColorEntity m_clearColour;
     CoveringModelDraw m_coveringDraw;
     std::unique_ptr<ParallelModelDrawer> m_parallelDraw; // null: no draw threads run
     bool m_drawThreadsAllowed = false;

@@ -66,6 +66,7 @@ void TgtModelView::PickAt(int32_t x, int32_t y)
     m_state.gl.SelectHits = hits;
     m_panel->doneCurrent();
     ProcessPickHits(hits);
+    MarkViewChanged(); // the brush took surfaces away, or a point of the distance was picked
     PickRequested = false;
     m_host.PickDone();
 }

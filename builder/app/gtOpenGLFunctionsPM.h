@@ -31,6 +31,8 @@ struct RenderModeFlags {
     bool ImmediateMode = true;
     bool VertexArrayMode = false;
     bool VboMode = false;
+
+    bool operator==(const RenderModeFlags&) const = default;
 };
 
 // Everything the view keeps between frames. Plain data; the routines below change it.

@@ -53,6 +53,8 @@ struct IsolationLimits {
     int32_t IsolateTop = 0, IsolateBottom = 0;
     int32_t IsolateRight = 0, IsolateLeft = 0;
     int32_t IsolateFront = 0, IsolateBack = 0;
+
+    bool operator==(const IsolationLimits&) const = default;
 };
 
 // The defaults: 0.6 times each model size either way, well outside the model.

@@ -72,6 +72,25 @@ INSTANTIATE_TEST_SUITE_P(Table, StartUpRenderModeTest,
                                            StartUpAnswerCase{MessageAnswer::No, 0},
                                            StartUpAnswerCase{MessageAnswer::Cancel, 0}));
 
+// A first start on the data root as the suite ships it: the first model is drawn in the mode the
+// skeleton's "dp" names, quick on processor and graphics-card renderers alike, and nothing is
+// asked.
+TEST(FirstStart, ShippedRenderModeDrawsTheFirstModelWithoutAQuestion)
+{
+    BuilderHarness h;
+    std::filesystem::copy_file(SkeletonDataRoot() / "settings" / "dp", DpFile(h),
+                               std::filesystem::copy_options::overwrite_existing);
+    h.Start(h.CopyOfSampleScan(), true);
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+
+    for (const RecordingMessageSink::Entry& entry : h.messages.entries)
+        EXPECT_FALSE(entry.question) << entry.text;
+    EXPECT_EQ(h.form->RenderMode, 3);
+    EXPECT_TRUE(h.form->state.gl.mode.VboMode);
+    EXPECT_EQ(h.dp->ChosenRenderItem(), 3);
+}
+
 struct ChosenModeCase {
     int item;          // chosen in the window
     bool answerYes;    // to the display-list question
