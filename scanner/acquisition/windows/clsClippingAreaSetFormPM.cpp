@@ -49,10 +49,7 @@ void ShowSlider(QSlider& slider, const SliderValue& value)
 
 TclsClippingAreaSetForm::TclsClippingAreaSetForm(AoiWindowState& state, AoiWindowHost& host,
                                                  MessageSink& messages, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      State(state), m_host(host), m_messages(messages)
+    : QDialog(parent, kSettingsWindowFlags), State(state), m_host(host), m_messages(messages)
 {
     setObjectName("clsClippingAreaSetForm");
     setWindowTitle("Set Area Of Interest");
@@ -78,6 +75,7 @@ TclsClippingAreaSetForm::TclsClippingAreaSetForm(AoiWindowState& state, AoiWindo
     connect(TrackBar4, &QSlider::valueChanged, this, [this](int v) { TrackBar4Change(v); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) { CheckBox1Click(on); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    FitWidthToTitle(*this);
     ShowState();
 }
 

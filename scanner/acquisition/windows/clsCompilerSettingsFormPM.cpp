@@ -69,10 +69,8 @@ TclsCompilerSettingsForm::TclsCompilerSettingsForm(CompileSettingsState& state,
                                                    CompileSettingsHost& host,
                                                    const CompilerSettingsServices& services,
                                                    QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      State(state), m_host(host), m_messages(*services.messages)
+    : QDialog(parent, kSettingsWindowFlags), State(state), m_host(host),
+      m_messages(*services.messages)
 {
     setObjectName("clsCompilerSettingsForm");
     setWindowTitle("Scan Compile Settings");
@@ -132,6 +130,7 @@ TclsCompilerSettingsForm::TclsCompilerSettingsForm(CompileSettingsState& state,
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(ResultTimer, &QTimer::timeout, this, [this] { ResultTimerTimer(); });
 
+    FitWidthToTitle(*this);
     Handle([this] { FormCreate(); });
 }
 

@@ -1,6 +1,8 @@
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include <QCheckBox>
@@ -38,6 +40,35 @@ constexpr double kComfortableShare = 0.9;
 constexpr double kMaximumShare = 0.95;
 constexpr int kResolutionStep = 200;
 constexpr int kStackFilters[] = {-1, 3, 5, 7, 9};
+constexpr int kRowGap = 4;
+constexpr int kGroupRightMargin = 12;
+
+// Widens each button of a row to its text and moves the ones after it on, so that no caption
+// is cut and none overlaps the next.
+void FitRowToTexts(std::initializer_list<QAbstractButton*> row)
+{
+    int right = 0;
+    for (QAbstractButton* button : row) {
+        FitWidthToText(*button);
+        button->move(std::max(button->x(), right + kRowGap), button->y());
+        right = button->x() + button->width();
+    }
+}
+
+// Widens every group of the window alike when `last`, the end of a row in one of them, needs
+// more room than the design gives; the window grows with them and its OK button stays centred.
+void WidenGroupsToHold(QDialog& window, const QWidget& last)
+{
+    const QWidget& group = *last.parentWidget();
+    const int added = last.x() + last.width() + kGroupRightMargin - group.width();
+    if (added <= 0)
+        return;
+    for (QGroupBox* each : window.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        each->resize(each->width() + added, each->height());
+    for (QPushButton* button : window.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        button->move(button->x() + added / 2, button->y());
+    window.setFixedWidth(window.width() + added);
+}
 
 // MemAvailable of /proc/meminfo: what can be had without swapping, in bytes; 0 when unknown.
 int64_t SystemAvailableMemoryBytes()
@@ -68,11 +99,9 @@ void AddSeparator(QWidget* parent, const QRect& place)
 TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& services,
                                                  TpciPCControlSettingsForm* deviceForm,
                                                  QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
-      m_messages(*services.messages), m_availableMemoryBytes(services.availableMemoryBytes),
-      m_showStatus(services.showStatus), m_deviceForm(deviceForm)
+    : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
+      m_availableMemoryBytes(services.availableMemoryBytes), m_showStatus(services.showStatus),
+      m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -118,12 +147,14 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
     RadioButton8 = Place(new QRadioButton("Texture", scan), "RadioButton8", QRect(96, 22, 66, 20));
     RadioButton5 = Place(new QRadioButton("Contour", scan), "RadioButton5", QRect(166, 22, 56, 20));
     RadioButton5->hide();
+    FitRowToTexts({RadioButton7, RadioButton8, RadioButton5});
 
     QGroupBox* control = MakeGroup(this, " Control ", QRect(8, 494, 226, 44));
     CheckBox2 = Place(new QCheckBox("Laser On", control), "CheckBox2", QRect(12, 20, 90, 20));
     CheckBox3 = Place(new QCheckBox("Lamp On", control), "CheckBox3", QRect(120, 20, 90, 20));
 
     Button1 = Place(new QPushButton("OK", this), "Button1", QRect(84, 540, 75, 25));
+    WidenGroupsToHold(*this, *RadioButton5);
 
     ComboBox1->setPlaceholderText("Scan Resolution");
     ComboBox2->setPlaceholderText("Frames");
@@ -157,6 +188,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
     connect(Button2, &QPushButton::clicked, this, Guard(&TclsProcessSettingsForm::Button2Click));
     connect(Button1, &QPushButton::clicked, this, Guard(&TclsProcessSettingsForm::Button1Click));
 
+    FitWidthToTitle(*this);
     FormCreate();
 }
 

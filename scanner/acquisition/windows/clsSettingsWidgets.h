@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 class QComboBox;
 class QGroupBox;
@@ -11,6 +12,31 @@ namespace scanner {
 
 // Small helpers the scanner's settings windows share for building their fixed layouts and for
 // combo boxes that show a loaded value without selecting an item.
+
+// The frame of a fixed settings window: a title bar with the window menu and the close button
+// only, above the main window. Without the customize hint the X11 window manager hints would
+// offer every button.
+inline constexpr Qt::WindowFlags kSettingsWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The frame of a tool panel: a slim title bar without buttons, above the main window. The main
+// window's menu shows and hides the panels.
+inline constexpr Qt::WindowFlags kToolPanelFlags =
+    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The width a window needs for the title bar to show `title` whole: the text in the title-bar
+// font set bold, as window managers draw it, centred between room for up to three buttons and
+// the frame on either side, since some window managers add buttons the flags do not ask for.
+int TitleFitWidth(const QString& title);
+
+// Widens a fixed-size window to TitleFitWidth of its title when its design is narrower; its
+// controls move right by half the added width, so the design layout stays centred.
+void FitWidthToTitle(QWidget& window);
+
+// Widens `control` to the width its text needs (its size hint) when its design is narrower;
+// the control keeps its left edge.
+void FitWidthToText(QWidget& control);
 
 // Names `widget` and puts it at `place` in its parent; returns it.
 template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& place)

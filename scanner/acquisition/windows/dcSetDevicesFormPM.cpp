@@ -28,8 +28,7 @@ void AddCameraLists(QGroupBox* group, QComboBox*& device, const char* deviceName
 
 } // namespace
 
-TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent) : QDialog(parent, kSettingsWindowFlags)
 {
     setObjectName("dcSetDevicesForm");
     setWindowTitle("Set Video Devices");
@@ -63,6 +62,7 @@ TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent)
             RunHandler([this, on] { m_host->DeinterlaceChanged(on); });
     });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    FitWidthToTitle(*this);
 }
 
 void TdcSetDevicesForm::SetCameraLists(int camera, const CameraLists& lists)

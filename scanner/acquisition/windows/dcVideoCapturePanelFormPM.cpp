@@ -38,8 +38,7 @@ void SetTopAndHeight(QWidget* widget, int top, int height)
 } // namespace
 
 TdcVideoCapturePanelForm::TdcVideoCapturePanelForm(QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kToolPanelFlags)
 {
     setObjectName("dcVideoCapturePanelForm");
     setWindowTitle("Video Capture Panel");
@@ -83,6 +82,7 @@ TdcVideoCapturePanelForm::TdcVideoCapturePanelForm(QWidget* parent)
 
     // The panel starts in the single-camera layout.
     ApplyLayout(false);
+    FitWidthToTitle(*this);
 }
 
 void TdcVideoCapturePanelForm::Connect(QPushButton* button, void (CapturePanelHost::*handler)())
@@ -105,7 +105,7 @@ void TdcVideoCapturePanelForm::Connect(QPushButton* button, void (CapturePanelHo
 void TdcVideoCapturePanelForm::ApplyLayout(bool dual)
 {
     if (dual) {
-        setFixedSize(kPanelWidth, 410);
+        setFixedHeight(410);
         Button2->setVisible(false);
         Bevel2->setVisible(false);
         Button7->setVisible(false);
@@ -141,7 +141,7 @@ void TdcVideoCapturePanelForm::ApplyLayout(bool dual)
     Bevel2->setVisible(true);
     Button7->setVisible(true);
     Button8->setVisible(true);
-    setFixedSize(kPanelWidth, 333);
+    setFixedHeight(333);
 }
 
 } // namespace scanner

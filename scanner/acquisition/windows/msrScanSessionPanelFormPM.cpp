@@ -1,8 +1,13 @@
 #include "scanner/acquisition/windows/msrScanSessionPanelFormPM.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
+
+#include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
 namespace scanner {
 
@@ -15,8 +20,7 @@ constexpr int kButtonHeight = 25;
 } // namespace
 
 TmsrScanSessionPanelForm::TmsrScanSessionPanelForm(QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kToolPanelFlags)
 {
     setObjectName("msrScanSessionPanelForm");
     setWindowTitle("Scan Session Panel");
@@ -39,6 +43,21 @@ TmsrScanSessionPanelForm::TmsrScanSessionPanelForm(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(kButtonLeft, 146, kButtonWidth, 2);
     Button7 = AddButton(GroupBox2, "Button7", "Cancel", 156, &ScanSessionPanelActions::cancel);
+
+    // The buttons share one width, wide enough for the longest caption; the groups and the
+    // panel grow with them.
+    const QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
+    int buttonWidth = kButtonWidth;
+    for (const QPushButton* button : buttons)
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+    const int added = buttonWidth - kButtonWidth;
+    for (QWidget* widget : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4,
+                                                           Button5, Button6, Button7, line})
+        widget->resize(buttonWidth, widget->height());
+    for (QGroupBox* group : {GroupBox1, GroupBox2})
+        group->resize(group->width() + added, group->height());
+    setFixedWidth(width() + added);
+    FitWidthToTitle(*this);
 }
 
 QPushButton*

@@ -12,8 +12,7 @@
 
 namespace scanner {
 
-TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent) : QDialog(parent, kSettingsWindowFlags)
 {
     setObjectName("msrSetDeviceForm");
     setWindowTitle("Set Video Device");
@@ -52,6 +51,7 @@ TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent)
             RunHandler([this] { m_host->Camera1VideoButton(); });
     });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    FitWidthToTitle(*this);
 }
 
 void TmsrSetDeviceForm::SetCameraLists(const CameraLists& lists)

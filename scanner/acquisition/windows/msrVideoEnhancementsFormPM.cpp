@@ -61,8 +61,7 @@ QPixmap ToPixmap(const FrameBitmap& frame)
 } // namespace
 
 TmsrVideoEnhancementsForm::TmsrVideoEnhancementsForm(QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kToolPanelFlags)
 {
     setObjectName("msrVideoEnhancementsForm");
     setWindowTitle("Video Enhancements");
@@ -129,6 +128,7 @@ TmsrVideoEnhancementsForm::TmsrVideoEnhancementsForm(QWidget* parent)
             RunHandler([this] { m_host->EnhancementsClosed(); });
         close();
     });
+    FitWidthToTitle(*this);
 }
 
 int TmsrVideoEnhancementsForm::SelectedCamera() const

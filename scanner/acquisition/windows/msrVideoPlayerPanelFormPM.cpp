@@ -27,7 +27,7 @@ int ClampToInt(int64_t value)
 } // namespace
 
 TmsrVideoPlayerPanelForm::TmsrVideoPlayerPanelForm(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint)
+    : QDialog(parent, kToolPanelFlags)
 {
     setObjectName("msrVideoPlayerPanelForm");
     setWindowTitle("Video Player Panel");
@@ -64,6 +64,7 @@ TmsrVideoPlayerPanelForm::TmsrVideoPlayerPanelForm(QWidget* parent)
         if (m_host != nullptr)
             RunHandler([this, position] { m_host->SliderMoved(position); });
     });
+    FitWidthToTitle(*this);
 }
 
 void TmsrVideoPlayerPanelForm::Connect(QPushButton* button, void (PlayerPanelHost::*handler)())

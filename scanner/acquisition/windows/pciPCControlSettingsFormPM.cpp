@@ -85,11 +85,8 @@ const char* StepAngleText(int StepAngleSteps)
 
 TpciPCControlSettingsForm::TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
                                                      QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
-      m_messages(*services.messages), m_board(*services.board), m_port(*services.port),
-      m_clock(*services.clock)
+    : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
+      m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
 {
     setObjectName("pciPCControlSettingsForm");
     setWindowTitle("Device Interface Settings");
@@ -190,6 +187,7 @@ TpciPCControlSettingsForm::TpciPCControlSettingsForm(const DeviceInterfaceServic
             Guard(&TpciPCControlSettingsForm::CheckBox1Click));
     Edit1->installEventFilter(this);
 
+    FitWidthToTitle(*this);
     FormCreate();
 }
 

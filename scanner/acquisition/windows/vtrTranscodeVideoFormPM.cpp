@@ -15,7 +15,7 @@
 namespace scanner {
 
 TvtrTranscodeVideoForm::TvtrTranscodeVideoForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, kSettingsWindowFlags)
 {
     setObjectName("vtrTranscodeVideoForm");
     setWindowTitle("Video Transcoding");
@@ -52,6 +52,7 @@ TvtrTranscodeVideoForm::TvtrTranscodeVideoForm(QWidget* parent)
     Connect(Button4, &TranscodeWindowHost::ResetButton);
     Connect(Button5, &TranscodeWindowHost::StartStopButton);
     connect(Button6, &QPushButton::clicked, this, &QDialog::close);
+    FitWidthToTitle(*this);
 }
 
 void TvtrTranscodeVideoForm::Connect(QPushButton* button, void (TranscodeWindowHost::*handler)())

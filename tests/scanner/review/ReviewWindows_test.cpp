@@ -57,7 +57,10 @@ TEST_F(CompileWindowTest, IsTheFixedStayOnTopWindowShowingTheLoadedFile)
 {
     auto form = MakeForm("45\r\n300\r\n60\r\nCW\r\ntrue\r\n");
     EXPECT_EQ(form->windowTitle(), "Scan Compile Settings");
-    EXPECT_EQ(form->size(), QSize(272, 519));
+    // The design width, or wider to show the title whole.
+    EXPECT_GE(form->width(), 272);
+    EXPECT_EQ(form->height(), 519);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(form->TrackBar1->minimum(), 1);
@@ -213,7 +216,10 @@ protected:
 TEST_F(AoiWindowTest, IsTheFixedWindowWithTheDesignRanges)
 {
     EXPECT_EQ(form.windowTitle(), "Set Area Of Interest");
-    EXPECT_EQ(form.size(), QSize(182, 286));
+    // The design width, or wider to show the title whole.
+    EXPECT_GE(form.width(), 182);
+    EXPECT_EQ(form.height(), 286);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form.TrackBar2->minimum(), 400);
     EXPECT_EQ(form.TrackBar2->maximum(), 800);

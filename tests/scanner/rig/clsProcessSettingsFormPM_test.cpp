@@ -74,7 +74,10 @@ TEST_F(ProcessFormTest, IsTheFixedSizeWindowWithContourHidden)
     WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
     auto form = MakeForm();
     EXPECT_EQ(form->windowTitle(), "Process Settings");
-    EXPECT_EQ(form->size(), QSize(242, 567));
+    // The design width, or wider to hold the scan kinds' captions.
+    EXPECT_GE(form->width(), 242);
+    EXPECT_EQ(form->height(), 567);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->RadioButton5->isHidden());
     ASSERT_EQ(form->ComboBox1->count(), 10);

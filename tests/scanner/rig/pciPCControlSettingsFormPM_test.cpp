@@ -64,7 +64,10 @@ TEST_F(DeviceFormTest, IsTheFixedSizeWindowWithTheUsbPageOnTop)
     WriteFileBytes(SettingsFile(), kDefaultFile);
     TpciPCControlSettingsForm form(Services());
     EXPECT_EQ(form.windowTitle(), "Device Interface Settings");
-    EXPECT_EQ(form.size(), QSize(257, 406));
+    // The design width, or wider to show the title whole.
+    EXPECT_GE(form.width(), 257);
+    EXPECT_EQ(form.height(), 406);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form.PageControl1->isTabVisible(0)) << "the Parallel Port page is hidden";
     EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet2);

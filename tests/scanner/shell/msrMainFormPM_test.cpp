@@ -49,7 +49,9 @@ TEST(ScannerStartUp, CreatesTheSeventeenWindowsOnceInTheProgramsOrder)
 
     struct Expected {
         const char* caption;
-        int width, height; // 0: not checked
+        // The design's client size (0: not checked); a window narrower than its title needs
+        // is widened to show the title whole.
+        int width, height;
     };
     const Expected expected[] = {
         {"Harbelt Pelmora 3D Scanner", 0, 0},
@@ -75,7 +77,7 @@ TEST(ScannerStartUp, CreatesTheSeventeenWindowsOnceInTheProgramsOrder)
         SCOPED_TRACE(i);
         EXPECT_EQ(order[i]->windowTitle().toStdString(), expected[i].caption);
         if (expected[i].width != 0) {
-            EXPECT_EQ(order[i]->width(), expected[i].width);
+            EXPECT_GE(order[i]->width(), expected[i].width);
             EXPECT_EQ(order[i]->height(), expected[i].height);
         }
     }

@@ -263,9 +263,12 @@ TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
 {
     VideoOn();
     TdcVideoCapturePanelForm& panel = *Windows().capturePanel;
+    // The width, fitted to the title, stays in both layouts.
+    const int width = panel.width();
     panel.Button3->click();
     EXPECT_TRUE(State().DualCameraMode);
     EXPECT_EQ(panel.height(), 410);
+    EXPECT_EQ(panel.width(), width);
     EXPECT_EQ(panel.Button3->text().toStdString(), "Single Camera");
     // Camera 2 on after the question: its device differs from camera 1's.
     h.messages.answers = {MessageAnswer::Yes};
@@ -275,6 +278,7 @@ TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
     panel.Button3->click();
     EXPECT_FALSE(State().SecondCameraOn);
     EXPECT_EQ(panel.height(), 333);
+    EXPECT_EQ(panel.width(), width);
 }
 
 TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
