@@ -21,7 +21,7 @@ inline constexpr Qt::WindowFlags kSettingsWindowFlags =
     Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // The frame of a tool panel: a slim title bar without buttons, above the main window. The main
-// window's menu shows and hides the panels.
+// window's menu shows and hides the panels. (The player panel adds its minimise button.)
 inline constexpr Qt::WindowFlags kToolPanelFlags =
     Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 

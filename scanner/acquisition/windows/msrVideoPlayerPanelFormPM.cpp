@@ -27,7 +27,7 @@ int ClampToInt(int64_t value)
 } // namespace
 
 TmsrVideoPlayerPanelForm::TmsrVideoPlayerPanelForm(QWidget* parent)
-    : QDialog(parent, kToolPanelFlags)
+    : QDialog(parent, kToolPanelFlags | Qt::WindowMinimizeButtonHint)
 {
     setObjectName("msrVideoPlayerPanelForm");
     setWindowTitle("Video Player Panel");

@@ -23,6 +23,7 @@ struct WindowCase {
     const char* title;
     QWidget* ScannerWindows::*window;
     Frame frame;
+    bool minimise = false; // the one button a tool panel may have
 };
 
 const WindowCase kWindows[] = {
@@ -33,7 +34,7 @@ const WindowCase kWindows[] = {
     {"Set Video Device", &ScannerWindows::setDevice, Frame::Settings},
     {"Set Video Devices", &ScannerWindows::setDevices, Frame::Settings},
     {"Video Transcoding", &ScannerWindows::transcodeVideo, Frame::Settings},
-    {"Video Player Panel", &ScannerWindows::videoPlayerPanel, Frame::ToolPanel},
+    {"Video Player Panel", &ScannerWindows::videoPlayerPanel, Frame::ToolPanel, true},
     {"Video Enhancements", &ScannerWindows::videoEnhancements, Frame::ToolPanel},
     {"Video Capture Panel", &ScannerWindows::videoCapturePanel, Frame::ToolPanel},
     {"Scan Session Panel", &ScannerWindows::scanSessionPanel, Frame::ToolPanel},
@@ -69,10 +70,12 @@ TEST_F(ToolWindowsTest, FlagsAskOnlyForTheButtonsOfTheirFrame)
         EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
         EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
         EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
         EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.frame == Frame::Settings);
-        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), c.frame == Frame::Settings);
+        // Qt gives a window with a title-bar button its window menu too.
+        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint),
+                  c.frame == Frame::Settings || c.minimise);
     }
 }
 
