@@ -4,20 +4,15 @@
 
 #include <QString>
 
-#include "platform/system/PresenceLock.h"
-
 namespace builder {
 
-// The plain steps of the builder's start-up: what the command line names, where the presence
-// lock lies, the version line of the splash, and the window caption with a file's name.
+// The plain steps of the builder's start-up: what the command line names, the version line of the
+// splash, and the window caption with a file's name.
 
 // The kind of file the program's first argument names; its extension decides, in either case.
 enum class CommandLineFile { None, Scan, Model, Unsupported };
 
 CommandLineFile ClassifyCommandLine(const QString& commandLine);
-
-// `given` when set; else the system's folder for presence locks, empty when there is none.
-using platform::ChoosePresenceFolder;
 
 // "Starting Pelmora 3D Builder Version <major>.<minor>  Build <build>" from the program's own
 // version.

@@ -159,10 +159,12 @@ void TgtMainForm::FormCreate()
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
 
-    const std::filesystem::path lockFolder = ChoosePresenceFolder(m_services.presenceFolder);
-    // Without the lock the update checker cannot see the builder; the builder itself runs on.
-    if (!lockFolder.empty())
-        (void)m_presence.Acquire(lockFolder, "TgtMainForm");
+    // Without the lock the update checker cannot see the builder and might install under it; the
+    // builder itself runs on, but the user is told.
+    if (const Status held =
+            platform::HoldPresence(m_presence, m_services.presenceFolder, "TgtMainForm");
+        !held.ok)
+        m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
     switch (ClassifyCommandLine(m_commandLine)) {
     case CommandLineFile::None:

@@ -1,8 +1,10 @@
 #include "platform/system/PresenceLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,12 +15,25 @@ using namespace common;
 
 namespace platform {
 
-std::filesystem::path ChoosePresenceFolder(const std::filesystem::path& given)
+Result<std::filesystem::path> ChoosePresenceFolder(const std::filesystem::path& given)
 {
     if (!given.empty())
-        return given;
-    const common::Result<std::filesystem::path> folder = PresenceLockFolder(true);
-    return folder.status.ok ? folder.value : std::filesystem::path();
+        return {given, Status::Ok()};
+    return PresenceLockFolder(true);
+}
+
+Status HoldPresence(PresenceLock& lock, const std::filesystem::path& given,
+                    const std::string& className)
+{
+    const Result<std::filesystem::path> folder = ChoosePresenceFolder(given);
+    if (!folder.status.ok)
+        return folder.status;
+    return lock.Acquire(folder.value, className);
+}
+
+std::string PresenceFailureText(const Status& failure)
+{
+    return "Pelmora Update cannot tell that this program is running. " + failure.message;
 }
 
 namespace {
@@ -31,6 +46,26 @@ std::filesystem::path LockFile(const std::filesystem::path& folder, const std::s
 std::string Reason(int error)
 {
     return std::strerror(error);
+}
+
+// A checker holds the exclusive lock only for the instant of its test; a holder that meets it
+// tries again for this long before it gives up.
+constexpr auto kCheckerPatience = std::chrono::seconds(2);
+constexpr auto kRetryPause = std::chrono::milliseconds(5);
+
+// A shared lock on `fd` without waiting for it, retried while a checker's test holds it off.
+int TakeSharedLock(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kCheckerPatience;
+    for (;;) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return 0;
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline)
+            return error;
+        std::this_thread::sleep_for(kRetryPause);
+    }
 }
 
 } // namespace
@@ -72,8 +107,7 @@ Status PresenceLock::Acquire(const std::filesystem::path& folder, const std::str
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return Status::Fail("Cannot open " + path.string() + ": " + Reason(errno) + ".");
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    if (const int error = TakeSharedLock(fd); error != 0) {
         close(fd);
         if (error == EWOULDBLOCK)
             return Status::Fail(path.string() + " is held by another program.");
@@ -102,14 +136,15 @@ Result<bool> IsPresent(const std::filesystem::path& folder, const std::string& c
                 Status::Fail("Cannot open " + path.string() + ": " + Reason(errno) + ".");
         return result;
     }
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    // Every holder has a shared lock, so an exclusive one is refused while any of them runs.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         result.value = false;
     } else if (errno == EWOULDBLOCK) {
         result.value = true;
     } else {
         result.status = Status::Fail("Cannot lock " + path.string() + ": " + Reason(errno) + ".");
     }
-    close(fd); // also drops the shared lock just taken
+    close(fd); // also drops the exclusive lock just taken, so holders may come again
     return result;
 }
 

@@ -291,11 +291,12 @@ void TmsrMainForm::FormCreate()
     m_state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
 
-    const std::filesystem::path lockFolder =
-        platform::ChoosePresenceFolder(m_services.presenceFolder);
-    // Without the lock the update checker cannot see the scanner; the scanner itself runs on.
-    if (!lockFolder.empty())
-        (void)m_presence.Acquire(lockFolder, "TmsrMainForm");
+    // Without the lock the update checker cannot see the scanner and might install under it; the
+    // scanner itself runs on, but the user is told.
+    if (const common::Status held =
+            platform::HoldPresence(m_presence, m_services.presenceFolder, "TmsrMainForm");
+        !held.ok)
+        m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
     SplashStatus("Initializing");
     SplashStatus("Inspecting DirectX Version");

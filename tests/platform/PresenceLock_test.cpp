@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/StartProgram.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -91,38 +93,142 @@ TEST(PresenceLock, AChildHoldingTheLockIsPresentUntilItIsKilled)
     ASSERT_TRUE(holder.Held());
     EXPECT_TRUE(Present(dir.Path(), "TgtMainForm"));
     EXPECT_FALSE(Present(dir.Path(), "TmsrMainForm")); // each window class has its own lock
-    platform::PresenceLock second;
-    EXPECT_FALSE(second.Acquire(dir.Path(), "TgtMainForm").ok);
 
     holder.Kill(); // no clean-up runs in the child: the kernel must drop the lock
     EXPECT_FALSE(Present(dir.Path(), "TgtMainForm"));
-    EXPECT_TRUE(second.Acquire(dir.Path(), "TgtMainForm").ok);
 }
 
-TEST(PresenceLock, ReleaseEndsThePresence)
+TEST(PresenceLock, TwoRunningProgramsBothHoldItAndThePresenceEndsWithTheLast)
 {
     TempDir dir;
-    platform::PresenceLock lock;
-    ASSERT_TRUE(lock.Acquire(dir.Path(), "TmsrMainForm").ok);
-    EXPECT_TRUE(lock.Held());
-    EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm"));
-    lock.Release();
-    EXPECT_FALSE(lock.Held());
-    EXPECT_FALSE(Present(dir.Path(), "TmsrMainForm"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "TmsrMainForm.lock"));
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "first ends first" : "second ends first");
+        Holder first(dir.Path(), "TmsrMainForm");
+        ASSERT_TRUE(first.Held());
+        EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm"));
+        Holder second(dir.Path(), "TmsrMainForm");
+        ASSERT_TRUE(second.Held()) << "a second instance could not take its presence";
+        EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm"));
+
+        (firstEndsFirst ? first : second).Kill();
+        EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm")) << "one of them still runs";
+        (firstEndsFirst ? second : first).Kill();
+        EXPECT_FALSE(Present(dir.Path(), "TmsrMainForm"));
+    }
 }
 
-TEST(PresenceLock, ProgramsStartedByTheHolderDoNotInheritIt)
+TEST(PresenceLock, TheCheckersTestLeavesEveryHolderInPlace)
 {
     TempDir dir;
-    platform::PresenceLock lock;
-    ASSERT_TRUE(lock.Acquire(dir.Path(), "TgtMainForm").ok);
-    const Result<pid_t> child = platform::StartProgram("/bin/sleep", {"20"});
-    ASSERT_TRUE(child.status.ok) << child.status.message;
-    lock.Release();
+    Holder first(dir.Path(), "TgtMainForm");
+    ASSERT_TRUE(first.Held());
+    platform::PresenceLock second;
+    ASSERT_TRUE(second.Acquire(dir.Path(), "TgtMainForm").ok);
+    for (int check = 0; check < 3; ++check)
+        EXPECT_TRUE(Present(dir.Path(), "TgtMainForm"));
+    first.Kill();
+    EXPECT_TRUE(Present(dir.Path(), "TgtMainForm"));
+    second.Release();
     EXPECT_FALSE(Present(dir.Path(), "TgtMainForm"));
-    kill(child.value, SIGKILL);
-    waitpid(child.value, nullptr, 0);
+}
+
+// Locks the lock file of `className` exclusively, as a checker does during its test.
+class CheckerHold {
+public:
+    CheckerHold(const std::filesystem::path& folder, const std::string& className)
+        : m_fd(open((folder / (className + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        m_locked = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~CheckerHold() { Release(); }
+    CheckerHold(const CheckerHold&) = delete;
+    CheckerHold& operator=(const CheckerHold&) = delete;
+
+    bool Locked() const { return m_locked; }
+
+    void Release()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+TEST(PresenceLock, AWindowStartingDuringACheckWaitsForTheCheckToEnd)
+{
+    TempDir dir;
+    CheckerHold check(dir.Path(), "TmsrMainForm");
+    ASSERT_TRUE(check.Locked());
+    std::thread checkEnds([&check] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        check.Release();
+    });
+    platform::PresenceLock lock;
+    const Status held = lock.Acquire(dir.Path(), "TmsrMainForm");
+    checkEnds.join();
+    EXPECT_TRUE(held.ok) << held.message;
+    EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm"));
+}
+
+TEST(PresenceLock, FailsWithTheReasonWhenItCannotBeTaken)
+{
+    TempDir dir;
+    {
+        SCOPED_TRACE("the folder is missing");
+        platform::PresenceLock lock;
+        const Status held = lock.Acquire(dir / "never-made", "TgtMainForm");
+        EXPECT_FALSE(held.ok);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_NE(held.message.find("never-made/TgtMainForm.lock"), std::string::npos)
+            << held.message;
+    }
+    {
+        SCOPED_TRACE("a program keeps the file locked exclusively");
+        CheckerHold stuck(dir.Path(), "TgtMainForm");
+        ASSERT_TRUE(stuck.Locked());
+        platform::PresenceLock lock;
+        const Status held = lock.Acquire(dir.Path(), "TgtMainForm");
+        EXPECT_FALSE(held.ok);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_NE(held.message.find("held by another program"), std::string::npos) << held.message;
+    }
+    {
+        SCOPED_TRACE("the folder is read-only");
+        SmallFileSystem readOnly(dir / "ro", 64 * 1024);
+        if (!readOnly.Mounted() || !readOnly.MakeReadOnly())
+            GTEST_SKIP() << "cannot mount a read-only file system here";
+        platform::PresenceLock lock;
+        const Status held = lock.Acquire(dir / "ro", "TgtMainForm");
+        EXPECT_FALSE(held.ok);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_NE(held.message.find("Read-only file system"), std::string::npos) << held.message;
+    }
+}
+
+TEST(HoldPresence, TakesTheLockInTheChosenFolderOrSaysWhyNot)
+{
+    TempDir dir;
+    platform::PresenceLock given;
+    ASSERT_FALSE(platform::HoldPresence(given, dir / "given", "TgtMainForm").ok);
+    std::filesystem::create_directory(dir / "given");
+    ASSERT_TRUE(platform::HoldPresence(given, dir / "given", "TgtMainForm").ok);
+    EXPECT_TRUE(Present(dir / "given", "TgtMainForm"));
+
+    // Without a given folder, the system's.
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1), 0);
+    platform::PresenceLock system;
+    ASSERT_TRUE(platform::HoldPresence(system, {}, "TmsrMainForm").ok);
+    EXPECT_TRUE(Present(dir.Path(), "TmsrMainForm"));
+    ASSERT_EQ(unsetenv("XDG_RUNTIME_DIR"), 0);
+
+    platform::PresenceLock missing;
+    const Status refused = platform::HoldPresence(missing, dir / "never-made", "TgtMainForm");
+    ASSERT_FALSE(refused.ok);
+    EXPECT_NE(platform::PresenceFailureText(refused).find(refused.message), std::string::npos);
 }
 
 TEST(PresenceLockFolder, UsesTheRuntimeFolderWhenSet)

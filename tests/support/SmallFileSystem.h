@@ -29,6 +29,14 @@ public:
 
     bool Mounted() const { return m_mounted; }
 
+    // Remounts it read-only, so nothing can be made or changed there, not even by root.
+    bool MakeReadOnly()
+    {
+        return m_mounted &&
+               mount(nullptr, m_at.c_str(), nullptr,
+                     MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+    }
+
 private:
     std::filesystem::path m_at;
     bool m_mounted = false;

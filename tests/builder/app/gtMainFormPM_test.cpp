@@ -21,7 +21,9 @@
 
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "platform/system/PresenceLock.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/SmallFileSystem.h"
 
 using namespace builder;
 
@@ -155,6 +157,50 @@ TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
         h.form->OpenScan1->trigger();
         ASSERT_TRUE(h.form->state.ModelLoaded);
     }
+}
+
+bool BuilderPresent(const std::filesystem::path& locks)
+{
+    const Result<bool> present = platform::IsPresent(locks, "TgtMainForm");
+    EXPECT_TRUE(present.status.ok) << present.status.message;
+    return present.value;
+}
+
+// A builder started while another one runs holds the presence as well, so the update checker
+// still sees it once the first has ended; it lets go when it closes.
+TEST(TgtMainForm, ASecondInstanceHoldsThePresenceBesideTheFirst)
+{
+    BuilderHarness h;
+    const std::filesystem::path locks = h.temp.Path() / "locks";
+    platform::PresenceLock firstInstance;
+    ASSERT_TRUE(firstInstance.Acquire(locks, "TgtMainForm").ok);
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    firstInstance.Release();
+    EXPECT_TRUE(BuilderPresent(locks)) << "the update checker no longer sees the running builder";
+    h.form->FormClose();
+    EXPECT_FALSE(BuilderPresent(locks));
+}
+
+TEST(TgtMainForm, AFolderThatRefusesThePresenceLockIsReportedAndTheBuilderRunsOn)
+{
+    BuilderHarness h;
+    SmallFileSystem readOnly(h.temp.Path() / "ro-locks", 64 * 1024);
+    if (!readOnly.Mounted() || !readOnly.MakeReadOnly())
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    h.services.presenceFolder = h.temp.Path() / "ro-locks";
+    h.Start();
+    ASSERT_TRUE(h.Show());
+
+    ASSERT_EQ(h.messages.entries.size(), 1u) << "the failed presence lock was not reported";
+    const RecordingMessageSink::Entry& box = h.messages.entries.front();
+    EXPECT_EQ(box.icon, MessageIcon::Warning);
+    EXPECT_NE(box.text.find("Pelmora Update cannot tell that this program is running."),
+              std::string::npos)
+        << box.text;
+    EXPECT_NE(box.text.find("ro-locks/TgtMainForm.lock"), std::string::npos) << box.text;
+    EXPECT_TRUE(h.form->isVisible());
 }
 
 // A picture renamed to ".rsd": the boxes and the status bar say so in readable words, and the

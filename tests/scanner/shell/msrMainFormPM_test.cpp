@@ -20,6 +20,7 @@
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/SmallFileSystem.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -155,6 +156,39 @@ TEST(ScannerPresence, IsHeldWhileTheWindowRunsAndReleasedWhenItCloses)
     h.form->close();
     EXPECT_FALSE(Present(h));
     EXPECT_EQ(h.terminated, 1);
+}
+
+TEST(ScannerPresence, ASecondInstanceHoldsItBesideTheFirstAndKeepsItAfterTheFirstEnds)
+{
+    ScannerHarness h;
+    platform::PresenceLock firstInstance;
+    ASSERT_TRUE(firstInstance.Acquire(h.LockFolder(), "TmsrMainForm").ok);
+    h.Start();
+    EXPECT_TRUE(h.form->PresenceHeld());
+    firstInstance.Release();
+    EXPECT_TRUE(Present(h)) << "the update checker no longer sees the running second scanner";
+}
+
+TEST(ScannerPresence, AFolderThatRefusesTheLockIsReportedAndTheScannerRunsOn)
+{
+    ScannerHarness h;
+    SmallFileSystem readOnly(h.temp / "ro-locks", 64 * 1024);
+    if (!readOnly.Mounted() || !readOnly.MakeReadOnly())
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    h.services.presenceFolder = h.temp / "ro-locks";
+    h.Create();
+    h.form->show();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(h.form->PresenceHeld());
+    ASSERT_FALSE(h.messages.entries.empty()) << "the failed presence lock was not reported";
+    const auto& box = h.messages.entries.front();
+    EXPECT_EQ(box.icon, common::MessageIcon::Warning);
+    EXPECT_NE(box.text.find("Pelmora Update cannot tell that this program is running."),
+              std::string::npos)
+        << box.text;
+    EXPECT_NE(box.text.find("ro-locks/TmsrMainForm.lock"), std::string::npos) << box.text;
+    EXPECT_TRUE(h.form->isVisible());
 }
 
 TEST(ScannerShutdown, StopsTheRigThenTheViewThenEnds)
