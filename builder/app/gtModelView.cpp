@@ -310,13 +310,14 @@ void TgtModelView::LoadLogoTextures()
 
 void TgtModelView::PerformPendingGLWork()
 {
-    if (m_drawDataPending) {
-        m_drawDataPending = false;
-        RebuildActivePath();
-    }
+    // A model file asks for its draw data before it is shown, and the status texts of its last
+    // steps let a paint run in between: that paint (of the logo) only releases, and the request
+    // waits for the first paint of the model.
+    if (m_drawDataPending)
+        m_drawDataPending = !RebuildActivePath();
 }
 
-void TgtModelView::RebuildActivePath()
+bool TgtModelView::RebuildActivePath()
 {
     // Every path that is not the active one is released, so a mode change never leaves client
     // arrays pointing at data the active path does not use.
@@ -333,7 +334,7 @@ void TgtModelView::RebuildActivePath()
         m_state.gl.mode.VboMode || !modelShown)
         DeleteDisplayLists(m_state.gl);
     if (!modelShown)
-        return;
+        return false;
     if (m_state.gl.mode.VboMode)
         BuildVbos(m_state.gl, m_state.store, m_state.isolation);
     else if (m_state.gl.mode.VertexArrayMode)
@@ -344,6 +345,7 @@ void TgtModelView::RebuildActivePath()
         DrawOrCompileModel(m_state.gl, m_state.store, m_state.isolation);
         m_state.gl.ToolActive = tool;
     }
+    return true;
 }
 
 uint32_t TgtModelView::TextureNameOfSlot(int slot) const

@@ -251,7 +251,8 @@ private:
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();
-    void RebuildActivePath();
+    // True when the model is shown and its draw path was built; false when only released.
+    bool RebuildActivePath();
     void DrawModelByMode();
     bool DrawInSlices();
     void StopDrawThreads();
@@ -270,7 +271,7 @@ private:
     ModelViewHost& m_host;
     common::MessageSink& m_messages;
     TgtViewPanel* m_panel = nullptr;
-    bool m_drawDataPending = false;
+    bool m_drawDataPending = false; // owed to the model until a paint that shows it builds it
     bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;
     // What the last tick that asked for a paint saw; each paint clears the mark.

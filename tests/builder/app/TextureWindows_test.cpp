@@ -373,6 +373,33 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
         << h.Keep(frame, "reopened");
 }
 
+// Each status text of an opening lets waiting events run, and on a busy machine the view's paint
+// is among them: here the view paints at every step, while the file is still half open.
+TEST_F(TexturedBuilder, ModelFileOpensWholeWhenTheViewPaintsBetweenItsSteps)
+{
+    const std::filesystem::path kmf = SaveTexturedModel(*this);
+    int paints = 0;
+    const QMetaObject::Connection painter =
+        QObject::connect(h.form.get(), &TgtMainForm::PanelTextChanged, h.form.get(),
+                         [this, &paints](int panel, const QString&) {
+                             if (panel != 1)
+                                 return;
+                             (void)h.form->Panel1->grabFramebuffer();
+                             ++paints;
+                         });
+    h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
+    h.form->OpenModel1->trigger();
+    QObject::disconnect(painter);
+
+    ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    ASSERT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_GT(paints, 3);
+    const QImage frame = h.Frame();
+    EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
+              kTexelTolerance)
+        << h.Keep(frame, "painted-while-opening");
+}
+
 TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
 {
     const std::filesystem::path kmf = SaveTexturedModel(*this);
