@@ -212,7 +212,7 @@ int main(int argc, char** argv)
         // A request of the system to end the scanner stops the rig and the view and ends it
         // without questions, as a logout must not wait for an answer. It is answered from the
         // message loop, also when it came during start-up, so start-up never stops half-way.
-        termination.Answer([&msrMainForm] { msrMainForm.ShutDownScanner(); });
+        termination.Answer([&msrMainForm] { msrMainForm.TerminateScanner(); });
         const int result = ended ? 0 : QApplication::exec();
         // The window goes before the watcher: a late request finds nothing to answer.
         termination.Answer(nullptr);

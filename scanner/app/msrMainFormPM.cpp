@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/DataRoot.h"
@@ -29,6 +30,7 @@
 #include "scanner/acquisition/shell/msrScannerShutdown.h"
 #include "scanner/acquisition/shell/msrSystemCommands.h"
 #include "scanner/acquisition/video/msrLivePicture.h"
+#include "scanner/acquisition/video/msrVideoRecording.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainSession.h"
@@ -525,6 +527,12 @@ void TmsrMainForm::FormClose()
     ShutDownScanner();
 }
 
+void TmsrMainForm::TerminateScanner()
+{
+    m_terminating = true;
+    ShutDownScanner();
+}
+
 void TmsrMainForm::ShutDownScanner()
 {
     if (m_shutDown)
@@ -532,7 +540,15 @@ void TmsrMainForm::ShutDownScanner()
     m_shutDown = true;
     m_errorBoxes->KeepTimerStopped();
     gtForceRepaint->stop();
-    const auto onError = [this](const std::string& text) { HandleAppException(text); };
+    const auto onError = [this](const std::string& text) {
+        // Nobody waits for a box while the system ends the program; the shutdown goes on.
+        if (m_terminating)
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            HandleAppException(text);
+    };
+    const VideoRecording::HaltNotice haltNotice =
+        m_terminating ? VideoRecording::HaltNotice::Silent : VideoRecording::HaltNotice::Tell;
     ShutdownSteps steps;
     if (m_windows.sendUsbStop) {
         steps.sendUsbStop = GuardedStep(
@@ -544,7 +560,8 @@ void TmsrMainForm::ShutDownScanner()
     }
     if (ScannerVideo* video = m_core.Video()) {
         // Each with its burst capture off first.
-        steps.haltRecording = GuardedStep([video] { video->Recording().HaltRecording(); }, onError);
+        steps.haltRecording = GuardedStep(
+            [video, haltNotice] { video->Recording().HaltRecording(haltNotice); }, onError);
         steps.stopLiveVideo = GuardedStep([video] { video->Live().StopLiveVideo(); }, onError);
         steps.closePlayer = GuardedStep([video] { (void)video->Player().ClosePlayer(); }, onError);
         steps.stopSecondCamera =
