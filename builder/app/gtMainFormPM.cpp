@@ -330,6 +330,11 @@ void TgtMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TgtMainForm::TerminateBuilder()
+{
+    Guarded([this] { FormClose(); });
+}
+
 void TgtMainForm::FormClose()
 {
     if (m_shutDown)
