@@ -39,6 +39,7 @@
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "platform/system/StaleTemporaries.h"
 
 using namespace common;
 
@@ -161,8 +162,12 @@ void TgtMainForm::FormCreate()
 
     const std::filesystem::path lockFolder = ChoosePresenceFolder(m_services.presenceFolder);
     // Without the lock the update checker cannot see the builder; the builder itself runs on.
-    if (!lockFolder.empty())
-        (void)m_presence.Acquire(lockFolder, "TgtMainForm");
+    if (!lockFolder.empty()) {
+        (void)m_presence.Acquire(lockFolder, platform::kBuilderPresence);
+        // What a killed write left in the data root goes, when no other writer can be at work.
+        (void)platform::RemoveStaleTemporariesWhenAlone(
+            m_presence, lockFolder, {platform::kScannerPresence}, state.DataRoot);
+    }
 
     switch (ClassifyCommandLine(m_commandLine)) {
     case CommandLineFile::None:

@@ -25,6 +25,7 @@
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
+#include "platform/system/StaleTemporaries.h"
 #include "platform/video/MjpegAvi.h"
 #include "scanner/acquisition/shell/msrDataFolders.h"
 #include "scanner/acquisition/shell/msrScannerShutdown.h"
@@ -296,8 +297,12 @@ void TmsrMainForm::FormCreate()
     const std::filesystem::path lockFolder =
         platform::ChoosePresenceFolder(m_services.presenceFolder);
     // Without the lock the update checker cannot see the scanner; the scanner itself runs on.
-    if (!lockFolder.empty())
-        (void)m_presence.Acquire(lockFolder, "TmsrMainForm");
+    if (!lockFolder.empty()) {
+        (void)m_presence.Acquire(lockFolder, platform::kScannerPresence);
+        // What a killed write left in the data root goes, when no other writer can be at work.
+        (void)platform::RemoveStaleTemporariesWhenAlone(
+            m_presence, lockFolder, {platform::kBuilderPresence}, m_state.DataRoot);
+    }
 
     SplashStatus("Initializing");
     SplashStatus("Inspecting DirectX Version");
