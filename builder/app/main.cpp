@@ -162,9 +162,9 @@ int main(int argc, char** argv)
         if (QScreen* screen = QGuiApplication::primaryScreen())
             gtMainForm.setGeometry(screen->availableGeometry());
         gtMainForm.showMaximized();
-        // The builder ends without questions when the system asks it to, from the message
-        // loop: a save or export in progress (its progress window lets no such request in)
-        // completes first, and a dialog or box open for one is closed as cancelled.
+        // The builder ends without questions when the system asks it to, once the message loop
+        // idles: a save or export in progress completes first (its progress painting does not
+        // let the answer in), and a dialog or box open for one is closed as cancelled.
         termination.Answer([&gtMainForm] { gtMainForm.TerminateBuilder(); });
         const int result = QApplication::exec();
         // The window goes before the watcher: a late request finds nothing to answer.
