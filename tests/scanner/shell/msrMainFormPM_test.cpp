@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "common/MakerInfo.h"
@@ -155,6 +156,11 @@ struct StaleTemporaryCase {
     bool removed;
 };
 
+void PrintTo(const StaleTemporaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const StaleTemporaryCase kStaleTemporaryCases[] = {
     {"Alone", {}, true},
     {"AnotherScanner", {"TmsrMainForm"}, false},
@@ -169,7 +175,7 @@ TEST_P(ScannerStaleTemporaries, GoAtAStartWithNoOtherWriter)
     const std::filesystem::path root = h.temp / "root";
     const std::vector<std::filesystem::path> stale = {root / "settings/ps.tmp-Ab3xZ9",
                                                       root / "scans/cup.rsd.tmp-000aZz",
-                                                      root / "frames/deeper/1.tmp-q1W2e3"};
+                                                      root / "models/old/cup.kmf.tmp-q1W2e3"};
     const std::vector<std::filesystem::path> alike = {
         root / "data/notes.tmp-12345", root / "data/notes.tmp-1234567",
         root / "data/notes.tmp-ab_cd3", root / "data/.tmp-abcdef",
