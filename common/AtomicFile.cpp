@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,7 +34,56 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// Syncs the folder holding `file`: 0, or the error.
+int SyncFolderOf(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6; // mkstemp's XXXXXX
+
 } // namespace
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+    if (name.size() <= tail)
+        return false;
+    const std::string_view end = name.substr(name.size() - tail);
+    if (end.substr(0, kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    for (char c : end.substr(kTemporaryMark.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code ec;
+    // Links are not followed: only what lies under the root itself is looked at.
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->is_symlink(entryError))
+            continue;
+        if (!IsTemporaryFileName(it->path().filename().string()))
+            continue;
+        if (fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
+}
 
 unsigned NewFileMode(const std::filesystem::path& target)
 {
@@ -149,6 +199,12 @@ Status AtomicFile::Commit()
         return m_error;
     }
     m_temporary.clear();
+    // The new name is on disc only once its folder is: a crash would otherwise bring the old
+    // file back, or none.
+    if (const int error = SyncFolderOf(m_target); error != 0) {
+        RecordFailure("write", error);
+        return m_error;
+    }
     return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -14,10 +15,21 @@ namespace common {
 // target and renamed onto it (which start private to the process) take these before the rename.
 unsigned NewFileMode(const std::filesystem::path& target);
 
+// True for the name of a temporary file this suite writes beside its target before renaming it
+// (AtomicFile, CopyFileReplacing): "<name>.tmp-" and six letters or digits.
+bool IsTemporaryFileName(std::string_view name);
+
+// Deletes the temporary files (IsTemporaryFileName, regular files only) anywhere under `root`
+// that a killed writer left behind. Only for a folder no writer of the suite uses at the moment:
+// a running writer's file would go too. Returns how many were deleted; what cannot be read or
+// deleted is left alone.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& root);
+
 // Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
 // target's own folder (rename is atomic only within one file system), and Commit() renames it
-// over the target after a successful flush and close. Until then the old file stays as it was;
-// a failure, or destruction without Commit(), deletes the temporary file.
+// over the target after a successful flush and close, and makes the new name last by syncing
+// the folder. Until the rename the old file stays as it was; a failure, or destruction without
+// Commit(), deletes the temporary file.
 class AtomicFile {
 public:
     AtomicFile() = default;

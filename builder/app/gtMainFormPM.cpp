@@ -39,6 +39,7 @@
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "platform/system/StaleTemporaries.h"
 
 using namespace common;
 
@@ -159,10 +160,16 @@ void TgtMainForm::FormCreate()
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
 
+    // What a killed write left in the data root goes, when no writer (no other instance of
+    // either program) can be at work; this instance takes its presence right after.
+    if (const auto folder = platform::ChoosePresenceFolder(m_services.presenceFolder);
+        folder.status.ok)
+        (void)platform::RemoveStaleTemporariesWhenAlone(
+            folder.value, {platform::kScannerPresence, platform::kBuilderPresence}, state.DataRoot);
     // Without the lock the update checker cannot see the builder and might install under it; the
     // builder itself runs on, but the user is told.
-    if (const Status held =
-            platform::HoldPresence(m_presence, m_services.presenceFolder, "TgtMainForm");
+    if (const Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,
+                                                   platform::kBuilderPresence);
         !held.ok)
         m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
@@ -330,6 +337,11 @@ void TgtMainForm::closeEvent(QCloseEvent* event)
     m_closeConfirmed = false;
     Guarded([this] { FormClose(); });
     event->accept();
+}
+
+void TgtMainForm::TerminateBuilder()
+{
+    Guarded([this] { FormClose(); });
 }
 
 void TgtMainForm::FormClose()

@@ -55,6 +55,10 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // The system asked the builder to end (a termination signal): it closes as the window's
+    // close does, without the questions, since a logout must not wait for an answer. An unsaved
+    // model is let go; a save or export runs to its end before this is called.
+    void TerminateBuilder();
     void OpenCommandLineFile();
     // The application's exception handler: the text in a plain box, then every pending OpenGL
     // error. The repaint timer pauses while the boxes are up.

@@ -32,6 +32,7 @@
 #include "common/UpdaterSettings.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtMessageSink.h"
+#include "common/qt/TerminationSignals.h"
 #include "shared/msrAboutFormPM.h"
 
 using namespace builder;
@@ -60,8 +61,12 @@ UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages,
 
 int main(int argc, char** argv)
 {
+    // A request of the system to end the builder is caught from the start and answered once
+    // the windows exist.
+    (void)TerminationSignals::CatchEarly();
     SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    TerminationSignals termination;
     QApplication::setApplicationName("Pelmora 3D Builder");
 
     const std::string programFolder = GetProgramFolder();
@@ -157,7 +162,14 @@ int main(int argc, char** argv)
         if (QScreen* screen = QGuiApplication::primaryScreen())
             gtMainForm.setGeometry(screen->availableGeometry());
         gtMainForm.showMaximized();
-        return QApplication::exec();
+        // The builder ends without questions when the system asks it to, once the message loop
+        // idles: a save or export in progress completes first (its progress painting does not
+        // let the answer in), and a dialog or box open for one is closed as cancelled.
+        termination.Answer([&gtMainForm] { gtMainForm.TerminateBuilder(); });
+        const int result = QApplication::exec();
+        // The window goes before the watcher: a late request finds nothing to answer.
+        termination.Answer(nullptr);
+        return result;
     } catch (const std::exception& e) {
         messages.ShowMessage(e.what(), MessageIcon::Error);
         return 1;

@@ -1,7 +1,12 @@
 #include "common/qt/TerminationSignals.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,12 +20,15 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end is all a signal handler may touch: it only writes one byte.
 int g_pipe[2] = {-1, -1};
+bool g_watched = false; // a TerminationSignals reads the pipe
 
 extern "C" void OnTerminationSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already holds a request; nothing more to say.
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 void SetHandler(void (*handler)(int))
@@ -35,14 +43,29 @@ void SetHandler(void (*handler)(int))
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject* parent)
-    : QObject(parent), m_onRequest(std::move(onRequest))
+bool TerminationSignals::CatchEarly()
 {
-    if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
+    if (g_pipe[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+        return false;
+    SetHandler(OnTerminationSignal);
+    return true;
+}
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+{
+    if (g_watched || !CatchEarly())
         return;
+    g_watched = true;
+    // A request caught before this watcher existed waits in the pipe: the notifier reports it
+    // as soon as the event loop looks.
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { Received(); });
-    SetHandler(OnTerminationSignal);
+    // The loop is about to wait: no command runs. A command that only lets events through
+    // (to paint its progress) never waits, so a request is never answered in its middle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Idle(); });
 }
 
 TerminationSignals::~TerminationSignals()
@@ -54,14 +77,40 @@ TerminationSignals::~TerminationSignals()
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
+    g_watched = false;
+}
+
+void TerminationSignals::Answer(std::function<void()> onRequest)
+{
+    // Answered the next time the event loop waits, not from inside this call.
+    m_onRequest = std::move(onRequest);
 }
 
 void TerminationSignals::Received()
 {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(g_pipe[1], &byte, 1);
-    if (m_onRequest)
-        m_onRequest();
+    // Every byte written so far is one request; the answer is given once.
+    char bytes[64];
+    while (::read(g_pipe[1], bytes, sizeof bytes) > 0) {
+    }
+    m_requested = true;
+}
+
+void TerminationSignals::Idle()
+{
+    if (!m_requested || m_answered)
+        return;
+    // A box or dialog waits for the user inside the command that opened it. It is closed as
+    // the user would close it (its cancel or no); the answer comes when the command has ended
+    // and the program's own loop waits again, so nothing is left half done and no question
+    // waits for an answer.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 1 || !m_onRequest)
+        return;
+    m_answered = true;
+    m_onRequest();
 }
 
 } // namespace common

@@ -114,9 +114,13 @@ int main(int argc, char** argv)
         PrintVersion();
         return 0;
     }
+    // A request of the system to end the scanner is caught from the start, before anything
+    // exists that must be stopped; it is answered once the windows exist.
+    (void)common::TerminationSignals::CatchEarly();
     // The preview's OpenGL panel takes the suite's surface format, which must be set first.
     shared::SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    common::TerminationSignals termination;
 
     const std::string programFolder = common::GetProgramFolder();
     shared::ThreadSleeper sleeper;
@@ -199,16 +203,20 @@ int main(int argc, char** argv)
         ScannerWindowSet windows(msrMainForm, setup);
         msrMainForm.SetCompanionWindows(windows.Windows());
         msrMainForm.SetVideoComponents(&camera1, &camera2);
-        // A request of the system to end the scanner stops the rig and the view and ends it
-        // without questions, as a logout must not wait for an answer.
-        common::TerminationSignals termination([&msrMainForm] { msrMainForm.ShutDownScanner(); });
 
         // The window starts as large as the screen allows, so the panel it lays out at show is
         // the one the user sees.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             msrMainForm.setGeometry(screen->availableGeometry());
         msrMainForm.showMaximized();
-        return ended ? 0 : QApplication::exec();
+        // A request of the system to end the scanner stops the rig and the view and ends it
+        // without questions, as a logout must not wait for an answer. It is answered from the
+        // message loop, also when it came during start-up, so start-up never stops half-way.
+        termination.Answer([&msrMainForm] { msrMainForm.TerminateScanner(); });
+        const int result = ended ? 0 : QApplication::exec();
+        // The window goes before the watcher: a late request finds nothing to answer.
+        termination.Answer(nullptr);
+        return result;
     } catch (const std::exception& e) {
         messages.ShowMessage(e.what(), common::MessageIcon::Error);
         return 1;

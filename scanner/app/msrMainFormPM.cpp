@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/DataRoot.h"
@@ -24,11 +25,13 @@
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
+#include "platform/system/StaleTemporaries.h"
 #include "platform/video/MjpegAvi.h"
 #include "scanner/acquisition/shell/msrDataFolders.h"
 #include "scanner/acquisition/shell/msrScannerShutdown.h"
 #include "scanner/acquisition/shell/msrSystemCommands.h"
 #include "scanner/acquisition/video/msrLivePicture.h"
+#include "scanner/acquisition/video/msrVideoRecording.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainSession.h"
@@ -291,10 +294,17 @@ void TmsrMainForm::FormCreate()
     m_state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
 
+    // What a killed write left in the data root goes, when no writer (no other instance of
+    // either program) can be at work; this instance takes its presence right after.
+    if (const auto folder = platform::ChoosePresenceFolder(m_services.presenceFolder);
+        folder.status.ok)
+        (void)platform::RemoveStaleTemporariesWhenAlone(
+            folder.value, {platform::kScannerPresence, platform::kBuilderPresence},
+            m_state.DataRoot);
     // Without the lock the update checker cannot see the scanner and might install under it; the
     // scanner itself runs on, but the user is told.
-    if (const common::Status held =
-            platform::HoldPresence(m_presence, m_services.presenceFolder, "TmsrMainForm");
+    if (const common::Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,
+                                                           platform::kScannerPresence);
         !held.ok)
         m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
@@ -526,6 +536,12 @@ void TmsrMainForm::FormClose()
     ShutDownScanner();
 }
 
+void TmsrMainForm::TerminateScanner()
+{
+    m_terminating = true;
+    ShutDownScanner();
+}
+
 void TmsrMainForm::ShutDownScanner()
 {
     if (m_shutDown)
@@ -533,7 +549,15 @@ void TmsrMainForm::ShutDownScanner()
     m_shutDown = true;
     m_errorBoxes->KeepTimerStopped();
     gtForceRepaint->stop();
-    const auto onError = [this](const std::string& text) { HandleAppException(text); };
+    const auto onError = [this](const std::string& text) {
+        // Nobody waits for a box while the system ends the program; the shutdown goes on.
+        if (m_terminating)
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            HandleAppException(text);
+    };
+    const VideoRecording::HaltNotice haltNotice =
+        m_terminating ? VideoRecording::HaltNotice::Silent : VideoRecording::HaltNotice::Tell;
     ShutdownSteps steps;
     if (m_windows.sendUsbStop) {
         steps.sendUsbStop = GuardedStep(
@@ -545,7 +569,8 @@ void TmsrMainForm::ShutDownScanner()
     }
     if (ScannerVideo* video = m_core.Video()) {
         // Each with its burst capture off first.
-        steps.haltRecording = GuardedStep([video] { video->Recording().HaltRecording(); }, onError);
+        steps.haltRecording = GuardedStep(
+            [video, haltNotice] { video->Recording().HaltRecording(haltNotice); }, onError);
         steps.stopLiveVideo = GuardedStep([video] { video->Live().StopLiveVideo(); }, onError);
         steps.closePlayer = GuardedStep([video] { (void)video->Player().ClosePlayer(); }, onError);
         steps.stopSecondCamera =

@@ -86,6 +86,9 @@ public:
     bool WMSysCommandClose();
     FrameClearing ClearBufferFramesOnClose();
     void ShutDownScanner();
+    // The system asked the program to end (a termination signal): the same shutdown, without a
+    // box or question on the way, since a logout must not wait for an answer.
+    void TerminateScanner();
     void RemoveFolderMarkers();
     // The graphics layout: ScrollBox1 fills the window but for its margins, Panel1 keeps the
     // view's 4:3 aspect in it; status panel 0 shows the panel's size.
@@ -233,8 +236,9 @@ private:
     shared::ProcessPriority m_priority = shared::ProcessPriority::Normal;
     QString m_priorityRefusal;
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
-    bool m_closing = false;  // FormClose ran: resizes change nothing any more
-    bool m_shutDown = false; // ShutDownScanner ran
+    bool m_closing = false;     // FormClose ran: resizes change nothing any more
+    bool m_shutDown = false;    // ShutDownScanner ran
+    bool m_terminating = false; // the shutdown answers a termination request
     std::unique_ptr<TmsrMainReview> m_review;
     std::unique_ptr<TmsrMainVideo> m_video; // the video's screen
     std::unique_ptr<TmsrMainFiles> m_files; // the files' screen

@@ -119,7 +119,7 @@ void VideoRecording::BeginRecording()
     m_camera1.StartRecording();
 }
 
-void VideoRecording::HaltRecording()
+void VideoRecording::HaltRecording(HaltNotice notice)
 {
     m_host.SetRecordCaptions(false);
     m_camera1.EndRecording();
@@ -128,7 +128,8 @@ void VideoRecording::HaltRecording()
     m_camera1.SetRecordingViewVisible(false);
     m_state.LiveVideoOn = false;
     m_live.StartLiveVideo();
-    m_messages.ShowMessage("Video Recording Halted", MessageIcon::Warning);
+    if (notice == HaltNotice::Tell)
+        m_messages.ShowMessage("Video Recording Halted", MessageIcon::Warning);
 }
 
 // ---------------------------------------------------------------------------------------------

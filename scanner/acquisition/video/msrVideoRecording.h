@@ -47,8 +47,10 @@ public:
     void RegisterVideoFileName();
     // Capture panel "Record", Video > "Record Video": starts, or ends a running recording.
     void StartStopRecording();
-    // The program closes during a recording.
-    void HaltRecording();
+    // The program closes during a recording: the recording is ended and its file written. The
+    // user is told unless the system asked the program to end, which must not wait for an OK.
+    enum class HaltNotice { Tell, Silent };
+    void HaltRecording(HaltNotice notice = HaltNotice::Tell);
 
     // The component's recording events.
     void RecordingReadyToStart();

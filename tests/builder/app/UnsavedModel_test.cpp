@@ -1,6 +1,7 @@
 // The builder never lets a model with unsaved edits go without asking: commands that close or
 // replace the model ask "Save Model?" as closing the program does, and every edit that changes
 // what a save writes makes the model unsaved.
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -16,8 +17,10 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
+#include "common/qt/TerminationSignals.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/MessageLoop.h"
 
 using namespace builder;
 
@@ -168,6 +171,50 @@ TEST(UnsavedModelPrompt, SavedModelGoesWithoutAQuestion)
     EXPECT_TRUE(h.form->state.ModelLoaded);
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  second.rsd");
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+// The system's request to end the builder waits for a save in progress, which completes whole,
+// and then ends the builder without asking about the unsaved model.
+TEST(UnsavedModelPrompt, ATerminationRequestEndsWithoutAQuestionAfterTheSaveInProgress)
+{
+    BuilderHarness h;
+    int terminated = 0;
+    h.services.terminate = [&terminated] { ++terminated; };
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const std::filesystem::path reference = h.temp.Path() / "reference.kmf";
+    h.dialogs.answers.push_back(QString::fromStdString(reference.string()));
+    h.form->SaveModel1->trigger();
+    ASSERT_TRUE(h.form->state.ModelSaved);
+
+    // The request comes as the save starts, from the menu inside the message loop, with an edit
+    // nobody saved after it.
+    const std::filesystem::path saved = h.temp.Path() / "saved.kmf";
+    h.dialogs.answers.push_back(QString::fromStdString(saved.string()));
+    common::TerminationSignals termination;
+    ASSERT_TRUE(termination.Watching());
+    bool savedWhenAnswered = false;
+    termination.Answer([&h, &saved, &savedWhenAnswered] {
+        savedWhenAnswered = std::filesystem::exists(saved);
+        h.form->TerminateBuilder();
+    });
+    h.messages.entries.clear();
+    QTimer::singleShot(0, [&h] {
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        h.form->SaveModel1->trigger();
+        h.form->state.ModelSaved = false;
+    });
+    ASSERT_TRUE(RunMessageLoopUntil([&terminated] { return terminated == 1; }));
+
+    EXPECT_TRUE(savedWhenAnswered) << "ended in the middle of the save";
+    EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(reference));
+    for (const auto& entry : h.messages.entries)
+        ADD_FAILURE() << "box on the way out: " << entry.text;
+    // Closed as the window's close closes it: the presence went.
+    const Result<bool> present = platform::IsPresent(h.temp.Path() / "locks", "TgtMainForm");
+    ASSERT_TRUE(present.status.ok);
+    EXPECT_FALSE(present.value);
 }
 
 } // namespace

@@ -859,3 +859,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Model Data Adjustments Failed"}));
 
 } // namespace
+
+namespace {
+
+// What a killed write left in the data root goes at a start with no other writer of the data
+// root, and stays while the scanner runs and may still be writing it.
+TEST(TgtMainForm, AStartAloneRemovesWhatAKilledWriteLeftInTheDataRoot)
+{
+    for (const bool scannerRuns : {true, false}) {
+        BuilderHarness h;
+        const std::filesystem::path root = h.temp.Path() / "Pelmora3DScanner";
+        const std::filesystem::path stale = root / "settings" / "dp.tmp-x8Kq2L";
+        const std::filesystem::path alike = root / "settings" / "dp.tmp-x8Kq2";
+        WriteFileBytes(stale, "half a file");
+        WriteFileBytes(alike, "the user's");
+        platform::PresenceLock scanner;
+        if (scannerRuns) {
+            ASSERT_TRUE(scanner.Acquire(h.temp.Path() / "locks", "TmsrMainForm").ok);
+        }
+        h.Start();
+        EXPECT_EQ(std::filesystem::exists(stale), scannerRuns) << "scanner runs: " << scannerRuns;
+        EXPECT_EQ(ReadFileBytes(alike), "the user's");
+    }
+}
+
+} // namespace

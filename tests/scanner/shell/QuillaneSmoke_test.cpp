@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/PresenceLock.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,106 +39,95 @@ bool Present(const std::filesystem::path& locks)
     return present.status.ok && present.value;
 }
 
-// Waits for `done` up to a minute, a bound only a broken start-up reaches.
-template <class Done> bool WaitFor(Done&& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Mesa's driver keeps caches until the program ends and is unloaded before the leak check runs,
-// which then cannot name it to match the suppressions; loaded first, it stays. The sanitizer
-// runtime would refuse to come after a preloaded library.
-void KeepMesaLoaded()
-{
-    std::string preload;
-    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
-                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        if (std::filesystem::exists(driver))
-            preload += (preload.empty() ? "" : ":") + std::string(driver);
-    if (preload.empty())
-        return;
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = asan != nullptr && *asan != '\0'
-                                    ? std::string(asan) + ":verify_asan_link_order=0"
-                                    : std::string("verify_asan_link_order=0");
-    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-}
-
-// The suite set up under the documents folder of a home of its own, so the data root is the
-// test's; the presence locks lie in a runtime folder of its own.
-class QuillaneSetup {
-public:
-    QuillaneSetup()
-    {
-        std::filesystem::create_directories(Root());
-        std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner", Root(),
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(Runtime());
-        ::chmod(Runtime().c_str(), 0700);
-        std::filesystem::create_directories(temp / "config");
-    }
-
-    std::filesystem::path Root() const { return temp / "home/Documents/Pelmora3DScanner"; }
-    std::filesystem::path Runtime() const { return temp / "run"; }
-
-    // Starts Quillane with the simulated rig in this setup; -1 when it could not be started.
-    pid_t Start() const
-    {
-        const std::string program = std::string(PROGRAM_DIR) + "/Quillane";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("HOME", (temp / "home").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
-            ::unsetenv("QT_QPA_PLATFORM");
-            KeepMesaLoaded();
-            ::execl(program.c_str(), program.c_str(), "--simulated-rig",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return child;
-    }
-
-    // True when process `pid` holds a lock on the scanner's presence file, as the kernel lists.
-    bool HoldsPresence(pid_t pid) const
-    {
-        struct stat info {};
-        if (::stat((Runtime() / "TmsrMainForm.lock").c_str(), &info) != 0)
-            return false;
-        std::ifstream locks("/proc/locks");
-        const std::string inode = ":" + std::to_string(info.st_ino);
-        for (std::string line; std::getline(locks, line);) {
-            std::istringstream fields(line);
-            std::string number, kind, advisory, mode, owner, device;
-            fields >> number >> kind >> advisory >> mode >> owner >> device;
-            if (kind == "FLOCK" && owner == std::to_string(pid) && device.size() > inode.size() &&
-                device.compare(device.size() - inode.size(), inode.size(), inode) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    TempDir temp;
+// When during its life the scanner is asked to end.
+enum class Moment {
+    CatchingSignals, // as soon as it catches the signal, before anything else is made
+    LockTaken,       // the moment its presence lock appears, in the middle of start-up
+    LockTakenLater,  // a little later, while the windows are still being made
+    PastSplash,      // once it runs
 };
 
 struct Ending {
-    bool ended = false;
+    bool started = false; // the presence lock appeared
+    bool ended = false;   // the program ended within the bound
     int status = 0;
 };
 
+class QuillaneRun {
+public:
+    QuillaneRun()
+    {
+        // The suite set up under the documents folder of a home of its own, so the data root is
+        // the test's; the presence locks lie in a runtime folder of its own.
+        std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner", root,
+                              std::filesystem::copy_options::recursive);
+    }
+
+    // Starts Quillane with the simulated rig, sends SIGTERM at `moment` and waits for the end.
+    Ending AskToEndAt(Moment moment)
+    {
+        Ending ending;
+        const pid_t child =
+            folders.Start(std::string(PROGRAM_DIR) + "/Quillane", {"--simulated-rig"});
+        if (child < 0)
+            return ending;
+        if (moment == Moment::CatchingSignals) {
+            (void)WaitAMinuteFor([&] { return CatchesSignal(child, SIGTERM); });
+            ::kill(child, SIGTERM);
+        }
+        ending.started = WaitAMinuteFor([&] { return Present(runtime); });
+        if (moment == Moment::LockTaken)
+            ::kill(child, SIGTERM);
+        if (moment == Moment::LockTakenLater) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(child, SIGTERM);
+        }
+        if (moment == Moment::PastSplash) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ::kill(child, SIGTERM);
+        }
+        ending.ended =
+            WaitAMinuteFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
+        if (!ending.ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &ending.status, 0);
+        }
+        return ending;
+    }
+
+    TempDir temp;
+    ProgramHome folders{temp.Path()};
+    const std::filesystem::path root = folders.home / "Documents/Pelmora3DScanner";
+    const std::filesystem::path runtime = folders.runtime;
+};
+
+// True when process `pid` holds a lock on the scanner's presence file, as the kernel lists.
+bool HoldsPresence(const std::filesystem::path& runtime, pid_t pid)
+{
+    struct stat info {};
+    if (::stat((runtime / "TmsrMainForm.lock").c_str(), &info) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(info.st_ino);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, owner, device;
+        fields >> number >> kind >> advisory >> mode >> owner >> device;
+        if (kind == "FLOCK" && owner == std::to_string(pid) && device.size() > inode.size() &&
+            device.compare(device.size() - inode.size(), inode.size(), inode) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Asks `child` to end as the system does and waits for it; killed if it does not end.
-Ending End(pid_t child)
+Ending EndNow(pid_t child)
 {
     Ending ending;
+    ending.started = true;
     ::kill(child, SIGTERM);
-    ending.ended = WaitFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
+    ending.ended =
+        WaitAMinuteFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
     if (!ending.ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &ending.status, 0);
@@ -145,31 +135,25 @@ Ending End(pid_t child)
     return ending;
 }
 
-void ExpectCleanEnd(const Ending& ending)
+// The orderly end: the scanner took its lock, ended by itself with status 0 (which only its
+// shutdown, the rig stop first, gives), let go of its lock and left the data root as it was.
+void ExpectOrderlyEnd(const Ending& ending, const std::filesystem::path& runtime)
 {
+    EXPECT_TRUE(ending.started) << "the scanner never took its presence lock";
     ASSERT_TRUE(ending.ended) << "the scanner did not end when asked to";
     ASSERT_TRUE(WIFEXITED(ending.status)) << "ended by signal " << WTERMSIG(ending.status);
     EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+    EXPECT_FALSE(Present(runtime));
 }
 
 TEST(QuillaneSmoke, StartsWithTheSimulatedRigAndEndsCleanlyWhenAskedTo)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display";
-    QuillaneSetup setup;
-    const std::set<std::string> before = Listing(setup.Root());
-
-    const pid_t child = setup.Start();
-    ASSERT_GE(child, 0);
-    const bool started = WaitFor([&] { return Present(setup.Runtime()); });
-    if (started)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the splash
-    const Ending ending = End(child);
-
-    EXPECT_TRUE(started) << "the scanner never took its presence lock";
-    ExpectCleanEnd(ending);
-    EXPECT_FALSE(Present(setup.Runtime()));
-    EXPECT_EQ(Listing(setup.Root()), before);
+    QuillaneRun run;
+    const std::set<std::string> before = Listing(run.root);
+    ExpectOrderlyEnd(run.AskToEndAt(Moment::PastSplash), run.runtime);
+    EXPECT_EQ(Listing(run.root), before);
 }
 
 // A user may start the scanner a second time; the update checker must not take the first one's
@@ -178,27 +162,59 @@ TEST(QuillaneSmoke, ASecondScannerKeepsThePresenceAfterTheFirstEnds)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display";
-    QuillaneSetup setup;
+    QuillaneRun run;
+    const std::string program = std::string(PROGRAM_DIR) + "/Quillane";
 
-    const pid_t first = setup.Start();
+    const pid_t first = run.folders.Start(program, {"--simulated-rig"});
     ASSERT_GE(first, 0);
-    const bool firstStarted = WaitFor([&] { return setup.HoldsPresence(first); });
-    const pid_t second = setup.Start();
+    const bool firstStarted = WaitAMinuteFor([&] { return HoldsPresence(run.runtime, first); });
+    const pid_t second = run.folders.Start(program, {"--simulated-rig"});
     ASSERT_GE(second, 0);
-    const bool secondStarted = WaitFor([&] { return setup.HoldsPresence(second); });
+    const bool secondStarted = WaitAMinuteFor([&] { return HoldsPresence(run.runtime, second); });
     if (secondStarted)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the splash
 
-    const Ending firstEnding = End(first);
-    const bool presentWithTheSecond = Present(setup.Runtime());
-    const Ending secondEnding = End(second);
+    const Ending firstEnding = EndNow(first);
+    const bool presentWithTheSecond = Present(run.runtime);
+    const Ending secondEnding = EndNow(second);
 
     EXPECT_TRUE(firstStarted) << "the first scanner never took its presence lock";
     EXPECT_TRUE(secondStarted) << "the second scanner never took its presence lock";
-    ExpectCleanEnd(firstEnding);
+    ASSERT_TRUE(firstEnding.ended && WIFEXITED(firstEnding.status) &&
+                WEXITSTATUS(firstEnding.status) == 0);
     EXPECT_TRUE(presentWithTheSecond) << "the checker saw nobody while the second scanner ran";
-    ExpectCleanEnd(secondEnding);
-    EXPECT_FALSE(Present(setup.Runtime()));
+    ExpectOrderlyEnd(secondEnding, run.runtime);
 }
+
+// A request during start-up waits for the start-up to finish and then takes the same road.
+class QuillaneEndDuringStartUp : public ::testing::TestWithParam<Moment> {};
+
+TEST_P(QuillaneEndDuringStartUp, EndsThroughItsShutdown)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    QuillaneRun run;
+    ExpectOrderlyEnd(run.AskToEndAt(GetParam()), run.runtime);
+}
+
+std::string MomentName(const ::testing::TestParamInfo<Moment>& info)
+{
+    switch (info.param) {
+    case Moment::CatchingSignals:
+        return "CatchingSignals";
+    case Moment::LockTaken:
+        return "LockTaken";
+    case Moment::LockTakenLater:
+        return "LockTakenLater";
+    case Moment::PastSplash:
+        break;
+    }
+    return "PastSplash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, QuillaneEndDuringStartUp,
+                         ::testing::Values(Moment::CatchingSignals, Moment::LockTaken,
+                                           Moment::LockTakenLater),
+                         MomentName);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MessageSink.h"
+#include "common/qt/TerminationSignals.h"
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
 #include "scanner/acquisition/windows/msrSetDeviceFormPM.h"
@@ -30,6 +32,7 @@
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/MessageLoop.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -265,6 +268,38 @@ TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
     ASSERT_TRUE(info.status.ok) << info.status.message;
     EXPECT_GT(info.value.frameCount, 0);
     EXPECT_EQ(info.value.codecName, "mjpeg");
+}
+
+// A termination signal during a recording takes the program's own road: the recording ends with
+// its clip written, and no box waits for an answer on the way.
+TEST_F(QuillaneVideo, ATerminationSignalDuringARecordingWritesTheClipWithoutABox)
+{
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    std::filesystem::create_directories(h.DataRoot() + "video");
+    chosenFile = QString::fromStdString(Video("take"));
+    h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
+    ASSERT_TRUE(h.form->State().RecordingFileRegistered);
+    Child<QAction>(*h.form, "RecordVideo1")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+    QElapsedTimer clock;
+    clock.start();
+    WaitFor([&clock] { return clock.elapsed() > 500; }, 1000);
+    h.messages.entries.clear();
+
+    common::TerminationSignals termination;
+    ASSERT_TRUE(termination.Watching());
+    termination.Answer([this] { h.form->TerminateScanner(); });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(RunMessageLoopUntil([this] { return h.terminated == 1; }));
+
+    for (const auto& entry : h.messages.entries)
+        ADD_FAILURE() << "box on the way out: " << entry.text;
+    EXPECT_FALSE(h.form->State().Recording);
+    const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("take.avi"));
+    ASSERT_TRUE(info.status.ok) << info.status.message;
+    EXPECT_GT(info.value.frameCount, 0);
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <vector>
+
 #include "common/MakerInfo.h"
 #include "common/qt/ErrorBoxes.h"
 #include "platform/ioboard/IoBoard.h"
@@ -20,6 +25,7 @@
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SmallFileSystem.h"
 
 using namespace scanner;
@@ -142,6 +148,61 @@ TEST(ScannerStartUp, RemovesTheInstallersFolderPlaceholders)
     for (const char* folder : {"video", "frames", "models", "update", "scans"})
         EXPECT_FALSE(std::filesystem::exists(h.temp / "root" / folder / "NoFile")) << folder;
 }
+
+// What a write killed half-way left in the data root: removed at a start when no other writer
+// of the data root runs, kept while one may still be writing it. Files only named alike stay.
+struct StaleTemporaryCase {
+    const char* name;
+    std::vector<const char*> running; // presences held by other programs at the start
+    bool removed;
+};
+
+void PrintTo(const StaleTemporaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StaleTemporaryCase kStaleTemporaryCases[] = {
+    {"Alone", {}, true},
+    {"AnotherScanner", {"TmsrMainForm"}, false},
+    {"TheBuilder", {"TgtMainForm"}, false},
+};
+
+class ScannerStaleTemporaries : public ::testing::TestWithParam<StaleTemporaryCase> {};
+
+TEST_P(ScannerStaleTemporaries, GoAtAStartWithNoOtherWriter)
+{
+    ScannerHarness h;
+    const std::filesystem::path root = h.temp / "root";
+    const std::vector<std::filesystem::path> stale = {root / "settings/ps.tmp-Ab3xZ9",
+                                                      root / "scans/cup.rsd.tmp-000aZz",
+                                                      root / "models/old/cup.kmf.tmp-q1W2e3"};
+    const std::vector<std::filesystem::path> alike = {
+        root / "data/notes.tmp-12345", root / "data/notes.tmp-1234567",
+        root / "data/notes.tmp-ab_cd3", root / "data/.tmp-abcdef",
+        root / "data/report.tmp-abcdef.txt"};
+    for (const auto& file : stale) {
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileBytes(file, "half a file");
+    }
+    for (const auto& file : alike)
+        WriteFileBytes(file, "the user's");
+    std::vector<std::unique_ptr<platform::PresenceLock>> others;
+    for (const char* presence : GetParam().running) {
+        others.push_back(std::make_unique<platform::PresenceLock>());
+        ASSERT_TRUE(others.back()->Acquire(h.LockFolder(), presence).ok);
+    }
+
+    h.Create();
+
+    for (const auto& file : stale)
+        EXPECT_EQ(std::filesystem::exists(file), !GetParam().removed) << file;
+    for (const auto& file : alike)
+        EXPECT_EQ(ReadFileBytes(file), "the user's") << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ScannerStaleTemporaries, ::testing::ValuesIn(kStaleTemporaryCases),
+                         CaseNameFrom<&StaleTemporaryCase::name>());
 
 // ---------------------------------------------------------------------------------------------
 // Presence lock and shutdown

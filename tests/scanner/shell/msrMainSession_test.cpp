@@ -127,7 +127,7 @@ const EndRoad kEndRoads[] = {
     // What a termination signal runs: no questions.
     {"TerminationRequest",
      {},
-     [](TmsrMainForm& form) { form.ShutDownScanner(); },
+     [](TmsrMainForm& form) { form.TerminateScanner(); },
      [](ScannerHarness& h) { return h.terminated == 1; }},
 };
 
