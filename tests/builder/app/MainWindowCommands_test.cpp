@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/SmallFileSystem.h"
 
 using namespace builder;
 
@@ -380,6 +382,45 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
         EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
         EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
         EXPECT_EQ(h.form->PanelText(2).toStdString(), " The progress window is missing.");
+    }
+}
+
+// A disc that fills up while the model is written: the user gets the "Export Failed" box, and
+// status panel 2 names the file and the cause.
+TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
+{
+    BuilderHarness h;
+    const std::filesystem::path disc = h.temp.Path() / "disc";
+    SmallFileSystem small(disc, 64 * 1024);
+    if (!small.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    // Fill the disc to its last byte, so that the first block of any file fails.
+    {
+        std::ofstream filler(disc / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
+        }
+    }
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    for (const char* name : {"m.kmf", "m.stl", "m.ply"}) {
+        SCOPED_TRACE(name);
+        QAction* item = std::string(name) == "m.kmf" ? h.form->SaveModel1 : h.form->ExportModel1;
+        const std::string target = (disc / name).string();
+        h.form->state.ModelSaved = true;
+        h.messages.entries.clear();
+        h.form->ShowStatus(2, " ");
+        h.dialogs.answers.push_back(QString::fromStdString(target));
+        item->trigger();
+        EXPECT_FALSE(h.form->state.ModelSaved);
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+        const std::string reason = h.form->PanelText(2).toStdString();
+        EXPECT_NE(reason.find(target), std::string::npos) << reason;
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 
