@@ -424,6 +424,48 @@ TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
     }
 }
 
+// Settings files that cannot be read at start-up: each box keeps its text, and status panel 2
+// names the file and says why, also after the start-up's own texts.
+struct StartSettingsCase {
+    const char* name;
+    void (*damage)(const std::filesystem::path& settings);
+    const char* box;    // how the first box of the start-up begins
+    const char* reason; // in status panel 2, after the file's path
+};
+
+class StartSettingsTest : public ::testing::TestWithParam<StartSettingsCase> {};
+
+TEST_P(StartSettingsTest, StatusBarNamesTheFileAndTheReason)
+{
+    const StartSettingsCase c = GetParam();
+    BuilderHarness h;
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    c.damage(settings);
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries[0].text.rfind(c.box, 0), 0u) << h.messages.entries[0].text;
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find((settings / "").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find(c.reason), std::string::npos) << panel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartSettingsTest,
+    ::testing::Values(
+        StartSettingsCase{"NoSettingsFolder",
+                          [](const std::filesystem::path& s) { std::filesystem::remove_all(s); },
+                          "Could Not Load Color Settings", " is missing."},
+        StartSettingsCase{"NoAutoRotateFile",
+                          [](const std::filesystem::path& s) { std::filesystem::remove(s / "ar"); },
+                          "Could Not Load Auto Rotate Settings", "ar: No such file or directory"},
+        StartSettingsCase{"DamagedColorFile",
+                          [](const std::filesystem::path& s) {
+                              WriteFileBytes(s / "cs", "0.5 0.5 zero 1 0 0\r\n");
+                          },
+                          "Could Not Load Color Settings. ", "cs."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
 {
     BuilderHarness h;

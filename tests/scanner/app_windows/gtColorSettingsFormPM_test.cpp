@@ -74,7 +74,7 @@ protected:
     ColorSettingsRecord BuilderReads()
     {
         RecordingMessageSink builderMessages;
-        EXPECT_TRUE(builder::LoadColorSettings(builderStore, builderMessages));
+        EXPECT_TRUE(builder::LoadColorSettings(builderStore, builderMessages).ok);
         return builderStore.settings.ColorSettings;
     }
 
