@@ -8,7 +8,8 @@
 // camera (lamp and laser on, the table turning) on its own paced thread instead of being drawn.
 // Without --out the clip goes to a temporary folder, removed after.
 // Prints the frames pushed and written, the time End() took, the clip's size, and
-// "dropped_frames" last (the target is 0).
+// "dropped_frames" last (the target is 0). A disk that fills up during the clip fails the run,
+// naming the clip, after those lines.
 
 #include <algorithm>
 #include <atomic>
@@ -196,6 +197,11 @@ int Record(const RecordSettings& s, const fs::path& folder)
     Print("frames_pushed", static_cast<double>(pushed));
     Print("frames_written", static_cast<double>(ended.value.framesWritten));
     Print("dropped_frames", static_cast<double>(ended.value.droppedFrames));
+    // A clip cut short is no measurement of a whole recording.
+    if (ended.value.diskFull)
+        return Fail("no space left on the disk of " + request.target.string() +
+                    ": the clip stopped after " + std::to_string(ended.value.framesWritten) +
+                    " of " + std::to_string(pushed) + " frames");
     return ended.value.framesWritten > 0 ? 0 : 1;
 }
 

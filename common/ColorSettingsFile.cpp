@@ -12,18 +12,30 @@ constexpr const char* kSaveFailed = "Could Not Save Color Settings";
 
 } // namespace
 
+Status SettingsOpenFailure(const std::filesystem::path& file, Status opened)
+{
+    // A missing folder fails every settings file alike; saying so beats one "No such file"
+    // per file.
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::exists(folder, ec))
+        return Status::Fail("Cannot open " + file.string() + ": the settings folder " +
+                            folder.string() + " is missing.");
+    return opened;
+}
+
 std::filesystem::path ColorSettingsPath(const std::string& dataRoot)
 {
     return std::filesystem::path(dataRoot + "settings/cs");
 }
 
-bool ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
-                           MessageSink& messages, MessageIcon icon)
+Status ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                             MessageSink& messages, MessageIcon icon)
 {
     TextReader in;
-    if (!in.Open(file).ok) {
+    if (Status opened = in.Open(file); !opened.ok) {
         messages.ShowMessage(kLoadFailed, icon);
-        return false;
+        return SettingsOpenFailure(file, std::move(opened));
     }
     // Read into a copy, so a damaged file never leaves half its values behind.
     ColorSettingsRecord loaded = colors;
@@ -35,10 +47,10 @@ bool ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecor
         }
     } catch (const TextReadError& e) {
         messages.ShowMessage(std::string(kLoadFailed) + ". " + e.what(), icon);
-        return false;
+        return Status::Fail(e.what());
     }
     colors = loaded;
-    return true;
+    return Status::Ok();
 }
 
 bool WriteColorSettingsFile(const std::filesystem::path& file, const ColorSettingsRecord& colors,

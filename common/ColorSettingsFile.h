@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/MessageSink.h"
+#include "common/Status.h"
 
 namespace common {
 
@@ -39,9 +40,14 @@ std::filesystem::path ColorSettingsPath(const std::string& dataRoot);
 // Reads the colour file: five lines of six reals. `colors` changes only when every number was
 // read; a file shorter than its layout gives 0 for every missing value. A file that cannot be
 // opened shows "Could Not Load Color Settings" with `icon`, one holding text where a number
-// belongs the same with the reason and the file's path added; both return false.
-bool ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
-                           MessageSink& messages, MessageIcon icon);
+// belongs the same with the reason and the file's path added; both fail with the file and the
+// reason, for the caller's status bar.
+Status ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                             MessageSink& messages, MessageIcon icon);
+
+// The failure of a settings file that could not be opened: `opened` as the reader gave it, or,
+// when the file's folder is missing, a reason that names the folder.
+Status SettingsOpenFailure(const std::filesystem::path& file, Status opened);
 
 // Writes the colour file in the 23-character scientific form, CR LF line ends. The file is
 // replaced at once (a temporary file renamed over it), so the other program never reads half a

@@ -1,8 +1,14 @@
 #include "updater/rvRenovexFormPM.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
+
+#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -67,6 +73,23 @@ QLabel* MakeLabel(QWidget* parent, const char* text, const QRect& geometry)
     label->setText(text);
     label->setGeometry(geometry);
     return label;
+}
+
+// Ok when a file can be made in `folder`; otherwise one sentence naming the folder and why.
+Status CheckFolderWritable(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return Status::Fail("The Data Folder " + folder.string() + " is Missing");
+    // Asking for write permission says nothing on a read-only mount or to root: try it.
+    std::string probe = (folder / ".renovex-probe-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return Status::Fail("The Data Folder " + folder.string() +
+                            " Cannot be Written: " + std::strerror(errno));
+    close(fd);
+    unlink(probe.c_str());
+    return Status::Ok();
 }
 
 } // namespace
@@ -144,6 +167,13 @@ void TrvRenovexForm::FormShow()
     RunGuarded(
         [this] {
             ProgressBar1->hide();
+            // Without a folder to download into, every download fails whatever the connection:
+            // say what is wrong with the folder instead of blaming the internet.
+            if (const Status folder = CheckFolderWritable(UpdateFolder()); !folder.ok) {
+                Box("Renovex Could Not Proceed. " + folder.message, MessageIcon::Warning);
+                CloseWindow();
+                return;
+            }
             const bool arrived = DownloadVersionFile();
             if (m_closed)
                 return;

@@ -329,6 +329,8 @@ void TkstMainForm::OpenScanFrames1Click()
         FramesLoaded = false;
         ReleaseFrames();
         CloseProgress();
+        // The box says the folder failed; the status bar names the frame and why.
+        SetPanel(2, QString::fromStdString(status.message));
         m_messages.ShowMessage("Opening Scan Frames Failed", MessageIcon::Error);
     }
     SetLongJob(false);

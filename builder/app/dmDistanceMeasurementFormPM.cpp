@@ -132,7 +132,8 @@ void TdmDistanceMeasurementForm::FormCreate()
     m_host.ResetIsolationLimits();
     BuilderSettings& settings = m_state.store.settings;
     // Without a readable file lengths are shown in model units.
-    if (!LoadDistanceSettings(m_state.store, m_messages)) {
+    if (const Status loaded = LoadDistanceSettings(m_state.store, m_messages); !loaded.ok) {
+        m_host.ShowStatus(2, QString::fromStdString(" " + loaded.message));
         settings.DistanceScale = kDefaultScale;
         settings.DistanceUnit = kPoints;
     }

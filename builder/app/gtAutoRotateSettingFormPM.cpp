@@ -90,7 +90,9 @@ TgtAutoRotateSettingForm::TgtAutoRotateSettingForm(ResourceStore& store, Message
 
 void TgtAutoRotateSettingForm::FormCreate()
 {
-    LoadAutoRotateSettings(m_store, m_messages);
+    // The box says the file could not be read; the main window's start-up load of the same file
+    // has put the reason in its status bar.
+    (void)LoadAutoRotateSettings(m_store, m_messages);
     BuilderSettings& s = m_store.settings;
     TrackBar1->setValue(s.AutoRotateInterval);
     TrackBar2->setValue(static_cast<int>(std::nearbyint(s.AutoRotateStep * 10)));

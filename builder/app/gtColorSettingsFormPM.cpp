@@ -14,7 +14,9 @@ ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& mess
 {
     ColorWindowSetup setup;
     setup.colors = &store.settings.ColorSettings;
-    setup.load = [&store, &messages] { LoadColorSettings(store, messages); };
+    // The box says the file could not be read; the main window's start-up load of the same file
+    // has put the reason in its status bar.
+    setup.load = [&store, &messages] { (void)LoadColorSettings(store, messages); };
     setup.save = [&store, &messages] { SaveColorSettings(store, messages); };
     setup.applySpecular = std::move(applySpecular);
     if (surfaceEdited) {

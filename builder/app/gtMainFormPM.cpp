@@ -127,7 +127,7 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
             gtForceRepaint->setInterval(TimerInterval(ms));
         };
         hooks.loadRenderMode = [this] {
-            LoadDisplayPreferences(state.store, *m_services.messages);
+            ShowSettingsFailure(LoadDisplayPreferences(state.store, *m_services.messages));
             return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         // The store keeps the mode the user chose: the one loaded until another is applied.
@@ -194,9 +194,9 @@ void TgtMainForm::FormCreate()
     m_view->StartUp();
     SplashStatus("Setting Up Form");
     // The settings the view reads each frame: colours and auto-rotation. A missing file shows
-    // its box and leaves the defaults.
-    LoadColorSettings(state.store, *m_services.messages);
-    LoadAutoRotateSettings(state.store, *m_services.messages);
+    // its box and leaves the defaults; the status bar says which file and why.
+    ShowSettingsFailure(LoadColorSettings(state.store, *m_services.messages));
+    ShowSettingsFailure(LoadAutoRotateSettings(state.store, *m_services.messages));
     SplashStatus("Starting OpenGL Context Creation");
     state.gl.GlossEnabled = false;
 }
@@ -228,6 +228,9 @@ void TgtMainForm::FormShow()
         SetPanel(2, " This Machine Does Not Fully Support Pelmora ");
     SplashStatus("Setting Application Priority");
     SetPriority(ProcessPriority::Normal);
+    // The priority text takes panel 2; a settings file that failed at start-up matters more.
+    if (!m_startSettingsFailure.empty())
+        SetPanel(2, ToQString(" " + m_startSettingsFailure));
     SplashStatus(StartingVersionText());
     if (!CommandLineScan && !CommandLineModel && m_windows.splash != nullptr) {
         m_services.sleeper->Sleep(800);
@@ -496,6 +499,15 @@ void TgtMainForm::ShowFailure(const char* boxText, const std::string& reason)
 {
     SetPanel(2, ToQString(" " + reason));
     m_services.messages->ShowMessage(boxText, MessageIcon::Error);
+}
+
+void TgtMainForm::ShowSettingsFailure(const Status& loaded)
+{
+    if (loaded.ok)
+        return;
+    SetPanel(2, ToQString(" " + loaded.message));
+    if (SplashActive && m_startSettingsFailure.empty())
+        m_startSettingsFailure = loaded.message;
 }
 
 QString TgtMainForm::PanelText(int panel) const

@@ -231,6 +231,12 @@ private:
     // The view's and the texture's answers read the window's pending render mode and error boxes.
     friend class TgtMainFormHosts;
 
+    // A settings file that failed to load: its file and reason in status panel 2 (the box has
+    // been shown by the load).
+    void ShowSettingsFailure(const common::Status& loaded);
+    // The first settings file that failed during start-up, shown again once start-up is done.
+    std::string m_startSettingsFailure;
+
     void LayOutView();
     // Gloss on or off with its menu marks and the surface's specular level.
     void ToggleGlossLevel();

@@ -9,6 +9,7 @@
 #include "builder/app/gtModelTexture.h"
 #include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 
 using namespace common;
@@ -23,17 +24,45 @@ void ExportFailed(const ModelExportJob& job, const std::string& reason)
     job.showFailure("Export Failed", reason);
 }
 
-// Writes `file` through the progress window; a refusal shows in the status bar.
+// Passes boxes on and notes whether one came up: a writer that cannot create its file says so
+// in a box of its own, and the user is not told a second time.
+class NotingMessageSink final : public MessageSink {
+public:
+    explicit NotingMessageSink(MessageSink& boxes) : m_boxes(boxes) {}
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override
+    {
+        m_shown = true;
+        m_boxes.ShowMessage(text, icon);
+    }
+    MessageAnswer AskYesNo(const std::string& text) override { return m_boxes.AskYesNo(text); }
+    MessageAnswer AskYesNoCancel(const std::string& text) override
+    {
+        return m_boxes.AskYesNoCancel(text);
+    }
+
+    bool Shown() const { return m_shown; }
+
+private:
+    MessageSink& m_boxes;
+    bool m_shown = false;
+};
+
+// Writes `file` through the progress window. A failure the writer has already shown in a box
+// goes to the status bar; any other (a write error such as a full disc) gets the "Export Failed"
+// box with its reason.
 void WriteModelFile(const ModelExportJob& job, const QString& file, bool withTexture)
 {
-    const Status written =
-        job.progress->ExportFile(ToPath(file), withTexture, job.state->store,
-                                 job.texture->ModelTexture(), *job.services->messages);
+    NotingMessageSink messages(*job.services->messages);
+    const Status written = job.progress->ExportFile(ToPath(file), withTexture, job.state->store,
+                                                    job.texture->ModelTexture(), messages);
     job.state->ModelSaved = written.ok;
     if (written.ok)
         job.clearFailure();
-    else
+    else if (messages.Shown())
         job.showStatus(ToQString(" " + written.message));
+    else
+        ExportFailed(job, written.message);
 }
 
 FileDialogSetup ExportDialogSetup(const std::string& dataRoot)

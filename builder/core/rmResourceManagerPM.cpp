@@ -54,23 +54,24 @@ std::filesystem::path SettingsPath(const ResourceStore& store, const char* name)
 // Opens a settings file, lets `read` fill a copy of the settings and assigns the copy only when
 // every number was read, so a damaged file never leaves half its values behind.
 template <class Read>
-bool LoadSettingsFile(ResourceStore& store, const char* name, const char* failText,
-                      MessageSink& messages, Read read)
+Status LoadSettingsFile(ResourceStore& store, const char* name, const char* failText,
+                        MessageSink& messages, Read read)
 {
     TextReader reader;
-    if (!reader.Open(SettingsPath(store, name)).ok) {
+    const std::filesystem::path file = SettingsPath(store, name);
+    if (Status opened = reader.Open(file); !opened.ok) {
         messages.ShowMessage(failText, MessageIcon::Error);
-        return false;
+        return SettingsOpenFailure(file, std::move(opened));
     }
     BuilderSettings loaded = store.settings;
     try {
         read(reader, loaded);
     } catch (const TextReadError& e) {
         messages.ShowMessage(std::string(failText) + ". " + e.what(), MessageIcon::Error);
-        return false;
+        return Status::Fail(e.what());
     }
     store.settings = std::move(loaded);
-    return true;
+    return Status::Ok();
 }
 
 template <class Write>
@@ -325,7 +326,7 @@ constexpr const char* kAutoRotateFile = "ar";
 constexpr const char* kDistanceFile = "dm";
 } // namespace
 
-bool LoadDisplayPreferences(ResourceStore& store, MessageSink& messages)
+Status LoadDisplayPreferences(ResourceStore& store, MessageSink& messages)
 {
     return LoadSettingsFile(store, kDisplayFile, "Could Not Load Rendering Preferences Settings",
                             messages, [](TextReader& in, BuilderSettings& s) {
@@ -341,7 +342,7 @@ bool SaveDisplayPreferences(const ResourceStore& store, MessageSink& messages)
         [](TextWriter& out, const BuilderSettings& s) { out.Int(s.RenderMode).EndLine(); });
 }
 
-bool LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
+Status LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
 {
     return LoadSettingsFile(store, kAutoRotateFile, "Could Not Load Auto Rotate Settings", messages,
                             [](TextReader& in, BuilderSettings& s) {
@@ -364,13 +365,13 @@ bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
                             });
 }
 
-bool LoadColorSettings(ResourceStore& store, MessageSink& messages)
+Status LoadColorSettings(ResourceStore& store, MessageSink& messages)
 {
-    const bool loaded =
+    Status loaded =
         ReadColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
                               messages, MessageIcon::Error);
     // The model is always drawn opaque, whatever the scanner stored.
-    if (loaded)
+    if (loaded.ok)
         store.settings.ColorSettings.Surface.Alpha = 1.0;
     return loaded;
 }
@@ -381,7 +382,7 @@ bool SaveColorSettings(const ResourceStore& store, MessageSink& messages)
                                   messages, MessageIcon::Error);
 }
 
-bool LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
+Status LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
 {
     return LoadSettingsFile(store, kDistanceFile, "Could Not Load Distance Measurement Settings",
                             messages, [](TextReader& in, BuilderSettings& s) {

@@ -338,23 +338,24 @@ bool ShowListedTriangles(ResourceStore& store);
 // (DistanceScale, DistanceUnit). Text with CR LF line ends; integers in plain decimal, reals in
 // the 23-character scientific form.
 //
-// Loads read into store.settings and return true. A file that cannot be opened shows its
-// "Could Not Load ..." box (error icon) and returns false; so does a file holding text where a
-// number belongs, with the reason and the file's path added to the box. After a false result
-// the values are as they were. A file shorter than its layout gives 0 for every missing value,
+// Loads read into store.settings and succeed. A file that cannot be opened shows its
+// "Could Not Load ..." box (error icon) and fails; so does a file holding text where a number
+// belongs, with the reason and the file's path added to the box. A failure names the file and
+// the reason (a missing "settings/" folder as such), for the status bar. After a failure the
+// values are as they were. A file shorter than its layout gives 0 for every missing value,
 // without a message. LoadColorSettings sets the Surface alpha to 1.0 whatever the file holds.
 //
 // Saves replace the file at once (write to a temporary file, then rename) and return true;
 // any failure, a missing "settings/" folder included, shows the "Could Not Save ..." box (error
 // icon), leaves the old file as it was and returns false. The folder is never created.
 
-bool LoadDisplayPreferences(ResourceStore& store, common::MessageSink& messages);
+common::Status LoadDisplayPreferences(ResourceStore& store, common::MessageSink& messages);
 bool SaveDisplayPreferences(const ResourceStore& store, common::MessageSink& messages);
-bool LoadAutoRotateSettings(ResourceStore& store, common::MessageSink& messages);
+common::Status LoadAutoRotateSettings(ResourceStore& store, common::MessageSink& messages);
 bool SaveAutoRotateSettings(const ResourceStore& store, common::MessageSink& messages);
-bool LoadColorSettings(ResourceStore& store, common::MessageSink& messages);
+common::Status LoadColorSettings(ResourceStore& store, common::MessageSink& messages);
 bool SaveColorSettings(const ResourceStore& store, common::MessageSink& messages);
-bool LoadDistanceSettings(ResourceStore& store, common::MessageSink& messages);
+common::Status LoadDistanceSettings(ResourceStore& store, common::MessageSink& messages);
 bool SaveDistanceSettings(const ResourceStore& store, common::MessageSink& messages);
 
 // ---------------------------------------------------------------------------------------------

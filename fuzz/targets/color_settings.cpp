@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fuzz::CheckSettingsRoundTrip<ColorSettingsRecord>(
         fuzz::BytesOf(data, size), file,
         [&](ColorSettingsRecord& value) {
-            return ReadColorSettingsFile(file, value, messages, MessageIcon::Error);
+            return ReadColorSettingsFile(file, value, messages, MessageIcon::Error).ok;
         },
         [&](const ColorSettingsRecord& value) {
             return WriteColorSettingsFile(file, value, messages, MessageIcon::Error);

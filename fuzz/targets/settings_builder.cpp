@@ -10,7 +10,7 @@ using namespace builder;
 
 namespace {
 
-using Load = bool (*)(ResourceStore&, common::MessageSink&);
+using Load = common::Status (*)(ResourceStore&, common::MessageSink&);
 using Save = bool (*)(const ResourceStore&, common::MessageSink&);
 
 struct SettingsFile {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         fuzz::BytesOf(data + 1, size - 1), root / "settings" / file.name,
         [&](BuilderSettings& value) {
             ResourceStore store = storeOf(value);
-            const bool loaded = file.load(store, messages);
+            const bool loaded = file.load(store, messages).ok;
             value = store.settings;
             return loaded;
         },

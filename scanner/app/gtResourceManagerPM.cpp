@@ -12,7 +12,8 @@ bool BackgroundGradientRemoved(const ColorResources& resources)
 bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
 {
     return ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
-                                 messages, MessageIcon::Information);
+                                 messages, MessageIcon::Information)
+        .ok;
 }
 
 bool SaveColorSettings(const ColorResources& resources, MessageSink& messages)

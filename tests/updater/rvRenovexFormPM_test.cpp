@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "tests/platform/TestHttpsServer.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvVersionFile.h"
@@ -334,6 +337,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 nullptr,
                                 {"cvpb.txt"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A data folder that is missing or cannot be written fails the check before any download, and
+// the box says so instead of blaming the connection.
+struct FolderCase {
+    const char* name;
+    const char* says;
+};
+
+class RenovexFolder : public RenovexFormTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(RenovexFolder, IsNamedInsteadOfTheConnection)
+{
+    const FolderCase c = GetParam();
+    ServeOffer();
+    std::optional<SmallFileSystem> readOnly;
+    if (std::string(c.name) == "missing") {
+        std::filesystem::remove_all(dir / "Pelmora3DScanner");
+    } else {
+        readOnly.emplace(UpdateFolder(), 64 * 1024);
+        if (!readOnly->Mounted() ||
+            mount(nullptr, UpdateFolder().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            GTEST_SKIP() << "no privilege to mount a read-only file system";
+    }
+    TrvRenovexForm& f = MakeForm(MakeSetup());
+    f.FormShow();
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const std::string& box = messages.entries[0].text;
+    EXPECT_EQ(
+        box.rfind("Renovex Could Not Proceed. The Data Folder " + UpdateFolder().string() + c.says,
+                  0),
+        0u)
+        << box;
+    EXPECT_EQ(box.find("internet"), std::string::npos) << box;
+    EXPECT_TRUE(f.Closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenovexFolder,
+                         ::testing::Values(FolderCase{"missing", " is Missing"},
+                                           FolderCase{"read_only", " Cannot be Written: "}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RenovexFormTest, ARedirectToPlainHttpFailsTheCheck)
 {

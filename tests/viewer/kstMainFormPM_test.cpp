@@ -236,6 +236,21 @@ TEST_F(MainForm, AMiddleFrameThatIsNoJpegFailsTheLoadAndReleasesEverything)
     EXPECT_FALSE(progress->isVisible());
 }
 
+// One bad frame fails the whole folder; status panel 2 names that frame and the reason.
+TEST_F(MainForm, AFrameThatFailsTheLoadIsNamedInTheStatusBar)
+{
+    std::filesystem::create_directory(Frames());
+    WriteTestFrames(Frames(), 0, 4);
+    WriteFileBytes(Frames() / "2.jpg", "not a picture");
+    dialogs.folders.push_back(PathToQString(Frames()));
+    form->OpenScanFrames1Click();
+    EXPECT_FALSE(form->FramesLoaded);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Opening Scan Frames Failed"}));
+    const std::string panel = form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find((Frames() / "2.jpg").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find("Not a JPEG file"), std::string::npos) << panel;
+}
+
 TEST_F(MainForm, CommandsThatWouldReenterALoadAreDisabledWhileItRuns)
 {
     std::filesystem::create_directory(Frames());

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/SmallFileSystem.h"
 
 using namespace builder;
 
@@ -382,6 +384,87 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
         EXPECT_EQ(h.form->PanelText(2).toStdString(), " The progress window is missing.");
     }
 }
+
+// A disc that fills up while the model is written: the user gets the "Export Failed" box, and
+// status panel 2 names the file and the cause.
+TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
+{
+    BuilderHarness h;
+    const std::filesystem::path disc = h.temp.Path() / "disc";
+    SmallFileSystem small(disc, 64 * 1024);
+    if (!small.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    // Fill the disc to its last byte, so that the first block of any file fails.
+    {
+        std::ofstream filler(disc / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
+        }
+    }
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    for (const char* name : {"m.kmf", "m.stl", "m.ply"}) {
+        SCOPED_TRACE(name);
+        QAction* item = std::string(name) == "m.kmf" ? h.form->SaveModel1 : h.form->ExportModel1;
+        const std::string target = (disc / name).string();
+        h.form->state.ModelSaved = true;
+        h.messages.entries.clear();
+        h.form->ShowStatus(2, " ");
+        h.dialogs.answers.push_back(QString::fromStdString(target));
+        item->trigger();
+        EXPECT_FALSE(h.form->state.ModelSaved);
+        ASSERT_EQ(h.messages.entries.size(), 1u);
+        EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
+        EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+        const std::string reason = h.form->PanelText(2).toStdString();
+        EXPECT_NE(reason.find(target), std::string::npos) << reason;
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+// Settings files that cannot be read at start-up: each box keeps its text, and status panel 2
+// names the file and says why, also after the start-up's own texts.
+struct StartSettingsCase {
+    const char* name;
+    void (*damage)(const std::filesystem::path& settings);
+    const char* box;    // how the first box of the start-up begins
+    const char* reason; // in status panel 2, after the file's path
+};
+
+class StartSettingsTest : public ::testing::TestWithParam<StartSettingsCase> {};
+
+TEST_P(StartSettingsTest, StatusBarNamesTheFileAndTheReason)
+{
+    const StartSettingsCase c = GetParam();
+    BuilderHarness h;
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    c.damage(settings);
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries[0].text.rfind(c.box, 0), 0u) << h.messages.entries[0].text;
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find((settings / "").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find(c.reason), std::string::npos) << panel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartSettingsTest,
+    ::testing::Values(
+        StartSettingsCase{"NoSettingsFolder",
+                          [](const std::filesystem::path& s) { std::filesystem::remove_all(s); },
+                          "Could Not Load Color Settings", " is missing."},
+        StartSettingsCase{"NoAutoRotateFile",
+                          [](const std::filesystem::path& s) { std::filesystem::remove(s / "ar"); },
+                          "Could Not Load Auto Rotate Settings", "ar: No such file or directory"},
+        StartSettingsCase{"DamagedColorFile",
+                          [](const std::filesystem::path& s) {
+                              WriteFileBytes(s / "cs", "0.5 0.5 zero 1 0 0\r\n");
+                          },
+                          "Could Not Load Color Settings. ", "cs."}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
 {

@@ -441,7 +441,7 @@ void ExpectSameSettings(const BuilderSettings& a, const BuilderSettings& b)
 // One settings file with its routines and box texts.
 struct SettingsFileCase {
     const char* name;
-    bool (*load)(ResourceStore&, MessageSink&);
+    Status (*load)(ResourceStore&, MessageSink&);
     bool (*save)(const ResourceStore&, MessageSink&);
     const char* loadMessage;
     const char* saveMessage;
@@ -480,7 +480,7 @@ TEST_P(ResourceManagerSettingsFileTest, SaveThenLoadGivesTheValuesAndSavingAgain
     // Loaded into a store of zeros, the values must come back through the file alone.
     ResourceStore loaded;
     loaded.DataRoot = store.DataRoot;
-    ASSERT_TRUE(c.load(loaded, messages));
+    ASSERT_TRUE(c.load(loaded, messages).ok);
     ASSERT_TRUE(c.save(loaded, messages));
     EXPECT_EQ(ReadFileBytes(SettingsFile(c.name)), first);
     EXPECT_TRUE(messages.entries.empty());
@@ -491,11 +491,30 @@ TEST_P(ResourceManagerSettingsFileTest, MissingFileShowsTheLoadMessageAndKeepsTh
 {
     const SettingsFileCase c = GetParam();
     store.settings = DistinctSettings();
-    EXPECT_FALSE(c.load(store, messages));
+    const Status loaded = c.load(store, messages);
+    EXPECT_FALSE(loaded.ok);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, c.loadMessage);
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
     ExpectSameSettings(store.settings, DistinctSettings());
+    // The failure names the file and the reason, for the status bar.
+    EXPECT_NE(loaded.message.find(SettingsFile(c.name).string()), std::string::npos)
+        << loaded.message;
+    EXPECT_NE(loaded.message.find("No such file or directory"), std::string::npos)
+        << loaded.message;
+}
+
+TEST_P(ResourceManagerSettingsFileTest, AMissingSettingsFolderIsNamedAsSuch)
+{
+    const SettingsFileCase c = GetParam();
+    fs::remove_all(dir.Path() / "settings");
+    const Status loaded = c.load(store, messages);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.loadMessage});
+    EXPECT_NE(loaded.message.find("the settings folder " + (dir.Path() / "settings").string() +
+                                  " is missing"),
+              std::string::npos)
+        << loaded.message;
 }
 
 TEST_P(ResourceManagerSettingsFileTest, MalformedNumberIsReportedWithTheFileAndKeepsTheValues)
@@ -503,7 +522,10 @@ TEST_P(ResourceManagerSettingsFileTest, MalformedNumberIsReportedWithTheFileAndK
     const SettingsFileCase c = GetParam();
     WriteFileBytes(SettingsFile(c.name), c.malformed);
     store.settings = DistinctSettings();
-    EXPECT_FALSE(c.load(store, messages));
+    const Status loaded = c.load(store, messages);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.message.find(SettingsFile(c.name).string()), std::string::npos)
+        << loaded.message;
     ASSERT_EQ(messages.entries.size(), 1u);
     const std::string& text = messages.entries[0].text;
     EXPECT_EQ(text.rfind(c.loadMessage, 0), 0u) << text;
@@ -538,7 +560,7 @@ TEST_P(ResourceManagerSettingsFileTest, AFolderInPlaceOfTheFileShowsTheLoadMessa
 {
     const SettingsFileCase c = GetParam();
     fs::create_directory(SettingsFile(c.name));
-    EXPECT_FALSE(c.load(store, messages));
+    EXPECT_FALSE(c.load(store, messages).ok);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.loadMessage});
 }
 
@@ -613,7 +635,7 @@ TEST_F(ResourceManagerSettingsTest, EmptyColorFileGivesAllZeroAndOpaqueSurfaceWi
 {
     WriteFileBytes(SettingsFile("cs"), "");
     store.settings = DistinctSettings();
-    EXPECT_TRUE(LoadColorSettings(store, messages));
+    EXPECT_TRUE(LoadColorSettings(store, messages).ok);
     EXPECT_TRUE(messages.entries.empty());
     BuilderSettings expected = DistinctSettings();
     expected.ColorSettings = {};
@@ -625,7 +647,7 @@ TEST_F(ResourceManagerSettingsTest, ShortAutoRotateFileReadsZeroForMissingValues
 {
     WriteFileBytes(SettingsFile("ar"), "25\r\n");
     store.settings = DistinctSettings();
-    EXPECT_TRUE(LoadAutoRotateSettings(store, messages));
+    EXPECT_TRUE(LoadAutoRotateSettings(store, messages).ok);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(store.settings.AutoRotateInterval, 25);
     EXPECT_EQ(store.settings.AutoRotateAxis, 0);
@@ -638,13 +660,13 @@ TEST_F(ResourceManagerSettingsTest, TheLargestValuesASettingsFileHoldsSaveAndRea
     // file it was read from was not read again after the save.
     WriteFileBytes(SettingsFile("ar"), "25\r\n2\r\n1.7976931348623157E308\r\n");
     WriteFileBytes(SettingsFile("dm"), "-1.7976931348623157E308\r\n2\r\n");
-    ASSERT_TRUE(LoadAutoRotateSettings(store, messages));
-    ASSERT_TRUE(LoadDistanceSettings(store, messages));
+    ASSERT_TRUE(LoadAutoRotateSettings(store, messages).ok);
+    ASSERT_TRUE(LoadDistanceSettings(store, messages).ok);
     ASSERT_TRUE(SaveAutoRotateSettings(store, messages));
     ASSERT_TRUE(SaveDistanceSettings(store, messages));
     const BuilderSettings saved = store.settings;
-    EXPECT_TRUE(LoadAutoRotateSettings(store, messages));
-    EXPECT_TRUE(LoadDistanceSettings(store, messages));
+    EXPECT_TRUE(LoadAutoRotateSettings(store, messages).ok);
+    EXPECT_TRUE(LoadDistanceSettings(store, messages).ok);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(store.settings.AutoRotateStep, 1.79769313486231E308);
     EXPECT_EQ(store.settings.DistanceScale, -1.79769313486231E308);
@@ -655,7 +677,7 @@ TEST_F(ResourceManagerSettingsTest, ColorFileSurfaceAlphaIsForcedOpaque)
 {
     WriteFileBytes(SettingsFile("cs"), "0 0 0 0.5 0 0\r\n0 0 0 0 0 0\r\n0 0 0 0 0 0\r\n"
                                        "0 0 0 0 0 0\r\n0.8 0.7 0.6 0.3 0.9 1\r\n");
-    ASSERT_TRUE(LoadColorSettings(store, messages));
+    ASSERT_TRUE(LoadColorSettings(store, messages).ok);
     const ColorEntity& surface = store.settings.ColorSettings.Surface;
     EXPECT_EQ(surface.Alpha, 1.0);
     EXPECT_EQ(surface.Red, 0.8);
@@ -668,12 +690,12 @@ TEST_F(ResourceManagerSettingsTest, ReadersSkipBlanksAndIgnoreTextAfterTheLastNu
 {
     // Plain reals, extra blanks and tabs, LF-only line ends and trailing words all read.
     WriteFileBytes(SettingsFile("dm"), "  25.4 millimetres per inch\n\t2 extra 7\n");
-    ASSERT_TRUE(LoadDistanceSettings(store, messages));
+    ASSERT_TRUE(LoadDistanceSettings(store, messages).ok);
     EXPECT_EQ(store.settings.DistanceScale, 25.4);
     EXPECT_EQ(store.settings.DistanceUnit, 2);
 
     WriteFileBytes(SettingsFile("ar"), "25 ms\r\n 2\t y\r\n0.5E0 degrees\r\n");
-    ASSERT_TRUE(LoadAutoRotateSettings(store, messages));
+    ASSERT_TRUE(LoadAutoRotateSettings(store, messages).ok);
     EXPECT_EQ(store.settings.AutoRotateInterval, 25);
     EXPECT_EQ(store.settings.AutoRotateAxis, 2);
     EXPECT_EQ(store.settings.AutoRotateStep, 0.5);
@@ -695,7 +717,7 @@ TEST_F(ResourceManagerSettingsTest, ColorFileOfTheOtherProgramReadsAndWritesBack
         " 7.50000000000000E-0001  7.50000000000000E-0001  7.50000000000000E-0001  "
         "1.00000000000000E+0000  6.40000000000000E+0001  0.00000000000000E+0000\r\n";
     WriteFileBytes(SettingsFile("cs"), scannerFile);
-    ASSERT_TRUE(LoadColorSettings(store, messages));
+    ASSERT_TRUE(LoadColorSettings(store, messages).ok);
     EXPECT_EQ(store.settings.ColorSettings.Surface.Level, 64.0);
     EXPECT_EQ(store.settings.ColorSettings.Line.Blue, 0.2);
     ASSERT_TRUE(SaveColorSettings(store, messages));

@@ -74,7 +74,7 @@ protected:
     ColorSettingsRecord BuilderReads()
     {
         RecordingMessageSink builderMessages;
-        EXPECT_TRUE(builder::LoadColorSettings(builderStore, builderMessages));
+        EXPECT_TRUE(builder::LoadColorSettings(builderStore, builderMessages).ok);
         return builderStore.settings.ColorSettings;
     }
 
@@ -182,7 +182,7 @@ TEST_F(SharedColorFile, TheBuildersDefaultLineStaysBlack)
     RecordingMessageSink builderMessages;
     shared::ColorWindowSetup setup;
     setup.colors = &builderStore.settings.ColorSettings;
-    setup.load = [&] { builder::LoadColorSettings(builderStore, builderMessages); };
+    setup.load = [&] { (void)builder::LoadColorSettings(builderStore, builderMessages); };
     setup.save = [&] { builder::SaveColorSettings(builderStore, builderMessages); };
     shared::TgtColorSettingsForm builderForm(setup);
     builderForm.show();

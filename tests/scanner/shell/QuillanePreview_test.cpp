@@ -386,7 +386,7 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
     colorWindow->close();
     builder::ResourceStore builderStore;
     builderStore.DataRoot = h.DataRoot();
-    ASSERT_TRUE(builder::LoadColorSettings(builderStore, h.messages));
+    ASSERT_TRUE(builder::LoadColorSettings(builderStore, h.messages).ok);
     EXPECT_EQ(builderStore.settings.ColorSettings.Background.Option, 1.0);
 }
 
