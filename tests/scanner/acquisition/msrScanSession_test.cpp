@@ -840,7 +840,7 @@ TEST_F(FrameStoreFaultTest, AFrameThatCannotBeStoredStopsTheSession)
         EXPECT_FALSE(host.board.LaserOn());
         EXPECT_FALSE(host.board.LampOn());
         EXPECT_TRUE(host.Showed(2, " Storing Failure Scan Frame 5"));
-        ASSERT_FALSE(host.messages.entries.empty());
+        ASSERT_GE(host.messages.entries.size(), 2u) << "no box";
         EXPECT_EQ(host.messages.Texts()[1],
                   "Scan Session Stopped. Scan Frame 5 Could Not be Stored. Cannot write " +
                       StoredFramePath(state.DataRoot, 5).string() + ": " + c.reason + ".");
