@@ -392,9 +392,8 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     // say why.
     if (state.Capturing)
         return fail("The session did not stop after a full turn");
-    const int32_t stored =
-        state.SessionStopped ? std::min(CountStoredFrames(setup.dataRoot), state.FrameCounter) : 0;
-    if (stored < setup.steps)
+    const int32_t stored = std::min(CountStoredFrames(setup.dataRoot), state.FrameCounter);
+    if (stored < setup.steps || !state.SessionStopped)
         return fail("The session stored " + std::to_string(stored) + " of " +
                     std::to_string(setup.steps) + " frames");
 
