@@ -10,12 +10,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerCore.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 
 using namespace common;
@@ -386,8 +388,14 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     result.framesCaptured = state.FrameCounter;
     result.stepCommands = StepCommands(board) - commandsBeforeStart;
     CheckAngles(storedAngles, setup.steps, result);
-    if (!state.SessionStopped)
+    // A session whose frames could not all be stored ends early or without a store; its boxes
+    // say why.
+    if (state.Capturing)
         return fail("The session did not stop after a full turn");
+    const int32_t stored = std::min(CountStoredFrames(setup.dataRoot), state.FrameCounter);
+    if (stored < setup.steps || !state.SessionStopped)
+        return fail("The session stored " + std::to_string(stored) + " of " +
+                    std::to_string(setup.steps) + " frames");
 
     CompileSettings& markers = state.CompileWindow.values;
     markers.StartMarker = 0;

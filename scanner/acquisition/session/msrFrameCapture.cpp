@@ -4,10 +4,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/AtomicFile.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
@@ -65,24 +70,53 @@ std::vector<Status> ForEachFrame(int32_t count, unsigned threads,
     return results;
 }
 
-// Writes a frame file of the store. The store is scratch space, made again by every session and
-// read back at once, so its files are written without waiting for the disc (no sync): a frame a
-// crash cut short fails to load and the compile names it.
+// Writes a frame file of the store beside its final name and renames it there once it is whole,
+// so an interrupted or failed write (a full disc, a killed program) leaves the frame that was
+// there before and never a short file under a frame's name. The store is scratch space, made
+// again by every session and read back at once, so the file is not synced to the disc: a crash
+// of the whole machine may still cut a frame short, and the compile names it.
 Status WriteStoreFile(const std::string& bytes, const std::filesystem::path& target)
 {
-    std::FILE* file = std::fopen(target.c_str(), "wb");
-    if (file == nullptr)
-        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        return Status::Fail("Cannot write " + target.string() + ": " +
-                            std::strerror(written ? errno : error) + ".");
+    auto failure = [&target](int error) {
+        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
+    };
+    std::string temporary = target.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return failure(errno);
+    int error = 0;
+    if (::fchmod(fd, static_cast<mode_t>(NewFileMode(target))) != 0)
+        error = errno;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (error == 0 && left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno != EINTR)
+                error = errno;
+            continue;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failure(error);
+    }
     return Status::Ok();
 }
 
 } // namespace
+
+std::string StoreFailureText(int32_t failed, int32_t frames, const std::string& reason)
+{
+    return "Scan Frames Storing Failed. " + Num(failed) + " of " + Num(frames) +
+           " Scan Frames Could Not be Stored. " + reason;
+}
 
 void StoreGrayFrame(const FrameBitmap& frame, GrayFrame& entry)
 {
@@ -169,7 +203,9 @@ Result<int32_t> EstimateFrameKB(int format, const FrameBitmap& frame, const std:
     const std::filesystem::path trial = std::filesystem::path(dataRoot) / "frames" / "imgt";
     std::error_code ec;
     std::filesystem::remove(trial, ec);
-    std::filesystem::create_directories(trial.parent_path(), ec);
+    // A folder that cannot be made is the reason, not the missing folder the write would name.
+    if (!std::filesystem::create_directories(trial.parent_path(), ec) && ec)
+        return {0, Status::Fail("Cannot write " + trial.string() + ": " + ec.message() + ".")};
     const Status saved = format == kCompressedFrames
                              ? SaveJpegFile(frame, trial, kFrameStoreJpegQuality)
                              : SaveBmpFile(frame, trial);
@@ -367,17 +403,24 @@ FrameStoreReport WriteFramesToDisc(const FrameStoreJob& job, FrameBuffers& buffe
             progress.SetProgress(kStoreCaption, "Allocating Scan Frame " + Num(n), shownPercent);
             progress.ShowStatus(1, " Allocating Scan Frame " + Num(n));
         });
-    for (int32_t n = 0; n < frames; ++n) {
-        if (!results[static_cast<std::size_t>(n)].ok) {
+    report.written = frames;
+    for (int32_t n = frames - 1; n >= 0; --n) {
+        const Status& result = results[static_cast<std::size_t>(n)];
+        if (!result.ok) {
             report.written = n;
-            progress.SetProgress(kStoreCaption, "Allocation Failure Scan Frame " + Num(n),
-                                 shownPercent);
-            progress.CloseProgress();
-            progress.ShowStatus(2, " Allocation Failure Scan Frame " + Num(n));
-            return report;
+            report.failure = result.message;
+            ++report.failed;
         }
     }
-    report.written = frames;
+    if (report.failed > 0) {
+        const std::string first = Num(report.written);
+        progress.SetProgress(kStoreCaption, "Allocation Failure Scan Frame " + first, shownPercent);
+        progress.CloseProgress();
+        progress.ShowStatus(2, " Allocation Failure Scan Frame " + first);
+        messages.ShowMessage(StoreFailureText(report.failed, frames, report.failure),
+                             MessageIcon::Warning);
+        return report;
+    }
     if (missing) {
         messages.ShowMessage("Frame Not Found", MessageIcon::Warning);
         progress.CloseProgress();
@@ -408,8 +451,31 @@ Result<FrameBitmap> ReadStoredFrame(const std::string& dataRoot, int32_t n, Revi
     return frame;
 }
 
+namespace {
+
+// Temporary files "<n>.tmp-XXXXXX" of frame writes that a killed program left unfinished.
+void RemoveUnfinishedWrites(const std::string& dataRoot)
+{
+    const std::filesystem::path folder = std::filesystem::path(dataRoot) / "frames";
+    std::vector<std::filesystem::path> unfinished;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.find(".tmp-");
+        int32_t number = 0;
+        if (mark != std::string::npos && FrameNumberName(name.substr(0, mark), number))
+            unfinished.push_back(it->path());
+    }
+    for (const std::filesystem::path& path : unfinished)
+        std::filesystem::remove(path, ec);
+}
+
+} // namespace
+
 DiscFramesCleared ClearDiscFrames(const std::string& dataRoot, SessionProgress& progress)
 {
+    RemoveUnfinishedWrites(dataRoot);
     DiscFramesCleared cleared;
     for (const int32_t n : StoredFrameNumbers(dataRoot)) {
         progress.ShowStatus(1, " Clearing Allocated Scan Frame " + Num(n));

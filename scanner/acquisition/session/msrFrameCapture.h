@@ -25,9 +25,6 @@ inline constexpr int kUncompressedFrames = 1; // a copy of the 24-bit frame
 inline constexpr int kCompressedFrames = 2;   // a JPEG at the default quality
 inline constexpr int kClippedFrames = 3;      // one gray byte per pixel
 
-// The estimate used when the trial file cannot be written, in kilobytes.
-inline constexpr int kFallbackFrameKB = 2096;
-
 // "No frame held" for the review cache.
 inline constexpr int32_t kNoCachedFrame = -10000;
 
@@ -99,8 +96,8 @@ int32_t FrameCapacityFor(int32_t memoryMB, int32_t frameKB);
 
 // Kilobytes one frame of `format` takes on disc, measured by writing `frame` to DataRoot +
 // "frames/imgt" (bitmap for formats 1 and 3, JPEG quality 100 for 2) and deleting it again;
-// format 3 divides the size by 2.5. 0 when the file did not appear. Fails when it cannot be
-// written; the caller then uses kFallbackFrameKB.
+// format 3 divides the size by 2.5. 0 when the file did not appear. Fails, saying why, when it
+// cannot be written: no frame could be stored there either.
 common::Result<int32_t> EstimateFrameKB(int format, const FrameBitmap& frame,
                                         const std::string& dataRoot);
 
@@ -123,9 +120,13 @@ BufferBuild CreateFrameBuffer(FrameBuffers& buffers, int format, int32_t capacit
 bool StoreFrameInBuffer(FrameBuffers& buffers, int format, int32_t n, const FrameBitmap& frame);
 
 // Writes a frame captured straight to disc: formats 1 and 3 as a bitmap file, 2 as a JPEG of
-// the default quality, to DataRoot + "frames/" + n.
+// the default quality, to DataRoot + "frames/" + n. Frame files are written whole under a
+// temporary name and renamed: a failed or interrupted write leaves the file that was there.
 common::Status SaveCapturedFrame(const FrameBitmap& frame, int format, const std::string& dataRoot,
                                  int32_t n);
+
+// The box of a store that could not take every frame: how many of how many, and why.
+std::string StoreFailureText(int32_t failed, int32_t frames, const std::string& reason);
 
 // What WriteFramesToDisc is told.
 struct FrameStoreJob {
@@ -140,6 +141,8 @@ struct FrameStoreJob {
 struct FrameStoreReport {
     bool complete = false;
     int32_t written = 0; // frames 0..written-1 are in the store as JPEG files
+    int32_t failed = 0;  // frames whose file could not be written
+    std::string failure; // why the first of them could not
 };
 
 // Turns the captured frames into the frame store every review and compile reads: each memory
@@ -147,8 +150,10 @@ struct FrameStoreReport {
 // number (Hard Disc JPEG captures stay as they are). The frames are encoded on `threads` threads;
 // progress and status go out from the calling thread between frames. The memory buffers are
 // released when every frame was written and kept otherwise. "Frame Buffer Empty" (no buffer),
-// "Frame Not Found" (a Hard Disc file missing: the frames before it are written) or the status
-// " Allocation Failure Scan Frame n" end it early. Throws std::bad_alloc when memory runs out.
+// "Frame Not Found" (a Hard Disc file missing: the frames before it are written) or files that
+// could not be written end it early; these show the status " Allocation Failure Scan Frame n"
+// for the first of them and a box saying how many frames were not stored and why. A frame that
+// could not be written keeps the file it had. Throws std::bad_alloc when memory runs out.
 FrameStoreReport WriteFramesToDisc(const FrameStoreJob& job, FrameBuffers& buffers,
                                    SessionProgress& progress, common::MessageSink& messages);
 
@@ -170,7 +175,8 @@ struct DiscFramesCleared {
 };
 
 // Deletes every numbered frame file of the store ("frames/0", "frames/17", ...), also those
-// after a gap, showing " Clearing Allocated Scan Frame n" for each. Other files stay.
+// after a gap, showing " Clearing Allocated Scan Frame n" for each, and the temporary files of
+// frame writes left unfinished ("12.tmp-..."). Other files stay.
 DiscFramesCleared ClearDiscFrames(const std::string& dataRoot, SessionProgress& progress);
 
 } // namespace scanner

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -102,9 +103,14 @@ void ScanSession::InitializeSession()
         }
         Result<int32_t> estimate =
             EstimateFrameKB(ps.FrameFormat, m_host.GrabbedFrame(), m_state.DataRoot);
+        // The trial frame is the first file the session writes: where it cannot be written, no
+        // frame can, and a session started there would only fail at its first frame.
         if (!estimate.status.ok) {
-            messages.ShowMessage("Unknown Error", MessageIcon::Warning);
-            estimate.value = kFallbackFrameKB;
+            m_host.ShowStatus(2, " Initialization Failed.");
+            messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
+                                     estimate.status.message,
+                                 MessageIcon::Warning);
+            return;
         }
         if (!InitializeChecks(ps, estimate.value))
             return;
@@ -329,9 +335,22 @@ void ScanSession::StopSession()
         const FrameStoreReport report =
             WriteFramesToDisc(job, m_buffers, m_host, m_host.Messages());
         m_storedFrames = report.written;
-    } catch (const std::exception&) {
+        if (report.failed > 0) {
+            EndWithoutStore();
+            return;
+        }
+    } catch (const std::exception& e) {
+        m_host.CloseProgress();
         m_host.ShowStatus(2, " Allocation Failure Scan Frames");
-        m_storedFrames = CountStoredFrames(m_state.DataRoot);
+        const int32_t stored = std::min(CountStoredFrames(m_state.DataRoot), m_state.FrameCounter);
+        m_host.Messages().ShowMessage(
+            StoreFailureText(m_state.FrameCounter - stored, m_state.FrameCounter,
+                             dynamic_cast<const std::bad_alloc*>(&e) ? "Not enough memory."
+                                                                     : e.what()),
+            MessageIcon::Warning);
+        m_storedFrames = stored;
+        EndWithoutStore();
+        return;
     }
     if (m_storedFrames <= 0) {
         m_state.Reviewing = false;
@@ -339,6 +358,17 @@ void ScanSession::StopSession()
     }
     slider.Max = m_storedFrames - 1;
     BeginReview();
+}
+
+void ScanSession::EndWithoutStore()
+{
+    // Frames that could not be stored are lost, and a store with frames missing is no session
+    // to review or compile: the session ends here. Written frames stay on disc until the next
+    // Initialize; the buffers hold nothing the program can still write.
+    FreeFrameBuffers(m_buffers);
+    m_state.Reviewing = false;
+    m_state.SessionStopped = false;
+    m_host.ShowStatus(1, " Scan Session Stopped. Scan Frames Not Stored");
 }
 
 void ScanSession::BeginReview()
@@ -466,7 +496,7 @@ bool ScanSession::StoreFrame(const FrameBitmap& frame)
     if (m_onDisc) {
         const Status saved = SaveCapturedFrame(frame, m_frameFormat, m_state.DataRoot, n);
         if (!saved.ok)
-            m_host.ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
+            StoreFailed(n, saved.message);
         return saved.ok;
     }
     if (n >= m_state.FrameCapacity) {
@@ -474,6 +504,18 @@ bool ScanSession::StoreFrame(const FrameBitmap& frame)
         return false;
     }
     return StoreFrameInBuffer(m_buffers, m_frameFormat, n, frame);
+}
+
+void ScanSession::StoreFailed(int32_t n, const std::string& reason)
+{
+    // The next frame would meet the same full or read-only disc: the session stops here as Stop
+    // stops it, with the laser and the lamp off and the frames stored so far kept.
+    m_host.SetFrameDelivery(false);
+    m_host.ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
+    m_host.Messages().ShowMessage("Scan Session Stopped. Scan Frame " + Num(n) +
+                                      " Could Not be Stored. " + reason,
+                                  MessageIcon::Warning);
+    StopSession();
 }
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)

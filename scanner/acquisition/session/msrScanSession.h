@@ -153,12 +153,16 @@ private:
     void SwitchOutputsOff();
     void SendOutputs();
     bool StoreFrame(const FrameBitmap& frame);
+    // A frame could not be written to the store: the session stops with a box saying why.
+    void StoreFailed(int32_t n, const std::string& reason);
     void AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame);
     bool FrameLimitReached();
     void CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame);
     bool StackFilterTakes(const ProcessSettings& ps, FrameBitmap& frame);
     void StepTurntable(const ProcessSettings& ps);
     void BeginReview();
+    // The frame store could not take every frame: no review, no compile.
+    void EndWithoutStore();
     bool MarkersUsable();
     bool CompileFrames(const ProcessSettings& ps);
     bool WriteResult(const ProcessSettings& ps);

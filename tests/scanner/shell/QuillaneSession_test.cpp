@@ -36,6 +36,7 @@
 #include "tests/scanner/rigsim/StepPacer.h"
 #include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/SmallFileSystem.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -375,6 +376,45 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
     EXPECT_FALSE(h.board.LaserOn());
     EXPECT_FALSE(h.board.LampOn());
     EXPECT_EQ(StoredFrameNumbers(h.DataRoot()), std::vector<int32_t>{});
+}
+
+// The frames folder fills up in the middle of a Hard Disc turn: the session stops at the frame
+// that did not fit, with the laser off and a box saying why, instead of trying that frame again
+// for ever; no frame name is left holding an empty file.
+TEST_F(QuillaneSession, AFullFramesFolderStopsTheSessionWithABox)
+{
+    // Room for the trial frame and about a dozen 640 x 480 bitmaps.
+    SmallFileSystem disc(h.DataRoot() + "frames", 12u << 20);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    Choose(kGeometryScan, true);
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
+    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ScannerState& state = h.form->State();
+    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    h.messages.entries.clear();
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return !state.Capturing; }, 30000))
+        << "still capturing at frame " << state.FrameCounter;
+
+    const int32_t stored = state.FrameCounter;
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kSteps);
+    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(h.board.LaserOn());
+    EXPECT_FALSE(h.board.LampOn());
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.Texts()[0], "Scan Session Stopped. Scan Frame " + std::to_string(stored) +
+                                         " Could Not be Stored. Cannot write " +
+                                         StoredFramePath(h.DataRoot(), stored).string() +
+                                         ": No space left on device.");
+    for (const auto& entry : std::filesystem::directory_iterator(h.DataRoot() + "frames")) {
+        EXPECT_GT(entry.file_size(), 0u) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+    }
 }
 
 } // namespace
