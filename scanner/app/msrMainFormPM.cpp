@@ -350,6 +350,10 @@ void TmsrMainForm::FormShow()
     m_state.FrameWidth = 640;
     m_state.FrameHeight = 480;
     SetPriority(ProcessPriority::Normal);
+    // The priority text takes panel 2; a settings file that failed at start-up matters more.
+    if (!m_startSettingsFailure.empty())
+        ShowStatus(2, ToQString(" " + m_startSettingsFailure));
+    m_shown = true;
     setWindowTitle(kScannerCaption);
     m_state.LiveVideoOn = m_state.SecondCameraOn = m_state.PlayerOpen = false;
     m_state.PlayerPaused = m_state.Recording = m_state.FoldVideoOn = false;
@@ -800,6 +804,13 @@ void TmsrMainForm::ShowStatus(int panel, const QString& text)
     label->setText(text);
     label->repaint();
     emit PanelTextChanged(panel, text);
+}
+
+void TmsrMainForm::ShowSettingsFailure(const std::string& reason)
+{
+    ShowStatus(2, ToQString(" " + reason));
+    if (!m_shown && m_startSettingsFailure.empty())
+        m_startSettingsFailure = reason;
 }
 
 QString TmsrMainForm::PanelText(int panel) const

@@ -139,6 +139,7 @@ public:
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
+    void ShowSettingsFailure(const std::string& reason) override;
     void ReportPaintErrors(const std::vector<std::string>& errors) override;
     QWidget* ViewPanel() override { return Panel1; }
     ScannerState& State() override { return m_state; }
@@ -236,9 +237,11 @@ private:
     shared::ProcessPriority m_priority = shared::ProcessPriority::Normal;
     QString m_priorityRefusal;
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
-    bool m_closing = false;     // FormClose ran: resizes change nothing any more
-    bool m_shutDown = false;    // ShutDownScanner ran
-    bool m_terminating = false; // the shutdown answers a termination request
+    bool m_closing = false;             // FormClose ran: resizes change nothing any more
+    bool m_shown = false;               // FormShow ran
+    std::string m_startSettingsFailure; // the first settings failure before FormShow
+    bool m_shutDown = false;            // ShutDownScanner ran
+    bool m_terminating = false;         // the shutdown answers a termination request
     std::unique_ptr<TmsrMainReview> m_review;
     std::unique_ptr<TmsrMainVideo> m_video; // the video's screen
     std::unique_ptr<TmsrMainFiles> m_files; // the files' screen

@@ -113,6 +113,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     processServices.showStatus = [form](int panel, const std::string& text) {
         form->ShowStatus(panel, QString::fromStdString(text));
     };
+    processServices.loadFailed = [form](const std::string& reason) {
+        form->ShowSettingsFailure(reason);
+    };
     auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));
@@ -136,6 +139,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     deviceServices.port = setup.port;
     deviceServices.clock = setup.clock;
     deviceServices.dataRoot = dataRoot;
+    deviceServices.loadFailed = [form](const std::string& reason) {
+        form->ShowSettingsFailure(reason);
+    };
     auto device = std::make_unique<TpciPCControlSettingsForm>(deviceServices, parent);
     TpciPCControlSettingsForm* deviceForm = device.get();
     w.deviceSettings = Keep(std::move(device));

@@ -55,6 +55,7 @@ Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSetting
         s.ScanResolution = ReadIntLine(in);
         s.StackFilter = ReadIntLine(in);
         s.FrameFormat = ReadIntLine(in);
+        RequireLastValue(in, 8);
         s.ScanKind = ReadIntLine(in);
     } catch (const TextReadError& e) {
         return Status::Fail(e.what());

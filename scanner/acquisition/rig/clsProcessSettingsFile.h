@@ -29,10 +29,9 @@ ProcessSettings DefaultProcessSettingsValues();
 // 1..3 and ScanKind 1..3. A missing or damaged file leaves zeros, which Initialize refuses.
 bool ProcessSettingsUsable(const ProcessSettings& settings);
 
-// Reads the file into `out`. A Boolean line is true only when it reads exactly "TRUE"; a file
-// shorter than eight lines gives 0 or false for the rest. Fails, leaving `out` unchanged, when
-// the file cannot be opened or a number line holds anything but an integer (the message names
-// the file and the line).
+// Reads the file into `out`. A Boolean line is true only when it reads exactly "TRUE". Fails,
+// leaving `out` unchanged, when the file cannot be opened, a number line holds anything but an
+// integer, or the file ends before its eighth line (the message names the file and the line).
 common::Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSettings& out);
 
 // Replaces the file with the eight lines of `settings`; the old file stays as it was on failure.

@@ -39,6 +39,7 @@ Status ReadMotorSettingsFile(const std::filesystem::path& path, MotorSettings& o
         s.ParallelClockwise = ReadBooleanLine(in);
         s.UsbStepRate = ReadIntLine(in);
         s.UsbClockwise = ReadBooleanLine(in);
+        RequireLastValue(in, 9);
         s.SettleTimeMs = ReadIntLine(in);
     } catch (const TextReadError& e) {
         return Status::Fail(e.what());

@@ -25,10 +25,9 @@ struct MotorSettings {
 // eighth steps of a 0.9° motor, both step rates 50, clockwise, 100 ms settle time.
 MotorSettings DefaultMotorSettingsValues();
 
-// Reads the file into `out`. A Boolean line is true only when it reads exactly "TRUE"; a file
-// shorter than nine lines gives 0 or false for the rest. Fails, leaving `out` unchanged, when
-// the file cannot be opened or a number line holds anything but a number (the message names the
-// file and the line).
+// Reads the file into `out`. A Boolean line is true only when it reads exactly "TRUE". Fails,
+// leaving `out` unchanged, when the file cannot be opened, a number line holds anything but a
+// number, or the file ends before its ninth line (the message names the file and the line).
 common::Status ReadMotorSettingsFile(const std::filesystem::path& path, MotorSettings& out);
 
 // Replaces the file with the nine lines of `settings`; the old file stays as it was on failure.

@@ -101,7 +101,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
                                                  QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
       m_availableMemoryBytes(services.availableMemoryBytes), m_showStatus(services.showStatus),
-      m_deviceForm(deviceForm)
+      m_loadFailed(services.loadFailed), m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -385,8 +385,10 @@ void TclsProcessSettingsForm::ValidateScanResolution()
 void TclsProcessSettingsForm::LoadProcessSettings()
 {
     ProcessSettings s;
-    if (!ReadProcessSettingsFile(DataRoot + "settings/ps", s).ok) {
+    if (const Status read = ReadProcessSettingsFile(DataRoot + "settings/ps", s); !read.ok) {
         m_messages.ShowMessage("Process Settings File Loading Failed", MessageIcon::Warning);
+        if (m_loadFailed)
+            m_loadFailed(read.message);
         return;
     }
     Settings = s;

@@ -33,6 +33,8 @@ struct ProcessSettingsServices {
     std::string dataRoot;
     // The main window's status panel `panel` shows `text`; empty: shown nowhere.
     std::function<void(int panel, const std::string& text)> showStatus;
+    // "settings/ps" failed to load for `reason` (the file and why); empty: said nowhere else.
+    std::function<void(const std::string& reason)> loadFailed;
 };
 
 // "Process Settings": the choices that shape a scan session (PC control and its interface, the
@@ -75,7 +77,8 @@ public:
     void Button1Click();
 
     // Reads "settings/ps" into `Settings` and the controls. A file that cannot be read (missing
-    // or damaged) shows "Process Settings File Loading Failed" and changes nothing.
+    // or damaged) shows "Process Settings File Loading Failed", passes the reason on and changes
+    // nothing.
     void LoadProcessSettings();
     // Takes the values from the controls (a combo box without a selected item keeps its value)
     // and rewrites "settings/ps"; a failure shows "Process Settings File Saving Failed".
@@ -126,6 +129,7 @@ private:
     common::MessageSink& m_messages;
     std::function<int64_t()> m_availableMemoryBytes;
     std::function<void(int, const std::string&)> m_showStatus;
+    std::function<void(const std::string&)> m_loadFailed;
     TpciPCControlSettingsForm* m_deviceForm;
 };
 

@@ -86,7 +86,8 @@ const char* StepAngleText(int StepAngleSteps)
 TpciPCControlSettingsForm::TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
                                                      QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
-      m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
+      m_loadFailed(services.loadFailed), m_board(*services.board), m_port(*services.port),
+      m_clock(*services.clock)
 {
     setObjectName("pciPCControlSettingsForm");
     setWindowTitle("Device Interface Settings");
@@ -436,7 +437,7 @@ void TpciPCControlSettingsForm::LoadMotorSettings()
     s.UsbStepRate = TrackBar2->value();
     s.UsbClockwise = Rig.UsbClockwise;
     s.SettleTimeMs = SettleTimeMs;
-    if (ReadMotorSettingsFile(DataRoot + "settings/mc", s).ok) {
+    if (const Status read = ReadMotorSettingsFile(DataRoot + "settings/mc", s); read.ok) {
         Rig.PortAddress = s.PortAddress;
         Rig.DriveRatio = s.DriveRatio;
         Rig.StepMode = s.StepMode;
@@ -446,6 +447,8 @@ void TpciPCControlSettingsForm::LoadMotorSettings()
         SettleTimeMs = s.SettleTimeMs;
     } else {
         Label1->setText(kLoadFailed);
+        if (m_loadFailed)
+            m_loadFailed(read.message);
     }
 
     if (const int lpt = LptForAddress(Rig.PortAddress); lpt != 0) {

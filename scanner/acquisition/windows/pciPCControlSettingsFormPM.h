@@ -36,6 +36,8 @@ struct DeviceInterfaceServices {
     // The data root with a trailing '/'; empty: chosen at creation the way every program
     // chooses it.
     std::string dataRoot;
+    // "settings/mc" failed to load for `reason` (the file and why); empty: said nowhere else.
+    std::function<void(const std::string& reason)> loadFailed;
 };
 
 // "Device Interface Settings": the rig's motor and interface settings (parallel port and USB
@@ -73,8 +75,9 @@ public:
     void CheckBox1Click();
 
     // Reads "settings/mc" into the rig and the controls. A file that cannot be read (missing or
-    // damaged) shows "Settings File Loading Failed" in the Parallel Port page's status and
-    // leaves the values as they were; the controls still follow them.
+    // damaged) shows "Settings File Loading Failed" in the Parallel Port page's status, passes
+    // the reason on (that page is hidden) and leaves the values as they were; the controls
+    // still follow them.
     void LoadMotorSettings();
     // Takes the window's values and rewrites "settings/mc". A drive ratio box that holds no
     // accepted ratio gets the accepted one back and that is saved. A failed write shows
@@ -159,6 +162,7 @@ private:
     std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
 
     common::MessageSink& m_messages;
+    std::function<void(const std::string&)> m_loadFailed;
     platform::IoBoard& m_board;
     platform::ParallelPort& m_port;
     RigClock& m_clock;

@@ -52,7 +52,8 @@ TEST(ProcessSettingsFile, RoundTripsEveryValue)
 TEST(ReadProcessSettingsFile, OnlyExactTrueIsTrueAndLfLinesRead)
 {
     TempDir dir;
-    WriteFileBytes(dir / "ps", "True\nTRUE\n TRUE\n256\n400\n-1\n2\n1\n");
+    // The last line may end without a line end.
+    WriteFileBytes(dir / "ps", "True\nTRUE\n TRUE\n256\n400\n-1\n2\n1");
     ProcessSettings read;
     ASSERT_TRUE(ReadProcessSettingsFile(dir / "ps", read).ok);
     EXPECT_FALSE(read.PcControl);
@@ -60,6 +61,7 @@ TEST(ReadProcessSettingsFile, OnlyExactTrueIsTrueAndLfLinesRead)
     EXPECT_FALSE(read.BufferOnDisc) << "a leading blank";
     EXPECT_EQ(read.StackFilter, -1);
     EXPECT_EQ(read.FrameFormat, 2);
+    EXPECT_EQ(read.ScanKind, 1);
 }
 
 struct BadFileCase {
@@ -86,24 +88,19 @@ TEST_P(ReadProcessSettingsFailure, LeavesTheValuesAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadProcessSettingsFailure,
-    ::testing::Values(BadFileCase{"Missing", nullptr, "ps"},
-                      BadFileCase{"TextForMemory", "TRUE\r\nFALSE\r\nTRUE\r\nlots\r\n", "line 4"},
-                      BadFileCase{"RealForResolution", "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800.5\r\n",
-                                  "line 5"}),
+    ::testing::Values(
+        BadFileCase{"Missing", nullptr, "ps"},
+        BadFileCase{"TextForMemory", "TRUE\r\nFALSE\r\nTRUE\r\nlots\r\n", "line 4"},
+        BadFileCase{"RealForResolution", "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800.5\r\n", "line 5"},
+        // The programs write the file whole: an empty or cut one is damaged.
+        BadFileCase{"Empty", "", "is empty"},
+        BadFileCase{"CutAfterFiveLines", "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n",
+                    "holds 5 lines; 8 expected."},
+        BadFileCase{"CutBeforeTheLastLine", "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n",
+                    "holds 7 lines; 8 expected."}),
     [](const ::testing::TestParamInfo<BadFileCase>& param) {
         return std::string(param.param.name);
     });
-
-TEST(ReadProcessSettingsFile, AShortFileLeavesZerosThatASessionRefuses)
-{
-    TempDir dir;
-    WriteFileBytes(dir / "ps", "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n");
-    ProcessSettings read;
-    ASSERT_TRUE(ReadProcessSettingsFile(dir / "ps", read).ok);
-    EXPECT_EQ(read.StackFilter, 0);
-    EXPECT_EQ(read.FrameFormat, 0);
-    EXPECT_FALSE(ProcessSettingsUsable(read));
-}
 
 struct UsableCase {
     int scanResolution;

@@ -76,18 +76,6 @@ TEST(ReadMotorSettingsFile, OnlyExactTrueIsTrue)
     EXPECT_EQ(read.SettleTimeMs, 30);
 }
 
-TEST(ReadMotorSettingsFile, AShortFileGivesZerosForTheRest)
-{
-    TempDir dir;
-    WriteFileBytes(dir / "mc", "888\r\n 1.00000000000000E+0000\r\n");
-    MotorSettings read = DefaultMotorSettingsValues();
-    ASSERT_TRUE(ReadMotorSettingsFile(dir / "mc", read).ok);
-    EXPECT_EQ(read.PortAddress, 888);
-    EXPECT_EQ(read.StepMode, 0);
-    EXPECT_FALSE(read.UsbClockwise);
-    EXPECT_EQ(read.SettleTimeMs, 0);
-}
-
 struct BadFileCase {
     const char* name;
     const char* bytes; // nullptr: no file at all
@@ -117,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"TextForARatio", "888\r\nabc\r\n8\r\n", "line 2"},
                       BadFileCase{"RealForAnInteger", "888\r\n1\r\n8.5\r\n", "line 3"},
                       BadFileCase{"BooleanWhereARateBelongs", "888\r\n1\r\n8\r\n400\r\nTRUE\r\n",
-                                  "line 5"}),
+                                  "line 5"},
+                      // The programs write the file whole: an empty or cut one is damaged.
+                      BadFileCase{"Empty", "", "is empty"},
+                      BadFileCase{"CutAfterTheRatio", "888\r\n 1.00000000000000E+0000\r\n",
+                                  "holds 2 lines; 9 expected."}),
     [](const ::testing::TestParamInfo<BadFileCase>& param) {
         return std::string(param.param.name);
     });

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -148,6 +149,63 @@ TEST(ScannerStartUp, RemovesTheInstallersFolderPlaceholders)
     for (const char* folder : {"video", "frames", "models", "update", "scans"})
         EXPECT_FALSE(std::filesystem::exists(h.temp / "root" / folder / "NoFile")) << folder;
 }
+
+// A settings file the rig windows cannot load: the Process Settings file keeps its box, the
+// motor file its hidden label, and both say which file failed and why in status panel 2, where
+// start-up's own texts do not cover it.
+struct SettingsFailureCase {
+    const char* name;
+    const char* file;  // in "settings/"
+    const char* bytes; // nullptr: no file at all
+    const char* reason;
+    bool boxShown;
+};
+
+void PrintTo(const SettingsFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SettingsFailureCase kSettingsFailureCases[] = {
+    {"EmptyProcessSettings", "ps", "", "settings/ps is empty.", true},
+    {"CutProcessSettings", "ps", "TRUE\r\nFALSE\r\n", "settings/ps holds 2 lines; 8 expected.",
+     true},
+    {"MissingProcessSettings", "ps", nullptr, "settings/ps", true},
+    {"DamagedMotorSettings", "mc", "888\r\nratio\r\n", "\"ratio\" on line 2 of ", false},
+    {"EmptyMotorSettings", "mc", "", "settings/mc is empty.", false},
+};
+
+class ScannerSettingsFailure : public ::testing::TestWithParam<SettingsFailureCase> {};
+
+TEST_P(ScannerSettingsFailure, NamesTheFileAndTheReasonInTheStatusBar)
+{
+    const SettingsFailureCase c = GetParam();
+    ScannerHarness h;
+    const std::filesystem::path file = h.temp / "root/settings" / c.file;
+    std::filesystem::remove(file);
+    if (c.bytes != nullptr)
+        WriteFileBytes(file, c.bytes);
+    h.Create();
+    h.form->show();
+    QApplication::processEvents();
+
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find(c.reason), std::string::npos) << panel;
+    EXPECT_NE(panel.find(h.DataRoot()), std::string::npos) << "the whole path: " << panel;
+    const bool boxShown =
+        std::any_of(h.messages.entries.begin(), h.messages.entries.end(), [](const auto& entry) {
+            return entry.text == "Process Settings File Loading Failed";
+        });
+    EXPECT_EQ(boxShown, c.boxShown);
+    if (c.bytes != nullptr) {
+        EXPECT_EQ(ReadFileBytes(file), c.bytes) << "a failed load leaves the file alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSettingsFailureCases),
+                         [](const ::testing::TestParamInfo<SettingsFailureCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // What a write killed half-way left in the data root: removed at a start when no other writer
 // of the data root runs, kept while one may still be writing it. Files only named alike stay.
