@@ -145,7 +145,7 @@ int RunIdle(const char* file)
         std::fprintf(stderr, "%s\n", made.message.c_str());
         return 1;
     }
-    const Status built = BuildFromScan(store, file, messages, {}, state.measures);
+    const Status built = ShowBox(messages, BuildFromScan(store, file, {}, state.measures));
     if (!built.ok) {
         std::fprintf(stderr, "%s\n", built.message.c_str());
         return 1;
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     view.RepaintTimer().stop();
 
     const Clock::time_point start = Clock::now();
-    const Status built = BuildFromScan(store, argv[1], messages, {}, state.measures);
+    const Status built = ShowBox(messages, BuildFromScan(store, argv[1], {}, state.measures));
     const Clock::time_point builtAt = Clock::now();
     if (!built.ok) {
         std::fprintf(stderr, "%s\n", built.message.c_str());

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bench/BenchArguments.h"
-#include "common/MessageSink.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/compute/msrScanCompile.h"
@@ -20,14 +19,6 @@ constexpr const char* kUsage =
     "usage: scanbench compile FRAMES_DIR --angle A --center C --level T [--start S] [--stop E] "
     "[--kind geometry|contour|texture] [--orientation none|cw|ccw] "
     "[--aoi LEFT,TOP,RIGHT,BOTTOM] [--threads N] --out FILE";
-
-// The compile's boxes have nowhere to go here; the returned status carries the reason.
-class SilentMessages : public MessageSink {
-public:
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
-    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
-};
 
 bool ParseAoi(const std::string& text, AreaOfInterest& aoi)
 {
@@ -132,8 +123,7 @@ int RunCompile(const BenchArguments& args)
         rsd.CenterMark = settings.CenterMark;
         rsd.StartMarker = job.StartMarker;
         rsd.StopMarker = job.StopMarker;
-        SilentMessages messages;
-        if (Status written = WriteRsdFile(store, rsd, *out, messages); !written.ok)
+        if (Status written = WriteRsdFile(store, rsd, *out); !written.ok)
             return Fail(written.message);
     }
     const double ms =

@@ -53,8 +53,8 @@ int RunPreview(const BenchArguments& args)
         stepStart = now;
     };
     const Clock::time_point start = Clock::now();
-    const Status built = BuildFromScan(store, args.positional[0], messages, calls, measures,
-                                       static_cast<unsigned>(threads));
+    const Status built = ShowBox(messages, BuildFromScan(store, args.positional[0], calls, measures,
+                                                         static_cast<unsigned>(threads)));
     const Clock::time_point end = Clock::now();
     if (!built.ok)
         return Fail("the preview was not built: " + built.message);

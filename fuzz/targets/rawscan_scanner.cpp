@@ -37,15 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::filesystem::path file =
         fuzz::WriteScratchFile("scan.rsd", fuzz::BytesOf(data, size));
-    fuzz::QuietMessages messages;
 
     ScannerStore store = StoreBefore();
     const std::string before = HeaderText(store.header);
-    const common::Status loaded = LoadRawScan(store, file, messages);
+    const common::Status loaded = LoadRawScan(store, file);
     if (!loaded.ok) {
         FUZZ_CHECK(HeaderText(store.header) == before, loaded.message);
         FUZZ_CHECK(!store.PointGridAllocated, loaded.message);
-        FUZZ_CHECK(messages.last == loaded.message, loaded.message);
+        FUZZ_CHECK(!loaded.message.empty(), "a refusal without the text of its box");
     } else {
         const ScannerHeader& h = store.header;
         FUZZ_CHECK(h.RowCount >= 1 && h.RowCount <= kMaxRsdImageSide, HeaderText(h));
@@ -54,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
         ScannerStore preview;
         PreviewMeasures measures;
-        const common::Status built = BuildFromScan(preview, file, messages, {}, measures, 2);
-        FUZZ_CHECK(built.ok || !built.message.empty(), "a failed preview without a reason");
+        const BoxStatus built = BuildFromScan(preview, file, {}, measures, 2);
+        FUZZ_CHECK(built.ok() || (!built.status.message.empty() && !built.box.empty()),
+                   "a failed preview without a reason or a box");
         FUZZ_CHECK(measures.ModelSizeX >= 0, std::to_string(measures.ModelSizeX));
     }
 
     ScannerStore counted = StoreBefore();
-    const common::Status info = ReadRawScanInfo(counted, file, messages);
+    const common::Status info = ReadRawScanInfo(counted, file);
     if (!info.ok)
         FUZZ_CHECK(HeaderText(counted.header) == before, info.message);
     return 0;

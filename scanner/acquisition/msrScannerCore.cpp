@@ -92,8 +92,8 @@ void ScannerCore::DetachVideo()
 Status ScannerCore::BuildPreviewFromScan(const std::filesystem::path& file,
                                          const PreviewRoadCalls& calls, PreviewMeasures& measures)
 {
-    return scanner::BuildFromScan(m_preview, file, m_screen->Messages(), calls, measures,
-                                  m_threads);
+    return ShowBox(m_screen->Messages(),
+                   scanner::BuildFromScan(m_preview, file, calls, measures, m_threads));
 }
 
 Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
@@ -104,8 +104,9 @@ Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
     m_preview.header = compiled.header;
     m_preview.grid = compiled.grid;
     m_preview.PointGridAllocated = compiled.PointGridAllocated;
-    return scanner::BuildFromCompiledScan(m_preview, m_state.DataRoot, m_screen->Messages(), calls,
-                                          measures, m_threads);
+    return ShowBox(
+        m_screen->Messages(),
+        scanner::BuildFromCompiledScan(m_preview, m_state.DataRoot, calls, measures, m_threads));
 }
 
 void ScannerCore::FreePreviewModel()

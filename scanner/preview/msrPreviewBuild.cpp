@@ -2,8 +2,8 @@
 
 #include <new>
 #include <system_error>
+#include <utility>
 
-#include "common/MessageSink.h"
 #include "scanner/acquisition/compute/msrBuild3DDataPM.h"
 #include "scanner/acquisition/compute/msrPatchDataPM.h"
 #include "scanner/acquisition/compute/msrPreSmoothDataPM.h"
@@ -90,19 +90,17 @@ template <class Work> Status Guarded(Work&& work)
     }
 }
 
-Status Failed(ScannerStore& store, MessageSink& messages, const char* box, Status reason)
+BoxStatus Failed(ScannerStore& store, const char* box, Status reason)
 {
     // No half-built model stays behind for the view to draw.
     FreeModel(store);
-    messages.ShowMessage(box, MessageIcon::Warning);
-    return reason;
+    return BoxStatus::Fail(box, MessageIcon::Warning, std::move(reason));
 }
 
 } // namespace
 
-Status BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
-                     MessageSink& messages, const PreviewRoadCalls& calls,
-                     PreviewMeasures& measures, unsigned threads)
+BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
+                        const PreviewRoadCalls& calls, PreviewMeasures& measures, unsigned threads)
 {
     measures = {};
     FreePointGrid(store);
@@ -110,37 +108,35 @@ Status BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
     Call(calls.status, " Loading RSD File  ");
     bool refused = false;
     Status loaded = Guarded([&] {
-        Status s = LoadRawScan(store, fileName, messages);
+        Status s = LoadRawScan(store, fileName);
         refused = !s.ok;
         return s;
     });
     if (refused) {
-        // LoadRawScan showed its own box and left no grid: the road ends here.
+        // The refusal is the box, and no grid is left: the road ends here.
         FreePointGrid(store);
-        return loaded;
+        return BoxStatus::Fail(loaded.message, MessageIcon::Warning);
     }
     if (!loaded.ok)
-        return Failed(store, messages, kScanPreviewFailedText, loaded);
+        return Failed(store, kScanPreviewFailedText, loaded);
     for (const RoadStep& step : GeometrySteps(store, calls, measures, threads)) {
         Call(calls.status, step.status);
         Status done = Guarded(step.run);
         if (!done.ok)
-            return Failed(store, messages, kScanPreviewFailedText, done);
+            return Failed(store, kScanPreviewFailedText, done);
     }
     Call(calls.status, " Build Completed ");
-    return Status::Ok();
+    return BoxStatus::Ok();
 }
 
-Status BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
-                             MessageSink& messages, const PreviewRoadCalls& calls,
-                             PreviewMeasures& measures, unsigned threads)
+BoxStatus BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
+                                const PreviewRoadCalls& calls, PreviewMeasures& measures,
+                                unsigned threads)
 {
     measures = {};
     std::error_code error;
-    if (!std::filesystem::exists(dataRoot / "data" / "slm", error)) {
-        messages.ShowMessage(kCompiledDataMissingText, MessageIcon::Warning);
-        return Status::Fail(kCompiledDataMissingText);
-    }
+    if (!std::filesystem::exists(dataRoot / "data" / "slm", error))
+        return BoxStatus::Fail(kCompiledDataMissingText, MessageIcon::Warning);
     auto progress = [&calls](const std::string& caption, const std::string& step, int percent) {
         if (calls.progress)
             calls.progress(caption, step, percent);
@@ -152,7 +148,7 @@ Status BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& d
     progress("Preview Scan Build", "Preview Scan Build Started", 0);
     if (!store.PointGridAllocated) {
         close();
-        return Failed(store, messages, kCompiledPreviewFailedText,
+        return Failed(store, kCompiledPreviewFailedText,
                       Status::Fail("No compiled scan is in memory."));
     }
     for (const RoadStep& step : GeometrySteps(store, calls, measures, threads)) {
@@ -161,13 +157,13 @@ Status BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& d
         Status done = Guarded(step.run);
         if (!done.ok) {
             close();
-            return Failed(store, messages, kCompiledPreviewFailedText, done);
+            return Failed(store, kCompiledPreviewFailedText, done);
         }
     }
     Call(calls.status, " Preview Build Completed ");
     progress("Preview Scan Build Progress", "Preview Build Completed", 100);
     close();
-    return Status::Ok();
+    return BoxStatus::Ok();
 }
 
 } // namespace scanner

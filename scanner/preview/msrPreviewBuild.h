@@ -5,13 +5,9 @@
 #include <string>
 
 #include "common/ParallelFor.h"
-#include "common/Status.h"
+#include "scanner/acquisition/compute/msrBoxStatus.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
-
-namespace common {
-class MessageSink;
-}
 
 namespace scanner {
 
@@ -19,7 +15,8 @@ namespace scanner {
 // from the grid a compile just filled. Both run the preview geometry in the same order
 // (PatchData, PreSmooth with the 3-point passes only, Build3DData, Triangulate, CenterModel,
 // ComputeFaceNormals) and then hand the model to the view. They run on the calling thread and
-// report each step before running it.
+// report each step before running it. A failed road returns the one box the caller shows, after
+// everything the road itself showed.
 
 // The boxes of the roads.
 inline constexpr const char* kScanPreviewFailedText = "Preview 3D Model of RSD File Failed";
@@ -45,27 +42,28 @@ struct PreviewRoadCalls {
 // Areas  ", " Smoothing Data ", " Building 3D Data ", " Triangulating 3D Data ", " Reseting Model
 // Around Origin ", " Setting Surface Normals ", then " Setting Up Graphics Mode " and " Preparing
 // to Display 3D Model " with the calls of the same names, and " Build Completed ".
-// A file LoadRawScan refuses ends the road after its own box: nothing runs on the freed grid.
-// Any other failure (a scan without triangles among them) shows kScanPreviewFailedText
-// (warning) and frees the list, so no half-built model is shown. On failure the caller restores
-// its logo scene. `measures` receives the centring's measures. `store` is in/out.
-common::Status BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
-                             common::MessageSink& messages, const PreviewRoadCalls& calls,
-                             PreviewMeasures& measures, unsigned threads = common::kAllCores);
+// A file LoadRawScan refuses ends the road with LoadRawScan's text as the box (warning): nothing
+// runs on the freed grid. Any other failure (a scan without triangles among them) frees the list,
+// so no half-built model is shown, and has the box kScanPreviewFailedText (warning). On failure
+// the caller restores its logo scene. `measures` receives the centring's measures. `store` is
+// in/out.
+BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
+                        const PreviewRoadCalls& calls, PreviewMeasures& measures,
+                        unsigned threads = common::kAllCores);
 
 // Builds the preview of the grid a compile left in `store`. Without the compiled scan's file
-// (`dataRoot` / "data/slm") it shows kCompiledDataMissingText (warning) and does nothing else.
+// (`dataRoot` / "data/slm") it fails with the box kCompiledDataMissingText (warning) and does
+// nothing else.
 // Otherwise it opens the progress window ("Preview Scan Build", "Preview Scan Build Started", 0)
 // and runs each step after status panel 1 and the progress window ("Preview Scan Build
 // Progress", step, percent) named it: Patching Open Areas 10, Smoothing Data 20, Building 3D
 // Data 30, Triangulating 3D Data 40, Reseting Model Around Origin 50, Setting Surface Normals 60,
 // Setting Up Graphics Mode 70, Preparing to Display 3D Model 85, Preview Build Completed 100;
 // then it closes the progress window. A grid that is not there, a failed step or a scan without
-// triangles shows kCompiledPreviewFailedText (warning), frees the list and closes the progress
-// window. `store` is in/out.
-common::Status BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
-                                     common::MessageSink& messages, const PreviewRoadCalls& calls,
-                                     PreviewMeasures& measures,
-                                     unsigned threads = common::kAllCores);
+// triangles frees the list, closes the progress window and fails with the box
+// kCompiledPreviewFailedText (warning). `store` is in/out.
+BoxStatus BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
+                                const PreviewRoadCalls& calls, PreviewMeasures& measures,
+                                unsigned threads = common::kAllCores);
 
 } // namespace scanner

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "common/PrintableText.h"
 #include "common/RawScanFormat.h"
@@ -22,7 +21,7 @@ constexpr const char* kOpenFailedText = "Opening of cas RSD file Failed";
 constexpr const char* kVersionText = "RSD File Version Not Supported";
 constexpr const char* kInfoFailedText = "RSD File Info Retrieval Failed";
 
-// A refusal inside the reader; turned into a box and a Status at the public routine.
+// A refusal inside the reader; turned into a Status at the public routine.
 struct RsdRefusal {
     std::string message;
 };
@@ -38,12 +37,6 @@ void CheckRange(const TextReader& in, const char* field, int64_t value, int64_t 
         Refuse("The header of " + in.Name() + " gives " + field + " " + std::to_string(value) +
                "; it must lie between " + std::to_string(low) + " and " + std::to_string(high) +
                ".");
-}
-
-Status ShowFailure(MessageSink& messages, std::string text)
-{
-    messages.ShowMessage(text, MessageIcon::Warning);
-    return Status::Fail(std::move(text));
 }
 
 // Calls take(value, row, frame, line) for each data line up to the end of the text. Empty lines
@@ -67,19 +60,17 @@ template <class Take> void ReadDataLines(TextReader& in, Take take)
 } // namespace
 
 Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
-                    const std::filesystem::path& target, MessageSink& messages)
+                    const std::filesystem::path& target)
 {
     const int32_t frameCount = settings.StopMarker - settings.StartMarker;
     const int32_t rowCount = std::max(settings.FrameWidth, settings.FrameHeight);
     if (frameCount < 0 || frameCount > kMaxScannerFrames) {
-        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
         return Status::Fail("Cannot write " + target.string() + ": a scan of " +
                             std::to_string(frameCount) + " frames lies outside 0 to " +
                             std::to_string(kMaxScannerFrames) + ".");
     }
     if (settings.FrameWidth < 1 || settings.FrameWidth > kMaxRsdImageSide ||
         settings.FrameHeight < 1 || settings.FrameHeight > kMaxRsdImageSide) {
-        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
         return Status::Fail("Cannot write " + target.string() + ": a frame of " +
                             std::to_string(settings.FrameWidth) + " x " +
                             std::to_string(settings.FrameHeight) +
@@ -87,7 +78,6 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
                             std::to_string(kMaxRsdImageSide) + ".");
     }
     if (frameCount > store.grid.frames || rowCount > store.grid.rows) {
-        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
         return Status::Fail("Cannot write " + target.string() +
                             ": the point grid does not hold the frames and rows of the scan.");
     }
@@ -110,10 +100,8 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
     header.PointCount = points;
 
     TextWriter out;
-    if (Status opened = out.Open(target); !opened.ok) {
-        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
+    if (Status opened = out.Open(target); !opened.ok)
         return opened;
-    }
     RawScanHeaderFields fields;
     fields.ImageHeight = header.ImageHeight;
     fields.ImageWidth = header.ImageWidth;
@@ -130,25 +118,21 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
                 WriteRawScanPoint(out, column[j].X, j, i);
         }
     }
-    Status committed = out.Commit();
-    if (!committed.ok)
-        messages.ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
-    return committed;
+    return out.Commit();
 }
 
-Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
-                   MessageSink& messages)
+Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName)
 {
     TextReader in;
     if (!in.Open(fileName).ok)
-        return ShowFailure(messages, kOpenFailedText);
+        return Status::Fail(kOpenFailedText);
     if (LooksBinary(in.Text()))
-        return ShowFailure(messages, NotRawScanFileText(in.Name()));
+        return Status::Fail(NotRawScanFileText(in.Name()));
     try {
         ScannerHeader header = store.header;
         header.ScanType = in.ReadInt();
         if (header.ScanType != 2)
-            return ShowFailure(messages, kVersionText);
+            return Status::Fail(kVersionText);
         header.ImageHeight = in.ReadInt();
         header.ImageWidth = in.ReadInt();
         header.HeaderReserved = in.ReadInt();
@@ -207,18 +191,17 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
         store.PointGridAllocated = true;
         return Status::Ok();
     } catch (const TextReadError& e) {
-        return ShowFailure(messages, e.what());
+        return Status::Fail(e.what());
     } catch (const RsdRefusal& e) {
-        return ShowFailure(messages, e.message);
+        return Status::Fail(e.message);
     }
 }
 
-Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
-                       MessageSink& messages)
+Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName)
 {
     TextReader in;
     if (!in.Open(fileName).ok)
-        return ShowFailure(messages, kInfoFailedText);
+        return Status::Fail(kInfoFailedText);
     int32_t lines = 0;
     int32_t lastFrame = 0;
     try {
@@ -228,7 +211,7 @@ Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileNam
             lastFrame = frame;
         });
     } catch (const TextReadError& e) {
-        return ShowFailure(messages, e.what());
+        return Status::Fail(e.what());
     }
     store.header.PointCount = lines;
     // Widened: a damaged last line may name the largest int32 frame.

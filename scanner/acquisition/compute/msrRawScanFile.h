@@ -8,10 +8,6 @@
 #include "common/Status.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 
-namespace common {
-class MessageSink;
-}
-
 namespace scanner {
 
 // The scanner's side of the Raw Scan Data file (".rsd", version 2): the writer of the compiled
@@ -20,7 +16,7 @@ namespace scanner {
 // a header line "2 height width 0 angle centre frames points name" with one blank after each of
 // the first eight fields, then "value row frame" per stored point, lines ended by CR LF.
 
-// The box WriteRsdFile shows when the file cannot be written.
+// The box the caller shows when WriteRsdFile fails (warning).
 inline constexpr const char* kRsdWriteFailedText = "Scan Result Root File Buffering Failed";
 
 // What the writer takes from the compile and the video: the values of its header.
@@ -41,10 +37,10 @@ struct RsdWriteSettings {
 // points (kNothingValue) get no line. The target is replaced only when every byte was written.
 // Refuses a FrameCount outside 0..kMaxScannerFrames, a frame side outside 1..kMaxRsdImageSide
 // (the readers' limit), or frames or rows the grid does not hold, before touching the disk. On
-// failure shows kRsdWriteFailedText (warning) through `messages` and returns the reason, naming the
-// file; the old file stays as it was. `store.header` is in/out.
+// failure returns the reason, naming the file, for the caller to show under kRsdWriteFailedText;
+// the old file stays as it was. `store.header` is in/out.
 common::Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
-                            const std::filesystem::path& target, common::MessageSink& messages);
+                            const std::filesystem::path& target);
 
 // Limits a header must keep; anything beyond them is a damaged file.
 inline constexpr int32_t kMaxRsdImageSide = common::kMaxFrameSide; // either side of a frame
@@ -57,22 +53,20 @@ inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window
 // max(ImageHeight, ImageWidth); the grid is allocated and cleared for RowCount, and each data
 // line "value row frame" sets X of that point. After a short header ReadRawScanInfo's counts are
 // taken from the data lines.
-// Refused, with a box naming the file and the reason: a file that does not open ("Opening of cas
-// RSD file Failed"), a field that is not a number, ImageHeight or ImageWidth outside
-// 1..kMaxRsdImageSide, CameraAngle outside 1..kMaxRsdCameraAngle, CenterMark outside 0..RowCount,
-// FrameCount outside 1..kMaxScannerFrames, PointCount outside 0..FrameCount x RowCount, or a data
-// line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a short header) or a
-// row outside 0..RowCount-1, or giving a value beyond +-common::kMaxRawScanValue. Every box has
-// the warning icon. After a refusal the store is as it was; the returned Status carries the
-// box's text. Throws std::bad_alloc when memory runs out.
-common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
-                           common::MessageSink& messages);
+// Refused, with the text of a box naming the file and the reason: a file that does not open
+// ("Opening of cas RSD file Failed"), a field that is not a number, ImageHeight or ImageWidth
+// outside 1..kMaxRsdImageSide, CameraAngle outside 1..kMaxRsdCameraAngle, CenterMark outside
+// 0..RowCount, FrameCount outside 1..kMaxScannerFrames, PointCount outside 0..FrameCount x
+// RowCount, or a data line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a
+// short header) or a row outside 0..RowCount-1, or giving a value beyond
+// +-common::kMaxRawScanValue. The caller shows the returned Status's text as a warning box. After a
+// refusal the store is as it was. Throws std::bad_alloc when memory runs out.
+common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName);
 
 // Counts the data lines of a raw scan file: PointCount := their number and FrameCount := the
-// frame of the last line + 1, or 1 without data lines. A file that does not open shows "RSD File
-// Info Retrieval Failed" (warning); a field that is not a number shows the reason; both leave the
-// counts as they were and return the failure.
-common::Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName,
-                               common::MessageSink& messages);
+// frame of the last line + 1, or 1 without data lines. A file that does not open fails with "RSD
+// File Info Retrieval Failed"; a field that is not a number fails with the reason; both leave the
+// counts as they were. The caller shows the failure's text as a warning box.
+common::Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName);
 
 } // namespace scanner

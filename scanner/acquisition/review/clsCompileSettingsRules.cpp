@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "common/MessageSink.h"
 #include "common/TextReader.h"
 #include "scanner/acquisition/review/clsCompileSettingsFile.h"
 
@@ -120,19 +120,16 @@ void CreateCompileSettings(CompileSettingsState& state)
     state.values.StopMarkerSet = false;
 }
 
-void LoadCompileSettings(CompileSettingsState& s, CompileSettingsHost& host, MessageSink& messages,
-                         const std::filesystem::path& file)
+BoxStatus LoadCompileSettings(CompileSettingsState& s, CompileSettingsHost& host,
+                              const std::filesystem::path& file)
 {
     TextReader in;
-    if (!in.Open(file).ok) {
-        messages.ShowMessage("Compile Settings File Loading Failed", MessageIcon::Warning);
-        return;
-    }
+    if (Status opened = in.Open(file); !opened.ok)
+        return BoxStatus::Fail(kCompileSettingsLoadFailedText, MessageIcon::Warning,
+                               std::move(opened));
     CompileSettingsFile read;
-    if (const Status status = ReadCompileSettings(in, read); !status.ok) {
-        messages.ShowMessage(status.message, MessageIcon::Error);
-        return;
-    }
+    if (Status status = ReadCompileSettings(in, read); !status.ok)
+        return BoxStatus::Fail(std::move(status.message), MessageIcon::Error);
     s.values.CameraAngle = read.CameraAngle;
     if (MoveSlider(s.controls.AngleSlider, read.CameraAngle))
         AngleChanged(s);
@@ -145,10 +142,10 @@ void LoadCompileSettings(CompileSettingsState& s, CompileSettingsHost& host, Mes
         if (read.Orientation == kOrientationTexts[index])
             SetOrientation(s, index);
     SetFoldChecked(s, host, read.FoldCompileFrames);
+    return BoxStatus::Ok();
 }
 
-void SaveCompileSettings(CompileSettingsState& s, MessageSink& messages,
-                         const std::filesystem::path& file)
+BoxStatus SaveCompileSettings(CompileSettingsState& s, const std::filesystem::path& file)
 {
     const CompileSettingsControls& c = s.controls;
     s.values.CameraAngle = c.AngleSlider.Position;
@@ -166,8 +163,10 @@ void SaveCompileSettings(CompileSettingsState& s, MessageSink& messages,
     out.IsolationLevel = s.values.IsolationLevel;
     out.Orientation = s.values.Orientation;
     out.FoldCompileFrames = s.values.FoldCompileFrames;
-    if (!WriteCompileSettingsFile(file, out).ok)
-        messages.ShowMessage("Compile Settings File Saving Failed", MessageIcon::Warning);
+    if (Status written = WriteCompileSettingsFile(file, out); !written.ok)
+        return BoxStatus::Fail(kCompileSettingsSaveFailedText, MessageIcon::Warning,
+                               std::move(written));
+    return BoxStatus::Ok();
 }
 
 void MoveAngleSlider(CompileSettingsState& s, int32_t position)

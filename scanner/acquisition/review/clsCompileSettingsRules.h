@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "scanner/acquisition/compute/msrBoxStatus.h"
 #include "scanner/acquisition/review/clsCompileSettings.h"
-
-namespace common {
-class MessageSink;
-}
 
 namespace scanner {
 
@@ -54,21 +51,25 @@ bool SetSliderRange(SliderValue& slider, int32_t min, int32_t max);
 // The state of a freshly created window: the design values, "No Rotation" chosen, no marker.
 void CreateCompileSettings(CompileSettingsState& state);
 
+inline constexpr const char* kCompileSettingsLoadFailedText =
+    "Compile Settings File Loading Failed";
+inline constexpr const char* kCompileSettingsSaveFailedText = "Compile Settings File Saving Failed";
+
 // Reads `file` into the values and the controls. The camera angle and the isolation level go
 // onto their sliders; the centre mark is only stored (the slider gets it once its range is
 // known, see ResetCompileSettingsSliders); "No Rotation", "CW" and "CCW" choose their item (any
 // other text changes nothing); the fold box is checked by "true" alone. A file that cannot be
-// opened shows "Compile Settings File Loading Failed"; a damaged one shows the reader's message;
-// either way nothing changes.
-void LoadCompileSettings(CompileSettingsState& state, CompileSettingsHost& host,
-                         common::MessageSink& messages, const std::filesystem::path& file);
+// opened fails with the box kCompileSettingsLoadFailedText (warning); a damaged one with the
+// reader's message as the box (error); either way nothing changes. The caller shows the box.
+BoxStatus LoadCompileSettings(CompileSettingsState& state, CompileSettingsHost& host,
+                              const std::filesystem::path& file);
 
 // Takes the camera angle, the centre mark and the isolation level from the sliders (the centre
 // mark only once the centre slider has a range: before any video or review it still stands at 0
 // and the stored mark is kept), the orientation from the chosen item (none chosen: kept), and
-// rewrites `file`. A failure shows "Compile Settings File Saving Failed".
-void SaveCompileSettings(CompileSettingsState& state, common::MessageSink& messages,
-                         const std::filesystem::path& file);
+// rewrites `file`. A failure has the box kCompileSettingsSaveFailedText (warning), which the
+// caller shows.
+BoxStatus SaveCompileSettings(CompileSettingsState& state, const std::filesystem::path& file);
 
 // The controls. Each is what happens when the user moves, picks or clicks it; the slider moves
 // are also how other parts set the sliders.

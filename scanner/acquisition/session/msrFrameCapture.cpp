@@ -231,7 +231,7 @@ void FreeFrameBuffers(FrameBuffers& buffers)
 
 BufferBuild CreateFrameBuffer(FrameBuffers& buffers, int format, int32_t capacity,
                               const FrameBitmap& frame, const bool& cancelRequested,
-                              SessionProgress& progress, MessageSink& messages)
+                              SessionProgress& progress)
 {
     FreeFrameBuffers(buffers);
     buffers.FrameCapacity = std::max(capacity, 0);
@@ -274,7 +274,6 @@ BufferBuild CreateFrameBuffer(FrameBuffers& buffers, int format, int32_t capacit
     } catch (const std::bad_alloc&) {
         FreeFrameBuffers(buffers);
         progress.CloseProgress();
-        messages.ShowMessage("Frame Buffer Allocation Failed", MessageIcon::Warning);
         return BufferBuild::Failed;
     }
     progress.SetProgress("Buffer Map Loaded", "Buffer Map Loaded ", 100);

@@ -107,13 +107,16 @@ void FreeFrameBuffers(FrameBuffers& buffers);
 // How a buffer build ended.
 enum class BufferBuild { Built, Cancelled, Failed };
 
+inline constexpr const char* kFrameBufferAllocationFailedText = "Frame Buffer Allocation Failed";
+
 // Releases all buffers, then makes `capacity` + 10 entries of `format` for frames like `frame`,
 // reporting "Creating Buffer Map Frame i of N" and polling `cancelRequested` before each entry;
-// the window system runs at the quarter points. A cancel or a failure leaves no buffer; a
-// failure (memory ran out) shows "Frame Buffer Allocation Failed".
+// the window system runs at the quarter points. A cancel or a failure leaves no buffer and
+// closes the progress window; after a failure (memory ran out) the caller shows
+// kFrameBufferAllocationFailedText (warning).
 BufferBuild CreateFrameBuffer(FrameBuffers& buffers, int format, int32_t capacity,
                               const FrameBitmap& frame, const bool& cancelRequested,
-                              SessionProgress& progress, common::MessageSink& messages);
+                              SessionProgress& progress);
 
 // Stores `frame` as entry `n` of the buffer of `format`; false (nothing stored) when that buffer
 // is not there or n lies outside 0..FrameCapacity-1.

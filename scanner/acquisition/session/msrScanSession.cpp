@@ -206,9 +206,12 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
 
 bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 {
-    return CreateFrameBuffer(m_buffers, ps.FrameFormat, m_state.FrameCapacity,
-                             m_host.GrabbedFrame(), m_state.CancelRequested, m_host,
-                             m_host.Messages()) == BufferBuild::Built;
+    const BufferBuild built =
+        CreateFrameBuffer(m_buffers, ps.FrameFormat, m_state.FrameCapacity, m_host.GrabbedFrame(),
+                          m_state.CancelRequested, m_host);
+    if (built == BufferBuild::Failed)
+        m_host.Messages().ShowMessage(kFrameBufferAllocationFailedText, MessageIcon::Warning);
+    return built == BufferBuild::Built;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -815,8 +818,8 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
     header.StopMarker = window.values.StopMarker;
     header.VideoSourceName = m_state.VideoSourceName;
     m_host.ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
-    // The writer shows its own box when it fails.
-    if (!WriteRsdFile(m_store, header, data / "slm", m_host.Messages()).ok) {
+    if (!WriteRsdFile(m_store, header, data / "slm").ok) {
+        m_host.Messages().ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
         m_host.ShowStatus(2, " Scan Result Root File Buffering Failed");
         return false;
     }

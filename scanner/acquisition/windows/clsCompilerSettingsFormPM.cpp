@@ -181,12 +181,12 @@ void TclsCompilerSettingsForm::FormCreate()
         ComboBox1->addItem(text);
     PrepareComboBox(*ComboBox1);
     CreateCompileSettings(State);
-    LoadCompileSettings(State, m_host, m_messages, SettingsFile());
+    (void)ShowBox(m_messages, LoadCompileSettings(State, m_host, SettingsFile()));
 }
 
 void TclsCompilerSettingsForm::FormClose()
 {
-    SaveCompileSettings(State, m_messages, SettingsFile());
+    (void)ShowBox(m_messages, SaveCompileSettings(State, SettingsFile()));
 }
 
 void TclsCompilerSettingsForm::TrackBar1Change(int position)

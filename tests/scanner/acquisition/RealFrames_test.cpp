@@ -61,7 +61,7 @@ TEST(RealFrames, CompileBuildsOneClosedBandOfPlausibleSize)
     w.StartMarker = job.StartMarker;
     w.StopMarker = job.StopMarker;
     RecordingMessageSink messages;
-    ASSERT_TRUE(WriteRsdFile(scan, w, dir / "slm", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(scan, w, dir / "slm").ok);
 
     ResourceStore store;
     ModelMeasures measures;

@@ -1,12 +1,12 @@
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
 using namespace geometry;
@@ -47,14 +47,12 @@ TEST(WriteRsdFile, WritesHeaderAndPointsByteExact)
 {
     TempDir dir;
     ScannerStore store = SmallScan();
-    RecordingMessageSink messages;
-    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "slm", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "slm").ok);
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 4 6 0 30 3 4 4 Cam One\r\n"
                                           "312.45679 1 0\r\n"
                                           "87 5 0\r\n"
                                           "0.5 0 1\r\n"
                                           "100.25 2 3\r\n");
-    EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(store.header.PointCount, 4);
     EXPECT_EQ(store.header.RowCount, 6);
     EXPECT_EQ(store.header.FrameCount, 4);
@@ -67,26 +65,25 @@ TEST(WriteRsdFile, EmptyScanAndEmptyNameKeepTheTrailingBlank)
     AllocPointGrid(store, 6);
     RsdWriteSettings s = Settings();
     s.VideoSourceName.clear();
-    RecordingMessageSink messages;
-    ASSERT_TRUE(WriteRsdFile(store, s, dir / "slm", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(store, s, dir / "slm").ok);
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 4 6 0 30 3 4 0 \r\n");
 }
 
-TEST(WriteRsdFile, FailureShowsBoxAndLeavesOldFile)
+TEST(WriteRsdFile, FailureNamesTheFileAndLeavesOldFile)
 {
     TempDir dir;
     WriteFileBytes(dir / "slm", "old");
     ScannerStore store = SmallScan();
     RsdWriteSettings s = Settings();
     s.StopMarker = s.StartMarker + kMaxScannerFrames + 1;
-    RecordingMessageSink messages;
-    EXPECT_FALSE(WriteRsdFile(store, s, dir / "slm", messages).ok);
-    EXPECT_FALSE(WriteRsdFile(store, Settings(), dir.Path(), messages).ok) << "target is a folder";
-    EXPECT_FALSE(WriteRsdFile(store, Settings(), dir / "missing" / "slm", messages).ok);
-    ASSERT_EQ(messages.entries.size(), 3u);
-    for (const auto& e : messages.entries) {
-        EXPECT_EQ(e.text, kRsdWriteFailedText);
-        EXPECT_EQ(e.icon, MessageIcon::Warning);
+    const std::pair<Status, std::filesystem::path> failures[] = {
+        {WriteRsdFile(store, s, dir / "slm"), dir / "slm"},
+        {WriteRsdFile(store, Settings(), dir.Path()), dir.Path()}, // the target is a folder
+        {WriteRsdFile(store, Settings(), dir / "missing" / "slm"), dir / "missing" / "slm"},
+    };
+    for (const auto& [written, target] : failures) {
+        EXPECT_FALSE(written.ok) << target;
+        EXPECT_NE(written.message.find(target.string()), std::string::npos) << written.message;
     }
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "old");
     EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
@@ -98,14 +95,13 @@ TEST(WriteRsdFile, RefusesAFrameSideTheReadersRefuse)
     // raw scan reader opens (their limit is 8192).
     TempDir dir;
     WriteFileBytes(dir / "slm", "old");
-    RecordingMessageSink messages;
     for (const auto& [width, height] : {std::pair{kMaxRsdImageSide + 1, 4},
                                         std::pair{6, kMaxRsdImageSide + 1}, std::pair{0, 4}}) {
         ScannerStore store = SmallScan(); // the side is refused before the grid is looked at
         RsdWriteSettings s = Settings();
         s.FrameWidth = width;
         s.FrameHeight = height;
-        const Status written = WriteRsdFile(store, s, dir / "slm", messages);
+        const Status written = WriteRsdFile(store, s, dir / "slm");
         EXPECT_FALSE(written.ok) << width << " x " << height;
         EXPECT_NE(written.message.find("8192"), std::string::npos) << written.message;
     }
@@ -117,9 +113,10 @@ TEST(WriteRsdFile, RefusesAFrameSideTheReadersRefuse)
     store.grid.At(0, kMaxRsdImageSide - 1).X = 12.5;
     RsdWriteSettings s = Settings();
     s.FrameWidth = kMaxRsdImageSide;
-    ASSERT_TRUE(WriteRsdFile(store, s, dir / "wide.rsd", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(store, s, dir / "wide.rsd").ok);
     ScannerStore loaded;
-    ASSERT_TRUE(LoadRawScan(loaded, dir / "wide.rsd", messages).ok) << messages.entries.back().text;
+    const Status read = LoadRawScan(loaded, dir / "wide.rsd");
+    ASSERT_TRUE(read.ok) << read.message;
     const double x = loaded.grid.At(0, kMaxRsdImageSide - 1).X;
     EXPECT_EQ(x, 12.5);
 }
@@ -128,17 +125,16 @@ TEST(LoadRawScan, RoundTripGivesTheSameBytes)
 {
     TempDir dir;
     ScannerStore store = SmallScan();
-    RecordingMessageSink messages;
-    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "a.rsd", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(store, Settings(), dir / "a.rsd").ok);
     ScannerStore loaded;
-    ASSERT_TRUE(LoadRawScan(loaded, dir / "a.rsd", messages).ok);
+    ASSERT_TRUE(LoadRawScan(loaded, dir / "a.rsd").ok);
     EXPECT_EQ(loaded.header.FrameCount, 4);
     EXPECT_EQ(loaded.header.PointCount, 4);
     EXPECT_EQ(loaded.header.RowCount, 6);
     EXPECT_EQ(loaded.grid.rows, 16);
     const double x = loaded.grid.At(0, 1).X;
     EXPECT_EQ(x, 312.45679);
-    ASSERT_TRUE(WriteRsdFile(loaded, Settings(), dir / "b.rsd", messages).ok);
+    ASSERT_TRUE(WriteRsdFile(loaded, Settings(), dir / "b.rsd").ok);
     EXPECT_EQ(ReadFileBytes(dir / "a.rsd"), ReadFileBytes(dir / "b.rsd"));
 }
 
@@ -147,15 +143,14 @@ TEST(LoadRawScan, ShortHeaderTakesCountsFromLines)
     TempDir dir;
     WriteFileBytes(dir / "s.rsd", "2 480 640 0 30 320\r\n1.5 17 4\r\n2 18 199\r\n\r\n");
     ScannerStore store;
-    RecordingMessageSink messages;
-    ASSERT_TRUE(LoadRawScan(store, dir / "s.rsd", messages).ok);
+    ASSERT_TRUE(LoadRawScan(store, dir / "s.rsd").ok);
     EXPECT_EQ(store.header.FrameCount, 200);
     EXPECT_EQ(store.header.PointCount, 2);
     const double x = store.grid.At(4, 17).X;
     EXPECT_EQ(x, 1.5);
     const double origin = store.grid.At(0, 0).X;
     EXPECT_EQ(origin, kNothingValue) << "a trailing empty line is no point";
-    ASSERT_TRUE(ReadRawScanInfo(store, dir / "s.rsd", messages).ok);
+    ASSERT_TRUE(ReadRawScanInfo(store, dir / "s.rsd").ok);
     EXPECT_EQ(store.header.FrameCount, 200);
 }
 
@@ -164,8 +159,7 @@ TEST(LoadRawScan, PortraitFrameGivesRowsOfTheLongerSide)
     TempDir dir;
     WriteFileBytes(dir / "p.rsd", "2 640 480 0 45 240 2 1 X\r\n3.25 639 1\r\n");
     ScannerStore store;
-    RecordingMessageSink messages;
-    ASSERT_TRUE(LoadRawScan(store, dir / "p.rsd", messages).ok);
+    ASSERT_TRUE(LoadRawScan(store, dir / "p.rsd").ok);
     EXPECT_EQ(store.grid.rows, 650);
     const double x = store.grid.At(1, 639).X;
     EXPECT_EQ(x, 3.25);
@@ -179,24 +173,20 @@ struct RefusalCase {
 
 class LoadRawScanRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(LoadRawScanRefusal, ShowsBoxAndKeepsTheStore)
+TEST_P(LoadRawScanRefusal, GivesTheBoxAndKeepsTheStore)
 {
     const RefusalCase c = GetParam();
     TempDir dir;
     WriteFileBytes(dir / "x.rsd", c.text);
     ScannerStore store = SmallScan();
     store.header.FrameCount = 77;
-    RecordingMessageSink messages;
-    const Status loaded = LoadRawScan(store, dir / "x.rsd", messages);
+    const Status loaded = LoadRawScan(store, dir / "x.rsd");
     EXPECT_FALSE(loaded.ok);
-    ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
     if (c.box != nullptr)
-        EXPECT_EQ(messages.entries[0].text, c.box);
+        EXPECT_EQ(loaded.message, c.box);
     else
-        EXPECT_NE(messages.entries[0].text.find((dir / "x.rsd").string()), std::string::npos)
-            << messages.entries[0].text;
-    EXPECT_EQ(loaded.message, messages.entries[0].text);
+        EXPECT_NE(loaded.message.find((dir / "x.rsd").string()), std::string::npos)
+            << loaded.message;
     EXPECT_EQ(store.header.FrameCount, 77);
     const double x = store.grid.At(0, 5).X;
     EXPECT_EQ(x, 87.0);
@@ -249,10 +239,9 @@ TEST_P(LoadRawScanMessage, TheBoxIsPrintableTextThatSaysWhatIsWrong)
     TempDir dir;
     WriteFileBytes(dir / "junk.rsd", c.bytes);
     ScannerStore store = SmallScan();
-    RecordingMessageSink messages;
-    EXPECT_FALSE(LoadRawScan(store, dir / "junk.rsd", messages).ok);
-    ASSERT_EQ(messages.entries.size(), 1u);
-    const std::string& box = messages.entries[0].text;
+    const Status loaded = LoadRawScan(store, dir / "junk.rsd");
+    EXPECT_FALSE(loaded.ok);
+    const std::string& box = loaded.message;
     EXPECT_NE(box.find(c.words), std::string::npos) << box;
     EXPECT_EQ(box.find("\xef\xbf\xbd"), std::string::npos) << box;
     for (const char ch : box)
@@ -275,15 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Invalid integer \"6\\xe9\" on line 1 of "}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
 
-TEST(LoadRawScan, MissingFileShowsOpeningBox)
+TEST(LoadRawScan, MissingFileGivesTheOpeningBox)
 {
     TempDir dir;
     ScannerStore store;
-    RecordingMessageSink messages;
-    EXPECT_FALSE(LoadRawScan(store, dir / "none.rsd", messages).ok);
-    EXPECT_FALSE(ReadRawScanInfo(store, dir / "none.rsd", messages).ok);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Opening of cas RSD file Failed",
-                                                          "RSD File Info Retrieval Failed"}));
+    const Status loaded = LoadRawScan(store, dir / "none.rsd");
+    const Status counted = ReadRawScanInfo(store, dir / "none.rsd");
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_FALSE(counted.ok);
+    EXPECT_EQ(loaded.message, "Opening of cas RSD file Failed");
+    EXPECT_EQ(counted.message, "RSD File Info Retrieval Failed");
     EXPECT_FALSE(store.PointGridAllocated);
 }
 

@@ -89,8 +89,7 @@ void CompileToFile(const CompileJob& job, const std::filesystem::path& target, u
     FrameBitmap strip;
     const Status compiled = CompileFrameStore(job, store, strip, result, threads);
     ASSERT_TRUE(compiled.ok) << compiled.message;
-    RecordingMessageSink messages;
-    const Status written = WriteRsdFile(store, RsdSettings(result, job), target, messages);
+    const Status written = WriteRsdFile(store, RsdSettings(result, job), target);
     ASSERT_TRUE(written.ok) << written.message;
 }
 
@@ -258,10 +257,8 @@ TEST(CompileFrameStore, ShowsProcessedFramesWithoutChangingTheResult)
         CompileFrameStore(Job(dir / "frames"), store, strip, result, 4, {},
                           [&shown](const FrameBitmap& picture) { shown.push_back(picture); });
     ASSERT_TRUE(compiled.ok) << compiled.message;
-    RecordingMessageSink messages;
-    ASSERT_TRUE(WriteRsdFile(store, RsdSettings(result, Job(dir / "frames")),
-                             dir / "data" / "shown", messages)
-                    .ok);
+    ASSERT_TRUE(
+        WriteRsdFile(store, RsdSettings(result, Job(dir / "frames")), dir / "data" / "shown").ok);
     EXPECT_EQ(ReadFileBytes(dir / "data" / "shown"), ReadFileBytes(dir / "data" / "plain"));
 
     ASSERT_FALSE(shown.empty());

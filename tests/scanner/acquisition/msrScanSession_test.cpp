@@ -771,8 +771,7 @@ TEST_F(FrameStoreFaultTest, AStoreThatDoesNotFitSaysHowManyFramesWereNotStored)
         constexpr int32_t kFrames = 20;
         FrameBuffers buffers;
         const bool cancel = false;
-        ASSERT_EQ(CreateFrameBuffer(buffers, kUncompressedFrames, kFrames, Noisy(0), cancel, host,
-                                    host.messages),
+        ASSERT_EQ(CreateFrameBuffer(buffers, kUncompressedFrames, kFrames, Noisy(0), cancel, host),
                   BufferBuild::Built);
         for (int32_t n = 0; n < kFrames; ++n) {
             if (c.onDisc)

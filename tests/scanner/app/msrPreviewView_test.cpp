@@ -157,7 +157,7 @@ protected:
             return Status::Ok();
         };
         const std::filesystem::path sample = DataRoot() / "scan" / "sample.rsd";
-        ASSERT_TRUE(BuildFromScan(store, sample, messages, calls, state.measures).ok);
+        ASSERT_TRUE(BuildFromScan(store, sample, calls, state.measures).ok());
         scene.AutoRotateOn = false;
     }
 
@@ -352,7 +352,7 @@ TEST_F(PreviewView, CoveringDrawOfALargeModelGivesTheListsPicture)
         view->ShowModel();
         return Status::Ok();
     };
-    ASSERT_TRUE(BuildFromScan(store, file, messages, calls, state.measures).ok);
+    ASSERT_TRUE(BuildFromScan(store, file, calls, state.measures).ok());
     scene.AutoRotateOn = false;
     const int32_t triangles = CountPreviewTriangles(store);
     ASSERT_GE(triangles, kCoveringDrawTriangles);

@@ -11,7 +11,6 @@
 #include "bench/SyntheticScan.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/preview/msrPreviewBuild.h"
-#include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
 using namespace geometry;
@@ -68,12 +67,11 @@ struct RoadLog {
 TEST(PreviewFromScan, SampleScanBuildsACentredModelWithEveryStatusText)
 {
     ScannerStore store;
-    RecordingMessageSink messages;
     RoadLog log;
     PreviewMeasures measures;
-    const Status built = BuildFromScan(store, SampleScan(), messages, log.Calls(), measures);
-    ASSERT_TRUE(built.ok) << built.message;
-    EXPECT_TRUE(messages.entries.empty());
+    const BoxStatus built = BuildFromScan(store, SampleScan(), log.Calls(), measures);
+    ASSERT_TRUE(built.ok()) << built.status.message;
+    EXPECT_TRUE(built.box.empty());
     const std::vector<std::string> expected = {" Loading RSD File  ",
                                                " Patching Open Areas  ",
                                                " Smoothing Data ",
@@ -126,15 +124,16 @@ TEST_P(PreviewFromBrokenScan, RefusedFileEndsTheRoadWithNothingBuilt)
     AllocPointGrid(store, 8);
     store.PreviewTriangles.resize(3);
     store.ModelAllocated = true;
-    RecordingMessageSink messages;
     RoadLog log;
     PreviewMeasures measures;
     measures.ModelSizeX = 5;
-    const Status built = BuildFromScan(store, file, messages, log.Calls(), measures);
-    EXPECT_FALSE(built.ok);
-    // Only the reader's own box; the road adds none and runs no step after the load.
-    ASSERT_EQ(messages.entries.size(), 1u) << messages.entries[0].text;
-    EXPECT_NE(messages.entries[0].text, kScanPreviewFailedText);
+    const BoxStatus built = BuildFromScan(store, file, log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    // The reader's own box, not the road's, and no step runs after the load.
+    ScannerStore reread;
+    EXPECT_EQ(built.box, LoadRawScan(reread, file).message);
+    EXPECT_NE(built.box, kScanPreviewFailedText);
+    EXPECT_EQ(built.icon, MessageIcon::Warning);
     EXPECT_EQ(log.statuses, std::vector<std::string>{" Loading RSD File  "});
     EXPECT_EQ(log.graphicsModeCalls, 0);
     EXPECT_EQ(log.displayCalls, 0);
@@ -160,14 +159,13 @@ TEST(PreviewFromScan, ScanWithoutTrianglesFailsWithTheRoadsBoxAndFreesTheList)
     // One point cannot make a triangle.
     WriteText(file, "2 480 640 0 30 320 2 1 x\r\n300.5 10 0\r\n");
     ScannerStore store;
-    RecordingMessageSink messages;
     RoadLog log;
     PreviewMeasures measures;
-    const Status built = BuildFromScan(store, file, messages, log.Calls(), measures);
-    EXPECT_FALSE(built.ok);
-    ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].text, kScanPreviewFailedText);
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+    const BoxStatus built = BuildFromScan(store, file, log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.box, kScanPreviewFailedText);
+    EXPECT_EQ(built.icon, MessageIcon::Warning);
+    EXPECT_NE(built.status.message.find("no triangle"), std::string::npos) << built.status.message;
     EXPECT_EQ(log.statuses.back(), " Triangulating 3D Data ");
     EXPECT_EQ(log.displayCalls, 0);
     EXPECT_FALSE(store.ModelAllocated);
@@ -176,12 +174,13 @@ TEST(PreviewFromScan, ScanWithoutTrianglesFailsWithTheRoadsBoxAndFreesTheList)
 TEST(PreviewFromScan, FailedDisplayStepReportsTheRoadsBox)
 {
     ScannerStore store;
-    RecordingMessageSink messages;
     RoadLog log;
     log.displayResult = Status::Fail("no context");
     PreviewMeasures measures;
-    EXPECT_FALSE(BuildFromScan(store, SampleScan(), messages, log.Calls(), measures).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kScanPreviewFailedText});
+    const BoxStatus built = BuildFromScan(store, SampleScan(), log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.box, kScanPreviewFailedText);
+    EXPECT_EQ(built.status.message, "no context");
     EXPECT_NE(log.statuses.back(), " Build Completed ");
 }
 
@@ -198,21 +197,20 @@ protected:
         settings.centerMark = 50;
         settings.radius = 30;
         ASSERT_TRUE(WriteSyntheticRawScan(settings, root.Path() / "data" / "slm").ok);
-        RecordingMessageSink loadMessages;
-        ASSERT_TRUE(LoadRawScan(store, root.Path() / "data" / "slm", loadMessages).ok);
+        ASSERT_TRUE(LoadRawScan(store, root.Path() / "data" / "slm").ok);
     }
 
     TempDir root;
     ScannerStore store;
-    RecordingMessageSink messages;
     RoadLog log;
     PreviewMeasures measures;
 };
 
 TEST_F(CompiledScan, StepsReportStatusAndProgressThenCloseTheWindow)
 {
-    ASSERT_TRUE(BuildFromCompiledScan(store, root.Path(), messages, log.Calls(), measures).ok);
-    EXPECT_TRUE(messages.entries.empty());
+    const BoxStatus built = BuildFromCompiledScan(store, root.Path(), log.Calls(), measures);
+    ASSERT_TRUE(built.ok()) << built.status.message;
+    EXPECT_TRUE(built.box.empty());
     const std::vector<std::string> steps = {
         "Preview Scan Build Started", "Patching Open Areas",      "Smoothing Data",
         "Building 3D Data",           "Triangulating 3D Data",    "Reseting Model Around Origin",
@@ -232,8 +230,9 @@ TEST_F(CompiledScan, StepsReportStatusAndProgressThenCloseTheWindow)
 TEST_F(CompiledScan, WithoutTheCompiledFileNothingRuns)
 {
     std::filesystem::remove(root.Path() / "data" / "slm");
-    EXPECT_FALSE(BuildFromCompiledScan(store, root.Path(), messages, log.Calls(), measures).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCompiledDataMissingText});
+    const BoxStatus built = BuildFromCompiledScan(store, root.Path(), log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.box, kCompiledDataMissingText);
     EXPECT_TRUE(log.steps.empty());
     EXPECT_TRUE(log.statuses.empty());
     EXPECT_EQ(log.closes, 0);
@@ -242,8 +241,9 @@ TEST_F(CompiledScan, WithoutTheCompiledFileNothingRuns)
 TEST_F(CompiledScan, NoGridInMemoryFailsAndClosesTheProgressWindow)
 {
     FreePointGrid(store);
-    EXPECT_FALSE(BuildFromCompiledScan(store, root.Path(), messages, log.Calls(), measures).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCompiledPreviewFailedText});
+    const BoxStatus built = BuildFromCompiledScan(store, root.Path(), log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.box, kCompiledPreviewFailedText);
     EXPECT_EQ(log.closes, 1);
     EXPECT_TRUE(log.statuses.empty()); // no step ran on the missing grid
 }
@@ -251,9 +251,10 @@ TEST_F(CompiledScan, NoGridInMemoryFailsAndClosesTheProgressWindow)
 TEST_F(CompiledScan, FailedStepShowsTheBoxAndClosesTheProgressWindow)
 {
     store.header.CameraAngle = 180; // no depth: the 3D build fails
-    EXPECT_FALSE(BuildFromCompiledScan(store, root.Path(), messages, log.Calls(), measures).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCompiledPreviewFailedText});
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
+    const BoxStatus built = BuildFromCompiledScan(store, root.Path(), log.Calls(), measures);
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.box, kCompiledPreviewFailedText);
+    EXPECT_EQ(built.icon, MessageIcon::Warning);
     EXPECT_EQ(log.steps.back(), "Building 3D Data");
     EXPECT_EQ(log.closes, 1);
     EXPECT_EQ(log.displayCalls, 0);

@@ -107,7 +107,14 @@ protected:
     {
         if (bytes != nullptr)
             WriteFileBytes(File(), bytes);
-        LoadCompileSettings(state, host, messages, File());
+        // The window shows the box the rules hand back.
+        (void)ShowBox(messages, LoadCompileSettings(state, host, File()));
+    }
+    BoxStatus Save(const std::filesystem::path& file)
+    {
+        BoxStatus saved = SaveCompileSettings(state, file);
+        (void)ShowBox(messages, saved);
+        return saved;
     }
     std::filesystem::path File() const { return dir / "scs"; }
 
@@ -206,7 +213,7 @@ TEST_F(CompileSettingsLoad, SavingTakesTheSlidersAndTheChosenItem)
     MoveIsolationSlider(state, host, 90); // outside review: the value stays, the slider moves
     ChooseOrientation(state, host, 2);
     SetFoldChecked(state, host, false);
-    SaveCompileSettings(state, messages, File());
+    EXPECT_TRUE(Save(File()).ok());
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(ReadFileBytes(File()), "45\r\n310\r\n90\r\nCCW\r\nfalse\r\n");
     EXPECT_EQ(state.values.IsolationLevel, 90);
@@ -217,7 +224,7 @@ TEST_F(CompileSettingsLoad, SavingTakesTheSlidersAndTheChosenItem)
 TEST_F(CompileSettingsLoad, ClosingBeforeAnyVideoKeepsTheStoredCentre)
 {
     Load("45\r\n300\r\n60\r\nNo Rotation\r\nfalse\r\n");
-    SaveCompileSettings(state, messages, File());
+    EXPECT_TRUE(Save(File()).ok());
     EXPECT_EQ(ReadFileBytes(File()), "45\r\n300\r\n60\r\nNo Rotation\r\nfalse\r\n");
 }
 
@@ -225,13 +232,16 @@ TEST_F(CompileSettingsLoad, WithoutAFileSavingWritesNoRotation)
 {
     Load(nullptr);
     messages.entries.clear();
-    SaveCompileSettings(state, messages, File());
+    EXPECT_TRUE(Save(File()).ok());
     EXPECT_EQ(ReadFileBytes(File()), "1\r\n0\r\n1\r\nNo Rotation\r\nfalse\r\n");
 }
 
 TEST_F(CompileSettingsLoad, AFileThatCannotBeWrittenWarns)
 {
-    SaveCompileSettings(state, messages, dir / "missing-folder" / "scs");
+    const BoxStatus saved = Save(dir / "missing-folder" / "scs");
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.status.message.find("missing-folder"), std::string::npos)
+        << saved.status.message;
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, "Compile Settings File Saving Failed");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);

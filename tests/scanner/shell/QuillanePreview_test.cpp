@@ -342,6 +342,32 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
+// A scan that does not build shows one warning box and no other: the reader's own words for a
+// file it refuses, the build's box for a scan without a surface.
+TEST_F(QuillanePreview, AScanThatDoesNotBuildShowsOneBox)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"refused", "1 480 640 0 30 320 2 2 x\r\n", "RSD File Version Not Supported"},
+        {"no surface", "2 480 640 0 30 320 2 1 x\r\n300.5 10 0\r\n", kScanPreviewFailedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = h.temp / "failing.rsd";
+        WriteFileBytes(file, c.text);
+        h.messages.entries.clear();
+        Open(file);
+        EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{c.box});
+        for (const auto& entry : h.messages.entries)
+            EXPECT_EQ(entry.icon, common::MessageIcon::Warning) << entry.text;
+        EXPECT_TRUE(preview->Preview().ShowLogo);
+    }
+}
+
 // A picture renamed to ".rsd" does not open: the box says so in readable words, the caption
 // names no file (the model before it is gone), and an unsaved compile result keeps its prompt.
 TEST_F(QuillanePreview, APictureOpenedAsAScanLeavesTheCaptionAndSaysWhy)
@@ -881,7 +907,7 @@ TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
     // The compile leaves its raw scan beside the grid it keeps in memory.
     std::filesystem::copy_file(SampleScan(), std::filesystem::path(h.DataRoot()) / "data" / "slm");
     ScannerStore compiled;
-    ASSERT_TRUE(LoadRawScan(compiled, SampleScan(), h.messages).ok);
+    ASSERT_TRUE(LoadRawScan(compiled, SampleScan()).ok);
 
     struct Road {
         const char* name;
