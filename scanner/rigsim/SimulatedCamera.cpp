@@ -145,7 +145,7 @@ VideoFrame RenderSimulatedFrame(const RigSettings& rig, const TurntablePose& pos
     VideoFrame frame;
     frame.width = image.width;
     frame.height = image.height;
-    frame.bgr = std::move(image.bgr);
+    frame.pixels = std::move(image.bgr);
     return frame;
 }
 
