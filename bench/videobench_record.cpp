@@ -86,7 +86,7 @@ platform::VideoFrame Background(int32_t width, int32_t height)
 void DrawMovingFrame(const platform::VideoFrame& background, int64_t n, int32_t fps,
                      platform::VideoFrame& frame)
 {
-    frame.bgr = background.bgr;
+    frame.pixels = background.pixels;
     const int32_t side = std::max(8, frame.height / 4);
     const int64_t span = std::max(1, frame.width - side);
     const auto left = static_cast<int32_t>(n * span / (2 * fps) % span);

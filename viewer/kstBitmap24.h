@@ -4,19 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/FramePixels.h"
+
 // 24-bit pictures as rows of three bytes per pixel. The channel order is the owner's business
 // (the decoder writes red, green, blue); everything here treats the three channels alike.
 namespace viewer {
 
 // A view of someone else's rows: `stride` bytes from one row to the next (at least width × 3).
-struct PixelRows {
-    uint8_t* data = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;
-
-    uint8_t* Row(int y) const { return data + y * stride; }
-};
+using common::PixelRows;
 
 // A picture that owns its rows. Rows are padded to whole 4-byte words, as in a bitmap file and
 // in Qt's 24-bit images, so the rows can be handed to either without copying.

@@ -18,18 +18,6 @@ constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
 constexpr int kMaxColours = 256;   // what one GIF colour table holds
 constexpr int kGifMaxSide = 65535; // GIF stores sizes as 16-bit words
 
-void PutLe16(FrameBytes& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutLe32(FrameBytes& out, uint32_t value)
-{
-    PutLe16(out, value & 0xFFFF);
-    PutLe16(out, value >> 16);
-}
-
 int CellOf(const uint8_t* rgb)
 {
     return ((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3);
@@ -139,38 +127,8 @@ Result<FrameBytes> EncodeBmp(const PixelRows& rows)
         result.status = Status::Fail("Cannot write an empty picture as a bitmap.");
         return result;
     }
-    constexpr uint32_t kHeaderBytes = 14 + 40; // file header and BITMAPINFOHEADER
-    const uint32_t stride = static_cast<uint32_t>(Stride24(rows.width));
-    const uint32_t imageBytes = stride * static_cast<uint32_t>(rows.height);
-    FrameBytes& out = result.value;
-    out.reserve(kHeaderBytes + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    PutLe32(out, kHeaderBytes + imageBytes);
-    PutLe32(out, 0); // two reserved words
-    PutLe32(out, kHeaderBytes);
-    PutLe32(out, 40);
-    PutLe32(out, static_cast<uint32_t>(rows.width));
-    PutLe32(out, static_cast<uint32_t>(rows.height)); // positive: bottom row first
-    PutLe16(out, 1);                                  // planes
-    PutLe16(out, 24);                                 // bits per pixel
-    PutLe32(out, 0);                                  // no compression
-    PutLe32(out, imageBytes);
-    PutLe32(out, 0); // horizontal resolution: not known
-    PutLe32(out, 0); // vertical resolution
-    PutLe32(out, 0); // colours used: all
-    PutLe32(out, 0); // important colours: all
-    for (int y = rows.height - 1; y >= 0; --y) {
-        const uint8_t* row = rows.Row(y);
-        for (int x = 0; x < rows.width; ++x) {
-            // Bitmap files store blue, green, red.
-            out.push_back(row[x * 3 + 2]);
-            out.push_back(row[x * 3 + 1]);
-            out.push_back(row[x * 3]);
-        }
-        for (uint32_t pad = static_cast<uint32_t>(rows.width) * 3; pad < stride; ++pad)
-            out.push_back(0);
-    }
+    result.value.resize(BmpFileSize(rows.width, rows.height));
+    WriteBmpFile(rows, ChannelOrder::RedGreenBlue, result.value.data());
     return result;
 }
 

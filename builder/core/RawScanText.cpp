@@ -2,10 +2,10 @@
 
 #include "common/NumberFormat.h"
 #include "common/PrintableText.h"
+#include "common/WholeFile.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -208,20 +208,9 @@ int RawScanText::LineAt(const char* pos) const
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return false;
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    // A file that grew while being read is taken as far as its size said.
-    return !in.bad();
+    common::Result<std::string> read = common::ReadWholeFile(path);
+    text = std::move(read.value);
+    return read.status.ok;
 }
 
 void Refuse(std::string message)

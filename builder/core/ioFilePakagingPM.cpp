@@ -1,6 +1,7 @@
 #include "builder/core/ioFilePakagingPM.h"
 
 #include "common/AtomicFile.h"
+#include "common/WholeFile.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -104,27 +104,27 @@ void AppendBigEndian32(std::string& out, uLong value)
         out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, Status& failure)
+// The packer's wording of a failed read: a folder, a file that cannot be opened (or is missing),
+// a read that broke off.
+bool ReadPackerInput(const std::filesystem::path& path, std::string& bytes, Status& failure)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        failure = Status::Fail("Cannot read " + path.string() + ": it is a folder.");
-        return false;
+    WholeFileFailure why;
+    Result<std::string> read = common::ReadWholeFile(path, &why);
+    if (read.status.ok) {
+        bytes = std::move(read.value);
+        return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!in || ec) {
-        failure = Status::Fail("Cannot read " + path.string() + ": " +
-                               (ec ? ec.message() : std::string("it cannot be opened")) + ".");
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-        failure = Status::Fail("Cannot read " + path.string() + ": the read failed.");
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (why.error == EISDIR)
+        reason = "it is a folder";
+    else if (why.step == WholeFileFailure::Step::Read)
+        reason = "the read failed";
+    else if (why.error == EACCES || why.error == EPERM)
+        reason = "it cannot be opened"; // the file is there, its size known
+    else
+        reason = std::strerror(why.error);
+    failure = Status::Fail("Cannot read " + path.string() + ": " + reason + ".");
+    return false;
 }
 
 // Writes a scratch copy that lives only until the reader has taken it: a temporary file
@@ -420,7 +420,7 @@ Status PackFile(const std::filesystem::path& source, const std::filesystem::path
 {
     std::string text;
     Status failure;
-    if (!ReadWholeFile(source, text, failure))
+    if (!ReadPackerInput(source, text, failure))
         return failure;
     AtomicFile file;
     if (Status opened = file.Open(target); !opened.ok)
@@ -444,7 +444,7 @@ Status UnpackModelText(const std::filesystem::path& source, std::string& text)
         return Status::Fail(source.string() + " is larger than any model file.");
     std::string packed;
     Status failure;
-    if (!ReadWholeFile(source, packed, failure))
+    if (!ReadPackerInput(source, packed, failure))
         return failure;
     return InflateZlibStream(packed, kMaxModelTextBytes, source.string(), text);
 }

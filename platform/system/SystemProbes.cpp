@@ -1,10 +1,10 @@
 #include "platform/system/SystemProbes.h"
 
+#include "common/WholeFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -43,11 +43,10 @@ std::string Unquote(const std::string& raw)
     return raw;
 }
 
+// The text of a system file, or nothing when it cannot be read.
 std::string ReadWhole(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
-              : std::string();
+    return common::ReadWholeFile(path).value;
 }
 
 } // namespace

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-
-#include "common/JpegErrorManager.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -163,53 +159,11 @@ void ConvertYuyvRow(const uint8_t* in, int32_t width, uint8_t* out)
         PutYuvPixel(t, in[0], ChromaOf(t, in[1], in[3]), out);
 }
 
-// Decodes into `out`, which already has the stream's size. Returns false with the reason in
-// `message`.
-bool DecodeInto(const uint8_t* data, std::size_t size, VideoFrame& out,
-                char (&message)[JMSG_LENGTH_MAX])
-{
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager errors;
-    InstallErrorManager(errors);
-    cinfo.err = &errors.pub;
-    if (setjmp(errors.jump)) {
-        std::memcpy(message, errors.message, sizeof message);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    // A frame of another size would write past the rows or leave them half filled.
-    if (cinfo.image_width != static_cast<JDIMENSION>(out.width) ||
-        cinfo.image_height != static_cast<JDIMENSION>(out.height)) {
-        std::snprintf(message, sizeof message, "the image is %ux%u, the stream %dx%d",
-                      cinfo.image_width, cinfo.image_height, out.width, out.height);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    // The library writes blue-green-red rows itself; the fast transform is plenty for live video.
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.dct_method = JDCT_IFAST;
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[8];
-        const JDIMENSION first = cinfo.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(8, cinfo.output_height - first);
-        for (JDIMENSION k = 0; k < count; ++k)
-            rows[k] = out.Row(static_cast<int32_t>(first + k));
-        jpeg_read_scanlines(&cinfo, rows, count);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
 void SizeFrame(int32_t width, int32_t height, VideoFrame& out)
 {
     out.width = width;
     out.height = height;
-    out.bgr.resize(static_cast<std::size_t>(width) * height * 3u);
+    out.pixels.resize(static_cast<std::size_t>(width) * height * 3u);
 }
 
 } // namespace
@@ -245,11 +199,27 @@ Status DecodeMjpegFrame(const uint8_t* data, std::size_t size, int32_t width, in
                         VideoFrame& out)
 {
     SizeFrame(width, height, out);
-    char message[JMSG_LENGTH_MAX] = {};
-    if (size == 0 || !DecodeInto(data, size, out, message))
-        return Status::Fail(std::string("Cannot decode the camera's JPEG frame: ") +
-                            (size == 0 ? "it is empty" : message));
-    return Status::Ok();
+    if (size == 0)
+        return Status::Fail("Cannot decode the camera's JPEG frame: it is empty");
+    JpegDecodeRules rules;
+    // The fast transform is plenty for live video.
+    rules.transform = JpegTransform::Fast;
+    // A frame of another size would write past the rows or leave them half filled.
+    rules.acceptSize = [width, height](unsigned w, unsigned h) {
+        return w == static_cast<unsigned>(width) && h == static_cast<unsigned>(height);
+    };
+    rules.rowsFor = [&out](int, int) { return RowsOf(out); };
+    const JpegDecodeResult decoded = DecodeJpegRows(data, size, rules);
+    switch (decoded.outcome) {
+    case JpegOutcome::Decoded:
+        return Status::Ok();
+    case JpegOutcome::Damaged:
+        return Status::Fail("Cannot decode the camera's JPEG frame: " + decoded.reason);
+    default:
+        return Status::Fail("Cannot decode the camera's JPEG frame: the image is " +
+                            std::to_string(decoded.width) + "x" + std::to_string(decoded.height) +
+                            ", the stream " + std::to_string(width) + "x" + std::to_string(height));
+    }
 }
 
 } // namespace platform

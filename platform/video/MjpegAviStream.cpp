@@ -222,7 +222,7 @@ StreamWrite MjpegAviStream::Write(const VideoFrame& frame)
     Parts& p = *m_parts;
     if (av_frame_make_writable(p.picture) < 0)
         throw std::bad_alloc();
-    const uint8_t* source[1] = {frame.bgr.data()};
+    const uint8_t* source[1] = {frame.pixels.data()};
     const int sourceStride[1] = {frame.width * 3};
     sws_scale(p.scaler, source, sourceStride, 0, frame.height, p.picture->data,
               p.picture->linesize);

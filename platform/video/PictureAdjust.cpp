@@ -49,8 +49,8 @@ uint8_t ToByte(long value)
 // A frame the adjustments can walk without reading past its pixels.
 bool Usable(const VideoFrame& frame)
 {
-    return !frame.Empty() && frame.bgr.size() >= static_cast<std::size_t>(frame.width) *
-                                                     static_cast<std::size_t>(frame.height) * 3u;
+    return !frame.Empty() && frame.pixels.size() >= static_cast<std::size_t>(frame.width) *
+                                                        static_cast<std::size_t>(frame.height) * 3u;
 }
 
 std::size_t RowBytes(const VideoFrame& frame)
@@ -115,7 +115,7 @@ ValueTable ToneTable(int contrast, int brightness)
 
 void ApplyTable(const ValueTable& table, VideoFrame& frame)
 {
-    uint8_t* p = frame.bgr.data();
+    uint8_t* p = frame.pixels.data();
     uint8_t* const end = p + FrameBytes(frame);
     for (; p != end; ++p)
         *p = table[*p];
@@ -178,7 +178,7 @@ void ApplyMatrix(const ColourMatrix& m, VideoFrame& frame)
     for (std::size_t k = 0; k < t.size(); ++k)
         for (int32_t v = 0; v < 256; ++v)
             t[k][static_cast<std::size_t>(v)] = m[k] * v;
-    uint8_t* p = frame.bgr.data();
+    uint8_t* p = frame.pixels.data();
     uint8_t* const end = p + FrameBytes(frame);
     for (; p != end; p += 3) {
         const uint8_t b = p[0];
@@ -192,7 +192,7 @@ void ApplyMatrix(const ColourMatrix& m, VideoFrame& frame)
 
 void MakeGray(VideoFrame& frame)
 {
-    uint8_t* p = frame.bgr.data();
+    uint8_t* p = frame.pixels.data();
     uint8_t* const end = p + FrameBytes(frame);
     for (; p != end; p += 3) {
         const int32_t luma = (kBlueWeightFixed * p[0] + kGreenWeightFixed * p[1] +
@@ -204,7 +204,7 @@ void MakeGray(VideoFrame& frame)
 
 void Invert(VideoFrame& frame)
 {
-    uint8_t* p = frame.bgr.data();
+    uint8_t* p = frame.pixels.data();
     uint8_t* const end = p + FrameBytes(frame);
     for (; p != end; ++p)
         *p = static_cast<uint8_t>(255 - *p);

@@ -350,7 +350,7 @@ Result<VideoFrame> VideoReader::ToBgr(const DecodedFrame& decoded)
     State& state = *m_state;
     const AVFrame& source = *decoded.frame;
     VideoFrame frame = MakeVideoFrame(source.width, source.height);
-    uint8_t* rows[4] = {frame.bgr.data(), nullptr, nullptr, nullptr};
+    uint8_t* rows[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {source.width * 3, 0, 0, 0};
     if (!state.toBgr.Convert(source, source.width, source.height, rows, strides))
         return {{}, state.Fail("its frames cannot be converted to colour bitmaps.")};

@@ -223,7 +223,7 @@ void VideoRecorder::State::EncodeLoop()
             Encode(frame);
         else
             ++dropped;
-        Recycle(std::move(frame.bgr));
+        Recycle(std::move(frame.pixels));
     }
 }
 
@@ -383,7 +383,7 @@ bool VideoRecorder::PushFrame(const VideoFrame& frame)
             return false;
         bytes = static_cast<std::size_t>(s.request.width) * s.request.height * 3u;
         if (frame.width != s.request.width || frame.height != s.request.height ||
-            frame.bgr.size() < bytes) {
+            frame.pixels.size() < bytes) {
             ++s.refused;
             return false;
         }
@@ -402,8 +402,9 @@ bool VideoRecorder::PushFrame(const VideoFrame& frame)
     copy.height = frame.height;
     copy.number = frame.number;
     copy.seconds = frame.seconds;
-    copy.bgr = std::move(buffer);
-    copy.bgr.assign(frame.bgr.begin(), frame.bgr.begin() + static_cast<std::ptrdiff_t>(bytes));
+    copy.pixels = std::move(buffer);
+    copy.pixels.assign(frame.pixels.begin(),
+                       frame.pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
     {
         std::lock_guard lock(s.mutex);
         --s.copying;

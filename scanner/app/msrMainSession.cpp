@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "common/MessageSink.h"
+#include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/review/clsCompileSettingsRules.h"
@@ -18,15 +19,6 @@
 using namespace common;
 
 namespace scanner {
-
-namespace {
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 TmsrMainSession::TmsrMainSession(ScannerMainScreen& screen, const ScannerServices& services,
                                  const ScannerWindows& windows)

@@ -44,7 +44,7 @@ uint8_t AddSaturated(uint8_t a, uint8_t b)
 void AddLaserLine(const RigSettings& rig, int32_t index, RigImage& image)
 {
     for (int32_t y = 0; y < rig.height; ++y) {
-        uint8_t* row = image.bgr.data() + static_cast<std::size_t>(y) * rig.width * 3u;
+        uint8_t* row = image.Row(y);
         for (const RigLinePixel& p : RigLinePixels(rig, index, y)) {
             uint8_t* px = row + static_cast<std::size_t>(p.column) * 3u;
             px[0] = AddSaturated(px[0], p.blue);
@@ -141,11 +141,8 @@ int32_t SimulatedFrameIndex(double degrees)
 
 VideoFrame RenderSimulatedFrame(const RigSettings& rig, const TurntablePose& pose)
 {
-    RigImage image = RenderRig(rig, pose);
     VideoFrame frame;
-    frame.width = image.width;
-    frame.height = image.height;
-    frame.bgr = std::move(image.bgr);
+    static_cast<common::FrameBitmap&>(frame) = RenderRig(rig, pose);
     return frame;
 }
 

@@ -38,7 +38,7 @@ FrameBitmap ToBitmap(platform::VideoFrame&& frame)
     FrameBitmap bitmap;
     bitmap.width = frame.width;
     bitmap.height = frame.height;
-    bitmap.pixels = std::move(frame.bgr);
+    bitmap.pixels = std::move(frame.pixels);
     return bitmap;
 }
 

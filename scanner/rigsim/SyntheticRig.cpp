@@ -31,19 +31,12 @@ uint8_t ToByte(double v)
 
 uint8_t* PixelAt(RigImage& image, int32_t x, int32_t y)
 {
-    return image.bgr.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                               static_cast<std::size_t>(x)) *
-                                  3u;
+    return image.Row(y) + static_cast<std::size_t>(x) * 3u;
 }
 
 RigImage MakeImage(const RigSettings& s)
 {
-    RigImage image;
-    image.width = s.width;
-    image.height = s.height;
-    image.bgr.assign(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 3u,
-                     0);
-    return image;
+    return common::MakeFrame(s.width, s.height);
 }
 
 } // namespace
@@ -154,7 +147,7 @@ RigImage RenderLaserFrame(const RigSettings& s, int32_t frame)
 RigImage RenderTextureFrame(const RigSettings& s, int32_t frame)
 {
     RigImage image = MakeImage(s);
-    std::fill(image.bgr.begin(), image.bgr.end(), uint8_t{40});
+    std::fill(image.pixels.begin(), image.pixels.end(), uint8_t{40});
     const double theta = s.cameraAngle * kPi / 180.0;
     // Image-horizontal direction and the direction toward the camera, in the turntable plane.
     const double vx = std::sin(theta);

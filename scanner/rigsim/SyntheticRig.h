@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/FramePixels.h"
+
 namespace scanner {
 
 // Camera frames of a simulated scanning rig, for tests and the simulated camera: a surface of
@@ -34,12 +36,9 @@ struct RigSettings {
     int32_t speckleSpacing = 0; // > 0: one isolated bright pixel every that many rows, off the line
 };
 
-// A frame as blue, green, red bytes, rows from the top, packed without padding.
-struct RigImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> bgr;
-};
+// A frame as blue, green, red bytes, rows from the top, packed without padding: the camera's own
+// frame.
+using RigImage = common::FrameBitmap;
 
 // Radius of the object at `row`, or nothing where the object does not reach.
 std::optional<double> RigRadius(const RigSettings& settings, int32_t row);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestJpeg.h"
+
 using namespace platform;
 
 namespace {
@@ -44,7 +46,7 @@ TEST(ConvertYuyvToBgr, GivesTheBt601ColoursOfEachPixelPair)
 
     ASSERT_EQ(frame.width, 4);
     ASSERT_EQ(frame.height, 3);
-    ASSERT_EQ(frame.bgr.size(), 36u);
+    ASSERT_EQ(frame.pixels.size(), 36u);
     EXPECT_EQ(PixelAt(frame, 0, 0), (Bgr{0, 0, 0}));
     EXPECT_EQ(PixelAt(frame, 1, 0), (Bgr{255, 255, 255}));
     EXPECT_EQ(PixelAt(frame, 2, 0), (Bgr{0, 0, 254})); // 75.7 + 178.8
@@ -133,7 +135,7 @@ TEST(ConvertYuyvToBgr, GivesTheLastPixelOfAnOddRowItsPairsChroma)
     VideoFrame frame;
     ConvertYuyvToBgr(yuyv.data(), 3, 1, 8, frame);
 
-    ASSERT_EQ(frame.bgr.size(), 9u);
+    ASSERT_EQ(frame.pixels.size(), 9u);
     EXPECT_EQ(PixelAt(frame, 2, 0), (Bgr{0, 0, 254}));
 }
 
@@ -142,11 +144,11 @@ TEST(ConvertRgb24ToBgr, SwapsRedAndBlueUnlessTheyAreAlreadyInOrder)
     const std::vector<uint8_t> rgb = {10, 20, 30, 40, 50, 60, 0, 0, 0};
     VideoFrame swapped;
     ConvertRgb24ToBgr(rgb.data(), 1, 2, 3, false, swapped);
-    EXPECT_EQ(swapped.bgr, (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
+    EXPECT_EQ(swapped.pixels, (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
 
     VideoFrame kept;
     ConvertRgb24ToBgr(rgb.data(), 1, 2, 3, true, kept);
-    EXPECT_EQ(kept.bgr, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(kept.pixels, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
 }
 
 TEST(DecodeMjpegFrame, RefusesAnEmptyOrDamagedFrame)
@@ -161,6 +163,24 @@ TEST(DecodeMjpegFrame, RefusesAnEmptyOrDamagedFrame)
     const common::Status status = DecodeMjpegFrame(damaged.data(), damaged.size(), 8, 8, frame);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("JPEG"), std::string::npos) << status.message;
+}
+
+// The camera's own wording: the library's reason, or the two sizes that differ.
+TEST(DecodeMjpegFrame, NamesWhatIsWrongWithTheFrame)
+{
+    VideoFrame frame;
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_EQ(DecodeMjpegFrame(text.data(), text.size(), 8, 8, frame).message,
+              "Cannot decode the camera's JPEG frame: Not a JPEG file: starts with 0x68 0x65");
+
+    const VideoFrame picture = MakeVideoFrame(16, 8);
+    const std::vector<uint8_t> jpeg = EncodeTestJpeg(picture);
+    EXPECT_EQ(DecodeMjpegFrame(jpeg.data(), jpeg.size(), 8, 8, frame).message,
+              "Cannot decode the camera's JPEG frame: the image is 16x8, the stream 8x8");
+    const common::Status fits = DecodeMjpegFrame(jpeg.data(), jpeg.size(), 16, 8, frame);
+    EXPECT_TRUE(fits.ok) << fits.message;
+    EXPECT_EQ(frame.width, 16);
+    EXPECT_EQ(frame.height, 8);
 }
 
 } // namespace

@@ -21,15 +21,15 @@ VideoFrame FrameOf(int32_t width, int32_t height, const std::vector<Bgr>& pixels
     VideoFrame frame = MakeVideoFrame(width, height);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         for (std::size_t c = 0; c < 3; ++c)
-            frame.bgr[3 * i + c] = static_cast<uint8_t>(pixels[i][c]);
+            frame.pixels[3 * i + c] = static_cast<uint8_t>(pixels[i][c]);
     return frame;
 }
 
 std::vector<Bgr> PixelsOf(const VideoFrame& frame)
 {
     std::vector<Bgr> pixels;
-    for (std::size_t i = 0; i + 2 < frame.bgr.size(); i += 3)
-        pixels.push_back({frame.bgr[i], frame.bgr[i + 1], frame.bgr[i + 2]});
+    for (std::size_t i = 0; i + 2 < frame.pixels.size(); i += 3)
+        pixels.push_back({frame.pixels[i], frame.pixels[i + 1], frame.pixels[i + 2]});
     return pixels;
 }
 
@@ -37,8 +37,8 @@ std::vector<Bgr> PixelsOf(const VideoFrame& frame)
 VideoFrame Patterned(int32_t width, int32_t height)
 {
     VideoFrame frame = MakeVideoFrame(width, height);
-    for (std::size_t i = 0; i < frame.bgr.size(); ++i)
-        frame.bgr[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+        frame.pixels[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
     return frame;
 }
 
@@ -134,7 +134,7 @@ TEST(PictureAdjust, NeutralSettingsLeaveTheFrameAsItWas)
     VideoFrame frame = Patterned(7, 5);
     const VideoFrame before = frame;
     ApplyPictureSettings(neutral, frame);
-    EXPECT_EQ(frame.bgr, before.bgr);
+    EXPECT_EQ(frame.pixels, before.pixels);
 }
 
 TEST(PictureAdjust, EverySettingMakesTheSettingsNonNeutral)
@@ -205,7 +205,7 @@ TEST_P(FlipSizes, FlipsUndoThemselvesAndBothTurnHalfRound)
         VideoFrame frame = original;
         ApplyPictureSettings(s, frame);
         ApplyPictureSettings(s, frame);
-        EXPECT_EQ(frame.bgr, original.bgr) << h << v;
+        EXPECT_EQ(frame.pixels, original.pixels) << h << v;
     }
     PictureSettings both;
     both.flipHorizontal = both.flipVertical = true;
@@ -275,17 +275,17 @@ TEST(PictureAdjust, EmptyOrShortFramesAreLeftAlone)
         true;
     VideoFrame empty;
     ApplyPictureSettings(all, empty);
-    EXPECT_TRUE(empty.bgr.empty());
+    EXPECT_TRUE(empty.pixels.empty());
 
     VideoFrame noRows = MakeVideoFrame(4, 0);
     ApplyPictureSettings(all, noRows);
-    EXPECT_TRUE(noRows.bgr.empty());
+    EXPECT_TRUE(noRows.pixels.empty());
 
     VideoFrame shortFrame = Patterned(4, 4);
-    shortFrame.bgr.resize(10);
-    const std::vector<uint8_t> before = shortFrame.bgr;
+    shortFrame.pixels.resize(10);
+    const std::vector<uint8_t> before = shortFrame.pixels;
     ApplyPictureSettings(all, shortFrame);
-    EXPECT_EQ(shortFrame.bgr, before);
+    EXPECT_EQ(shortFrame.pixels, before);
 }
 
 } // namespace

@@ -258,7 +258,7 @@ TEST_F(V4l2CameraTest, StreamsYuyvFramesAsBgrRowsNumberedFromZero)
         EXPECT_NEAR(frame.seconds, 0.033333 * static_cast<double>(i), 1e-6);
         ASSERT_EQ(frame.width, 640);
         ASSERT_EQ(frame.height, 480);
-        ASSERT_EQ(frame.bgr.size(), 640u * 480u * 3u);
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u * 3u);
         ExpectYuyvPattern(frame, static_cast<long>(i));
     }
     EXPECT_FALSE(m_camera.Running());

@@ -159,7 +159,7 @@ TEST_F(VideoPlayerTest, GrabDeliversExactlyTheFrameAskedForInAnyOrder)
         EXPECT_EQ(videotest::ReadFrameNumber(frame.value), n);
         EXPECT_EQ(frame.value.width, kWidth);
         EXPECT_EQ(frame.value.height, kHeight);
-        EXPECT_EQ(frame.value.bgr.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+        EXPECT_EQ(frame.value.pixels.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
         EXPECT_DOUBLE_EQ(frame.value.seconds, static_cast<double>(n) / kRate);
     }
 }

@@ -36,10 +36,10 @@ constexpr int64_t kMiB = 1024 * 1024;
 VideoFrame NumberedFrame(int32_t width, int32_t height, int n)
 {
     VideoFrame frame = MakeVideoFrame(width, height);
-    for (std::size_t i = 0; i < frame.bgr.size(); i += 3) {
-        frame.bgr[i] = static_cast<uint8_t>(10 * n);
-        frame.bgr[i + 1] = 128;
-        frame.bgr[i + 2] = static_cast<uint8_t>(250 - 10 * n);
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 3) {
+        frame.pixels[i] = static_cast<uint8_t>(10 * n);
+        frame.pixels[i + 1] = 128;
+        frame.pixels[i + 2] = static_cast<uint8_t>(250 - 10 * n);
     }
     frame.number = n;
     return frame;
@@ -50,7 +50,7 @@ VideoFrame NoiseFrame(int32_t width, int32_t height, int n)
 {
     VideoFrame frame = MakeVideoFrame(width, height);
     uint32_t state = 12345u + static_cast<uint32_t>(n);
-    for (uint8_t& byte : frame.bgr) {
+    for (uint8_t& byte : frame.pixels) {
         state = state * 1664525u + 1013904223u;
         byte = static_cast<uint8_t>(state >> 24);
     }
@@ -360,7 +360,7 @@ TEST(VideoRecorder, FramesOfAnotherSizeAreRefusedAndCounted)
     EXPECT_FALSE(recorder.PushFrame(NumberedFrame(48, 64, 1)));
     EXPECT_FALSE(recorder.PushFrame(VideoFrame{}));
     VideoFrame short_ = NumberedFrame(64, 48, 2);
-    short_.bgr.resize(10);
+    short_.pixels.resize(10);
     EXPECT_FALSE(recorder.PushFrame(short_));
     EXPECT_TRUE(recorder.PushFrame(NumberedFrame(64, 48, 3)));
     EXPECT_EQ(recorder.RefusedFrames(), 3);

@@ -96,6 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"tall", ClaimedSize(16, 8193), "16 x 8193 pixels is larger"}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.label); });
 
+// The viewer's own wording of each failure, in full.
+TEST(DecodeJpeg, EachFailureGivesTheViewersMessage)
+{
+    const struct {
+        const char* label;
+        viewer::FrameBytes bytes;
+        std::string message;
+    } cases[] = {
+        {"empty", {}, "Cannot decode /frames/7.jpg: the file is empty."},
+        {"text",
+         {'h', 'e', 'l', 'l', 'o', '!', '!', '!'},
+         "Cannot decode /frames/7.jpg: Not a JPEG file: starts with 0x68 0x65."},
+        {"wide", ClaimedSize(8193, 16),
+         "Cannot decode /frames/7.jpg: the picture of 8193 x 16 pixels is larger than a frame can "
+         "be (8192 pixels a side)."},
+    };
+    for (const auto& c : cases) {
+        viewer::Bitmap24 out;
+        EXPECT_EQ(viewer::DecodeJpeg(c.bytes, "/frames/7.jpg", out).message, c.message) << c.label;
+    }
+    const viewer::FrameBytes jpeg = MakeTestJpeg(16, 16, 1);
+    const Status small =
+        viewer::DecodeJpeg(jpeg, "/frames/7.jpg", [](int, int) { return viewer::PixelRows{}; });
+    EXPECT_EQ(small.message, "Cannot decode /frames/7.jpg: no room for the picture.");
+}
+
 TEST(DecodeJpeg, ACutShortFileStillDecodesWhatIsThere)
 {
     // libjpeg fills the missing part in grey and warns; the viewer shows what there is rather

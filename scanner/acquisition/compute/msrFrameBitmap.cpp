@@ -1,17 +1,11 @@
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "common/AtomicFile.h"
-#include "common/JpegErrorManager.h"
+#include "common/WholeFile.h"
 
 using namespace common;
 
@@ -19,90 +13,10 @@ namespace scanner {
 
 namespace {
 
-// Decodes into `out`; returns false with the library's reason in `message`. `out` is sized
-// between the header and the pixels; std::bad_alloc from that sizing leaves through the catch
-// below after the library state is released.
-bool DecodeJpegInto(const unsigned char* data, std::size_t size, FrameBitmap& out,
-                    char (&message)[JMSG_LENGTH_MAX])
+// The frame's rows for the writers, which only read them.
+PixelRows ReadOnlyRows(const FrameBitmap& frame)
 {
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager manager;
-    InstallErrorManager(manager);
-    cinfo.err = &manager.pub;
-    if (setjmp(manager.jump)) {
-        std::memcpy(message, manager.message, sizeof message);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width < 1 || cinfo.image_height < 1 ||
-        cinfo.image_width > static_cast<JDIMENSION>(kMaxFrameSide) ||
-        cinfo.image_height > static_cast<JDIMENSION>(kMaxFrameSide)) {
-        std::snprintf(message, sizeof message, "image size %ux%u is out of range",
-                      cinfo.image_width, cinfo.image_height);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    // The library writes blue-green-red rows itself, so no pass over the pixels is needed to
-    // swap channels. The accurate integer transform is the library's default; the faster one
-    // gives slightly different pixels and so different laser columns.
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&cinfo);
-    try {
-        out.width = static_cast<int32_t>(cinfo.output_width);
-        out.height = static_cast<int32_t>(cinfo.output_height);
-        out.pixels.resize(static_cast<std::size_t>(out.width) * 3u *
-                          static_cast<std::size_t>(out.height));
-    } catch (...) {
-        jpeg_destroy_decompress(&cinfo);
-        throw;
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[8];
-        const JDIMENSION first = cinfo.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(8, cinfo.output_height - first);
-        for (JDIMENSION k = 0; k < count; ++k)
-            rows[k] = out.Row(static_cast<int32_t>(first + k));
-        jpeg_read_scanlines(&cinfo, rows, count);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-// Encodes into a buffer the library allocates with malloc; the caller frees it.
-bool EncodeJpegInto(const FrameBitmap& frame, int quality, unsigned char*& buffer,
-                    unsigned long& size, char (&message)[JMSG_LENGTH_MAX])
-{
-    jpeg_compress_struct cinfo;
-    JpegErrorManager manager;
-    InstallErrorManager(manager);
-    cinfo.err = &manager.pub;
-    if (setjmp(manager.jump)) {
-        std::memcpy(message, manager.message, sizeof message);
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(frame.width);
-    cinfo.image_height = static_cast<JDIMENSION>(frame.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        // The library only reads the rows; its interface is not const-correct.
-        JSAMPROW row = const_cast<uint8_t*>(frame.Row(static_cast<int32_t>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
+    return RowsOf(const_cast<FrameBitmap&>(frame));
 }
 
 constexpr std::size_t kBmpHeaderSize = 54; // 14-byte file header + 40-byte info header
@@ -110,18 +24,6 @@ constexpr std::size_t kBmpHeaderSize = 54; // 14-byte file header + 40-byte info
 std::size_t BmpRowBytes(int32_t width)
 {
     return (static_cast<std::size_t>(width) * 3u + 3u) & ~std::size_t{3};
-}
-
-void PutLittle16(std::string& out, uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void PutLittle32(std::string& out, uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 uint32_t GetLittle32(std::string_view bytes, std::size_t at)
@@ -138,22 +40,6 @@ uint16_t GetLittle16(std::string_view bytes, std::size_t at)
                                  (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, int& error)
-{
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = errno != 0 ? errno : ENOENT;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = errno != 0 ? errno : EIO;
-        return false;
-    }
-    return true;
-}
-
 Status WriteBytes(const std::string& bytes, const std::filesystem::path& target)
 {
     AtomicFile file;
@@ -165,73 +51,55 @@ Status WriteBytes(const std::string& bytes, const std::filesystem::path& target)
 
 } // namespace
 
-FrameBitmap MakeFrame(int32_t width, int32_t height)
-{
-    FrameBitmap frame;
-    frame.width = std::max(width, 0);
-    frame.height = std::max(height, 0);
-    frame.pixels.assign(
-        static_cast<std::size_t>(frame.width) * 3u * static_cast<std::size_t>(frame.height), 0);
-    return frame;
-}
-
 Result<FrameBitmap> DecodeJpeg(std::string_view bytes, const std::string& name)
 {
     Result<FrameBitmap> result;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                        result.value, message)) {
-        result.value = FrameBitmap{};
-        result.status = Status::Fail("Cannot decode the JPEG frame " + name + ": " +
-                                     std::string(message) + ".");
-    }
+    JpegDecodeRules rules;
+    // The accurate integer transform: the fast one gives slightly different pixels and so
+    // different laser columns.
+    rules.transform = JpegTransform::Accurate;
+    rules.acceptSize = [](unsigned width, unsigned height) {
+        return width >= 1 && height >= 1 && width <= static_cast<unsigned>(kMaxFrameSide) &&
+               height <= static_cast<unsigned>(kMaxFrameSide);
+    };
+    rules.rowsFor = [&result](int width, int height) {
+        result.value = MakeFrame(width, height);
+        return RowsOf(result.value);
+    };
+    const JpegDecodeResult decoded =
+        DecodeJpegRows(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rules);
+    if (decoded.outcome == JpegOutcome::Decoded)
+        return result;
+    const std::string reason = decoded.outcome == JpegOutcome::Damaged
+                                   ? decoded.reason
+                                   : "image size " + std::to_string(decoded.width) + "x" +
+                                         std::to_string(decoded.height) + " is out of range";
+    result.value = FrameBitmap{};
+    result.status = Status::Fail("Cannot decode the JPEG frame " + name + ": " + reason + ".");
     return result;
 }
 
 std::string EncodeJpeg(const FrameBitmap& frame, int quality)
 {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = EncodeJpegInto(frame, std::clamp(quality, 1, 100), buffer, size, message);
     std::string bytes;
-    if (ok)
-        bytes.assign(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
+    std::string reason;
     // Encoding in memory fails only when memory runs out (a frame of zero size is a caller's
     // mistake, which the library also refuses).
-    if (!ok)
+    if (!EncodeJpegRows(
+            ReadOnlyRows(frame), ChannelOrder::BlueGreenRed, std::clamp(quality, 1, 100),
+            [&bytes](const uint8_t* data, std::size_t size) {
+                bytes.assign(reinterpret_cast<const char*>(data), size);
+            },
+            reason))
         throw std::bad_alloc();
     return bytes;
 }
 
 std::string EncodeBmp(const FrameBitmap& frame)
 {
-    const std::size_t rowBytes = BmpRowBytes(frame.width);
-    const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(frame.height);
-    std::string out;
-    out.reserve(kBmpHeaderSize + imageBytes);
-    out += "BM";
-    PutLittle32(out, static_cast<uint32_t>(kBmpHeaderSize + imageBytes));
-    PutLittle32(out, 0); // two reserved words
-    PutLittle32(out, static_cast<uint32_t>(kBmpHeaderSize));
-    PutLittle32(out, 40);
-    PutLittle32(out, static_cast<uint32_t>(frame.width));
-    PutLittle32(out, static_cast<uint32_t>(frame.height)); // positive: rows bottom-up
-    PutLittle16(out, 1);                                   // planes
-    PutLittle16(out, 24);                                  // bits per pixel
-    PutLittle32(out, 0);                                   // no compression
-    PutLittle32(out, static_cast<uint32_t>(imageBytes));
-    PutLittle32(out, 0); // horizontal resolution: not stated
-    PutLittle32(out, 0); // vertical resolution: not stated
-    PutLittle32(out, 0); // colours used: no palette
-    PutLittle32(out, 0); // important colours
-    const std::string padding(rowBytes - static_cast<std::size_t>(frame.width) * 3u, '\0');
-    for (int32_t y = frame.height - 1; y >= 0; --y) {
-        out.append(reinterpret_cast<const char*>(frame.Row(y)),
-                   static_cast<std::size_t>(frame.width) * 3u);
-        out += padding;
-    }
+    std::string out(BmpFileSize(frame.width, frame.height), '\0');
+    WriteBmpFile(ReadOnlyRows(frame), ChannelOrder::BlueGreenRed,
+                 reinterpret_cast<uint8_t*>(out.data()));
     return out;
 }
 
@@ -273,14 +141,13 @@ Result<FrameBitmap> DecodeBmp(std::string_view bytes, const std::string& name)
 
 Result<FrameBitmap> LoadFrameFile(const std::filesystem::path& path)
 {
-    std::string bytes;
-    int error = 0;
-    if (!ReadWholeFile(path, bytes, error)) {
+    Result<std::string> read = ReadWholeFile(path);
+    if (!read.status.ok) {
         Result<FrameBitmap> result;
-        result.status =
-            Status::Fail("Cannot read " + path.string() + ": " + std::strerror(error) + ".");
+        result.status = read.status;
         return result;
     }
+    const std::string& bytes = read.value;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
         return DecodeBmp(bytes, path.string());
     return DecodeJpeg(bytes, path.string());

@@ -4,29 +4,18 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/FrameLimits.h"
+#include "common/FramePixels.h"
 #include "common/Status.h"
 
 namespace scanner {
 
 // A camera frame: a 24-bit bitmap, rows from the top (row 0) down, each pixel stored as blue,
 // green, red bytes, rows packed without padding. Every frame operation of the scanner works in
-// place on these rows through Row().
-struct FrameBitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels; // height rows of width * 3 bytes
-
-    uint8_t* Row(int32_t y) { return pixels.data() + RowOffset(y); }
-    const uint8_t* Row(int32_t y) const { return pixels.data() + RowOffset(y); }
-    std::size_t RowOffset(int32_t y) const
-    {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3u;
-    }
-    bool Empty() const { return width <= 0 || height <= 0; }
-};
+// place on these rows through Row(). The camera delivers the same frames.
+using common::FrameBitmap;
+using common::MakeFrame;
 
 // Largest side a frame file may declare; anything beyond is a damaged file, not a camera. It is
 // the raw scan's limit too, so every compiled frame makes a scan the readers take.
@@ -38,9 +27,6 @@ inline constexpr int kFrameStoreJpegQuality = 100;
 // Quality of frames written straight to disc in the compressed frame format, the JPEG image
 // class's default.
 inline constexpr int kDefaultJpegQuality = 90;
-
-// A black frame of the given size (both sides at least 0).
-FrameBitmap MakeFrame(int32_t width, int32_t height);
 
 // Brightness of the pixel at `bgr`: red + green + blue, 0 to 765.
 inline int32_t Brightness(const uint8_t* bgr)

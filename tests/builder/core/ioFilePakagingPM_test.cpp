@@ -233,6 +233,22 @@ TEST(PackFile, AMissingSourceLeavesTheTargetAsItWas)
     EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
 }
 
+TEST(PackFile, AnUnreadableSourceIsNamedWithTheReason)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"folder", "it is a folder"}, {"missing.txt", "No such file or directory"}};
+    for (const auto& c : cases) {
+        const std::string expected =
+            "Cannot read " + (dir / c.name).string() + ": " + c.reason + ".";
+        EXPECT_EQ(PackFile(dir / c.name, dir / "out.kmf").message, expected) << c.name;
+        EXPECT_EQ(UnpackFile(dir / c.name, dir / "out.txt").message, expected) << c.name;
+    }
+}
+
 TEST(UnpackFile, AFailedUnpackLeavesNoOlderText)
 {
     struct Case {

@@ -35,15 +35,6 @@ inline Rgb Grey(int level)
     return {level, level, level};
 }
 
-inline FrameBitmap FromRig(const RigImage& image)
-{
-    FrameBitmap f;
-    f.width = image.width;
-    f.height = image.height;
-    f.pixels = image.bgr;
-    return f;
-}
-
 inline MapGrid MakeGrid(int32_t frames, int32_t rows)
 {
     MapGrid grid;

@@ -148,6 +148,36 @@ TEST(FrameFiles, ASideBeyondTheRawScanLimitIsRefusedBeforeDecoding)
     }
 }
 
+// The scanner's own wording of each failure of a frame file, in full.
+TEST(FrameFiles, EachFailureGivesTheScannersMessage)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    WriteFileBytes(dir / "text", "not a jpeg");
+    const struct {
+        const char* label;
+        Result<FrameBitmap> result;
+        std::string message;
+    } cases[] = {
+        {"no JPEG", DecodeJpeg("not a jpeg", "/f/1"),
+         "Cannot decode the JPEG frame /f/1: Not a JPEG file: starts with 0x6e 0x6f."},
+        {"too wide", DecodeJpeg(JpegClaiming(8193, 16), "/f/big"),
+         "Cannot decode the JPEG frame /f/big: image size 8193x16 is out of range."},
+        {"file of text", LoadFrameFile(dir / "text"),
+         "Cannot decode the JPEG frame " + (dir / "text").string() +
+             ": Not a JPEG file: starts with 0x6e 0x6f."},
+        {"missing", LoadFrameFile(dir / "2"),
+         "Cannot read " + (dir / "2").string() + ": No such file or directory."},
+        {"folder", LoadFrameFile(dir / "folder"),
+         "Cannot read " + (dir / "folder").string() + ": Is a directory."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.result.status.ok) << c.label;
+        EXPECT_EQ(c.result.status.message, c.message) << c.label;
+        EXPECT_TRUE(c.result.value.Empty()) << c.label;
+    }
+}
+
 TEST(LoadFrameFile, ReadsEitherKindByItsFirstBytes)
 {
     TempDir dir;

@@ -71,8 +71,7 @@ void WriteRigFrames(const std::filesystem::path& folder, bool jpeg, bool texture
 {
     std::filesystem::create_directories(folder);
     for (int32_t i = 0; i <= kFrames; ++i) {
-        FrameBitmap f =
-            FromRig(texture ? RenderTextureFrame(Rig(), i) : RenderLaserFrame(Rig(), i));
+        FrameBitmap f = texture ? RenderTextureFrame(Rig(), i) : RenderLaserFrame(Rig(), i);
         if (turnedCcw)
             f = TurnFrame(f, false);
         const std::filesystem::path path = folder / (std::to_string(i) + (jpeg ? ".jpg" : ""));
@@ -202,7 +201,7 @@ TEST(CompileFrameStore, TextureStripTakesTheCentreColumnOfEachFrame)
     ASSERT_EQ(strip.height, Rig().height);
     int32_t coloured = 0;
     for (int32_t i = 0; i < kFrames; ++i) {
-        const FrameBitmap frame = FromRig(RenderTextureFrame(Rig(), i));
+        const FrameBitmap frame = RenderTextureFrame(Rig(), i);
         for (int32_t y = 0; y < strip.height; ++y) {
             EXPECT_EQ(Get(strip, i, y), Get(frame, Rig().centerMark, y)) << i << "," << y;
             coloured += Get(strip, i, y) != Grey(40);

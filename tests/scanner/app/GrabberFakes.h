@@ -55,7 +55,7 @@ public:
             for (int n = first; n < first + count; ++n) {
                 platform::VideoFrame frame = platform::MakeVideoFrame(8, 6);
                 frame.number = n;
-                frame.bgr[0] = static_cast<uint8_t>(n);
+                frame.pixels[0] = static_cast<uint8_t>(n);
                 const std::lock_guard<std::mutex> hold(lock);
                 if (m_callbacks.frame)
                     m_callbacks.frame(std::move(frame));

@@ -51,7 +51,7 @@ int NumberShown(const FrameBitmap& bitmap)
     platform::VideoFrame frame;
     frame.width = bitmap.width;
     frame.height = bitmap.height;
-    frame.bgr = bitmap.pixels;
+    frame.pixels = bitmap.pixels;
     return videotest::ReadFrameNumber(frame);
 }
 

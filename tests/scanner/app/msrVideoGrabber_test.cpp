@@ -36,7 +36,7 @@ protected:
         // The picture settings reach the frame on the capture thread: brightness marks byte 1.
         grabber = std::make_unique<VideoGrabber>(
             camera, [](const VideoPicture& picture, VideoFrame& frame) {
-                frame.bgr[1] = static_cast<uint8_t>(picture.brightness);
+                frame.pixels[1] = static_cast<uint8_t>(picture.brightness);
             });
         grabber->SetEvents(&events);
     }

@@ -174,7 +174,7 @@ TEST_F(SimulatedCameraTest, FramesHaveTheRequestedSizeAndCountUp)
         const VideoFrame frame = NextFrame();
         EXPECT_EQ(frame.width, 800);
         EXPECT_EQ(frame.height, 600);
-        EXPECT_EQ(frame.bgr.size(), 800u * 600u * 3u);
+        EXPECT_EQ(frame.pixels.size(), 800u * 600u * 3u);
         EXPECT_EQ(frame.number, n);
         EXPECT_DOUBLE_EQ(frame.seconds, n / 30.0);
     }
@@ -245,10 +245,10 @@ TEST_F(SimulatedCameraTest, TurningTheBoardTurnsTheObject)
     const VideoFrame start = NextFrame();
     Turn(100);
     const VideoFrame turned = NextFrame();
-    EXPECT_NE(turned.bgr, start.bgr);
+    EXPECT_NE(turned.pixels, start.pixels);
     Turn(-100);
     const VideoFrame back = NextFrame();
-    EXPECT_EQ(back.bgr, start.bgr);
+    EXPECT_EQ(back.pixels, start.pixels);
 }
 
 TEST_F(SimulatedCameraTest, StopIsSynchronousAndAStartAtAnotherSizeCountsAfresh)
