@@ -28,6 +28,7 @@
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
 #include "shared/gtLogoDataPM.h"
+#include "shared/gtViewGLPM.h"
 
 using namespace common;
 using namespace shared;
@@ -35,12 +36,6 @@ using namespace shared;
 namespace builder {
 
 namespace {
-
-std::string GLErrorText(GLenum code)
-{
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
-    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
 
 // Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
 // Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
@@ -787,48 +782,18 @@ void TgtModelView::CountFrame(double milliseconds)
 
 void TgtModelView::RenderLogoScene()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    glPushMatrix();
-    glTranslated(0, -175, 7.5);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    DrawLogoPlateOutline();
-    glEnable(GL_LIGHTING);
-    DrawLogoPlateEdges();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[1]);
-    DrawLogoPlateFront();
-    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[2]);
-    DrawLogoPlateBack();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPopMatrix();
     RotationAxis = 2;
-    glRotated(AutoRotateAngle, 0, 1, 0);
-    glTranslated(0, -50, 0);
-    glPushMatrix();
-    if (WireTextured) {
-        glLineWidth(0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
     const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
-    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPopMatrix();
+    LogoSceneLook look;
+    look.red = surface.Red;
+    look.green = surface.Green;
+    look.blue = surface.Blue;
+    look.turn = AutoRotateAngle;
+    look.wire = WireTextured;
+    look.textured = true;
+    look.frontTexture = m_state.gl.TextureNames[1];
+    look.backTexture = m_state.gl.TextureNames[2];
+    shared::RenderLogoScene(ball, look);
 }
 
 void TgtModelView::DrawModelByMode()
