@@ -97,11 +97,8 @@ TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink
 
 bool TgtModelView::WithContext(const std::function<void()>& work)
 {
-    if (!GLReady())
+    if (!m_panel->RunWithContext(work))
         return false;
-    m_panel->makeCurrent();
-    work();
-    m_panel->doneCurrent();
     MarkViewChanged(); // the work sets what the next paint draws with (material, lights)
     return true;
 }
@@ -650,7 +647,7 @@ void TgtModelView::PanBy(int32_t dx, int32_t dy)
 
 bool TgtModelView::GLReady() const
 {
-    return m_panel->Ready() && m_panel->context() != nullptr && m_panel->context()->isValid();
+    return m_panel->ContextUsable();
 }
 
 void TgtModelView::RepaintTick()
@@ -784,16 +781,14 @@ void TgtModelView::RenderLogoScene()
 {
     RotationAxis = 2;
     const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
-    LogoSceneLook look;
-    look.red = surface.Red;
-    look.green = surface.Green;
-    look.blue = surface.Blue;
-    look.turn = AutoRotateAngle;
-    look.wire = WireTextured;
-    look.textured = true;
-    look.frontTexture = m_state.gl.TextureNames[1];
-    look.backTexture = m_state.gl.TextureNames[2];
-    shared::RenderLogoScene(ball, look);
+    shared::RenderLogoScene(ball, {.red = surface.Red,
+                                   .green = surface.Green,
+                                   .blue = surface.Blue,
+                                   .turn = AutoRotateAngle,
+                                   .wire = WireTextured,
+                                   .textured = true,
+                                   .frontTexture = m_state.gl.TextureNames[1],
+                                   .backTexture = m_state.gl.TextureNames[2]});
 }
 
 void TgtModelView::DrawModelByMode()

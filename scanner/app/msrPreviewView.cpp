@@ -146,18 +146,12 @@ TmsrPreviewView::~TmsrPreviewView()
 
 bool TmsrPreviewView::GLReady() const
 {
-    return m_panel != nullptr && m_panel->Ready() && m_panel->context() != nullptr &&
-           m_panel->context()->isValid();
+    return m_panel != nullptr && m_panel->ContextUsable();
 }
 
 bool TmsrPreviewView::WithContext(const std::function<void()>& work)
 {
-    if (!GLReady())
-        return false;
-    m_panel->makeCurrent();
-    work();
-    m_panel->doneCurrent();
-    return true;
+    return m_panel != nullptr && m_panel->RunWithContext(work);
 }
 
 void TmsrPreviewView::ForgetContextObjects()
@@ -611,16 +605,14 @@ void TmsrPreviewView::RenderLogoScene()
 {
     m_state.RotationAxis = 2;
     const ColorEntity& surface = m_host.ColorSettings().Surface;
-    LogoSceneLook look;
-    look.red = surface.Red;
-    look.green = surface.Green;
-    look.blue = surface.Blue;
-    look.turn = m_scene.AutoRotateAngle;
-    look.wire = m_scene.RenderWire;
-    look.textured = m_gl.LogoTexturesLoaded;
-    look.frontTexture = m_gl.LogoTextureNames[1];
-    look.backTexture = m_gl.LogoTextureNames[2];
-    shared::RenderLogoScene(m_ball, look);
+    shared::RenderLogoScene(m_ball, {.red = surface.Red,
+                                     .green = surface.Green,
+                                     .blue = surface.Blue,
+                                     .turn = m_scene.AutoRotateAngle,
+                                     .wire = m_scene.RenderWire,
+                                     .textured = m_gl.LogoTexturesLoaded,
+                                     .frontTexture = m_gl.LogoTextureNames[1],
+                                     .backTexture = m_gl.LogoTextureNames[2]});
 }
 
 std::vector<std::string> TmsrPreviewView::PendingGLErrors(int limit)
