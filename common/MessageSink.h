@@ -24,4 +24,11 @@ public:
     virtual MessageAnswer AskYesNoCancel(const std::string& text) = 0;
 };
 
+// Shows the text the desktop gave back for a failed request (a web page or program that would
+// not open) in a plain box.
+inline void ShowSystemError(MessageSink& messages, const std::string& text)
+{
+    messages.ShowMessage(text, MessageIcon::None);
+}
+
 } // namespace common

@@ -165,4 +165,61 @@ void DrawLogoPlateEdges()
     Strip({-kW, -kH, 0}, {-kW, -kH, -kD}, {kW, -kH, -kD}, {kW, -kH, 0});
 }
 
+namespace {
+
+// The plate stands still below the mark, lit, its front and back pictures textured.
+void RenderLogoPlate(const LogoSceneLook& look)
+{
+    glPushMatrix();
+    glTranslated(0, -175, 7.5);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    DrawLogoPlateOutline();
+    glEnable(GL_LIGHTING);
+    DrawLogoPlateEdges();
+    if (look.textured) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, look.frontTexture);
+    }
+    DrawLogoPlateFront();
+    if (look.textured)
+        glBindTexture(GL_TEXTURE_2D, look.backTexture);
+    DrawLogoPlateBack();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPopMatrix();
+}
+
+} // namespace
+
+void RenderLogoScene(const ArcballState& ball, const LogoSceneLook& look)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyArcball(ball);
+    RenderLogoPlate(look);
+    glRotated(look.turn, 0, 1, 0);
+    glTranslated(0, -50, 0);
+    glPushMatrix();
+    if (look.wire) {
+        glLineWidth(0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    DrawLogoMark(look.red, look.green, look.blue, 96.0 / 255.0);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+}
+
 } // namespace shared

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "shared/gtRotateFunctionPM.h"
+
 namespace shared {
 
 // The drawing routines of the logo scene: the three-sided mark that turns in the middle of the
@@ -27,5 +31,21 @@ void DrawLogoPlateEdges();
 inline constexpr double kLogoPlateHalfWidth = 202.5;
 inline constexpr double kLogoPlateHalfHeight = 71.25;
 inline constexpr double kLogoPlateDepth = 11.25;
+
+// What the logo scene is drawn with.
+struct LogoSceneLook {
+    double red = 0, green = 0, blue = 0; // the mark's colour (the Surface colour)
+    double turn = 0;                     // the mark's turn about the vertical axis, in degrees
+    bool wire = false;                   // the mark drawn as lines
+    // With `textured` the plate's front shows `frontTexture` and its back `backTexture`.
+    bool textured = false;
+    uint32_t frontTexture = 0, backTexture = 0;
+};
+
+// The whole logo scene into the modelview matrix: the identity and the arcball's rotation, the
+// plate 175 units below the centre, then the mark turned by `look.turn` 50 units below the
+// centre, almost transparent (alpha 96/255). Depth test, blending, lighting, texturing and
+// smoothing end off, polygons filled; the modelview matrix holds the mark's turn afterwards.
+void RenderLogoScene(const ArcballState& ball, const LogoSceneLook& look);
 
 } // namespace shared

@@ -1,6 +1,7 @@
 #include "shared/gtViewPanelPM.h"
 
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QWheelEvent>
 
 namespace shared {
@@ -10,6 +11,21 @@ TgtViewPanel::TgtViewPanel(ViewPanelClient& view, QWidget* parent)
 {
     setObjectName("Panel1");
     setMouseTracking(true);
+}
+
+bool TgtViewPanel::ContextUsable() const
+{
+    return m_ready && context() != nullptr && context()->isValid();
+}
+
+bool TgtViewPanel::RunWithContext(const std::function<void()>& work)
+{
+    if (!ContextUsable())
+        return false;
+    makeCurrent();
+    work();
+    doneCurrent();
+    return true;
 }
 
 void TgtViewPanel::initializeGL()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QOpenGLWidget>
 
 namespace shared {
@@ -30,6 +32,11 @@ public:
 
     // The context was made (initializeGL ran).
     bool Ready() const { return m_ready; }
+    // The context was made and is still valid.
+    bool ContextUsable() const;
+    // Runs `work` with the panel's context current; false (nothing run) while the context is
+    // not usable.
+    bool RunWithContext(const std::function<void()>& work);
 
 protected:
     void initializeGL() override;

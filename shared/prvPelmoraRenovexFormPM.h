@@ -18,17 +18,21 @@ class QWidget;
 
 namespace shared {
 
-// What the update notice needs from outside; each program fills it (the server from the update
-// checker's settings), tests with their own server and recorders. The window does not own the
-// sink.
-struct UpdateNoticeSetup {
-    std::string versionFilePath;       // the program's version file on the server ("/...txt")
-    std::filesystem::path versionCopy; // where the fetched file is kept
-    std::string serverUrl;             // https base address without a trailing '/'
+// The services the update notice reaches out to, alike in both programs; main() fills them
+// (the server from the update checker's settings), tests with their own server and recorders.
+// The window does not own the sink.
+struct UpdateNoticeServices {
+    std::string serverUrl; // https base address without a trailing '/'
     platform::HttpDownloadOptions download;
     common::MessageSink* messages = nullptr;
     std::function<common::Status(const std::string& url)> openUrl; // the desktop's web browser
     std::function<void()> closeProgram;                            // asks the main window to close
+};
+
+// What the update notice needs from outside: the services and what each program's variant sets.
+struct UpdateNoticeSetup : UpdateNoticeServices {
+    std::string versionFilePath;       // the program's version file on the server ("/...txt")
+    std::filesystem::path versionCopy; // where the fetched file is kept
     // The question before the program closes for the update. The builder asks it when OK is
     // pressed; the scanner's OK only closes the window and every close of the window asks.
     std::string closeQuestion;

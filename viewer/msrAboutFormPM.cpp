@@ -1,15 +1,8 @@
 #include "viewer/msrAboutFormPM.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 
-#include "common/MakerInfo.h"
-#include "common/MessageSink.h"
-#include "common/Version.h"
-#include "common/qt/LabelStack.h"
-#include "common/qt/QtConvert.h"
 #include "viewer/kstViewerServices.h"
 #include "viewer/kstWindowPlacement.h"
 
@@ -27,71 +20,34 @@ namespace viewer {
 
 namespace {
 
-const QColor kLabelBackground(0, 0, 168);
-const QColor kLinkIdle(170, 170, 170);
-// The picture carries a tagline of its own from this row down (of its 489 rows, shown
-// shrunk); the texts stand above it.
-constexpr int kPictureTaglineTop = 428;
-constexpr int kPictureRows = 489;
-constexpr int kTextGap = 4; // between two texts, and between the last one and the tagline
-
-void Colour(QLabel& label, const QColor& text)
+// The picture is shown shrunk; the edition is not shown.
+AboutWindowLayout AboutLayout()
 {
-    label.setAutoFillBackground(true);
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::Window, kLabelBackground);
-    palette.setColor(QPalette::WindowText, text);
-    label.setPalette(palette);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(x, y);
-    return label;
+    AboutWindowLayout layout;
+    layout.windowSize = QSize(517, 327);
+    layout.panel = QRect(0, 0, 482, 282);
+    layout.picture = QRect(1, 1, 480, 280);
+    layout.taglineGap = 4;
+    layout.productName = "Harbelt Kestrune";
+    layout.name = QPoint(16, 176);
+    layout.version = QPoint(16, 204);
+    layout.distributor = QPoint(16, 236);
+    layout.edition = QPoint(300, 204);
+    layout.maker = QPoint(16, 254);
+    layout.showEdition = false;
+    return layout;
 }
 
 } // namespace
 
-void ShowSystemError(MessageSink& messages, const std::string& text)
-{
-    messages.ShowMessage(text, MessageIcon::None);
-}
-
 TmsrAboutForm::TmsrAboutForm(MessageSink& messages, UrlOpener& urls, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_messages(messages), m_urls(urls)
+    : AboutWindow(
+          AboutLayout(), messages, [&urls](const std::string& url) { return urls.Open(url); },
+          parent)
 {
-    setObjectName("msrAboutForm");
     InitialiseViewerResources();
-    resize(517, 327);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setAutoFillBackground(true);
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName("Image1");
-    Image1->setScaledContents(true);
     // The picture travels inside the program; nothing is read from disk for it.
     Image1->setPixmap(QPixmap(":/viewer/AboutPicture.jpg"));
-    Image1->setMouseTracking(true);
-
-    Label1 = MakeLabel(Panel1, "Label1", "Harbelt Kestrune", 16, 176);
-    QFont nameFont("Verdana", 13);
-    nameFont.setBold(true);
-    Label1->setFont(nameFont);
-    Label2 = MakeLabel(Panel1, "Label2", QString(), 16, 204);
-    Label5 = MakeLabel(Panel1, "Label5", "Distribution Ostrevan", 16, 236);
-    Label5->setToolTip(kDistributorWebHost);
-    Label6 = MakeLabel(Panel1, "Label6", "Private BETA", 300, 204);
-    Label6->hide();
-    Label7 = MakeLabel(Panel1, "Label7", QString("Made by Pelmora - ") + kMakerWebHost, 16, 254);
-    Label7->setToolTip(kMakerWebHost);
-    for (QLabel* link : {Label5, Label7})
-        link->setMouseTracking(true);
-    for (QObject* watched : {static_cast<QObject*>(Panel1), static_cast<QObject*>(Image1),
-                             static_cast<QObject*>(Label5), static_cast<QObject*>(Label7)})
-        watched->installEventFilter(this);
     FormCreate();
 }
 
@@ -106,117 +62,13 @@ void TmsrAboutForm::FormShow()
     PrepareAboutBox();
 }
 
-void TmsrAboutForm::FormClose() {}
-
 void TmsrAboutForm::PrepareAboutBox()
 {
-    QPalette palette = Panel1->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    Panel1->setPalette(palette);
-    Panel1->setGeometry(0, 0, 482, 282);
-    Image1->setGeometry(1, 1, 480, 280);
-    std::string major, minor, build;
-    GetOwnVersionPart(1, major);
-    GetOwnVersionPart(2, minor);
-    GetOwnVersionPart(4, build);
-    Label2->setText(ToQString("Version " + major + "." + minor + "  Build " + build));
-    Colour(*Label1, Qt::white);
-    Colour(*Label2, Qt::white);
-    for (QLabel* grey : {Label5, Label6, Label7})
-        Colour(*grey, kLinkIdle);
-    PlaceTexts();
-    // The window wraps its contents (the panel), which also centres the smaller picture.
-    setFixedSize(Panel1->size());
+    ArrangeAboutBox();
     CentreOnDesktop(*this);
     // Stays on top: the window carries that flag from its creation, and setting window flags on
     // a window being shown would hide it again.
     raise();
-}
-
-void TmsrAboutForm::PlaceTexts()
-{
-    // Each text as large as its font needs, stacked upwards from just above the tagline, so
-    // that a larger font moves them up instead of onto the tagline or onto each other.
-    const int taglineTop = Image1->y() + kPictureTaglineTop * Image1->height() / kPictureRows;
-    StackLabelsUpwards({Label7, Label5, Label6, Label2, Label1}, taglineTop, kTextGap);
-}
-
-void TmsrAboutForm::Label5Click()
-{
-    if (Status opened = m_urls.Open(kDistributorHomePage); !opened.ok)
-        ShowSystemError(m_messages, opened.message);
-}
-
-void TmsrAboutForm::Label7Click()
-{
-    if (Status opened = m_urls.Open(kMakerHomePage); !opened.ok)
-        ShowSystemError(m_messages, opened.message);
-}
-
-void TmsrAboutForm::Label5MouseMove()
-{
-    Colour(*Label5, Qt::white);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TmsrAboutForm::Label7MouseMove()
-{
-    Colour(*Label7, Qt::white);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TmsrAboutForm::Image1MouseMove()
-{
-    Colour(*Label5, kLinkIdle);
-    Colour(*Label7, kLinkIdle);
-}
-
-void TmsrAboutForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TmsrAboutForm::closeEvent(QCloseEvent* event)
-{
-    QDialog::closeEvent(event);
-    FormClose();
-}
-
-void TmsrAboutForm::mousePressEvent(QMouseEvent* event)
-{
-    // A click on the window's own area closes it, like one on the panel or the picture.
-    event->accept();
-    close();
-}
-
-bool TmsrAboutForm::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseMove) {
-        if (watched == Label5)
-            Label5MouseMove();
-        else if (watched == Label7)
-            Label7MouseMove();
-        else if (watched == Image1)
-            Image1MouseMove();
-        return false;
-    }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        if (watched == Label5) {
-            Label5Click();
-            return true;
-        }
-        if (watched == Label7) {
-            Label7Click();
-            return true;
-        }
-        if (watched == Panel1 || watched == Image1) {
-            close();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace viewer

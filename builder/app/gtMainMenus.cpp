@@ -28,6 +28,7 @@
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
 #include "common/MakerInfo.h"
 #include "common/qt/GuardedMenuItems.h"
+#include "shared/PriorityMenu.h"
 #include "shared/msrAboutFormPM.h"
 
 namespace builder {
@@ -59,15 +60,8 @@ void TgtMainMenus::AddFileMenu(TgtMainForm& form)
         if (f->state.ModelLoaded)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.graphicsCapture));
     });
-    MenuItems priority(form, file->addMenu("Application Priority"));
-    priority.Add(
-        f->Normal1, "Normal1", "Normal", [f] { f->SetPriority(ProcessPriority::Normal); }, true,
-        true);
-    priority.Add(
-        f->High1, "High1", "High", [f] { f->SetPriority(ProcessPriority::High); }, true);
-    priority.Add(
-        f->RealTime1, "RealTime1", "Real Time", [f] { f->SetPriority(ProcessPriority::RealTime); },
-        true);
+    shared::AddPriorityMenu(form, file, f->Normal1, f->High1, f->RealTime1,
+                            [f](ProcessPriority priority) { f->SetPriority(priority); });
     file->addSeparator();
     items.Add(f->CloseModel1, "CloseModel1", "Close Model", [f] { f->CloseModel(); });
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
@@ -268,9 +262,7 @@ void TgtMainMenus::Create(TgtMainForm& form)
 
 void TgtMainMenus::ShowPriorityMarks(TgtMainForm& form, ProcessPriority priority)
 {
-    form.Normal1->setChecked(priority == ProcessPriority::Normal);
-    form.High1->setChecked(priority == ProcessPriority::High);
-    form.RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    shared::ShowPriorityMarks(form.Normal1, form.High1, form.RealTime1, priority);
 }
 
 } // namespace builder

@@ -28,6 +28,7 @@
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
 #include "shared/gtLogoDataPM.h"
+#include "shared/gtViewGLPM.h"
 
 using namespace common;
 using namespace shared;
@@ -35,12 +36,6 @@ using namespace shared;
 namespace builder {
 
 namespace {
-
-std::string GLErrorText(GLenum code)
-{
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
-    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
 
 // Whether the buffer-object model is drawn without the triangles that cover no pixel centre.
 // Only a renderer that draws on the processor gains: a graphics card sets up triangles faster
@@ -102,11 +97,8 @@ TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink
 
 bool TgtModelView::WithContext(const std::function<void()>& work)
 {
-    if (!GLReady())
+    if (!m_panel->RunWithContext(work))
         return false;
-    m_panel->makeCurrent();
-    work();
-    m_panel->doneCurrent();
     MarkViewChanged(); // the work sets what the next paint draws with (material, lights)
     return true;
 }
@@ -655,7 +647,7 @@ void TgtModelView::PanBy(int32_t dx, int32_t dy)
 
 bool TgtModelView::GLReady() const
 {
-    return m_panel->Ready() && m_panel->context() != nullptr && m_panel->context()->isValid();
+    return m_panel->ContextUsable();
 }
 
 void TgtModelView::RepaintTick()
@@ -787,48 +779,16 @@ void TgtModelView::CountFrame(double milliseconds)
 
 void TgtModelView::RenderLogoScene()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(ball);
-    glPushMatrix();
-    glTranslated(0, -175, 7.5);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    DrawLogoPlateOutline();
-    glEnable(GL_LIGHTING);
-    DrawLogoPlateEdges();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[1]);
-    DrawLogoPlateFront();
-    glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[2]);
-    DrawLogoPlateBack();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPopMatrix();
     RotationAxis = 2;
-    glRotated(AutoRotateAngle, 0, 1, 0);
-    glTranslated(0, -50, 0);
-    glPushMatrix();
-    if (WireTextured) {
-        glLineWidth(0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
     const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
-    DrawLogoMark(surface.Red, surface.Green, surface.Blue, 96.0 / 255.0);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPopMatrix();
+    shared::RenderLogoScene(ball, {.red = surface.Red,
+                                   .green = surface.Green,
+                                   .blue = surface.Blue,
+                                   .turn = AutoRotateAngle,
+                                   .wire = WireTextured,
+                                   .textured = true,
+                                   .frontTexture = m_state.gl.TextureNames[1],
+                                   .backTexture = m_state.gl.TextureNames[2]});
 }
 
 void TgtModelView::DrawModelByMode()

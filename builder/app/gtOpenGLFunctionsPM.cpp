@@ -127,21 +127,6 @@ bool HasGLExtension(const std::string& name)
     return upper.find(name) != std::string::npos;
 }
 
-void ApplyViewBox(const ViewBox& box)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear,
-            box.OrthoFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-void ApplyViewport(const ViewportRect& viewport)
-{
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-}
-
 void RotateAboutAxis(double angle, int32_t axis)
 {
     glRotated(angle, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
@@ -165,11 +150,7 @@ void DeleteDisplayLists(GLViewState& state)
 
 void SetupLighting()
 {
-    // w = 0: a directional light shining along -z from the viewer's side.
-    const GLfloat position[4] = {0, 0, 400, 0};
-    glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
+    ::shared::SetupDirectionalLight();
 }
 
 void SetupMaterial(const GLViewState& state)
@@ -208,17 +189,6 @@ void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors)
     state.MaterialSpecular = {level, level, level, 1.0f};
     glMaterialfv(GL_FRONT, GL_SPECULAR, state.MaterialSpecular.data());
     glMaterialf(GL_FRONT, GL_SHININESS, state.MaterialShininess);
-}
-
-void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode)
-{
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
 }
 
 bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)

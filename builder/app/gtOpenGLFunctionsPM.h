@@ -11,6 +11,7 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "shared/gtModelProgramPM.h"
+#include "shared/gtViewGLPM.h"
 
 namespace builder {
 
@@ -105,9 +106,10 @@ bool InitVboEntryPoints(GLViewState& state, const GLProcLoader& loader,
 // True when `name` (upper case) occurs in the upper-cased extension string.
 bool HasGLExtension(const std::string& name);
 
-// Loads the box into the projection matrix and identity into the modelview matrix.
-void ApplyViewBox(const ViewBox& box);
-void ApplyViewport(const ViewportRect& viewport);
+// The box into the projection matrix, identity into the modelview matrix; the viewport (shared
+// with the scanner's preview, shared/gtViewGLPM.h).
+using ::shared::ApplyViewBox;
+using ::shared::ApplyViewport;
 // The auto-rotation about the chosen axis (1 x, 2 y, 3 z).
 void RotateAboutAxis(double angle, int32_t axis);
 
@@ -122,9 +124,9 @@ void GlossOn(GLViewState& state, ColorSettingsRecord& colors);
 void GlossOff(GLViewState& state, ColorSettingsRecord& colors);
 void ApplySpecular(GLViewState& state, const ColorSettingsRecord& colors);
 
-// Uploads `rgb` (width x height, 3 bytes a pixel, rows without gaps) to the bound 2D texture,
-// nearest-filtered and clamped, with the given texture environment (GL_DECAL or GL_MODULATE).
-void UploadTextureRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int envMode);
+// Uploads an RGB picture to the bound 2D texture, nearest-filtered and clamped (shared with the
+// scanner's preview).
+using ::shared::UploadTextureRgb;
 
 // Uploads the buffer of texture slot `slot` (1 to 5, see ModelTextureBuffers.h: a square of
 // TextureSlotSize(slot) pixels) to the bound 2D texture with that slot's parameters: nearest

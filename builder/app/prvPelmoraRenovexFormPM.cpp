@@ -12,11 +12,8 @@ shared::UpdateNoticeSetup SharedSetup(UpdateNoticeSetup setup)
     shared::UpdateNoticeSetup notice;
     notice.versionFilePath = kBuilderVersionFilePath;
     notice.versionCopy = std::filesystem::path(setup.dataRoot) / kBuilderVersionFileCopy;
-    notice.serverUrl = std::move(setup.serverUrl);
-    notice.download = std::move(setup.download);
-    notice.messages = setup.messages;
-    notice.openUrl = std::move(setup.openUrl);
-    notice.closeProgram = std::move(setup.closeProgram);
+    // The services pass unchanged.
+    static_cast<shared::UpdateNoticeServices&>(notice) = std::move(setup);
     notice.closeQuestion = "Pelmora Needs to Close Before Update is Installed. Close Pelmora Now?";
     return notice;
 }

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "common/Status.h"
-#include "platform/http/HttpDownloader.h"
 #include "shared/prvPelmoraRenovexFormPM.h"
-
-namespace common {
-class MessageSink;
-}
 
 namespace builder {
 
@@ -18,15 +11,10 @@ inline constexpr const char* kBuilderVersionFilePath =
     "/PelmoraV2/download/applications/versioncheck/cvbPM2.txt";
 inline constexpr const char* kBuilderVersionFileCopy = "data/vcc";
 
-// What the update notice needs from outside; main() fills it from the settings files, tests with
-// their own server and recorders. The window does not own the sink.
-struct UpdateNoticeSetup {
-    std::string dataRoot;  // ends with '/'
-    std::string serverUrl; // https base address without a trailing '/'
-    platform::HttpDownloadOptions download;
-    common::MessageSink* messages = nullptr;
-    std::function<common::Status(const std::string& url)> openUrl; // the desktop's web browser
-    std::function<void()> closeProgram;                            // asks the main window to close
+// What the update notice needs from outside: the data root and the services (main() fills them
+// from the settings files, tests with their own server and recorders).
+struct UpdateNoticeSetup : shared::UpdateNoticeServices {
+    std::string dataRoot; // ends with '/'
 };
 
 // The builder's update notice: fetches "cvbPM2.txt" into the data root's "data/vcc"; its OK asks

@@ -16,6 +16,7 @@
 #include "geometry/PixelCoverage.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 #include "shared/gtModelProgramPM.h"
+#include "shared/gtViewGLPM.h"
 
 using namespace common;
 using namespace geometry;
@@ -26,11 +27,7 @@ void SetupLighting()
 {
     const GLfloat ambient[4] = {1, 1, 1, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    // w = 0: a directional light shining along -z from the viewer's side.
-    const GLfloat position[4] = {0, 0, 400, 0};
-    glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
+    shared::SetupDirectionalLight();
 }
 
 void SetupMaterial()
@@ -81,14 +78,8 @@ bool UploadTexture(int slot, const std::vector<uint8_t>& buffer)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest < kLogoBufferSide)
         return false;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, kLogoBufferSide, kLogoBufferSide, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 buffer.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, slot == 1 ? GL_DECAL : GL_MODULATE);
+    shared::UploadTextureRgb(buffer, kLogoBufferSide, kLogoBufferSide,
+                             slot == 1 ? GL_DECAL : GL_MODULATE);
     return true;
 }
 

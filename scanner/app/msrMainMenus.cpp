@@ -10,6 +10,7 @@
 #include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/app/msrMainFiles.h"
 #include "scanner/app/msrMainFormPM.h"
+#include "shared/PriorityMenu.h"
 
 using shared::ProcessPriority;
 
@@ -45,15 +46,8 @@ void TmsrMainForm::AddFileMenu()
     items.Add(f->SnapShotFrame1, "SnapShotFrame1", "Snap Shot Frame",
               OnVideo(f, [](ScannerVideo& v) { v.Commands().TakeSnapShot(); }));
     file->addSeparator();
-    MenuItems priority(form, file->addMenu("Application Priority"));
-    priority.Add(
-        f->Normal1, "Normal1", "Normal", [f] { f->SetPriority(ProcessPriority::Normal); }, true,
-        true);
-    priority.Add(
-        f->High1, "High1", "High", [f] { f->SetPriority(ProcessPriority::High); }, true);
-    priority.Add(
-        f->RealTime1, "RealTime1", "Real Time", [f] { f->SetPriority(ProcessPriority::RealTime); },
-        true);
+    shared::AddPriorityMenu(form, file, f->Normal1, f->High1, f->RealTime1,
+                            [f](ProcessPriority priority) { f->SetPriority(priority); });
     file->addSeparator();
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
 }
@@ -224,9 +218,7 @@ void TmsrMainForm::CreateMenus()
 
 void TmsrMainForm::ShowPriorityMarks(ProcessPriority priority)
 {
-    Normal1->setChecked(priority == ProcessPriority::Normal);
-    High1->setChecked(priority == ProcessPriority::High);
-    RealTime1->setChecked(priority == ProcessPriority::RealTime);
+    shared::ShowPriorityMarks(Normal1, High1, RealTime1, priority);
 }
 
 } // namespace scanner

@@ -21,6 +21,7 @@
 #include "common/qt/QtConvert.h"
 #include "scanner/preview/msrGLContextCheck.h"
 #include "shared/gtLogoDataPM.h"
+#include "shared/gtViewGLPM.h"
 
 using namespace common;
 using namespace geometry;
@@ -33,22 +34,6 @@ namespace {
 constexpr const char* kTextureLoadingFailedText = "Texture Loading Failed";
 constexpr const char* kTextureInitFailedText = "Texture Initialization Failed";
 constexpr const char* kLogoNames[kLogoSlotCount] = {"ltxbw", "ltxc", "lbs"};
-
-std::string GLErrorText(GLenum code)
-{
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(code));
-    return text != nullptr ? std::string(text) : "OpenGL error " + std::to_string(code);
-}
-
-void ApplyViewBox(const ViewBox& box)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(box.OrthoLeft, box.OrthoRight, box.OrthoBottom, box.OrthoTop, box.OrthoNear,
-            box.OrthoFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 
 // A panel under 2 pixels gives a box OpenGL refuses (left = right or bottom = top).
 bool EmptyBox(const ViewBox& box)
@@ -161,18 +146,12 @@ TmsrPreviewView::~TmsrPreviewView()
 
 bool TmsrPreviewView::GLReady() const
 {
-    return m_panel != nullptr && m_panel->Ready() && m_panel->context() != nullptr &&
-           m_panel->context()->isValid();
+    return m_panel != nullptr && m_panel->ContextUsable();
 }
 
 bool TmsrPreviewView::WithContext(const std::function<void()>& work)
 {
-    if (!GLReady())
-        return false;
-    m_panel->makeCurrent();
-    work();
-    m_panel->doneCurrent();
-    return true;
+    return m_panel != nullptr && m_panel->RunWithContext(work);
 }
 
 void TmsrPreviewView::ForgetContextObjects()
@@ -552,7 +531,7 @@ void TmsrPreviewView::FormPaint()
             // Nothing shows on a panel not laid out yet.
             if (!m_state.PaintEnabled || EmptyBox(m_gl.box))
                 return;
-            glViewport(m_gl.viewport.x, m_gl.viewport.y, m_gl.viewport.width, m_gl.viewport.height);
+            ApplyViewport(m_gl.viewport);
             ApplyViewBox(m_gl.box);
             glLineWidth(0.5f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -624,51 +603,16 @@ void TmsrPreviewView::RenderModelScene()
 
 void TmsrPreviewView::RenderLogoScene()
 {
-    const ColorSettingsRecord& colors = m_host.ColorSettings();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyArcball(m_ball);
-    glPushMatrix();
-    glTranslated(0, -175, 7.5);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    DrawLogoPlateOutline();
-    glEnable(GL_LIGHTING);
-    DrawLogoPlateEdges();
-    if (m_gl.LogoTexturesLoaded) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, m_gl.LogoTextureNames[1]);
-    }
-    DrawLogoPlateFront();
-    if (m_gl.LogoTexturesLoaded)
-        glBindTexture(GL_TEXTURE_2D, m_gl.LogoTextureNames[2]);
-    DrawLogoPlateBack();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glPopMatrix();
     m_state.RotationAxis = 2;
-    glRotated(m_scene.AutoRotateAngle, 0, 1, 0);
-    glTranslated(0, -50, 0);
-    glPushMatrix();
-    if (m_scene.RenderWire) {
-        glLineWidth(0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
-    DrawLogoMark(colors.Surface.Red, colors.Surface.Green, colors.Surface.Blue, 96.0 / 255.0);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPopMatrix();
+    const ColorEntity& surface = m_host.ColorSettings().Surface;
+    shared::RenderLogoScene(m_ball, {.red = surface.Red,
+                                     .green = surface.Green,
+                                     .blue = surface.Blue,
+                                     .turn = m_scene.AutoRotateAngle,
+                                     .wire = m_scene.RenderWire,
+                                     .textured = m_gl.LogoTexturesLoaded,
+                                     .frontTexture = m_gl.LogoTextureNames[1],
+                                     .backTexture = m_gl.LogoTextureNames[2]});
 }
 
 std::vector<std::string> TmsrPreviewView::PendingGLErrors(int limit)

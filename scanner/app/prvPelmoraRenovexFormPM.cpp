@@ -16,11 +16,8 @@ shared::UpdateNoticeSetup SharedSetup(UpdateNoticeSetup setup)
     shared::UpdateNoticeSetup notice;
     notice.versionFilePath = kScannerVersionFilePath;
     notice.versionCopy = std::filesystem::path(setup.programFolder) / kScannerVersionFileCopy;
-    notice.serverUrl = std::move(setup.serverUrl);
-    notice.download = std::move(setup.download);
-    notice.messages = setup.messages;
-    notice.openUrl = std::move(setup.openUrl);
-    notice.closeProgram = std::move(setup.closeProgram);
+    // The services pass unchanged.
+    static_cast<shared::UpdateNoticeServices&>(notice) = std::move(setup);
     notice.closeQuestion = "Pelmora Needs to Close in order to Install Update. Close Pelmora Now?";
     notice.askOnEveryClose = true;
     return notice;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/Status.h"
-#include "platform/http/HttpDownloader.h"
 #include "shared/prvPelmoraRenovexFormPM.h"
 
 namespace common {
@@ -19,16 +18,11 @@ inline constexpr const char* kScannerVersionFilePath =
     "/PelmoraV2/download/applications/versioncheck/cvsPM2.txt";
 inline constexpr const char* kScannerVersionFileCopy = "data/vcc";
 
-// What the scanner's update notice needs from outside. The window does not own the sink.
-struct UpdateNoticeSetup {
+// What the scanner's update notice needs from outside: the program's folder and the services.
+// Its closeProgram, run on Yes to the close question, is the main window's close, whose prompts
+// stop the rig and offer unsaved results for saving.
+struct UpdateNoticeSetup : shared::UpdateNoticeServices {
     std::string programFolder; // the folder of the program file, ends with '/'
-    std::string serverUrl;     // https base address without a trailing '/'
-    platform::HttpDownloadOptions download;
-    common::MessageSink* messages = nullptr;
-    std::function<common::Status(const std::string& url)> openUrl; // the desktop's web browser
-    // Yes to the close question: the main window's close, whose prompts stop the rig and offer
-    // unsaved results for saving.
-    std::function<void()> closeProgram;
 };
 
 // The setup main() gives: the server the update checker's settings under `dataRoot` name (the
