@@ -107,8 +107,8 @@ int MeasureIdle(TgtMainForm& form, const char* file)
     SetAutoRotate(form, true);
     RunLoopFor(form, 500);
     const LoopUse turning = RunLoopFor(form, 4000);
-    std::printf("idle %s: %d triangles, render mode %d\n", file, CountTriangles(form.state.store),
-                form.RenderMode);
+    std::printf("idle %s: %d triangles, render mode %d\n", file,
+                CountTriangles(form.Core().State().store), form.RenderMode);
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
     // Frames that show the model turned: a paint of the same angle again adds nothing.
@@ -177,15 +177,15 @@ int main(int argc, char** argv)
                          static_cast<double>(clock.nsecsElapsed()) / 1e6);
     });
     form.show(); // the show handler runs the command-line road
-    while (!form.GLReady() || !form.state.ModelLoaded)
+    while (!form.GLReady() || !form.Core().State().ModelLoaded)
         QApplication::processEvents();
     QApplication::processEvents();
     form.Panel1->grabFramebuffer(); // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
         std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
-                    CountTriangles(form.state.store));
-        return form.state.ModelLoaded ? 0 : 1;
+                    CountTriangles(form.Core().State().store));
+        return form.Core().State().ModelLoaded ? 0 : 1;
     }
     if (what == "idle")
         return MeasureIdle(form, argv[2]);
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (render mode %d, buffer "
                 "objects: %s)\n",
-                argv[2], CountTriangles(form.state.store), kFrames / seconds, form.RenderMode,
-                form.state.gl.VbosCreated ? "yes" : "no");
+                argv[2], CountTriangles(form.Core().State().store), kFrames / seconds,
+                form.RenderMode, form.Core().State().gl.VbosCreated ? "yes" : "no");
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <QMetaObject>
 
-#include "builder/app/BuilderState.h"
+#include "builder/commands/BuilderState.h"
 
 namespace shared {
 class TmsrAboutForm;

@@ -1,17 +1,101 @@
 #include "builder/app/gtMainFormHosts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QTimer>
 
+#include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtMainFormPM.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/qt/ErrorBoxes.h"
+#include "common/qt/QtConvert.h"
+
+using namespace common;
 
 namespace builder {
 
 void TgtMainFormHosts::ShowStatus(int panel, const QString& text)
 {
     m_form.ShowStatus(panel, text);
+}
+
+MessageSink& TgtMainFormHosts::Messages()
+{
+    return *m_form.m_services.messages;
+}
+
+void TgtMainFormHosts::ShowStatus(int panel, const std::string& text)
+{
+    m_form.SetPanel(panel, ToQString(text));
+}
+
+void TgtMainFormHosts::SplashStatus(const std::string& text)
+{
+    m_form.SplashStatus(ToQString(text));
+}
+
+void TgtMainFormHosts::SetRepaintTimer(bool on)
+{
+    m_form.SetRepaintTimer(on);
+}
+
+void TgtMainFormHosts::RepaintView()
+{
+    m_form.Panel1->repaint();
+}
+
+void TgtMainFormHosts::CloseToolWindows()
+{
+    builder::CloseToolWindows(m_form.m_windows, m_form.state);
+}
+
+void TgtMainFormHosts::ResetView()
+{
+    m_form.ResetView();
+}
+
+void TgtMainFormHosts::ModelReplaced()
+{
+    emit m_form.ModelReplaced();
+}
+
+void TgtMainFormHosts::ReleaseDrawData()
+{
+    m_form.m_view->ReleaseDrawData();
+}
+
+void TgtMainFormHosts::ApplyRenderMode()
+{
+    m_form.ApplyRenderMode();
+}
+
+void TgtMainFormHosts::ApplySurfaceSpecular()
+{
+    BuilderState& state = m_form.state;
+    m_form.m_view->WithContext(
+        [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
+}
+
+Result<bool> TgtMainFormHosts::ApplyModelTexture()
+{
+    return m_form.m_texture->ApplyModelTexture();
+}
+
+void TgtMainFormHosts::RebuildProgress(int percent)
+{
+    emit m_form.RebuildProgress(percent);
+}
+
+void TgtMainFormHosts::PumpEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TgtMainFormHosts::SaveModel()
+{
+    m_form.SaveModel();
 }
 
 void TgtMainFormHosts::HandleAppException(const std::string& text)
@@ -24,17 +108,9 @@ void TgtMainFormHosts::SplashStatus(const QString& text)
     m_form.SplashStatus(text);
 }
 
-ViewMenuChoices TgtMainFormHosts::MenuChoices() const
+void TgtMainFormHosts::ModelEdited()
 {
-    ViewMenuChoices choices;
-    choices.surface = m_form.Surface1->isChecked();
-    choices.wire = m_form.Wire1->isChecked();
-    choices.quads = m_form.Quads1->isChecked();
-    choices.points = m_form.Points1->isChecked();
-    choices.textureShown = m_form.ModelTextureLoaded && !m_form.NoTexture1->isChecked();
-    choices.decal = m_form.Decal1->isChecked();
-    choices.rotateGuideShown = m_form.RotateGuideShown;
-    return choices;
+    m_form.m_core.MarkModelEdited();
 }
 
 const std::vector<uint8_t>& TgtMainFormHosts::ModelTextureBuffer() const
@@ -96,15 +172,16 @@ void TgtMainFormHosts::RefreshDrawData()
 
 void TgtMainFormHosts::ShowTextureChecks(bool decal)
 {
-    ShowTextureUnhidden();
-    m_form.Decal1->setChecked(decal);
-    m_form.Modulate1->setChecked(!decal);
+    ViewChoices& view = m_form.state.view;
+    view.textureHidden = false;
+    view.textureMode = decal ? ViewChoices::TextureMode::Decal : ViewChoices::TextureMode::Modulate;
+    m_form.ShowViewChoiceMarks();
 }
 
 void TgtMainFormHosts::ShowTextureUnhidden()
 {
-    m_form.NoTexture1->setChecked(false);
-    m_form.HideTexture1->setChecked(false);
+    m_form.state.view.textureHidden = false;
+    m_form.ShowViewChoiceMarks();
 }
 
 void TgtMainFormHosts::ReportTextureAngle(int angle)

@@ -23,6 +23,7 @@
 #include "builder/app/gtMainFormHosts.h"
 #include "builder/app/gtMainMenus.h"
 #include "builder/app/gtModelFileDialogs.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
 #include "builder/app/ssfSplashScreenFormPM.h"
 #include "common/DataRoot.h"
@@ -76,6 +77,7 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
     m_hosts = std::make_unique<TgtMainFormHosts>(*this);
+    m_core.Attach(*m_hosts);
     m_view = std::make_unique<TgtModelView>(state, *m_hosts, *m_services.messages, canvas);
     Panel1 = m_view->Panel();
     m_texture = std::make_unique<TgtModelTexture>(state, *m_view, *m_hosts, m_services);
@@ -106,6 +108,7 @@ TgtMainForm::~TgtMainForm()
 {
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_windows.splash;
+    m_core.Detach();
 }
 
 void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
@@ -165,16 +168,13 @@ void TgtMainForm::FormCreate()
         !held.ok)
         m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
-    switch (ClassifyCommandLine(m_commandLine)) {
+    const CommandLineFile commandLineKind = ClassifyCommandLine(m_commandLine);
+    switch (commandLineKind) {
     case CommandLineFile::None:
         break;
     case CommandLineFile::Scan:
-        CommandLineScan = true;
-        ScanFileName = m_commandLine;
-        break;
     case CommandLineFile::Model:
-        CommandLineModel = true;
-        ModelFileName = m_commandLine;
+        m_commandLineKind = commandLineKind;
         break;
     case CommandLineFile::Unsupported:
         m_services.messages->ShowMessage("File Format " + ToStdString(ExtensionOf(m_commandLine)) +
@@ -224,7 +224,8 @@ void TgtMainForm::FormShow()
     if (!m_startSettingsFailure.empty())
         SetPanel(2, ToQString(" " + m_startSettingsFailure));
     SplashStatus(StartingVersionText());
-    if (!CommandLineScan && !CommandLineModel && m_windows.splash != nullptr) {
+    const bool fileToOpen = m_commandLineKind != CommandLineFile::None;
+    if (!fileToOpen && m_windows.splash != nullptr) {
         m_services.sleeper->Sleep(800);
         CloseSplash();
     }
@@ -232,11 +233,11 @@ void TgtMainForm::FormShow()
     AutoRotateOn = true;
     AutoRotateModel1->setChecked(true);
     AutoRotate1->setChecked(true);
-    Surface2->setChecked(true);
+    ShowViewChoiceMarks();
     state.LogoMode = true;
     m_view->FrameRateCounter = 0;
     m_view->FrameRateValue = 0;
-    if (CommandLineScan || CommandLineModel) {
+    if (fileToOpen) {
         // Its questions and boxes belong over the window they are about: the file opens once
         // the window is on screen and the event loop runs, so they paint.
         m_openWhenExposed = true;
@@ -262,20 +263,22 @@ bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TgtMainForm::OpenCommandLineFile()
 {
+    const CommandLineFile kind = m_commandLineKind;
+    m_commandLineKind = CommandLineFile::None;
+    OpenCommandLineFile(kind, m_commandLine);
+}
+
+void TgtMainForm::OpenCommandLineFile(CommandLineFile kind, const QString& file)
+{
     // The file would replace the model on screen: a declined question leaves both as they are.
-    if ((CommandLineScan || CommandLineModel) && !MayLetModelGo()) {
-        CommandLineScan = false;
-        CommandLineModel = false;
-    }
-    if (CommandLineScan) {
-        OpenScanRoad("Building RSD File " + FileNameOnly(ScanFileName),
-                     "Building RSD File Completed");
-        CommandLineScan = false;
-    }
-    if (CommandLineModel) {
-        OpenModelRoad("Opening KMF File " + FileNameOnly(ModelFileName),
-                      "Opening KMF File Completed");
-        CommandLineModel = false;
+    const bool opens = kind == CommandLineFile::Scan || kind == CommandLineFile::Model;
+    if (opens && m_core.MayLetModelGo()) {
+        if (kind == CommandLineFile::Scan)
+            OpenScanRoad(file, "Building RSD File " + FileNameOnly(file),
+                         "Building RSD File Completed");
+        else
+            OpenModelRoad(file, "Opening KMF File " + FileNameOnly(file),
+                          "Opening KMF File Completed");
     }
     CloseSplash();
 }
@@ -303,7 +306,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        switch (AskToClose(*m_services.messages, UnsavedModel())) {
+        switch (AskToClose(*m_services.messages, m_core.UnsavedModel())) {
         case CloseDecision::SaveFirst:
             SaveModel();
             return false;
@@ -349,7 +352,7 @@ void TgtMainForm::FormClose()
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
     state.RepaintEnabled = false;
-    FreeModelData();
+    m_core.FreeModelData();
     m_view->ReleaseGL();
     m_presence.Release();
     if (m_services.terminate)
@@ -385,12 +388,18 @@ void TgtMainForm::ToggleAutoRotate()
     AutoRotate1->setChecked(AutoRotateOn);
 }
 
+void TgtMainForm::ToggleViewChoice(bool ViewChoices::*choice)
+{
+    state.view.*choice = !(state.view.*choice);
+    ShowViewChoiceMarks();
+}
+
 void TgtMainForm::ToggleRotateGuide()
 {
-    RotateGuideShown = !RotateGuideShown;
-    HideRotateGuide1->setChecked(!RotateGuideShown);
-    HideRotateGuide2->setChecked(!RotateGuideShown);
-    SetPanel(1, RotateGuideShown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
+    bool& shown = state.view.rotateGuideShown;
+    shown = !shown;
+    ShowViewChoiceMarks();
+    SetPanel(1, shown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
 }
 
 void TgtMainForm::ToggleGloss()
@@ -399,7 +408,7 @@ void TgtMainForm::ToggleGloss()
     const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
     ToggleGlossLevel();
     if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
-        state.ModelSaved = false;
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::ToggleGlossLevel()
@@ -490,8 +499,8 @@ void TgtMainForm::AdjustTexture()
 {
     m_texture->AdjustTexture();
     // The turned, flipped or moved texture is what the next save writes.
-    if (ModelTextureLoaded)
-        state.ModelSaved = false;
+    if (state.ModelTextureLoaded)
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::LoadTexture1Click()
@@ -501,29 +510,28 @@ void TgtMainForm::LoadTexture1Click()
     // Only a full scan has the cylinder the texture is wrapped round.
     if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
                              [this] { return state.store.header.ScanType == 2; })) {
-        ModelTextureLoaded = true;
-        state.ModelSaved = false; // the next save carries the texture
+        state.ModelTextureLoaded = true;
+        m_core.MarkModelEdited(); // the next save carries the texture
         SetPanel(1, " Texture Loaded");
     }
 }
 
 void TgtMainForm::HideTextureClick(bool hidden)
 {
-    NoTexture1->setChecked(hidden);
-    HideTexture1->setChecked(hidden);
-    if (ModelTextureLoaded)
-        state.ModelSaved = false;
+    state.view.textureHidden = hidden;
+    ShowViewChoiceMarks();
+    if (state.ModelTextureLoaded)
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::TextureModeClick(bool decal)
 {
-    // The clicked item has already turned its own mark over; the other marks are as they were.
-    const bool wasShown = !NoTexture1->isChecked();
-    const bool wasDecal = decal ? !Decal1->isChecked() : Decal1->isChecked();
+    const bool wasShown = !state.view.textureHidden;
+    const bool wasDecal = state.view.Decal();
     m_hosts->ShowTextureChecks(decal);
     state.store.texture.TextureMode = decal ? 1 : 2;
-    if (ModelTextureLoaded && (!wasShown || wasDecal != decal))
-        state.ModelSaved = false;
+    if (state.ModelTextureLoaded && (!wasShown || wasDecal != decal))
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::ApplyMaterial()
@@ -539,11 +547,11 @@ ModelExportJob TgtMainForm::ExportJob()
 {
     ModelExportJob job;
     job.services = &m_services;
-    job.state = &state;
+    job.core = &m_core;
     job.progress = m_windows.progress;
     job.texture = m_texture.get();
     job.dialogParent = this;
-    job.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
+    job.textureShown = state.ModelTextureLoaded && !state.view.textureHidden;
     job.repaintView = [this] { Panel1->repaint(); };
     job.showStatus = [this](const QString& text) { SetPanel(1, text); };
     job.showFailure = [this](const char* box, const std::string& why) { ShowFailure(box, why); };
@@ -556,7 +564,7 @@ ModelExportJob TgtMainForm::ExportJob()
 
 void TgtMainForm::SaveModel()
 {
-    SaveModelCommand(ExportJob(), Decal1->isChecked() ? 1 : 2);
+    SaveModelCommand(ExportJob(), state.view.Decal() ? 1 : 2);
 }
 
 void TgtMainForm::ExportModel1Click()
@@ -575,6 +583,23 @@ QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& current
 
 // ---------------------------------------------------------------------------------------------
 // View
+
+void TgtMainForm::ShowViewChoiceMarks()
+{
+    const ViewChoices& view = state.view;
+    Surface1->setChecked(view.surface);
+    Surface2->setChecked(view.surface);
+    Wire1->setChecked(view.wire);
+    Wire2->setChecked(view.wire);
+    Points1->setChecked(view.points);
+    Quads1->setChecked(view.quads);
+    NoTexture1->setChecked(view.textureHidden);
+    HideTexture1->setChecked(view.textureHidden);
+    Decal1->setChecked(view.textureMode == ViewChoices::TextureMode::Decal);
+    Modulate1->setChecked(view.textureMode == ViewChoices::TextureMode::Modulate);
+    HideRotateGuide1->setChecked(!view.rotateGuideShown);
+    HideRotateGuide2->setChecked(!view.rotateGuideShown);
+}
 
 void TgtMainForm::LayOutView()
 {

@@ -11,13 +11,14 @@
 #include <QString>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtBuilderStartUp.h"
 #include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtModelExportCommands.h"
-#include "builder/app/gtModelRebuilds.h"
 #include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
+#include "builder/commands/BuilderCore.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
@@ -36,9 +37,10 @@ namespace builder {
 
 class TgtMainFormHosts;
 
-// Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
-// file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
-// timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
+// Vantorel's main window: a screen over the builder's core (BuilderCore), which owns the shared
+// state and the commands that open, build, rebuild and close the model. The window adds the
+// menus, the file dialogs, the OpenGL view (TgtModelView) with its timers and the model texture
+// (TgtModelTexture). It holds the presence lock "TgtMainForm" for
 // as long as it exists, so the update checker knows the builder runs. TgtMainMenus builds its
 // menus; TgtMainFormHosts answers what the view and the texture ask of it.
 class TgtMainForm : public QMainWindow, public BuilderHost {
@@ -59,7 +61,13 @@ public:
     // close does, without the questions, since a logout must not wait for an answer. An unsaved
     // model is let go; a save or export runs to its end before this is called.
     void TerminateBuilder();
+    // Opens the file the program was started with once the window is on screen.
     void OpenCommandLineFile();
+    // Opens `file` as a file of kind `kind` given on the command line: the road with the
+    // splash's texts, after the question about an unsaved model.
+    void OpenCommandLineFile(CommandLineFile kind, const QString& file);
+    // A file given on the command line waits to be opened.
+    bool CommandLineFilePending() const { return m_commandLineKind != CommandLineFile::None; }
     // The application's exception handler: the text in a plain box, then every pending OpenGL
     // error. The repaint timer pauses while the boxes are up.
     void HandleAppException(const std::string& text) override;
@@ -71,19 +79,13 @@ public:
     // Roads.
     void OpenScanDialog();
     void OpenModelDialog();
-    void BuildFromScan();
-    void OpenModelFile();
     void CloseModel();
-    // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
-    // values into the grid. They report progress through RebuildProgress; the adjustments
-    // rebuild patches the open areas when AdjustPatchData is set and takes the patch out
-    // otherwise. Neither touches the repaint timer, ModelSaved or the caption. A failure shows
-    // its reason in status panel 2 and "Smoothing Model Data Failed" or "Model Data Adjustments
-    // Failed" in a box.
+    // The core's rebuilds (BuilderCore::RebuildAfterSmoothing and RebuildAfterAdjustments);
+    // they report progress through RebuildProgress and leave the caption as it is.
     void RebuildAfterSmoothing() override;
     void RebuildAfterAdjustments() override;
-    void PrepareDisplayData();
-    void CloseToolDialogs();
+    // An edit tool changed what a save would write (BuilderCore::MarkModelEdited).
+    void MarkModelEdited() override;
     // Rebuilds the active draw path at the next paint (the view's context is current then).
     void RefreshDrawData() override;
     // Applies the render mode chosen in Rendering Preferences.
@@ -122,6 +124,9 @@ public:
     void StartRenovex();
     void ToggleAutoRotate();
     void ToggleRotateGuide();
+    // View > Render's Surface, Wire, Points or Quads (and the pop-up's Surface and Wire): the
+    // choice `choice` turns over in the state, the marks show it.
+    void ToggleViewChoice(bool ViewChoices::*choice);
     void ToggleGloss() override;
     // The surface colours without gloss into the view (only the level before it has a context).
     void ApplyGlossOff() override;
@@ -136,6 +141,9 @@ public:
 
     // The view: its scenes, picking, input and read-back.
     TgtModelView& View() { return *m_view; }
+    // The builder's core: the shared state and the commands.
+    BuilderCore& Core() { return m_core; }
+    const BuilderCore& Core() const { return m_core; }
     bool GLReady() const;
 
     QString PanelText(int panel) const;
@@ -167,21 +175,12 @@ public:
             *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
             *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
 
-    // The model, the view settings and the flags the tool windows share with this window.
-    BuilderState state;
-
     // Start-up.
     std::string ProgramFolder;
-    QString ScanFileName;
-    QString ModelFileName;
-    bool CommandLineScan = false;
-    bool CommandLineModel = false;
     bool SplashActive = true;
 
-    // Roads and commands.
-    bool ModelTextureLoaded = false;
+    // Commands.
     bool AutoRotateOn = false;
-    bool RotateGuideShown = true;
     int RenderMode = 0;      // the mode the view draws in; the chosen one is kept in the store
     QString PriorityRefusal; // the system's reason when the last priority change was refused
 
@@ -242,23 +241,14 @@ private:
     void ToggleGlossLevel();
     void SetPanel(int panel, const QString& text);
     void ShowFailure(const char* boxText, const std::string& reason);
-    // The roads for ScanFileName and ModelFileName; a failure shows in a box. The splash shows
-    // the texts that are not empty before and after.
-    void OpenScanRoad(const QString& splashStart, const QString& splashDone);
-    void OpenModelRoad(const QString& splashStart, const QString& splashDone);
+    // The core's roads for `file`; a failure shows in a box. The splash shows the texts that
+    // are not empty before and after.
+    void OpenScanRoad(const QString& file, const QString& splashStart, const QString& splashDone);
+    void OpenModelRoad(const QString& file, const QString& splashStart, const QString& splashDone);
     void ShowModelCaption(const QString& file);
-    void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
-    // A model is shown whose edits no file holds yet.
-    bool UnsavedModel() const;
-    // Before a command closes or replaces the model: an unsaved model asks "Save Model?" as the
-    // close prompts do. Yes saves and stops the command, No lets it go on, Cancel stops it. True
-    // when the command may go on.
-    bool MayLetModelGo();
     ModelExportJob ExportJob();
-    ModelRebuild Rebuild();
-    void RoadStatus(const char* splashText, const char* statusText);
-    void FreeModelData();
-    void ClearEditUndoState();
+    // Every check mark of the view's choices shows the state's record.
+    void ShowViewChoiceMarks();
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
@@ -268,8 +258,12 @@ private:
 
     template <class Work> void Guarded(Work&& work);
 
+    BuilderCore m_core;
+    // The core's state, which the window's commands and its screens read and write.
+    BuilderState& state = m_core.State();
     BuilderServices m_services;
     QString m_commandLine;
+    CommandLineFile m_commandLineKind = CommandLineFile::None;
     BuilderWindows m_windows;
     platform::PresenceLock m_presence;
     ProcessPriority m_priority = ProcessPriority::Normal;

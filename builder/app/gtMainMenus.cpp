@@ -113,16 +113,17 @@ void TgtMainMenus::AddViewMenu(TgtMainForm& form)
     BuilderState& state = form.state;
     QMenu* view = form.menuBar()->addMenu("View");
     MenuItems render(form, view->addMenu("Render"));
-    // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
+    // Each item turns its choice over in the state; the marks (the pop-up's Surface and Wire
+    // too) show the choices.
     render.Add(
-        f->Surface1, "Surface1", "Surface",
-        [f] { f->Surface2->setChecked(f->Surface1->isChecked()); }, true, true);
+        f->Surface1, "Surface1", "Surface", [f] { f->ToggleViewChoice(&ViewChoices::surface); },
+        true, true);
     render.Add(
-        f->Wire1, "Wire1", "Wire", [f] { f->Wire2->setChecked(f->Wire1->isChecked()); }, true);
+        f->Wire1, "Wire1", "Wire", [f] { f->ToggleViewChoice(&ViewChoices::wire); }, true);
     render.Add(
-        f->Points1, "Points1", "Points", [] {}, true);
+        f->Points1, "Points1", "Points", [f] { f->ToggleViewChoice(&ViewChoices::points); }, true);
     render.Add(
-        f->Quads1, "Quads1", "Quads", [] {}, true);
+        f->Quads1, "Quads1", "Quads", [f] { f->ToggleViewChoice(&ViewChoices::quads); }, true);
     render.Add(f->Settings2, "Settings2", "Settings",
                ShowsWindow(f, &BuilderWindows::renderSettings));
     MenuItems items(form, view);
@@ -166,13 +167,13 @@ void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
     MenuItems texture(form, appearance->addMenu("Texture"));
     texture.Add(
         f->NoTexture1, "NoTexture1", "Hide Texture",
-        [f] { f->HideTextureClick(f->NoTexture1->isChecked()); }, true, true);
+        [f, &state] { f->HideTextureClick(!state.view.textureHidden); }, true, true);
     texture.Add(
         f->Decal1, "Decal1", "Decal", [f] { f->TextureModeClick(true); }, true);
     texture.Add(
         f->Modulate1, "Modulate1", "Modulate", [f] { f->TextureModeClick(false); }, true);
     texture.Add(f->Settings1, "Settings1", "Settings", [f, &state] {
-        if (!state.ModelLoaded || !f->ModelTextureLoaded)
+        if (!state.ModelLoaded || !state.ModelTextureLoaded)
             return;
         f->OpenTool(state.TextureToolOpen, f->m_windows.textureAdjustment);
     });
@@ -239,10 +240,10 @@ void TgtMainMenus::AddViewPopup(TgtMainForm& form)
     items.Add(
         f->AutoRotate1, "AutoRotate1", "Auto Rotate", [f] { f->ToggleAutoRotate(); }, true);
     items.Add(
-        f->Surface2, "Surface2", "Surface",
-        [f] { f->Surface1->setChecked(f->Surface2->isChecked()); }, true, true);
+        f->Surface2, "Surface2", "Surface", [f] { f->ToggleViewChoice(&ViewChoices::surface); },
+        true, true);
     items.Add(
-        f->Wire2, "Wire2", "Wire", [f] { f->Wire1->setChecked(f->Wire2->isChecked()); }, true);
+        f->Wire2, "Wire2", "Wire", [f] { f->ToggleViewChoice(&ViewChoices::wire); }, true);
     items.Add(
         f->HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide",
         [f] { f->ToggleRotateGuide(); }, true);
@@ -251,7 +252,7 @@ void TgtMainMenus::AddViewPopup(TgtMainForm& form)
     items.Add(f->Color2, "Color2", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
     items.Add(
         f->HideTexture1, "HideTexture1", "Hide Texture",
-        [f] { f->HideTextureClick(f->HideTexture1->isChecked()); }, true, true);
+        [f] { f->HideTextureClick(!f->state.view.textureHidden); }, true, true);
     items.Add(f->TextureSettings1, "TextureSettings1", "Texture Settings",
               [f] { f->Settings1->trigger(); });
 }

@@ -384,7 +384,7 @@ void TgtModelView::RenderModelScene()
     glEnable(GL_DEPTH_TEST);
     glPointSize(static_cast<GLfloat>(m_state.renderSettings.PointSize));
     glLineWidth(static_cast<GLfloat>(m_state.renderSettings.WireWidth));
-    const ViewMenuChoices choices = m_host.MenuChoices();
+    const ViewMenuChoices choices = MenuChoices();
     WireTextured = choices.wire && m_state.renderSettings.TexturableWire;
     if (WireTextured)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -459,6 +459,20 @@ void TgtModelView::DrawToolScene()
 }
 
 // The model with the surface and the overlays the Render menu marks.
+ViewMenuChoices TgtModelView::MenuChoices() const
+{
+    const ViewChoices& view = m_state.view;
+    ViewMenuChoices choices;
+    choices.surface = view.surface;
+    choices.wire = view.wire;
+    choices.quads = view.quads;
+    choices.points = view.points;
+    choices.textureShown = m_state.ModelTextureLoaded && !view.textureHidden;
+    choices.decal = view.Decal();
+    choices.rotateGuideShown = view.rotateGuideShown;
+    return choices;
+}
+
 void TgtModelView::DrawModelSurfaces(const ViewMenuChoices& choices)
 {
     const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
@@ -682,7 +696,7 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.viewHeight = ViewHeight;
     picture.colors = m_state.store.settings.ColorSettings;
     picture.renderSettings = m_state.renderSettings;
-    picture.menu = m_host.MenuChoices();
+    picture.menu = MenuChoices();
     picture.mode = m_state.gl.mode;
     picture.isolation = m_state.isolation;
     picture.logoMode = m_state.LogoMode;

@@ -111,10 +111,10 @@ void TgtModelView::ProcessPickHits(int32_t hits)
             if (m_state.deleteBrush.RebuildBrush) {
                 // Exports hold only the visible triangles: the close prompt protects the change.
                 if (info.Visible == 0)
-                    m_state.ModelSaved = false;
+                    m_host.ModelEdited();
                 info.Visible = 1;
             } else if (info.Visible != 0) {
-                m_state.ModelSaved = false;
+                m_host.ModelEdited();
                 // Only what this stroke hid goes on the list, so undo restores exactly that.
                 info.Visible = 0;
                 m_state.store.DeletedIndexList.push_back(static_cast<int32_t>(name));
@@ -132,15 +132,16 @@ void TgtModelView::SaveFrameImage()
                                ? ToQString(m_state.DataRoot + "frames/") +
                                      QString::number(m_state.CaptureFrameCounter) +
                                      (m_state.CaptureAsBitmap ? ".bmp" : ".jpg")
-                               : m_state.SnapshotFileName;
+                               : ToQString(m_state.SnapshotFileName);
     if (!m_state.BatchCaptureOn)
-        ShowStatusAfterPaint(" Saving Graphics Image: " + m_state.SnapshotFileName);
+        ShowStatusAfterPaint(" Saving Graphics Image: " + ToQString(m_state.SnapshotFileName));
     const Status saved =
         SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
     if (!saved.ok)
         ShowStatusAfterPaint(" Saving Graphics Image Failed ");
     else if (!m_state.BatchCaptureOn)
-        ShowStatusAfterPaint(" Saving Graphics Image Completed: " + m_state.SnapshotFileName);
+        ShowStatusAfterPaint(" Saving Graphics Image Completed: " +
+                             ToQString(m_state.SnapshotFileName));
 }
 
 void TgtModelView::ShowStatusAfterPaint(const QString& text)

@@ -84,8 +84,8 @@ public:
             splash = new TssfSplashScreenForm(services.programFolder, sleeper);
         form = std::make_unique<TgtMainForm>(services, commandLine);
         // Children of the main window, which frees them.
-        texture = new TtaTextureAdjustmentForm(form->state, *form, form.get());
-        shader = new TssShaderSettingsForm(form->state, *form, form.get());
+        texture = new TtaTextureAdjustmentForm(form->Core().State(), *form, form.get());
+        shader = new TssShaderSettingsForm(form->Core().State(), *form, form.get());
         BuilderWindows windows = Windows();
         windows.splash = splash;
         form->SetCompanionWindows(windows);
@@ -122,7 +122,7 @@ public:
     {
         dialogs.answers.push_back(CopyOfSampleScan(name));
         form->OpenScan1->trigger();
-        return form->state.ModelLoaded;
+        return form->Core().State().ModelLoaded;
     }
 
     ~BuilderHarness()

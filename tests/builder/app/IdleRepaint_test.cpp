@@ -65,8 +65,8 @@ public:
     {
         if (!colours) {
             colours = std::make_unique<TgtColorSettingsForm>(
-                BuilderColorWindowSetup(h.form->state.store, h.messages, [this] {
-                    BuilderState& state = h.form->state;
+                BuilderColorWindowSetup(h.form->Core().State().store, h.messages, [this] {
+                    BuilderState& state = h.form->Core().State();
                     h.form->View().WithContext(
                         [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
                 }));

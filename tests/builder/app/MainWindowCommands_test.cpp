@@ -55,7 +55,7 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
 
     std::vector<std::string> opened;
     const std::filesystem::path documents =
-        std::filesystem::path(h.form->state.DataRoot) / "documents";
+        std::filesystem::path(h.form->Core().State().DataRoot) / "documents";
     for (const std::filesystem::path& d : h.desktop.documents) {
         EXPECT_EQ(d.parent_path(), documents);
         opened.push_back(d.filename().string());
@@ -132,7 +132,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     BuilderHarness h;
     h.Start();
     const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
-    ResourceStore& store = h.form->state.store;
+    ResourceStore& store = h.form->Core().State().store;
     EXPECT_FALSE(h.form->View().SaveNormalMap(target).ok);
     EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
 
@@ -210,7 +210,7 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.form->state.LogoMode = c.logo;
+    h.form->Core().State().LogoMode = c.logo;
     h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
     EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
@@ -251,7 +251,7 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     if (c.saveFirst) {
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
         h.form->ExportModel1->trigger();
-        ASSERT_TRUE(h.form->state.ModelSaved);
+        ASSERT_TRUE(h.form->Core().ModelSaved());
     }
     const std::size_t dialogsBefore = h.dialogs.setups.size();
     const std::size_t messagesBefore = h.messages.entries.size();
@@ -293,7 +293,7 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     h.dialogs.answers.push_back(
         QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
     h.form->SaveModel1->trigger();
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     h.messages.answers.push_back(MessageAnswer::Cancel);
     h.form->close();
     EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
@@ -306,7 +306,7 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
 {
     BuilderHarness h;
     h.Start();
-    ResourceStore& store = h.form->state.store;
+    ResourceStore& store = h.form->Core().State().store;
     auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
     auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
                                                 store, h.messages, [] {}, [] {}),
@@ -348,12 +348,12 @@ TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
             h.dialogs.answers.push_back(
                 path(failing == h.form->SaveModel1 ? "missing/m.kmf" : "missing/m.stl"));
             failing->trigger();
-            ASSERT_FALSE(h.form->state.ModelSaved);
+            ASSERT_FALSE(h.form->Core().ModelSaved());
             const QString failure = h.form->PanelText(1) + h.form->PanelText(2);
             ASSERT_TRUE(failure.contains("missing")) << failure.toStdString();
             h.dialogs.answers.push_back(path(writing == h.form->SaveModel1 ? "m.kmf" : "m.stl"));
             writing->trigger();
-            ASSERT_TRUE(h.form->state.ModelSaved);
+            ASSERT_TRUE(h.form->Core().ModelSaved());
             for (int panel : {1, 2})
                 EXPECT_FALSE(h.form->PanelText(panel).contains("missing"))
                     << panel << ": " << h.form->PanelText(panel).toStdString();
@@ -372,12 +372,12 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
     ASSERT_TRUE(h.OpenSampleScan());
     for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
         SCOPED_TRACE(item->objectName().toStdString());
-        h.form->state.ModelSaved = true;
+        h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
         h.form->ShowStatus(2, " ");
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
         item->trigger();
-        EXPECT_FALSE(h.form->state.ModelSaved);
+        EXPECT_FALSE(h.form->Core().ModelSaved());
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
         EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
@@ -408,12 +408,12 @@ TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
         SCOPED_TRACE(name);
         QAction* item = std::string(name) == "m.kmf" ? h.form->SaveModel1 : h.form->ExportModel1;
         const std::string target = (disc / name).string();
-        h.form->state.ModelSaved = true;
+        h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
         h.form->ShowStatus(2, " ");
         h.dialogs.answers.push_back(QString::fromStdString(target));
         item->trigger();
-        EXPECT_FALSE(h.form->state.ModelSaved);
+        EXPECT_FALSE(h.form->Core().ModelSaved());
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
         EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);

@@ -87,7 +87,7 @@ public:
         ASSERT_TRUE(b.Show());
         b.dialogs.answers.push_back(b.CopyOfSampleScan());
         b.form->OpenScan1->trigger();
-        ASSERT_TRUE(b.form->state.ModelLoaded);
+        ASSERT_TRUE(b.form->Core().State().ModelLoaded);
     }
 
     // Saves `image` in the test's folder under `name` in the format `format` ("BMP", "JPEG").
@@ -132,13 +132,13 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     EXPECT_EQ(setup.title.toStdString(), "Load Texture");
     EXPECT_EQ(setup.filter.toStdString(), "bmp Texture (*.bmp);;jpg Texture (*.jpg)");
     EXPECT_EQ(setup.initialFolder.toStdString(), h.services.dataRoot + "scan/");
-    EXPECT_TRUE(h.form->ModelTextureLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_EQ(Panel1(), " Texture Loaded");
     EXPECT_FALSE(h.form->NoTexture1->isChecked());
     EXPECT_FALSE(h.form->HideTexture1->isChecked());
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->Modulate1->isChecked());
-    const TextureHeader texture = h.form->state.store.texture;
+    const TextureHeader texture = h.form->Core().State().store.texture;
     EXPECT_EQ(texture.TextureWidth, 8);
     EXPECT_EQ(texture.TextureHeight, kSampleRows);
     EXPECT_DOUBLE_EQ(texture.TextureRadiusFactor, 8 / 6.283185307179586);
@@ -168,7 +168,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
         << h.Keep(frame, "textured");
     EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30)
         << h.Keep(untextured, "untextured");
-    const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
+    const TriangleTexCoords tc = h.form->Core().State().store.model.TexCoords[0];
     EXPECT_NE(tc.U0, kNothingValue);
     EXPECT_LE(tc.U2, 8.0 / kBufferSide);
 }
@@ -187,14 +187,14 @@ class LoadTextureRuleTest : public TexturedBuilder,
 TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
 {
     const LoadCase c = GetParam();
-    h.form->state.store.header.ScanType = c.scanType;
+    h.form->Core().State().store.header.ScanType = c.scanType;
     if (c.file == nullptr)
         h.form->LoadTexture1->trigger();
     else
         LoadTexture(Write(Picture(4, 4, kRed), c.file, c.format));
 
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_EQ(h.form->ModelTextureLoaded, c.loads);
+    EXPECT_EQ(h.form->Core().State().ModelTextureLoaded, c.loads);
     EXPECT_EQ(std::filesystem::exists(TexturePicturePath()), c.loads);
     EXPECT_EQ(Panel1() == " Texture Loaded", c.loads) << Panel1();
 }
@@ -229,20 +229,20 @@ TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
         EXPECT_EQ(entry.text, "Texture Loading Failed");
         EXPECT_EQ(entry.icon, MessageIcon::Error);
     }
-    EXPECT_FALSE(h.form->ModelTextureLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_FALSE(std::filesystem::exists(TexturePicturePath()));
-    EXPECT_EQ(h.form->state.store.texture.TextureWidth, 0);
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureWidth, 0);
 }
 
 TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
 {
     constexpr int kWidth = 36;
     LoadTexture(Write(PositionPicture(kWidth, kSampleRows), "position.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     h.form->Settings1->trigger();
     ASSERT_TRUE(h.texture->isVisible());
-    EXPECT_TRUE(h.form->state.TextureToolOpen);
-    EXPECT_TRUE(h.form->state.gl.ToolActive);
+    EXPECT_TRUE(h.form->Core().State().TextureToolOpen);
+    EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Adjust Texture");
     EXPECT_EQ(h.texture->size(), QSize(242, 224));
     EXPECT_EQ(h.texture->TrackBar2->minimum(), -kSampleRows);
@@ -253,7 +253,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->TrackBar1->setValue(90);
     h.texture->TrackBar2->setValue(-12);
     EXPECT_EQ(h.texture->Label4->text().toStdString(), "-12");
-    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -12);
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureVerticalOffset, -12);
     h.panel1Texts.clear();
     h.texture->Button2->click();
 
@@ -262,7 +262,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
         " Reloading Texture", " Texture Vertical Flip", " Texture Horizontal Flip",
         " Adjusting Radial Texture Position on Model", " Texture Adjustment Completed"};
     EXPECT_EQ(h.panel1Texts, expected);
-    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9); // 36 x 90 / 360
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureShift, 9); // 36 x 90 / 360
     // "data/tp" holds the picture upside down: its row y is picture row 159 - y. Both flips turn
     // it half round, then pixel x takes column x + 9 of that, cycling over 35 columns.
     const auto shifted = [](int x) { return x + 9 < kWidth - 1 ? x + 9 : x + 9 - (kWidth - 1); };
@@ -282,23 +282,23 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->Button1->click();
     EXPECT_FALSE(h.texture->isVisible());
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Exiting Edit Mode...");
-    EXPECT_FALSE(h.form->state.TextureToolOpen);
-    EXPECT_FALSE(h.form->state.gl.ToolActive);
+    EXPECT_FALSE(h.form->Core().State().TextureToolOpen);
+    EXPECT_FALSE(h.form->Core().State().gl.ToolActive);
 }
 
 // Also a rebuild made while the texture is hidden: shown again, it fits the new shape.
 TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
 {
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
 
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "texture hidden during the rebuild" : "texture shown");
-        h.form->NoTexture1->setChecked(hidden);
+        h.form->HideTextureClick(hidden);
         h.form->RebuildAfterSmoothing();
-        h.form->NoTexture1->setChecked(false);
+        h.form->HideTextureClick(false);
 
-        const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
+        const TriangleTexCoords tc = h.form->Core().State().store.model.TexCoords[0];
         EXPECT_NE(tc.U0, kNothingValue);
         EXPECT_NE(tc.V0, kNothingValue);
         const QImage frame = h.Frame();
@@ -328,15 +328,15 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     const std::filesystem::path kmf = h.temp.Path() / "textured.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
     h.form->SaveModel1->trigger();
-    EXPECT_TRUE(h.form->state.ModelSaved);
+    EXPECT_TRUE(h.form->Core().ModelSaved());
     return kmf;
 }
 
 std::vector<Rgb> TextureRegion(const TgtMainForm& form)
 {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < form.state.store.texture.TextureHeight; ++y)
-        for (int x = 0; x < form.state.store.texture.TextureWidth; ++x)
+    for (int y = 0; y < form.Core().State().store.texture.TextureHeight; ++y)
+        for (int x = 0; x < form.Core().State().store.texture.TextureWidth; ++x)
             pixels.push_back(BufferPixel(form.Texture().TextureBuffer4, x, y));
     return pixels;
 }
@@ -356,15 +356,15 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
     h.form->OpenModel1->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_TRUE(h.form->state.ModelFromKmf);
-    EXPECT_TRUE(h.form->ModelTextureLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelFromKmf);
+    EXPECT_TRUE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_EQ(TextureRegion(*h.form), saved);
-    EXPECT_EQ(h.form->state.store.header.CameraAngle, 0);
+    EXPECT_EQ(h.form->Core().State().store.header.CameraAngle, 0);
     EXPECT_EQ(h.texture->TrackBar1->value(), 0);
     EXPECT_EQ(h.texture->Label2->text().toStdString(), "0 Deg");
     EXPECT_FALSE(h.texture->CheckBox1->isChecked());
     EXPECT_FALSE(h.texture->CheckBox2->isChecked());
-    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -20);
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureVerticalOffset, -20);
     EXPECT_TRUE(h.form->Decal1->isChecked());
     EXPECT_FALSE(h.form->NoTexture1->isChecked());
     const QImage frame = h.Frame();
@@ -392,7 +392,7 @@ TEST_F(TexturedBuilder, ModelFileOpensWholeWhenTheViewPaintsBetweenItsSteps)
     QObject::disconnect(painter);
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_GT(paints, 3);
     const QImage frame = h.Frame();
     EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
@@ -412,8 +412,8 @@ TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
     ASSERT_TRUE(second.Show());
 
     ASSERT_TRUE(second.messages.entries.empty()) << second.messages.entries.front().text;
-    EXPECT_TRUE(second.form->ModelTextureLoaded);
-    EXPECT_EQ(second.form->state.store.texture.TextureVerticalOffset, -20);
+    EXPECT_TRUE(second.form->Core().State().ModelTextureLoaded);
+    EXPECT_EQ(second.form->Core().State().store.texture.TextureVerticalOffset, -20);
     EXPECT_EQ(second.texture->TrackBar2->value(), -20);
     EXPECT_EQ(TextureRegion(*second.form), saved);
     const QImage frame = second.Frame();
@@ -436,7 +436,7 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
 {
     const ExportCase c = GetParam();
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     if (c.hidden)
         h.form->NoTexture1->trigger();
     const std::filesystem::path target = h.temp.Path() / c.file;
@@ -463,14 +463,14 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
 TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
 {
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     const std::filesystem::path target = h.temp.Path() / "missing" / "cup.obj";
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
     h.form->ExportModel1->trigger();
 
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     EXPECT_FALSE(std::filesystem::exists(target));
     // The box's text is fixed; the reason, naming the picture, is in the status bar.
     const std::string panel = h.form->PanelText(2).toStdString();
@@ -523,7 +523,7 @@ TEST_P(EnvironmentMapTest, LoadsOnlyExactExtensionsIntoTheFifthSlot)
     h.form->Panel1->doneCurrent();
     EXPECT_EQ(mapped, c.mapped);
     // The model texture is a slot of its own.
-    EXPECT_FALSE(h.form->ModelTextureLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelTextureLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EnvironmentMapTest,
@@ -554,5 +554,5 @@ TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
         EXPECT_EQ(backDiffuse[i], 0.0f) << i;
     }
     const std::array<float, 4> black = {0, 0, 0, 0};
-    EXPECT_EQ(h.form->state.gl.MaterialAmbient, black);
+    EXPECT_EQ(h.form->Core().State().gl.MaterialAmbient, black);
 }

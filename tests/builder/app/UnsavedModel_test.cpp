@@ -57,16 +57,12 @@ const ReplacingCommand kCommands[] = {
      true, false},
     {"CommandLineScan",
      [](BuilderHarness& h, const QString& file) {
-         h.form->ScanFileName = file;
-         h.form->CommandLineScan = true;
-         h.form->OpenCommandLineFile();
+         h.form->OpenCommandLineFile(CommandLineFile::Scan, file);
      },
      false, false},
     {"CommandLineModel",
      [](BuilderHarness& h, const QString& file) {
-         h.form->ModelFileName = file;
-         h.form->CommandLineModel = true;
-         h.form->OpenCommandLineFile();
+         h.form->OpenCommandLineFile(CommandLineFile::Model, file);
      },
      true, false},
     {"CloseModel", [](BuilderHarness& h, const QString&) { h.form->CloseModel1->trigger(); }, false,
@@ -110,8 +106,8 @@ TEST_P(UnsavedModelPromptTest, AsksBeforeTheModelGoes)
     ASSERT_TRUE(std::filesystem::exists(kmf));
     h.dialogs.answers.push_back(h.CopyOfSampleScan("shown.rsd"));
     h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
-    ASSERT_FALSE(h.form->state.ModelSaved);
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
+    ASSERT_FALSE(h.form->Core().ModelSaved());
     const QString shownTitle = h.form->windowTitle();
     ASSERT_EQ(shownTitle.toStdString(), "Harbelt Pelmora 3D Builder  shown.rsd");
 
@@ -129,21 +125,21 @@ TEST_P(UnsavedModelPromptTest, AsksBeforeTheModelGoes)
     EXPECT_EQ(h.messages.entries[0].text, "Save Model?");
     EXPECT_TRUE(h.messages.entries[0].question);
     EXPECT_EQ(std::filesystem::exists(savedAs), answer.saves);
-    EXPECT_EQ(h.form->state.ModelSaved, answer.saves);
+    EXPECT_EQ(h.form->Core().ModelSaved(), answer.saves);
     if (answer.saves) {
         // The save dialog alone: the command itself stops.
         ASSERT_EQ(h.dialogs.setups.size(), 1u);
         EXPECT_EQ(h.dialogs.setups[0].title, "Save Model");
     }
     if (!answer.goesAhead) {
-        EXPECT_TRUE(h.form->state.ModelLoaded);
+        EXPECT_TRUE(h.form->Core().State().ModelLoaded);
         EXPECT_EQ(h.form->windowTitle(), shownTitle);
         if (!answer.saves) {
             EXPECT_TRUE(h.dialogs.setups.empty());
         }
         return;
     }
-    EXPECT_EQ(h.form->state.ModelLoaded, !command.closes);
+    EXPECT_EQ(h.form->Core().State().ModelLoaded, !command.closes);
     EXPECT_EQ(h.form->windowTitle().toStdString(), command.closes ? "Harbelt Pelmora 3D Builder"
                                                    : command.opensModelFile
                                                        ? "Harbelt Pelmora 3D Builder  other.kmf"
@@ -164,11 +160,11 @@ TEST(UnsavedModelPrompt, SavedModelGoesWithoutAQuestion)
     h.form->OpenScan1->trigger();
     h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
     h.form->SaveModel1->trigger();
-    ASSERT_TRUE(h.form->state.ModelSaved);
+    ASSERT_TRUE(h.form->Core().ModelSaved());
     h.messages.entries.clear();
     h.dialogs.answers.push_back(h.CopyOfSampleScan("second.rsd"));
     h.form->OpenScan1->trigger();
-    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  second.rsd");
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
@@ -186,7 +182,7 @@ TEST(UnsavedModelPrompt, ATerminationRequestEndsWithoutAQuestionAfterTheSaveInPr
     const std::filesystem::path reference = h.temp.Path() / "reference.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(reference.string()));
     h.form->SaveModel1->trigger();
-    ASSERT_TRUE(h.form->state.ModelSaved);
+    ASSERT_TRUE(h.form->Core().ModelSaved());
 
     // The request comes as the save starts, from the menu inside the message loop, with an edit
     // nobody saved after it.
@@ -203,7 +199,7 @@ TEST(UnsavedModelPrompt, ATerminationRequestEndsWithoutAQuestionAfterTheSaveInPr
     QTimer::singleShot(0, [&h] {
         ASSERT_EQ(::raise(SIGTERM), 0);
         h.form->SaveModel1->trigger();
-        h.form->state.ModelSaved = false;
+        h.form->Core().MarkModelEdited();
     });
     ASSERT_TRUE(RunMessageLoopUntil([&terminated] { return terminated == 1; }));
 
@@ -228,13 +224,14 @@ public:
     void SetUp() override
     {
         h.Start();
-        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->state, *h.form, h.form.get());
-        distance = new TdmDistanceMeasurementForm(h.form->state, *h.form, h.messages, h.form.get());
-        soften = new TsmsSoftenModelSurfacesForm(h.form->state, *h.form, h.form.get());
-        BuilderState& state = h.form->state;
+        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
+        distance = new TdmDistanceMeasurementForm(h.form->Core().State(), *h.form, h.messages,
+                                                  h.form.get());
+        soften = new TsmsSoftenModelSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
+        TgtMainForm& form = *h.form;
         colors = new TgtColorSettingsForm(
             BuilderColorWindowSetup(
-                state.store, h.messages, [] {}, [&state] { state.ModelSaved = false; }),
+                form.Core().State().store, h.messages, [] {}, [&form] { form.MarkModelEdited(); }),
             h.form.get());
         BuilderWindows windows = h.Windows();
         windows.deleteSurfaces = deleteSurfaces;
@@ -252,7 +249,7 @@ public:
             h.temp.Path() / ("saved" + std::to_string(saves++) + ".kmf");
         h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
         h.form->SaveModel1->trigger();
-        ASSERT_TRUE(h.form->state.ModelSaved);
+        ASSERT_TRUE(h.form->Core().ModelSaved());
     }
 
     // One brush stroke over the middle of the model, as the view makes it.
@@ -268,7 +265,7 @@ public:
 
     int HiddenTriangles() const
     {
-        const ResourceStore& store = h.form->state.store;
+        const ResourceStore& store = h.form->Core().State().store;
         const int32_t count = CountTriangles(store);
         int hidden = 0;
         for (int32_t t = 0; t < count; ++t)
@@ -285,7 +282,7 @@ public:
         ASSERT_TRUE(picture.save(file, "BMP"));
         h.dialogs.answers.push_back(file);
         h.form->LoadTexture1->trigger();
-        ASSERT_TRUE(h.form->ModelTextureLoaded);
+        ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     }
 
     BuilderHarness h;
@@ -429,7 +426,7 @@ TEST_P(ModelEditTest, ExitAsksToSaveOnlyWhenTheFileWouldChange)
     c.edit(*this);
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(h.form->state.ModelSaved, !c.changesTheFile);
+    EXPECT_EQ(h.form->Core().ModelSaved(), !c.changesTheFile);
     h.messages.entries.clear();
     h.messages.answers.push_back(MessageAnswer::Cancel);
     h.form->Exit1->trigger();

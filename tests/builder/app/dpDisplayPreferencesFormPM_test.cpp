@@ -82,12 +82,12 @@ TEST(FirstStart, ShippedRenderModeDrawsTheFirstModelWithoutAQuestion)
                                std::filesystem::copy_options::overwrite_existing);
     h.Start(h.CopyOfSampleScan(), true);
     ASSERT_TRUE(h.Show());
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
 
     for (const RecordingMessageSink::Entry& entry : h.messages.entries)
         EXPECT_FALSE(entry.question) << entry.text;
     EXPECT_EQ(h.form->RenderMode, 3);
-    EXPECT_TRUE(h.form->state.gl.mode.VboMode);
+    EXPECT_TRUE(h.form->Core().State().gl.mode.VboMode);
     EXPECT_EQ(h.dp->ChosenRenderItem(), 3);
 }
 
