@@ -20,10 +20,12 @@
 #include <filesystem>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 #include <ctime>
@@ -93,8 +95,8 @@ LoopUse RunLoopFor(TgtMainForm& form, int milliseconds)
 
 void SetAutoRotate(TgtMainForm& form, bool on)
 {
-    if (form.AutoRotateOn != on)
-        form.AutoRotateModel1->trigger();
+    if (form.AutoRotateOn() != on)
+        form.findChild<QAction*>("AutoRotateModel1")->trigger();
 }
 
 // The shown model costs almost nothing while nothing changes; turning it, the timers paint as
@@ -108,7 +110,7 @@ int MeasureIdle(TgtMainForm& form, const char* file)
     RunLoopFor(form, 500);
     const LoopUse turning = RunLoopFor(form, 4000);
     std::printf("idle %s: %d triangles, render mode %d\n", file,
-                CountTriangles(form.Core().State().store), form.RenderMode);
+                CountTriangles(form.Core().State().store), form.RenderMode());
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
     // Frames that show the model turned: a paint of the same angle again adds nothing.
@@ -180,7 +182,8 @@ int main(int argc, char** argv)
     while (!form.GLReady() || !form.Core().State().ModelLoaded)
         QApplication::processEvents();
     QApplication::processEvents();
-    form.Panel1->grabFramebuffer(); // the first frame of the model, draw data built
+    form.findChild<QOpenGLWidget*>("Panel1")
+        ->grabFramebuffer(); // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
         std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
@@ -190,18 +193,18 @@ int main(int argc, char** argv)
     if (what == "idle")
         return MeasureIdle(form, argv[2]);
 
-    form.gtForceRepaint->stop();
-    form.gtAutoRotateSparker->stop();
+    form.findChild<QTimer*>("gtForceRepaint")->stop();
+    form.findChild<QTimer*>("gtAutoRotateSparker")->stop();
     constexpr int kFrames = 60;
     clock.restart();
     for (int i = 0; i < kFrames; ++i) {
         form.View().AutoRotateAngle = i * 6.0;
-        form.Panel1->grabFramebuffer();
+        form.findChild<QOpenGLWidget*>("Panel1")->grabFramebuffer();
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (render mode %d, buffer "
                 "objects: %s)\n",
                 argv[2], CountTriangles(form.Core().State().store), kFrames / seconds,
-                form.RenderMode, form.Core().State().gl.VbosCreated ? "yes" : "no");
+                form.RenderMode(), form.Core().State().gl.VbosCreated ? "yes" : "no");
     return 0;
 }

@@ -1,4 +1,7 @@
-#include "builder/app/gtMainFormHosts.h"
+// The main window's answers to what the builder's core, the view and the model texture ask of
+// it: the status bar and the splash, its boxes, the view, the tool windows and the signals its
+// companion windows listen to.
+#include "builder/app/gtMainFormPM.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -7,7 +10,6 @@
 #include <QTimer>
 
 #include "builder/app/gtBuilderWindows.h"
-#include "builder/app/gtMainFormPM.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
@@ -16,182 +18,130 @@ using namespace common;
 
 namespace builder {
 
-void TgtMainFormHosts::ShowStatus(int panel, const QString& text)
+MessageSink& TgtMainForm::Messages()
 {
-    m_form.ShowStatus(panel, text);
+    return *m_services.messages;
 }
 
-MessageSink& TgtMainFormHosts::Messages()
+void TgtMainForm::ShowPanelText(int panel, const std::string& text)
 {
-    return *m_form.m_services.messages;
+    SetPanel(panel, ToQString(text));
 }
 
-void TgtMainFormHosts::ShowStatus(int panel, const std::string& text)
+void TgtMainForm::ShowSplashText(const std::string& text)
 {
-    m_form.SetPanel(panel, ToQString(text));
+    SplashStatus(ToQString(text));
 }
 
-void TgtMainFormHosts::SplashStatus(const std::string& text)
+void TgtMainForm::RepaintView()
 {
-    m_form.SplashStatus(ToQString(text));
+    Panel1->repaint();
 }
 
-void TgtMainFormHosts::SetRepaintTimer(bool on)
+void TgtMainForm::CloseToolWindows()
 {
-    m_form.SetRepaintTimer(on);
+    builder::CloseToolWindows(m_windows, state);
 }
 
-void TgtMainFormHosts::RepaintView()
+void TgtMainForm::ForgetModelUndo()
 {
-    m_form.Panel1->repaint();
+    emit ModelReplaced();
 }
 
-void TgtMainFormHosts::CloseToolWindows()
+void TgtMainForm::ReleaseDrawData()
 {
-    builder::CloseToolWindows(m_form.m_windows, m_form.state);
+    m_view->ReleaseDrawData();
 }
 
-void TgtMainFormHosts::ResetView()
+void TgtMainForm::ApplySurfaceSpecular()
 {
-    m_form.ResetView();
+    m_view->WithContext([this] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
 }
 
-void TgtMainFormHosts::ModelReplaced()
+Result<bool> TgtMainForm::ApplyModelTexture()
 {
-    emit m_form.ModelReplaced();
+    return m_texture->ApplyModelTexture();
 }
 
-void TgtMainFormHosts::ReleaseDrawData()
+void TgtMainForm::ShowRebuildProgress(int percent)
 {
-    m_form.m_view->ReleaseDrawData();
+    emit RebuildProgress(percent);
 }
 
-void TgtMainFormHosts::ApplyRenderMode()
-{
-    m_form.ApplyRenderMode();
-}
-
-void TgtMainFormHosts::ApplySurfaceSpecular()
-{
-    BuilderState& state = m_form.state;
-    m_form.m_view->WithContext(
-        [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
-}
-
-Result<bool> TgtMainFormHosts::ApplyModelTexture()
-{
-    return m_form.m_texture->ApplyModelTexture();
-}
-
-void TgtMainFormHosts::RebuildProgress(int percent)
-{
-    emit m_form.RebuildProgress(percent);
-}
-
-void TgtMainFormHosts::PumpEvents()
+void TgtMainForm::PumpEvents()
 {
     QCoreApplication::processEvents();
 }
 
-void TgtMainFormHosts::SaveModel()
+const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
 {
-    m_form.SaveModel();
+    return m_texture->TextureBuffer4;
 }
 
-void TgtMainFormHosts::HandleAppException(const std::string& text)
-{
-    m_form.HandleAppException(text);
-}
-
-void TgtMainFormHosts::SplashStatus(const QString& text)
-{
-    m_form.SplashStatus(text);
-}
-
-void TgtMainFormHosts::ModelEdited()
-{
-    m_form.m_core.MarkModelEdited();
-}
-
-const std::vector<uint8_t>& TgtMainFormHosts::ModelTextureBuffer() const
-{
-    return m_form.Texture().TextureBuffer4;
-}
-
-void TgtMainFormHosts::ViewContextReady()
+void TgtMainForm::ViewContextReady()
 {
     // A render mode chosen before the context existed waits for it: whether the driver offers
     // buffer objects is known only now.
-    if (m_form.m_pendingRenderItem >= 0) {
-        m_form.m_pendingRenderItem = -1;
-        m_form.ApplyRenderMode();
+    if (m_pendingRenderItem >= 0) {
+        m_pendingRenderItem = -1;
+        ApplyRenderMode();
     }
 }
 
-void TgtMainFormHosts::ViewPainted(const std::vector<std::string>& errors)
+void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
 {
-    m_form.m_errorBoxes->PaintFinished(errors);
-    emit m_form.Painted();
+    m_errorBoxes->PaintFinished(errors);
+    emit Painted();
 }
 
-void TgtMainFormHosts::PickProgress(int percent)
+void TgtMainForm::PickProgress(int percent)
 {
-    emit m_form.BrushRecordProgress(percent);
+    emit BrushRecordProgress(percent);
 }
 
-void TgtMainFormHosts::PickDone()
+void TgtMainForm::PickDone()
 {
-    emit m_form.BrushProgress(100);
-    emit m_form.Painted();
+    emit BrushProgress(100);
+    emit Painted();
 }
 
-void TgtMainFormHosts::ShowDistance(double distance)
+void TgtMainForm::ShowDistance(double distance)
 {
-    emit m_form.DistanceMeasured(distance);
+    emit DistanceMeasured(distance);
 }
 
-void TgtMainFormHosts::ShowFrameRate(const QString& text)
+void TgtMainForm::ShowFrameRate(const QString& text)
 {
-    emit m_form.FrameRateChanged(text);
+    emit FrameRateChanged(text);
 }
 
-void TgtMainFormHosts::ShowViewPopup()
+void TgtMainForm::ShowViewPopup()
 {
-    m_form.PopupMenu1->popup(QCursor::pos());
+    PopupMenu1->popup(QCursor::pos());
 }
 
-void TgtMainFormHosts::ShowFailure(const char* boxText, const std::string& reason)
+void TgtMainForm::ShowTextureChecks(bool decal)
 {
-    m_form.ShowFailure(boxText, reason);
-}
-
-void TgtMainFormHosts::RefreshDrawData()
-{
-    m_form.RefreshDrawData();
-}
-
-void TgtMainFormHosts::ShowTextureChecks(bool decal)
-{
-    ViewChoices& view = m_form.state.view;
+    ViewChoices& view = state.view;
     view.textureHidden = false;
     view.textureMode = decal ? ViewChoices::TextureMode::Decal : ViewChoices::TextureMode::Modulate;
-    m_form.ShowViewChoiceMarks();
+    ShowViewChoiceMarks();
 }
 
-void TgtMainFormHosts::ShowTextureUnhidden()
+void TgtMainForm::ShowTextureUnhidden()
 {
-    m_form.state.view.textureHidden = false;
-    m_form.ShowViewChoiceMarks();
+    state.view.textureHidden = false;
+    ShowViewChoiceMarks();
 }
 
-void TgtMainFormHosts::ReportTextureAngle(int angle)
+void TgtMainForm::ReportTextureAngle(int angle)
 {
-    emit m_form.TextureAngleChosen(angle);
+    emit TextureAngleChosen(angle);
 }
 
-void TgtMainFormHosts::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
+void TgtMainForm::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
 {
-    emit m_form.ModelFileTextureTaken(textureHeight, offset);
+    emit ModelFileTextureTaken(textureHeight, offset);
 }
 
 } // namespace builder

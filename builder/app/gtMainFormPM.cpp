@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,16 +17,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
 #include "builder/app/gtBuilderStartUp.h"
 #include "builder/app/gtDesktopCommands.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/gtMainFormHosts.h"
-#include "builder/app/gtMainMenus.h"
 #include "builder/app/gtModelFileDialogs.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
 #include "builder/app/ssfSplashScreenFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
 #include "common/DataRoot.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
@@ -76,11 +81,13 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
-    m_hosts = std::make_unique<TgtMainFormHosts>(*this);
-    m_core.Attach(*m_hosts);
-    m_view = std::make_unique<TgtModelView>(state, *m_hosts, *m_services.messages, canvas);
+    m_core.Attach(*this);
+    m_view = std::make_unique<TgtModelView>(state, static_cast<ModelViewHost&>(*this),
+                                            *m_services.messages, canvas);
     Panel1 = m_view->Panel();
-    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, *m_hosts, m_services);
+    Panel1->setObjectName("Panel1");
+    m_texture = std::make_unique<TgtModelTexture>(
+        state, *m_view, static_cast<ModelTextureHost&>(*this), m_services);
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -91,16 +98,18 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     }
 
     gtForceRepaint = new QTimer(this);
+    gtForceRepaint->setObjectName("gtForceRepaint");
     gtForceRepaint->setInterval(kDesignRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { gtForceRepaintTimer(); }); });
     gtAutoRotateSparker = new QTimer(this);
+    gtAutoRotateSparker->setObjectName("gtAutoRotateSparker");
     gtAutoRotateSparker->setInterval(TimerInterval(1));
     connect(gtAutoRotateSparker, &QTimer::timeout, this,
             [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
 
-    TgtMainMenus::Create(*this);
+    CreateMenus();
     Guarded([this] { FormCreate(); });
 }
 
@@ -126,7 +135,7 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
             return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         // The store keeps the mode the user chose: the one loaded until another is applied.
-        // `RenderMode` is only the mode in force, which stays immediate until a model is
+        // `m_renderMode` is only the mode in force, which stays immediate until a model is
         // shown, or when the user declines the loaded mode for this run.
         hooks.saveRenderMode = [this] {
             SaveDisplayPreferences(state.store, *m_services.messages);
@@ -138,18 +147,55 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
 
 void TgtMainForm::LinkCompanionWindows()
 {
-    // Only the windows of the last call hear this window's notifications.
+    // Only the windows of the last call hear this window's notifications; a window left out
+    // stays unlinked.
     for (const QMetaObject::Connection& link : m_windowLinks)
         disconnect(link);
-    m_windowLinks = LinkBuilderWindows(*this, m_windows);
+    m_windowLinks.clear();
+    auto link = [this](auto signal, auto* receiver, auto slot) {
+        m_windowLinks.push_back(connect(this, signal, receiver, slot));
+    };
+    const BuilderWindows& w = m_windows;
+    if (w.graphicsCapture != nullptr)
+        link(&TgtMainForm::Painted, w.graphicsCapture, &TgtGraphicsCaptureForm::ViewPainted);
+    if (w.smoothSurfaces != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ForgetUndo);
+    }
+    if (w.softenSurfaces != nullptr)
+        link(&TgtMainForm::ModelReplaced, w.softenSurfaces,
+             &TsmsSoftenModelSurfacesForm::ForgetUndo);
+    if (w.adjustments != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.adjustments,
+             &TafAdjustmentsForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.adjustments, &TafAdjustmentsForm::ForgetUndo);
+    }
+    if (w.deleteSurfaces != nullptr) {
+        link(&TgtMainForm::BrushProgress, w.deleteSurfaces, &TdsDeleteSurfacesForm::SetProgress);
+        link(&TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
+             &QProgressBar::setValue);
+    }
+    if (w.distanceMeasurement != nullptr)
+        link(&TgtMainForm::DistanceMeasured, w.distanceMeasurement,
+             &TdmDistanceMeasurementForm::ShowDistance);
+    if (w.displayPreferences != nullptr)
+        link(&TgtMainForm::FrameRateChanged, w.displayPreferences->Label1, &QLabel::setText);
+    if (w.textureAdjustment != nullptr) {
+        link(&TgtMainForm::TextureAngleChosen, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowAngle);
+        link(&TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowModelFileTexture);
+    }
 }
 
 void TgtMainForm::FormCreate()
 {
-    SplashActive = true;
+    m_splashActive = true;
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
-    ProgramFolder =
+    m_programFolder =
         m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
     state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
@@ -230,7 +276,7 @@ void TgtMainForm::FormShow()
         CloseSplash();
     }
     gtAutoRotateSparker->start();
-    AutoRotateOn = true;
+    m_autoRotateOn = true;
     AutoRotateModel1->setChecked(true);
     AutoRotate1->setChecked(true);
     ShowViewChoiceMarks();
@@ -244,7 +290,7 @@ void TgtMainForm::FormShow()
         windowHandle()->installEventFilter(this);
         return;
     }
-    SplashActive = false;
+    m_splashActive = false;
 }
 
 bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -255,7 +301,7 @@ bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             Guarded([this] { OpenCommandLineFile(); });
-            SplashActive = false;
+            m_splashActive = false;
         });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -294,7 +340,7 @@ void TgtMainForm::CloseSplash()
 
 void TgtMainForm::SplashStatus(const QString& text)
 {
-    if (SplashActive && m_windows.splash != nullptr)
+    if (m_splashActive && m_windows.splash != nullptr)
         m_windows.splash->SetSplashStatus(text);
 }
 
@@ -379,13 +425,13 @@ void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
 
 void TgtMainForm::ToggleAutoRotate()
 {
-    AutoRotateOn = !AutoRotateOn;
-    if (AutoRotateOn)
+    m_autoRotateOn = !m_autoRotateOn;
+    if (m_autoRotateOn)
         gtAutoRotateSparker->start();
     else
         gtAutoRotateSparker->stop();
-    AutoRotateModel1->setChecked(AutoRotateOn);
-    AutoRotate1->setChecked(AutoRotateOn);
+    AutoRotateModel1->setChecked(m_autoRotateOn);
+    AutoRotate1->setChecked(m_autoRotateOn);
 }
 
 void TgtMainForm::ToggleViewChoice(bool ViewChoices::*choice)
@@ -452,10 +498,10 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     const PriorityChange change = ChangePriority(m_services, m_priority, priority);
     if (change.tried)
-        PriorityRefusal = change.refusal;
+        m_priorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
-    TgtMainMenus::ShowPriorityMarks(*this, m_priority);
+    ShowPriorityMarks(m_priority);
     if (!change.statusText.isEmpty())
         SetPanel(2, change.statusText);
 }
@@ -473,7 +519,7 @@ void TgtMainForm::OpenWebPage(const std::string& url)
 
 void TgtMainForm::StartRenovex()
 {
-    StartRenovexProgram(m_services, ProgramFolder,
+    StartRenovexProgram(m_services, m_programFolder,
                         [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
 
@@ -528,7 +574,7 @@ void TgtMainForm::TextureModeClick(bool decal)
 {
     const bool wasShown = !state.view.textureHidden;
     const bool wasDecal = state.view.Decal();
-    m_hosts->ShowTextureChecks(decal);
+    ShowTextureChecks(decal);
     state.store.texture.TextureMode = decal ? 1 : 2;
     if (state.ModelTextureLoaded && (!wasShown || wasDecal != decal))
         m_core.MarkModelEdited();

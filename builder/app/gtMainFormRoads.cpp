@@ -38,7 +38,7 @@ void TgtMainForm::ShowSettingsFailure(const Status& loaded)
     if (loaded.ok)
         return;
     SetPanel(2, ToQString(" " + loaded.message));
-    if (SplashActive && m_startSettingsFailure.empty())
+    if (m_splashActive && m_startSettingsFailure.empty())
         m_startSettingsFailure = loaded.message;
 }
 
@@ -159,7 +159,7 @@ void TgtMainForm::ApplyRenderMode()
     }
     switch (m_view->SwitchRenderMode(i)) {
     case RenderModeSwitch::Switched:
-        RenderMode = i;
+        m_renderMode = i;
         state.store.settings.RenderMode = i;
         dp.RenderItemApplied(i);
         break;

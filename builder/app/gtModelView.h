@@ -75,7 +75,7 @@ public:
     // The start-up text of the splash window (ignored once start-up is over).
     virtual void SplashStatus(const QString& text) = 0;
     // The delete brush changed which triangles a save would write.
-    virtual void ModelEdited() = 0;
+    virtual void MarkModelEdited() = 0;
     // The model texture's buffer, uploaded once the view has its context when it was loaded
     // before (see TgtModelView::UploadSlotBuffer).
     virtual const std::vector<uint8_t>& ModelTextureBuffer() const = 0;

@@ -111,10 +111,10 @@ void TgtModelView::ProcessPickHits(int32_t hits)
             if (m_state.deleteBrush.RebuildBrush) {
                 // Exports hold only the visible triangles: the close prompt protects the change.
                 if (info.Visible == 0)
-                    m_host.ModelEdited();
+                    m_host.MarkModelEdited();
                 info.Visible = 1;
             } else if (info.Visible != 0) {
-                m_host.ModelEdited();
+                m_host.MarkModelEdited();
                 // Only what this stroke hid goes on the list, so undo restores exactly that.
                 info.Visible = 0;
                 m_state.store.DeletedIndexList.push_back(static_cast<int32_t>(name));

@@ -20,19 +20,19 @@ namespace {
 class Unattached final : public BuilderScreen, private MessageSink {
 public:
     MessageSink& Messages() override { return *this; }
-    void ShowStatus(int, const std::string&) override {}
-    void SplashStatus(const std::string&) override {}
+    void ShowPanelText(int, const std::string&) override {}
+    void ShowSplashText(const std::string&) override {}
     void SetRepaintTimer(bool) override {}
     void RepaintView() override {}
     void CloseToolWindows() override {}
     void ResetView() override {}
-    void ModelReplaced() override {}
+    void ForgetModelUndo() override {}
     void RefreshDrawData() override {}
     void ReleaseDrawData() override {}
     void ApplyRenderMode() override {}
     void ApplySurfaceSpecular() override {}
     Result<bool> ApplyModelTexture() override { return {}; }
-    void RebuildProgress(int) override {}
+    void ShowRebuildProgress(int) override {}
     void PumpEvents() override {}
     void SaveModel() override {}
 
@@ -114,14 +114,14 @@ bool BuilderCore::MayLetModelGo()
 
 void BuilderCore::ShowFailure(const char* boxText, const std::string& reason)
 {
-    m_screen->ShowStatus(2, " " + reason);
+    m_screen->ShowPanelText(2, " " + reason);
     m_screen->Messages().ShowMessage(boxText, MessageIcon::Error);
 }
 
 void BuilderCore::RoadStatus(const char* splashText, const char* statusText)
 {
-    m_screen->SplashStatus(splashText);
-    m_screen->ShowStatus(1, statusText);
+    m_screen->ShowSplashText(splashText);
+    m_screen->ShowPanelText(1, statusText);
 }
 
 void BuilderCore::FreeModelData()
@@ -138,12 +138,12 @@ void BuilderCore::ClearEditUndoState()
     FreeIndexList(m_state.store);
     m_state.FirstPointPicked = false;
     m_state.SecondPointPicked = false;
-    m_screen->ModelReplaced();
+    m_screen->ForgetModelUndo();
 }
 
 void BuilderCore::CloseToolWindows()
 {
-    m_screen->ShowStatus(1, " Closing All Open Dialogs  ");
+    m_screen->ShowPanelText(1, " Closing All Open Dialogs  ");
     m_screen->CloseToolWindows();
 }
 
@@ -217,7 +217,7 @@ void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
     if (reading.CutShort()) {
         // The model shows what the file held; the user learns that it is not the whole scan.
         const std::string incomplete = IncompleteScanText(reading);
-        m_screen->ShowStatus(2, " " + incomplete);
+        m_screen->ShowPanelText(2, " " + incomplete);
         m_screen->Messages().ShowMessage(incomplete, MessageIcon::Warning);
     }
     m_screen->SetRepaintTimer(true);
@@ -247,7 +247,7 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
                 if (step == kModelFileFirstBuildStep)
                     m_screen->ApplySurfaceSpecular();
                 if (texts.splashText == nullptr)
-                    m_screen->ShowStatus(1, texts.statusText);
+                    m_screen->ShowPanelText(1, texts.statusText);
                 else
                     RoadStatus(texts.splashText, texts.statusText);
             });
@@ -305,7 +305,7 @@ bool BuilderCore::CloseModel()
 // The model's new shape on screen.
 void BuilderCore::ShowRebuiltModel()
 {
-    m_screen->ShowStatus(1, " Preparing to Display 3D Model ");
+    m_screen->ShowPanelText(1, " Preparing to Display 3D Model ");
     // Also while the texture is hidden, so that it fits the new shape when shown again.
     if (m_state.ModelTextureLoaded)
         ComputeCylindricalTexCoords(m_state.store, m_state.measures);
@@ -316,14 +316,16 @@ void BuilderCore::RebuildAfterSmoothing()
 {
     const Status rebuilt = StatusOf([this] {
         m_screen->ReleaseDrawData();
-        const auto stepStarted = [this](int, const char* text) { m_screen->ShowStatus(1, text); };
+        const auto stepStarted = [this](int, const char* text) {
+            m_screen->ShowPanelText(1, text);
+        };
         const Status smoothed =
             RebuildModelAfterSmoothing(m_state.store, m_state.measures, stepStarted);
         if (!smoothed.ok)
             return smoothed;
         ShowRebuiltModel();
-        m_screen->ShowStatus(1, " Build Completed ");
-        m_screen->RebuildProgress(100);
+        m_screen->ShowPanelText(1, " Build Completed ");
+        m_screen->ShowRebuildProgress(100);
         // The memory the rebuild freed goes back to the system; the events that waited run.
         malloc_trim(0);
         m_screen->PumpEvents();
@@ -337,22 +339,22 @@ void BuilderCore::RebuildAfterAdjustments()
 {
     const Status rebuilt = StatusOf([this] {
         m_screen->ReleaseDrawData();
-        m_screen->RebuildProgress(0);
+        m_screen->ShowRebuildProgress(0);
         // Each step's start means the one before it is done: ten percent a step.
         const auto stepStarted = [this](int step, const char* text) {
             if (step > 0)
-                m_screen->RebuildProgress(10 * step);
-            m_screen->ShowStatus(1, text);
+                m_screen->ShowRebuildProgress(10 * step);
+            m_screen->ShowPanelText(1, text);
         };
         const Status adjusted = RebuildModelAfterAdjustments(m_state.store, m_state.AdjustPatchData,
                                                              m_state.measures, stepStarted);
         if (!adjusted.ok)
             return adjusted;
-        m_screen->RebuildProgress(60);
+        m_screen->ShowRebuildProgress(60);
         ShowRebuiltModel();
-        m_screen->RebuildProgress(70);
-        m_screen->ShowStatus(1, " Build Completed ");
-        m_screen->RebuildProgress(100);
+        m_screen->ShowRebuildProgress(70);
+        m_screen->ShowPanelText(1, " Build Completed ");
+        m_screen->ShowRebuildProgress(100);
         return Status::Ok();
     });
     if (!rebuilt.ok)

@@ -17,9 +17,9 @@ class BuilderScreen {
 public:
     virtual common::MessageSink& Messages() = 0;
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual void ShowPanelText(int panel, const std::string& text) = 0;
     // The start-up text of the splash window (ignored once start-up is over).
-    virtual void SplashStatus(const std::string& text) = 0;
+    virtual void ShowSplashText(const std::string& text) = 0;
     // Starts or stops the view's repaint timer.
     virtual void SetRepaintTimer(bool on) = 0;
     // Paints the view at once.
@@ -29,7 +29,7 @@ public:
     // The view's rotation, zoom and pan back to their start.
     virtual void ResetView() = 0;
     // The model the tool windows' undo steps were made on is gone.
-    virtual void ModelReplaced() = 0;
+    virtual void ForgetModelUndo() = 0;
     // Builds the active draw path again at the next paint.
     virtual void RefreshDrawData() = 0;
     // Lets the draw data go before the model it points at changes.
@@ -41,7 +41,7 @@ public:
     // Takes over the texture a model file brought (see TgtModelTexture::ApplyModelTexture).
     virtual common::Result<bool> ApplyModelTexture() = 0;
     // A rebuild after smoothing or adjustments reached `percent` (0 .. 100) of its work.
-    virtual void RebuildProgress(int percent) = 0;
+    virtual void ShowRebuildProgress(int percent) = 0;
     // Lets the events that waited during a long step run.
     virtual void PumpEvents() = 0;
     // File > Save Model, asked for by the "Save Model?" question.

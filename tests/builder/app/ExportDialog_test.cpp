@@ -18,7 +18,7 @@ FileDialogSetup ExportDialogSetup(BuilderHarness& h)
 {
     h.Start();
     h.form->Core().State().ModelLoaded = true;
-    h.form->ExportModel1->trigger();
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
     EXPECT_EQ(h.dialogs.setups.size(), 1u);
     return h.dialogs.setups.empty() ? FileDialogSetup{} : h.dialogs.setups.back();
 }

@@ -64,7 +64,7 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
         opened.push_back(u);
     for (const std::filesystem::path& p : h.desktop.programs) {
         // The update checker lies beside the program.
-        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder).parent_path());
+        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder()).parent_path());
         opened.push_back(p.filename().string());
     }
     EXPECT_EQ(opened, c.opened);
@@ -217,12 +217,12 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
         h.form->View().Panel1MouseMove(45, 40);
     h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
     EXPECT_FALSE(h.form->View().RightDragging);
-    EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
-    h.form->PopupMenu1->hide();
+    EXPECT_EQ(Child<QMenu>(*h.form, "PopupMenu1")->isVisible(), c.opens);
+    Child<QMenu>(*h.form, "PopupMenu1")->hide();
     // A left click never opens it.
     h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
     h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
-    EXPECT_FALSE(h.form->PopupMenu1->isVisible());
+    EXPECT_FALSE(Child<QMenu>(*h.form, "PopupMenu1")->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PopupTest,
@@ -250,7 +250,7 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     ASSERT_TRUE(h.OpenSampleScan());
     if (c.saveFirst) {
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
-        h.form->ExportModel1->trigger();
+        Child<QAction>(*h.form, "ExportModel1")->trigger();
         ASSERT_TRUE(h.form->Core().ModelSaved());
     }
     const std::size_t dialogsBefore = h.dialogs.setups.size();
@@ -258,7 +258,7 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     for (MessageAnswer a : c.answers)
         h.messages.answers.push_back(a);
     if (c.viaExit)
-        h.form->Exit1->trigger();
+        Child<QAction>(*h.form, "Exit1")->trigger();
     else
         h.form->close();
     ASSERT_GT(h.messages.entries.size(), messagesBefore);
@@ -292,7 +292,7 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     ASSERT_TRUE(h.OpenSampleScan());
     h.dialogs.answers.push_back(
         QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
-    h.form->SaveModel1->trigger();
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
     EXPECT_FALSE(h.form->Core().ModelSaved());
     h.messages.answers.push_back(MessageAnswer::Cancel);
     h.form->close();
@@ -341,17 +341,21 @@ TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
         return QString::fromStdString((h.temp.Path() / name).string());
     };
     // Each failure, then each success: a save and an export, both ways round.
-    for (QAction* failing : {h.form->SaveModel1, h.form->ExportModel1}) {
-        for (QAction* writing : {h.form->SaveModel1, h.form->ExportModel1}) {
+    for (QAction* failing :
+         {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
+        for (QAction* writing :
+             {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
             SCOPED_TRACE(failing->objectName().toStdString() + " then " +
                          writing->objectName().toStdString());
-            h.dialogs.answers.push_back(
-                path(failing == h.form->SaveModel1 ? "missing/m.kmf" : "missing/m.stl"));
+            h.dialogs.answers.push_back(path(failing == Child<QAction>(*h.form, "SaveModel1")
+                                                 ? "missing/m.kmf"
+                                                 : "missing/m.stl"));
             failing->trigger();
             ASSERT_FALSE(h.form->Core().ModelSaved());
             const QString failure = h.form->PanelText(1) + h.form->PanelText(2);
             ASSERT_TRUE(failure.contains("missing")) << failure.toStdString();
-            h.dialogs.answers.push_back(path(writing == h.form->SaveModel1 ? "m.kmf" : "m.stl"));
+            h.dialogs.answers.push_back(
+                path(writing == Child<QAction>(*h.form, "SaveModel1") ? "m.kmf" : "m.stl"));
             writing->trigger();
             ASSERT_TRUE(h.form->Core().ModelSaved());
             for (int panel : {1, 2})
@@ -370,7 +374,8 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
     h.form->SetCompanionWindows(windows);
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(h.OpenSampleScan());
-    for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
+    for (QAction* item :
+         {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
         SCOPED_TRACE(item->objectName().toStdString());
         h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
@@ -406,7 +411,8 @@ TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
     ASSERT_TRUE(h.OpenSampleScan());
     for (const char* name : {"m.kmf", "m.stl", "m.ply"}) {
         SCOPED_TRACE(name);
-        QAction* item = std::string(name) == "m.kmf" ? h.form->SaveModel1 : h.form->ExportModel1;
+        QAction* item = std::string(name) == "m.kmf" ? Child<QAction>(*h.form, "SaveModel1")
+                                                     : Child<QAction>(*h.form, "ExportModel1");
         const std::string target = (disc / name).string();
         h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
@@ -472,15 +478,15 @@ TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.desktop.refusePriorityAboveNormal = true;
-    h.form->High1->trigger();
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_FALSE(h.form->High1->isChecked());
+    Child<QAction>(*h.form, "High1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "High1")->isChecked());
     EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
     h.messages.answers.push_back(MessageAnswer::No);
-    h.form->RealTime1->trigger();
+    Child<QAction>(*h.form, "RealTime1")->trigger();
     EXPECT_EQ(h.desktop.priorities.size(), 2u); // start-up's Normal and the refused High
-    EXPECT_FALSE(h.form->RealTime1->isChecked());
-    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "RealTime1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
 }
 
 } // namespace

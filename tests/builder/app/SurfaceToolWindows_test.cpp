@@ -106,7 +106,7 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
         ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 
@@ -199,7 +199,7 @@ class SoftenWindowSteps : public SurfaceToolSteps {};
 TEST_P(SmoothWindowSteps, UndoesTheLastApplyOnceOnTheSameModel)
 {
     RunSteps(
-        *this, smooth, h.form->SmoothSurfaces1, GetParam(),
+        *this, smooth, Child<QAction>(*h.form, "SmoothSurfaces1"), GetParam(),
         [this] { return RawValues(h.form->Core().State().store); },
         [this](bool on) {
             smooth->CheckBox2->setChecked(on);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(SoftenWindowSteps, UndoesTheLastApplyOnceWhileShown)
 {
     RunSteps(
-        *this, soften, h.form->Soften1, GetParam(),
+        *this, soften, Child<QAction>(*h.form, "Soften1"), GetParam(),
         [this] { return GridNormals(h.form->Core().State().store); },
         [this](bool on) {
             for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
 {
-    h.form->SmoothSurfaces1->trigger();
+    Child<QAction>(*h.form, "SmoothSurfaces1")->trigger();
     ASSERT_TRUE(smooth->isVisible());
     EXPECT_EQ(smooth->windowTitle().toStdString(), "Smooth Surfaces");
     const std::vector<double> vertices = [this] {
@@ -330,7 +330,7 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
 
 TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
 {
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     ASSERT_TRUE(soften->isVisible());
     EXPECT_EQ(soften->windowTitle().toStdString(), "Soften Surfaces");
     const int32_t length = h.form->Core().State().store.SoftenHistoryLength;
@@ -362,7 +362,7 @@ TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
 
 TEST_F(SurfaceTools, SoftenRefusesAFullHistoryWithItsText)
 {
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     soften->CheckBox1->setChecked(true);
     h.form->Core().State().store.SoftenHistoryLength = kSoftenHistoryRows;
     for (SoftenStep& row : h.form->Core().State().store.SoftenHistory)
@@ -379,7 +379,7 @@ TEST_F(SurfaceTools, SoftenRefusesAFullHistoryWithItsText)
 TEST_F(SurfaceTools, ShineSliderActsAtOnceAndShowTakesTheMaterialValue)
 {
     EXPECT_EQ(soften->Label3->text().toStdString(), "Level");
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     EXPECT_EQ(soften->TrackBar1->value(), 24);
     EXPECT_EQ(soften->Label3->text().toStdString(), "24");
     soften->TrackBar1->setValue(64);
@@ -390,7 +390,7 @@ TEST_F(SurfaceTools, ShineSliderActsAtOnceAndShowTakesTheMaterialValue)
     soften->Button1->click();
 
     h.form->Core().State().gl.MaterialShininess = 30.4f;
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     EXPECT_EQ(soften->TrackBar1->value(), 30);
     EXPECT_EQ(soften->Label3->text().toStdString(), "30");
     EXPECT_FLOAT_EQ(h.form->Core().State().gl.MaterialShininess, 30.0f);

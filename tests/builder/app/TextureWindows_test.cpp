@@ -86,7 +86,7 @@ public:
         b.Start();
         ASSERT_TRUE(b.Show());
         b.dialogs.answers.push_back(b.CopyOfSampleScan());
-        b.form->OpenScan1->trigger();
+        Child<QAction>(*b.form, "OpenScan1")->trigger();
         ASSERT_TRUE(b.form->Core().State().ModelLoaded);
     }
 
@@ -102,7 +102,7 @@ public:
     void LoadTexture(const QString& file)
     {
         h.dialogs.answers.push_back(file);
-        h.form->LoadTexture1->trigger();
+        Child<QAction>(*h.form, "LoadTexture1")->trigger();
     }
 
     std::filesystem::path TexturePicturePath() const
@@ -134,10 +134,10 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     EXPECT_EQ(setup.initialFolder.toStdString(), h.services.dataRoot + "scan/");
     EXPECT_TRUE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_EQ(Panel1(), " Texture Loaded");
-    EXPECT_FALSE(h.form->NoTexture1->isChecked());
-    EXPECT_FALSE(h.form->HideTexture1->isChecked());
-    EXPECT_TRUE(h.form->Decal1->isChecked());
-    EXPECT_FALSE(h.form->Modulate1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "HideTexture1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Decal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "Modulate1")->isChecked());
     const TextureHeader texture = h.form->Core().State().store.texture;
     EXPECT_EQ(texture.TextureWidth, 8);
     EXPECT_EQ(texture.TextureHeight, kSampleRows);
@@ -189,7 +189,7 @@ TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
     const LoadCase c = GetParam();
     h.form->Core().State().store.header.ScanType = c.scanType;
     if (c.file == nullptr)
-        h.form->LoadTexture1->trigger();
+        Child<QAction>(*h.form, "LoadTexture1")->trigger();
     else
         LoadTexture(Write(Picture(4, 4, kRed), c.file, c.format));
 
@@ -239,7 +239,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     constexpr int kWidth = 36;
     LoadTexture(Write(PositionPicture(kWidth, kSampleRows), "position.bmp"));
     ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
-    h.form->Settings1->trigger();
+    Child<QAction>(*h.form, "Settings1")->trigger();
     ASSERT_TRUE(h.texture->isVisible());
     EXPECT_TRUE(h.form->Core().State().TextureToolOpen);
     EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
@@ -318,7 +318,7 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     QImage picture = Picture(8, kSampleRows, kBlue);
     picture.setPixel(0, kSampleRows - 1, qRgb(kRed[0], kRed[1], kRed[2]));
     t.LoadTexture(t.Write(picture, "marked.bmp"));
-    h.form->Settings1->trigger();
+    Child<QAction>(*h.form, "Settings1")->trigger();
     h.texture->CheckBox1->setChecked(true);
     h.texture->CheckBox2->setChecked(true);
     h.texture->TrackBar1->setValue(45);
@@ -327,7 +327,7 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     h.texture->Button1->click();
     const std::filesystem::path kmf = h.temp.Path() / "textured.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->SaveModel1->trigger();
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
     EXPECT_TRUE(h.form->Core().ModelSaved());
     return kmf;
 }
@@ -353,7 +353,7 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
 
     h.texture->CheckBox1->setChecked(true);
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->OpenModel1->trigger();
+    Child<QAction>(*h.form, "OpenModel1")->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     EXPECT_TRUE(h.form->Core().State().ModelFromKmf);
@@ -365,8 +365,8 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
     EXPECT_FALSE(h.texture->CheckBox1->isChecked());
     EXPECT_FALSE(h.texture->CheckBox2->isChecked());
     EXPECT_EQ(h.form->Core().State().store.texture.TextureVerticalOffset, -20);
-    EXPECT_TRUE(h.form->Decal1->isChecked());
-    EXPECT_FALSE(h.form->NoTexture1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Decal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
     const QImage frame = h.Frame();
     EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
               kTexelTolerance)
@@ -384,11 +384,11 @@ TEST_F(TexturedBuilder, ModelFileOpensWholeWhenTheViewPaintsBetweenItsSteps)
                          [this, &paints](int panel, const QString&) {
                              if (panel != 1)
                                  return;
-                             (void)h.form->Panel1->grabFramebuffer();
+                             (void)Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
                              ++paints;
                          });
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->OpenModel1->trigger();
+    Child<QAction>(*h.form, "OpenModel1")->trigger();
     QObject::disconnect(painter);
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
@@ -438,11 +438,11 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
     ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     if (c.hidden)
-        h.form->NoTexture1->trigger();
+        Child<QAction>(*h.form, "NoTexture1")->trigger();
     const std::filesystem::path target = h.temp.Path() / c.file;
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
 
-    h.form->ExportModel1->trigger();
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     EXPECT_TRUE(std::filesystem::exists(target));
@@ -466,7 +466,7 @@ TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
     ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     const std::filesystem::path target = h.temp.Path() / "missing" / "cup.obj";
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
-    h.form->ExportModel1->trigger();
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
 
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
@@ -517,10 +517,10 @@ TEST_P(EnvironmentMapTest, LoadsOnlyExactExtensionsIntoTheFifthSlot)
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, c.box);
     }
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     const bool mapped =
         glIsEnabled(GL_TEXTURE_GEN_S) == GL_TRUE && glIsEnabled(GL_TEXTURE_GEN_T) == GL_TRUE;
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     EXPECT_EQ(mapped, c.mapped);
     // The model texture is a slot of its own.
     EXPECT_FALSE(h.form->Core().State().ModelTextureLoaded);
@@ -543,12 +543,12 @@ TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
 
     h.shader->Button1->click();
 
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     GLfloat specular[4] = {1, 1, 1, 1};
     GLfloat backDiffuse[4] = {1, 1, 1, 1};
     glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glGetMaterialfv(GL_BACK, GL_DIFFUSE, backDiffuse);
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(specular[i], 0.0f) << i;
         EXPECT_EQ(backDiffuse[i], 0.0f) << i;

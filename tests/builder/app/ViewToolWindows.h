@@ -55,7 +55,7 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
         ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 

@@ -72,7 +72,7 @@ TEST_P(ModelMetricsShow, ShowsTheHeaderCountsAndScaledBoxSizes)
                               MakeFixtureTriangle({5, 200, 5}, {15, 210, 5}, {5, 220, 15})});
     CenterModel(store, h.form->Core().State().measures);
     h.form->Core().State().ModelLoaded = true;
-    h.form->ModelMetrics1->trigger();
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     ASSERT_TRUE(modelMetrics->isVisible());
 
     EXPECT_EQ(modelMetrics->Label2->text().toStdString(), "2");
@@ -105,7 +105,7 @@ TEST_F(ViewTools, ModelMetricsKeepsValuesOfTheShowAndItsBoxSwitch)
 {
     h.form->Core().State().store.header.ScanType = 3;
     h.form->Core().State().ModelLoaded = true;
-    h.form->ModelMetrics1->trigger();
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     ASSERT_TRUE(modelMetrics->isVisible());
     // Only a circumference scan names its type.
     EXPECT_EQ(modelMetrics->Label2->text().toStdString(), "3");
@@ -121,7 +121,7 @@ TEST_F(ViewTools, ModelMetricsKeepsValuesOfTheShowAndItsBoxSwitch)
     EXPECT_FALSE(modelMetrics->CheckBox1->isChecked());
     EXPECT_FALSE(h.form->Core().State().ModelMetricsBoundingBox);
 
-    h.form->ModelMetrics1->trigger();
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     EXPECT_EQ(modelMetrics->Label8->text().toStdString(), "45 Deg");
 }
 
@@ -141,7 +141,7 @@ TEST_P(CutThroughSlider, MovesTheNearPlaneThroughTheModel)
     EXPECT_EQ(cutThrough->Label1->text().toStdString(), "Level");
     h.form->Core().State().store.header.RowCount = c.rows;
     h.form->Core().State().ModelLoaded = true;
-    h.form->CutThroughView1->trigger();
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     ASSERT_TRUE(cutThrough->isVisible());
     EXPECT_EQ(cutThrough->TrackBar1->minimum(), 0);
     EXPECT_EQ(cutThrough->TrackBar1->maximum(), c.maximum);
@@ -168,7 +168,7 @@ TEST_F(ViewTools, CutThroughKeepsItsCutWhileHiddenAndResetViewRestoresTheDepth)
 {
     h.form->Core().State().store.header.RowCount = 480;
     h.form->Core().State().ModelLoaded = true;
-    h.form->CutThroughView1->trigger();
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     cutThrough->TrackBar1->setValue(900);
     cutThrough->Button1->click();
     EXPECT_FALSE(cutThrough->isVisible());
@@ -176,14 +176,14 @@ TEST_F(ViewTools, CutThroughKeepsItsCutWhileHiddenAndResetViewRestoresTheDepth)
 
     // A smaller model: the slider's end moves in, and the position with it, which cuts at once.
     h.form->Core().State().store.header.RowCount = 160;
-    h.form->CutThroughView1->trigger();
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     EXPECT_EQ(cutThrough->TrackBar1->maximum(), 319);
     EXPECT_EQ(cutThrough->TrackBar1->value(), 319);
     EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, 159);
     EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, 160);
 
-    h.form->Reset1->trigger();
-    const int width = h.form->Panel1->width();
+    Child<QAction>(*h.form, "Reset1")->trigger();
+    const int width = Child<QOpenGLWidget>(*h.form, "Panel1")->width();
     EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, -width);
     EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, width);
     EXPECT_EQ(cutThrough->TrackBar1->value(), 319);
@@ -205,7 +205,7 @@ TEST_F(ViewTools, RenderSettingsReachTheScene)
     EXPECT_EQ(h.form->Core().State().renderSettings.PointSize, 1);
     EXPECT_EQ(h.form->Core().State().renderSettings.WireWidth, 1);
 
-    h.form->Settings2->trigger();
+    Child<QAction>(*h.form, "Settings2")->trigger();
     ASSERT_TRUE(renderSettings->isVisible());
     renderSettings->CheckBox1->setChecked(false);
     renderSettings->CheckBox2->setChecked(true);
@@ -221,10 +221,10 @@ TEST_F(ViewTools, RenderSettingsReachTheScene)
     // The model scene takes the point size each frame.
     h.form->Core().State().LogoMode = false;
     h.Frame();
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     GLfloat pointSize = 0;
     glGetFloatv(GL_POINT_SIZE, &pointSize);
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     EXPECT_FLOAT_EQ(pointSize, 7.0f);
 
     renderSettings->Button1->click();

@@ -89,13 +89,13 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
         ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 
     void ShowWindow()
     {
-        h.form->Adjustments1->trigger();
+        Child<QAction>(*h.form, "Adjustments1")->trigger();
         ASSERT_TRUE(adjust->isVisible());
     }
 
@@ -160,7 +160,7 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
             break;
         case Act::Show:
             apply = false;
-            h.form->Adjustments1->trigger();
+            Child<QAction>(*h.form, "Adjustments1")->trigger();
             EXPECT_TRUE(adjust->isVisible()) << "step " << i;
             EXPECT_TRUE(h.form->Core().State().AdjustToolOpen) << "step " << i;
             EXPECT_TRUE(h.form->Core().State().gl.ToolActive) << "step " << i;
@@ -366,7 +366,7 @@ TEST_F(AdjustmentsWindow, AnAngleTheSliderCannotShowComesBackOnUndo)
 TEST_F(AdjustmentsWindow, NotOfferedForAModelFromAModelFile)
 {
     h.form->Core().State().ModelFromKmf = true;
-    h.form->Adjustments1->trigger();
+    Child<QAction>(*h.form, "Adjustments1")->trigger();
     EXPECT_FALSE(adjust->isVisible());
     EXPECT_FALSE(h.form->Core().State().AdjustToolOpen);
 }

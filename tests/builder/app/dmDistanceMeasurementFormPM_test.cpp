@@ -256,7 +256,7 @@ TEST_P(DistanceFileRewrite, HappensOnlyAfterAnEdit)
     const RewriteCase& c = GetParam();
     CreateWithFile(std::string(kMillimetreFile));
     OpenScan();
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     ASSERT_TRUE(distance->isVisible());
     switch (c.edit) {
     case Edit::None:
@@ -278,7 +278,7 @@ TEST_P(DistanceFileRewrite, HappensOnlyAfterAnEdit)
 
     // Shown and closed again without an edit: nothing is written.
     WriteFileBytes(DistanceFile(), "1.5\r\n1\r\n");
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     distance->Button1->click();
     EXPECT_EQ(FileNow(), "1.5\r\n1\r\n");
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
@@ -302,7 +302,7 @@ TEST_F(DistanceWindow, ShowingTakesTheScaleAndUnitAModelFileBrought)
     // What opening a model file does to the settings while the window is hidden.
     h.form->Core().State().store.settings.DistanceScale = 0.5;
     h.form->Core().State().store.settings.DistanceUnit = 3;
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     EXPECT_EQ(distance->ComboBox1->currentIndex(), 2);
     EXPECT_EQ(distance->DistanceUnitText.toStdString(), " \"");
     EXPECT_EQ(distance->Edit1->text().toStdString(), "0.5");
@@ -313,7 +313,7 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
 {
     CreateWithFile(std::string(kMillimetreFile));
     OpenScan();
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     ASSERT_TRUE(distance->isVisible());
     EXPECT_TRUE(h.form->Core().State().DistanceMode);
     EXPECT_TRUE(h.form->Core().State().gl.ToolActive);

@@ -64,13 +64,17 @@ IsolationEditor EditorOf(ViewToolWindows& t, Editor editor)
 {
     if (editor == Editor::DeleteSurfaces)
         return {t.deleteSurfaces,
-                t.h.form->DeleteSurfaces1,
+                Child<QAction>(*t.h.form, "DeleteSurfaces1"),
                 t.deleteSurfaces->ComboBox1,
                 t.deleteSurfaces->TrackBar2,
                 t.deleteSurfaces->Button4,
                 t.deleteSurfaces->Button3};
-    return {t.distance,          t.h.form->Distance1, t.distance->ComboBox2, t.distance->TrackBar1,
-            t.distance->Button4, t.distance->Button3};
+    return {t.distance,
+            Child<QAction>(*t.h.form, "Distance1"),
+            t.distance->ComboBox2,
+            t.distance->TrackBar1,
+            t.distance->Button4,
+            t.distance->Button3};
 }
 
 const char* EditorName(Editor editor)
@@ -88,7 +92,11 @@ public:
         CreateWindows();
     }
 
-    QPoint Centre() const { return {h.form->Panel1->width() / 2, h.form->Panel1->height() / 2}; }
+    QPoint Centre() const
+    {
+        return {Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2};
+    }
 
     // One brush stroke as the view makes it: a press with Ctrl held starts a new undo list, then
     // a pick where the mouse went.
@@ -117,7 +125,7 @@ TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
     EXPECT_TRUE(SameLimits(h.form->Core().State().isolation,
                            DefaultIsolationLimits(h.form->Core().State().measures)));
     deleteSurfaces->ProgressBar1->setValue(60);
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     ASSERT_TRUE(deleteSurfaces->isVisible());
     EXPECT_TRUE(h.form->Core().State().DeleteToolOpen);
     EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
@@ -231,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IsolationEditorTest,
 TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
 {
     OpenScan();
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     deleteSurfaces->TrackBar1->setValue(16);
     const QPoint c = Centre();
     Stroke(c);
@@ -267,7 +275,7 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
 {
     OpenScan();
     ResourceStore& store = h.form->Core().State().store;
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     deleteSurfaces->TrackBar1->setValue(12);
     deleteSurfaces->CheckBox2->setChecked(true);
     Choose(deleteSurfaces->ComboBox1, 0);
@@ -316,7 +324,7 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
         }
     EXPECT_GT(deleted, 0);
 
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     ASSERT_TRUE(deleteSurfaces->isVisible());
     EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
     EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);

@@ -240,7 +240,7 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_EQ(form->StatusText().toStdString(), "Video Player Started");
     EXPECT_EQ(form->PlayButton->text().toStdString(), "Pause");
     EXPECT_EQ(form->PlayerFrameCount(), 3);
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), " Frame: 0");
     form->PlayClick(); // pauses
@@ -253,7 +253,7 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_EQ(form->StatusText().toStdString(), " Frame: 2");
     form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
-    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     EXPECT_TRUE(h.messages.entries.empty());
 }
 
@@ -299,7 +299,7 @@ TEST_F(CaptureWindow, PreviewShowsTheSeriesUpToTheFirstGap)
     EXPECT_TRUE(form->PlayerRunning());
     EXPECT_EQ(form->PlayerFrameCount(), 3);
     EXPECT_EQ(form->StatusText().toStdString(), " Preview Started");
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     for (int tick = 0; tick < 4; ++tick)
         form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
@@ -362,17 +362,17 @@ TEST_F(CaptureWindow, PriorityLevelsMapToTheDesktop)
 TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
 {
     ASSERT_TRUE(h.Show());
-    h.form->gtAutoRotateSparker->stop();
+    Child<QTimer>(*h.form, "gtAutoRotateSparker")->stop();
     form->StartCaptureClick();
-    h.form->gtForceRepaint->stop();
+    Child<QTimer>(*h.form, "gtForceRepaint")->stop();
     EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Stop");
     for (int paint = 0; paint < 3; ++paint)
-        h.form->Panel1->grabFramebuffer();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
     EXPECT_EQ(form->StatusText().toStdString(), "Graphics Frame Captured: 2");
     // A frame the view cannot write (its name is taken by a folder) keeps its number.
     fs::create_directory(Frames() / "3.bmp");
-    h.form->Panel1->grabFramebuffer();
-    h.form->Panel1->grabFramebuffer();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
     EXPECT_EQ(h.form->Core().State().CaptureFrameCounter, 3);
     form->StartCaptureClick();
     EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Start Capture");
@@ -405,9 +405,9 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     // beside it and the status bar below it, and the capture is written by an ordinary paint.
     ASSERT_TRUE(h.Show(640, 360));
     ASSERT_TRUE(h.OpenSampleScan());
-    h.form->gtAutoRotateSparker->stop();
+    Child<QTimer>(*h.form, "gtAutoRotateSparker")->stop();
     h.form->View().AutoRotateAngle = 0;
-    QWidget* view = h.form->Panel1;
+    QWidget* view = Child<QOpenGLWidget>(*h.form, "Panel1");
     ASSERT_NE(view->mapTo(h.form.get(), QPoint(0, 0)), QPoint(0, 0));
     ASSERT_LT(view->width(), h.form->width());
 

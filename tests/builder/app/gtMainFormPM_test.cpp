@@ -100,7 +100,7 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
     EXPECT_FALSE(h.form->Core().State().LogoMode);
     EXPECT_FALSE(h.form->Core().State().ModelFromKmf);
     EXPECT_FALSE(h.form->CommandLineFilePending());
-    EXPECT_FALSE(h.form->SplashActive);
+    EXPECT_FALSE(h.form->SplashActive());
     EXPECT_EQ(h.form->windowTitle(), "Harbelt Pelmora 3D Builder  cup.rsd");
     EXPECT_GT(CountTriangles(h.form->Core().State().store), 1000);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
@@ -139,10 +139,12 @@ TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     ASSERT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  cup.rsd");
-    for (QAction* open : {h.form->OpenScan1, h.form->OpenModel1}) {
-        const std::string name = open == h.form->OpenScan1 ? "broken.rsd" : "broken.kmf";
+    for (QAction* open :
+         {Child<QAction>(*h.form, "OpenScan1"), Child<QAction>(*h.form, "OpenModel1")}) {
+        const std::string name =
+            open == Child<QAction>(*h.form, "OpenScan1") ? "broken.rsd" : "broken.kmf";
         SCOPED_TRACE(name);
         WriteFileBytes(h.temp.Path() / name, "not a scan\r\n");
         h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
@@ -152,9 +154,9 @@ TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
         EXPECT_TRUE(h.form->Core().State().LogoMode);
         EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
         // Back to a model for the next file.
-        h.dialogs.answers.push_back(
-            h.CopyOfSampleScan("cup" + std::to_string(open == h.form->OpenScan1) + ".rsd"));
-        h.form->OpenScan1->trigger();
+        h.dialogs.answers.push_back(h.CopyOfSampleScan(
+            "cup" + std::to_string(open == Child<QAction>(*h.form, "OpenScan1")) + ".rsd"));
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
         ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 }
@@ -211,7 +213,7 @@ TEST(TgtMainForm, APictureOpenedAsAScanIsReportedReadablyAndNotNamedInTheCaption
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     h.messages.entries.clear();
 
@@ -221,7 +223,7 @@ TEST(TgtMainForm, APictureOpenedAsAScanIsReportedReadablyAndNotNamedInTheCaption
                                      28));
     h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
     h.dialogs.answers.push_back(QString::fromStdString(junk.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
 
     EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     EXPECT_FALSE(h.form->windowTitle().contains("junk"));
@@ -279,7 +281,7 @@ TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
 
     const std::filesystem::path kmf = first.temp.Path() / "cup.kmf";
     first.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    first.form->SaveModel1->trigger();
+    Child<QAction>(*first.form, "SaveModel1")->trigger();
     ASSERT_TRUE(std::filesystem::exists(kmf));
     EXPECT_TRUE(first.form->Core().ModelSaved());
 
@@ -337,7 +339,7 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     ASSERT_TRUE(h.OpenSampleScan());
     h.Frame();
     h.form->Core().MarkModelSaved(true); // closed without the question
-    h.form->CloseModel1->trigger();
+    Child<QAction>(*h.form, "CloseModel1")->trigger();
     EXPECT_TRUE(h.form->Core().State().LogoMode);
     EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     EXPECT_FALSE(h.form->Core().State().store.model.ModelAllocated);
@@ -347,7 +349,7 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     EXPECT_TRUE(after == logo) << h.Keep(logo, "logo") << " " << h.Keep(after, "after-close");
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
     // Close Model while the logo shows does nothing.
-    h.form->CloseModel1->trigger();
+    Child<QAction>(*h.form, "CloseModel1")->trigger();
     EXPECT_TRUE(h.form->Core().State().LogoMode);
 }
 
@@ -362,7 +364,7 @@ TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
         text.erase(text.rfind('\n', text.size() - 2) + 1);
     WriteFileBytes(cut, text);
     h.dialogs.answers.push_back(QString::fromStdString(cut.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
 
     EXPECT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_GT(CountTriangles(h.form->Core().State().store), 1000);
@@ -378,7 +380,7 @@ TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
     h.messages.entries.clear();
     h.form->Core().MarkModelSaved(true);
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     EXPECT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
@@ -391,7 +393,7 @@ TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)
     const std::filesystem::path upper = h.temp.Path() / "scan.RSD";
     std::filesystem::copy_file(SampleScan(), upper);
     h.dialogs.answers.push_back(QString::fromStdString(upper.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "File Not recognized as RSD File");
     EXPECT_FALSE(h.form->Core().State().ModelLoaded);
@@ -412,7 +414,7 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
         if (mode == 2)
             h.messages.answers.push_back(MessageAnswer::Yes);
         h.dp->ComboBox1->setCurrentIndex(mode);
-        ASSERT_EQ(h.form->RenderMode, mode);
+        ASSERT_EQ(h.form->RenderMode(), mode);
         frames.push_back(h.Frame());
         // A mode keeps only its own structure.
         EXPECT_EQ(h.form->Core().State().gl.VertexArraysBuilt, mode == 1);
@@ -492,19 +494,20 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
     if (c.texture != 0) {
         // One colour all over, so the probes do not depend on where the coordinates fall.
         const std::vector<uint8_t> rgb = {200, 40, 90, 200, 40, 90, 200, 40, 90, 200, 40, 90};
-        h.form->Panel1->makeCurrent();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
         glBindTexture(GL_TEXTURE_2D, h.form->Core().State().gl.TextureNames[3]);
         UploadTextureRgb(rgb, 2, 2, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, 0);
-        h.form->Panel1->doneCurrent();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
         h.form->Core().State().ModelTextureLoaded = true;
-        (c.texture == 1 ? h.form->Decal1 : h.form->Modulate1)->trigger();
-        ASSERT_FALSE(h.form->NoTexture1->isChecked());
+        (c.texture == 1 ? Child<QAction>(*h.form, "Decal1") : Child<QAction>(*h.form, "Modulate1"))
+            ->trigger();
+        ASSERT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
     }
     std::vector<QImage> frames;
     for (int mode : {0, 1, 3}) {
         h.dp->ComboBox1->setCurrentIndex(mode);
-        ASSERT_EQ(h.form->RenderMode, mode);
+        ASSERT_EQ(h.form->RenderMode(), mode);
         frames.push_back(h.Frame());
     }
     // The buffer objects without the triangles that cover no pixel centre: the light, material,
@@ -703,7 +706,8 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     StackTriangles(*h.form, 300);
     h.form->Core().State().DeleteToolOpen = true;
     h.form->Core().State().deleteBrush.DeleteAllThrough = c.allThrough;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
     EXPECT_EQ(CountTriangles(h.form->Core().State().store) -
                   CountVisibleTriangles(h.form->Core().State().store),
               c.hidden);
@@ -719,7 +723,8 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     // A second stroke lists only what it hid itself; undo then restores exactly that.
     FreeIndexList(h.form->Core().State().store);
     h.form->Core().State().deleteBrush.DeleteAllThrough = true;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
     EXPECT_EQ(h.form->Core().State().store.DeletedIndexCount, 300 - c.hidden);
 }
 
@@ -737,11 +742,13 @@ TEST(TgtMainForm, PickOverBackgroundChangesNothingAndRebuildBrushRestores)
     h.form->Core().State().deleteBrush.DeleteAllThrough = true;
     h.form->View().PickAt(4, 4);
     EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 10);
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
     EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 0);
     h.form->Core().State().deleteBrush.RebuildBrush = true;
     const int listed = h.form->Core().State().store.DeletedIndexCount;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
     EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 10);
     EXPECT_EQ(h.form->Core().State().store.DeletedIndexCount, listed);
 }

@@ -26,22 +26,22 @@ std::filesystem::path SampleScan()
 class RecordingScreen final : public BuilderScreen {
 public:
     MessageSink& Messages() override { return messages; }
-    void ShowStatus(int panel, const std::string& text) override
+    void ShowPanelText(int panel, const std::string& text) override
     {
         calls.push_back("status" + std::to_string(panel) + ":" + text);
     }
-    void SplashStatus(const std::string&) override {}
+    void ShowSplashText(const std::string&) override {}
     void SetRepaintTimer(bool on) override { calls.push_back(on ? "timer on" : "timer off"); }
     void RepaintView() override { calls.push_back("repaint"); }
     void CloseToolWindows() override { calls.push_back("close tools"); }
     void ResetView() override { calls.push_back("reset view"); }
-    void ModelReplaced() override { calls.push_back("model replaced"); }
+    void ForgetModelUndo() override { calls.push_back("model replaced"); }
     void RefreshDrawData() override { calls.push_back("refresh"); }
     void ReleaseDrawData() override { calls.push_back("release"); }
     void ApplyRenderMode() override { calls.push_back("render mode"); }
     void ApplySurfaceSpecular() override { calls.push_back("specular"); }
     Result<bool> ApplyModelTexture() override { return {}; }
-    void RebuildProgress(int percent) override { progress.push_back(percent); }
+    void ShowRebuildProgress(int percent) override { progress.push_back(percent); }
     void PumpEvents() override {}
     void SaveModel() override { calls.push_back("save"); }
 
