@@ -489,4 +489,50 @@ TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
     EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
 }
 
+struct ViewChoiceCase {
+    const char* item;   // the menu item the user clicks
+    const char* mirror; // the other menu's item for the same choice; empty: none
+    bool ViewChoices::*choice;
+    bool checkedMeansOn; // Hide Rotate Guide is checked while the guide is hidden
+};
+
+class ViewChoiceTest : public ::testing::TestWithParam<ViewChoiceCase> {};
+
+// Each View, Appearence and pop-up item turns its choice over in the state the view paints
+// from; the marks of both menus show the state, also after the second click.
+TEST_P(ViewChoiceTest, ItemTurnsTheStateAndTheMarksShowIt)
+{
+    const ViewChoiceCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    const ViewChoices& view = h.form->Core().State().view;
+    const bool before = view.*c.choice;
+    auto* item = Child<QAction>(*h.form, c.item);
+    for (const bool expected : {!before, before}) {
+        item->trigger();
+        EXPECT_EQ(view.*c.choice, expected);
+        EXPECT_EQ(item->isChecked(), expected == c.checkedMeansOn);
+        if (*c.mirror != '\0') {
+            EXPECT_EQ(Child<QAction>(*h.form, c.mirror)->isChecked(), item->isChecked());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ViewChoiceTest,
+    ::testing::Values(
+        ViewChoiceCase{"Surface1", "Surface2", &ViewChoices::surface, true},
+        ViewChoiceCase{"Surface2", "Surface1", &ViewChoices::surface, true},
+        ViewChoiceCase{"Wire1", "Wire2", &ViewChoices::wire, true},
+        ViewChoiceCase{"Wire2", "Wire1", &ViewChoices::wire, true},
+        ViewChoiceCase{"Points1", "", &ViewChoices::points, true},
+        ViewChoiceCase{"Quads1", "", &ViewChoices::quads, true},
+        ViewChoiceCase{"NoTexture1", "HideTexture1", &ViewChoices::textureHidden, true},
+        ViewChoiceCase{"HideTexture1", "NoTexture1", &ViewChoices::textureHidden, true},
+        ViewChoiceCase{"HideRotateGuide1", "HideRotateGuide2", &ViewChoices::rotateGuideShown,
+                       false},
+        ViewChoiceCase{"HideRotateGuide2", "HideRotateGuide1", &ViewChoices::rotateGuideShown,
+                       false}),
+    [](const auto& test) { return std::string(test.param.item); });
+
 } // namespace
