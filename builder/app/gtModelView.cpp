@@ -80,10 +80,9 @@ int SliceCount()
 // ---------------------------------------------------------------------------------------------
 // View
 
-template <class Work> void TgtModelView::Guarded(Work&& work)
+void TgtModelView::Guarded(const std::function<void()>& work)
 {
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(work, [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 TgtModelView::~TgtModelView()
@@ -224,13 +223,6 @@ std::vector<std::string> TgtModelView::PendingGLErrors()
                                           [](unsigned code) { return GLErrorText(code); });
     });
     return pending;
-}
-
-void TgtModelView::EndRightDrag()
-{
-    RightDragging = false;
-    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-    m_panel->unsetCursor();
 }
 
 void TgtModelView::InitializeView()
@@ -501,134 +493,6 @@ void TgtModelView::DrawModelSurfaces(const ViewMenuChoices& choices)
     }
 }
 
-void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = !m_state.LogoMode &&
-                       !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
-                       button == Qt::RightButton;
-        LeftDragging = false;
-        if (button == Qt::RightButton) {
-            if (ShiftUp) {
-                m_host.ShowStatus(2, " Drag to Pan Model ");
-                m_panel->setCursor(Qt::PointingHandCursor);
-            } else {
-                m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
-            }
-            RightDragging = true;
-            PanZoomStartX = x;
-            PanZoomStartY = y;
-            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-        } else if (button == Qt::LeftButton) {
-            if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
-                m_state.FirstPointPicked = false;
-                m_state.SecondPointPicked = false;
-                FreeIndexList(m_state.store);
-                EditDragging = true;
-            } else {
-                m_host.ShowStatus(2, " Drag to Rotate Model ");
-                LeftDragging = true;
-                BeginArcballDrag(ball);
-                m_panel->setCursor(Qt::SizeAllCursor);
-            }
-        }
-    });
-}
-
-void TgtModelView::Panel1MouseMove(int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = false;
-        m_host.ShowStatus(2, " ");
-        if (RightDragging && ShiftUp) {
-            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
-        } else if (RightDragging) {
-            m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
-            if (x > PanZoomStartX) {
-                ZoomIn();
-                PanZoomStartX = x;
-            } else if (x < PanZoomStartX) {
-                ZoomOut();
-                PanZoomStartX = x;
-            }
-        } else if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode) && EditDragging) {
-            m_host.ShowStatus(1, m_state.deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces"
-                                                                  : " Deleting Surfaces");
-            if (x % 2 != 0 || y % 2 != 0) {
-                PickX = x;
-                PickY = y;
-                PickPending = true;
-            }
-            m_host.ShowStatus(1, " ");
-        } else {
-            MoveArcball(ball, x + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->width() * 0.5),
-                        y + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->height() * 0.5));
-        }
-    });
-}
-
-void TgtModelView::Panel1MouseUp(Qt::MouseButton button, int, int)
-{
-    Guarded([&] {
-        if (button == Qt::RightButton) {
-            if (EditMode && m_state.DistanceMode) {
-                m_state.FirstPointPicked = false;
-                m_state.SecondPointPicked = false;
-            }
-            m_host.ShowStatus(2, " ");
-            m_panel->unsetCursor();
-            RightDragging = false;
-            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-            if (m_popupArmed) {
-                m_popupArmed = false;
-                m_host.ShowViewPopup();
-            }
-        } else if (button == Qt::LeftButton) {
-            m_host.ShowStatus(2, " ");
-            EditDragging = false;
-            LeftDragging = false;
-            m_panel->unsetCursor();
-            EndArcballDrag(ball);
-        }
-    });
-}
-
-void TgtModelView::FormMouseWheel(int delta)
-{
-    Guarded([&] {
-        if (!ShiftUp)
-            return;
-        if (delta > 0)
-            ZoomIn();
-        else
-            ZoomOut();
-    });
-}
-
-void TgtModelView::FormKeyDown(int key)
-{
-    MarkViewChanged(); // Ctrl draws a tool's model the immediate way
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
-        ShiftUp = false;
-    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !m_state.LogoMode &&
-        (m_state.DeleteToolOpen || m_state.DistanceMode)) {
-        m_host.ShowStatus(1, " Edit Mode ");
-        EditMode = true;
-    }
-}
-
-void TgtModelView::FormKeyUp()
-{
-    ShiftUp = true;
-    if (!m_state.LogoMode && !m_state.SmoothToolOpen && !m_state.SoftenToolOpen &&
-        !m_state.AdjustToolOpen) {
-        EditMode = false;
-        RefreshDrawData();
-    }
-    m_host.ShowStatus(1, " ");
-}
-
 void TgtModelView::FormResize()
 {
     MarkViewChanged();
@@ -642,29 +506,6 @@ void TgtModelView::ShowFrameSize()
 {
     m_host.ShowStatus(0,
                       QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
-}
-
-void TgtModelView::ResetView()
-{
-    m_state.gl.box = PanelViewBox(m_panel->width(), m_panel->height());
-    TakePanelViewport();
-    InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
-    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-}
-
-void TgtModelView::ZoomIn()
-{
-    ZoomInBox(m_state.gl.box);
-}
-
-void TgtModelView::ZoomOut()
-{
-    ZoomOutBox(m_state.gl.box);
-}
-
-void TgtModelView::PanBy(int32_t dx, int32_t dy)
-{
-    PanBox(m_state.gl.box, m_state.gl.PanLastX, m_state.gl.PanLastY, dx, dy);
 }
 
 bool TgtModelView::GLReady() const

@@ -114,6 +114,9 @@ using shared::TgtViewPanel;
 // reading frames back for captures. It reads and writes the shared state (the model, `gl`,
 // the tool flags) and tells its host what the user must see. Positions are logical pixels of
 // the panel.
+//
+// Its members live by job: the life cycle, the scenes and the drawing in gtModelView.cpp, the
+// input and picking in gtModelViewInput.cpp, the captures in gtModelViewReadBack.cpp.
 class TgtModelView : public shared::ViewPanelClient {
 public:
     // Creates the panel inside `canvas` (which owns it).
@@ -249,7 +252,7 @@ public:
     QImage LastCapture; // the picture the last capture read back
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    void Guarded(const std::function<void()>& work);
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();
