@@ -20,10 +20,12 @@
 #include <filesystem>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 #include <ctime>
@@ -93,8 +95,8 @@ LoopUse RunLoopFor(TgtMainForm& form, int milliseconds)
 
 void SetAutoRotate(TgtMainForm& form, bool on)
 {
-    if (form.AutoRotateOn != on)
-        form.AutoRotateModel1->trigger();
+    if (form.AutoRotateOn() != on)
+        form.findChild<QAction*>("AutoRotateModel1")->trigger();
 }
 
 // The shown model costs almost nothing while nothing changes; turning it, the timers paint as
@@ -107,8 +109,8 @@ int MeasureIdle(TgtMainForm& form, const char* file)
     SetAutoRotate(form, true);
     RunLoopFor(form, 500);
     const LoopUse turning = RunLoopFor(form, 4000);
-    std::printf("idle %s: %d triangles, render mode %d\n", file, CountTriangles(form.state.store),
-                form.RenderMode);
+    std::printf("idle %s: %d triangles, render mode %d\n", file,
+                CountTriangles(form.Core().State().store), form.RenderMode());
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
     // Frames that show the model turned: a paint of the same angle again adds nothing.
@@ -177,31 +179,32 @@ int main(int argc, char** argv)
                          static_cast<double>(clock.nsecsElapsed()) / 1e6);
     });
     form.show(); // the show handler runs the command-line road
-    while (!form.GLReady() || !form.state.ModelLoaded)
+    while (!form.GLReady() || !form.Core().State().ModelLoaded)
         QApplication::processEvents();
     QApplication::processEvents();
-    form.Panel1->grabFramebuffer(); // the first frame of the model, draw data built
+    form.findChild<QOpenGLWidget*>("Panel1")
+        ->grabFramebuffer(); // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
         std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
-                    CountTriangles(form.state.store));
-        return form.state.ModelLoaded ? 0 : 1;
+                    CountTriangles(form.Core().State().store));
+        return form.Core().State().ModelLoaded ? 0 : 1;
     }
     if (what == "idle")
         return MeasureIdle(form, argv[2]);
 
-    form.gtForceRepaint->stop();
-    form.gtAutoRotateSparker->stop();
+    form.findChild<QTimer*>("gtForceRepaint")->stop();
+    form.findChild<QTimer*>("gtAutoRotateSparker")->stop();
     constexpr int kFrames = 60;
     clock.restart();
     for (int i = 0; i < kFrames; ++i) {
         form.View().AutoRotateAngle = i * 6.0;
-        form.Panel1->grabFramebuffer();
+        form.findChild<QOpenGLWidget*>("Panel1")->grabFramebuffer();
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (render mode %d, buffer "
                 "objects: %s)\n",
-                argv[2], CountTriangles(form.state.store), kFrames / seconds, form.RenderMode,
-                form.state.gl.VbosCreated ? "yes" : "no");
+                argv[2], CountTriangles(form.Core().State().store), kFrames / seconds,
+                form.RenderMode(), form.Core().State().gl.VbosCreated ? "yes" : "no");
     return 0;
 }

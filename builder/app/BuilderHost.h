@@ -30,6 +30,9 @@ public:
     // it; failures are shown, not returned.
     virtual void RebuildAfterSmoothing() = 0;
     virtual void RebuildAfterAdjustments() = 0;
+    // The window changed what a save would write: the model is unsaved again. Every edit says so
+    // through this one call.
+    virtual void MarkModelEdited() = 0;
     // Moves the near and far planes of the view box.
     virtual void SetDepthRange(int32_t nearPlane, int32_t farPlane) = 0;
 

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/RunGuarded.h"
 
@@ -271,7 +271,7 @@ void TafAdjustmentsForm::Rebuild()
     m_host.RebuildAfterAdjustments();
     m_rebuilding = false;
     // The shape changed; the close prompt protects it until it is saved.
-    m_state.ModelSaved = false;
+    m_host.MarkModelEdited();
 }
 
 void TafAdjustmentsForm::SetStatus(const QString& text)

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 
 namespace builder {
 

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
@@ -238,7 +238,7 @@ void TdmDistanceMeasurementForm::NoteModelEdit(const DistanceSetting& before)
     // The model file keeps the scale and the unit: the close prompt protects a change.
     const BuilderSettings& settings = m_state.store.settings;
     if (settings.DistanceScale != before.scale || settings.DistanceUnit != before.unit)
-        m_state.ModelSaved = false;
+        m_host.MarkModelEdited();
 }
 
 void TdmDistanceMeasurementForm::ComboBox2Change()

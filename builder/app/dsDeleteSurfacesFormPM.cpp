@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/RunGuarded.h"
 
@@ -149,7 +149,7 @@ void TdsDeleteSurfacesForm::FormClose()
         // Later rebuilds and the model file leave the erased points out; a model saved while
         // the window was open does not hold them yet.
         if (MarkDeletedGridPoints(m_state.store, m_state.measures.ModelOffsetY) > 0)
-            m_state.ModelSaved = false;
+            m_host.MarkModelEdited();
         m_host.RefreshDrawData();
     });
 }
@@ -196,7 +196,7 @@ void TdsDeleteSurfacesForm::Button2Click()
         }
         SetProgress(0);
         FreeIndexList(m_state.store);
-        m_state.ModelSaved = false; // the restored triangles are exported again
+        m_host.MarkModelEdited(); // the restored triangles are exported again
         m_host.RefreshDrawData();
         SetProgress(100);
     });

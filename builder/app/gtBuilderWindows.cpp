@@ -11,7 +11,6 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/gtMainFormPM.h"
 #include "builder/app/mmModelMetricsFormPM.h"
 #include "builder/app/smsSoftenModelSurfacesFormPM.h"
 #include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
@@ -20,49 +19,6 @@
 using namespace common;
 
 namespace builder {
-
-std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
-                                                        const BuilderWindows& windows)
-{
-    std::vector<QMetaObject::Connection> links;
-    auto link = [&form, &links](auto signal, auto* receiver, auto slot) {
-        links.push_back(QObject::connect(&form, signal, receiver, slot));
-    };
-    const BuilderWindows& w = windows;
-    if (w.graphicsCapture != nullptr)
-        link(&TgtMainForm::Painted, w.graphicsCapture, &TgtGraphicsCaptureForm::ViewPainted);
-    if (w.smoothSurfaces != nullptr) {
-        link(&TgtMainForm::RebuildProgress, w.smoothSurfaces,
-             &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress);
-        link(&TgtMainForm::ModelReplaced, w.smoothSurfaces,
-             &TstsSmoothTriangleSurfaceForm::ForgetUndo);
-    }
-    if (w.softenSurfaces != nullptr)
-        link(&TgtMainForm::ModelReplaced, w.softenSurfaces,
-             &TsmsSoftenModelSurfacesForm::ForgetUndo);
-    if (w.adjustments != nullptr) {
-        link(&TgtMainForm::RebuildProgress, w.adjustments,
-             &TafAdjustmentsForm::ShowRebuildProgress);
-        link(&TgtMainForm::ModelReplaced, w.adjustments, &TafAdjustmentsForm::ForgetUndo);
-    }
-    if (w.deleteSurfaces != nullptr) {
-        link(&TgtMainForm::BrushProgress, w.deleteSurfaces, &TdsDeleteSurfacesForm::SetProgress);
-        link(&TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
-             &QProgressBar::setValue);
-    }
-    if (w.distanceMeasurement != nullptr)
-        link(&TgtMainForm::DistanceMeasured, w.distanceMeasurement,
-             &TdmDistanceMeasurementForm::ShowDistance);
-    if (w.displayPreferences != nullptr)
-        link(&TgtMainForm::FrameRateChanged, w.displayPreferences->Label1, &QLabel::setText);
-    if (w.textureAdjustment != nullptr) {
-        link(&TgtMainForm::TextureAngleChosen, w.textureAdjustment,
-             &TtaTextureAdjustmentForm::ShowAngle);
-        link(&TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
-             &TtaTextureAdjustmentForm::ShowModelFileTexture);
-    }
-    return links;
-}
 
 void CloseToolWindows(const BuilderWindows& windows, BuilderState& state)
 {

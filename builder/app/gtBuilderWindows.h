@@ -1,10 +1,6 @@
 #pragma once
 
-#include <vector>
-
-#include <QMetaObject>
-
-#include "builder/app/BuilderState.h"
+#include "builder/commands/BuilderState.h"
 
 namespace shared {
 class TmsrAboutForm;
@@ -12,7 +8,6 @@ class TmsrAboutForm;
 
 namespace builder {
 
-class TgtMainForm;
 class TssfSplashScreenForm;
 class TgtColorSettingsForm;
 class TmsrSystemOverviewForm;
@@ -56,12 +51,6 @@ struct BuilderWindows {
     TprvPelmoraRenovexForm* renovex = nullptr;
     TssShaderSettingsForm* shaderSettings = nullptr;
 };
-
-// Connects the main window's notifications to the companion windows that listen to them
-// (a window left out stays unlinked). The caller keeps the connections to undo them when it is
-// given other windows.
-std::vector<QMetaObject::Connection> LinkBuilderWindows(TgtMainForm& form,
-                                                        const BuilderWindows& windows);
 
 // Closes the windows whose content belongs to the model that is going: the plain companion
 // windows, and the tool windows whose flag in `state` says they are open (the flags go off).

@@ -1,5 +1,6 @@
 #include "builder/app/gtDesktopCommands.h"
 
+#include "builder/commands/BuilderCore.h"
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 
@@ -33,19 +34,6 @@ PriorityChange ChangePriority(const BuilderServices& services, ProcessPriority c
                                   "Setting Application to Real Time may Influence Responsivness "
                                   "of other Applications. Continue?",
                                   current, wanted);
-}
-
-UnsavedModelChoice AskToSaveModel(MessageSink& messages)
-{
-    switch (messages.AskYesNoCancel("Save Model?")) {
-    case MessageAnswer::Yes:
-        return UnsavedModelChoice::SaveFirst;
-    case MessageAnswer::No:
-        return UnsavedModelChoice::LetGo;
-    case MessageAnswer::Cancel:
-        return UnsavedModelChoice::Keep;
-    }
-    return UnsavedModelChoice::Keep;
 }
 
 CloseDecision AskToClose(MessageSink& messages, bool unsavedModel)

@@ -36,12 +36,6 @@ using shared::PriorityChange;
 PriorityChange ChangePriority(const BuilderServices& services, ProcessPriority current,
                               ProcessPriority wanted);
 
-// What becomes of a model with edits no file holds yet, before it is closed or replaced.
-enum class UnsavedModelChoice { LetGo, Keep, SaveFirst };
-
-// Asks "Save Model?" (Yes, No, Cancel): Yes saves first, No lets the model go, Cancel keeps it.
-UnsavedModelChoice AskToSaveModel(common::MessageSink& messages);
-
 enum class CloseDecision { Close, Stay, SaveFirst };
 
 // The close prompts: an unsaved model first offers saving (AskToSaveModel; saving keeps the

@@ -24,8 +24,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
@@ -274,7 +274,7 @@ void TgtGraphicsCaptureForm::CaptureImageClick()
         SetStatus(" Please Standby...");
         const QString extension = bitmap ? ".bmp" : ".jpg";
         m_state.SnapshotFileName =
-            EndsWithIgnoringCase(*chosen, extension) ? *chosen : *chosen + extension;
+            ToStdString(EndsWithIgnoringCase(*chosen, extension) ? *chosen : *chosen + extension);
         m_state.BatchCaptureOn = false;
         m_state.CaptureRequested = true;
         SetStatus(" Completed");

@@ -1,120 +1,147 @@
-#include "builder/app/gtMainFormHosts.h"
+// The main window's answers to what the builder's core, the view and the model texture ask of
+// it: the status bar and the splash, its boxes, the view, the tool windows and the signals its
+// companion windows listen to.
+#include "builder/app/gtMainFormPM.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QTimer>
 
-#include "builder/app/gtMainFormPM.h"
+#include "builder/app/gtBuilderWindows.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
 #include "common/qt/ErrorBoxes.h"
+#include "common/qt/QtConvert.h"
+
+using namespace common;
 
 namespace builder {
 
-void TgtMainFormHosts::ShowStatus(int panel, const QString& text)
+MessageSink& TgtMainForm::Messages()
 {
-    m_form.ShowStatus(panel, text);
+    return *m_services.messages;
 }
 
-void TgtMainFormHosts::HandleAppException(const std::string& text)
+void TgtMainForm::ShowPanelText(int panel, const std::string& text)
 {
-    m_form.HandleAppException(text);
+    SetPanel(panel, ToQString(text));
 }
 
-void TgtMainFormHosts::SplashStatus(const QString& text)
+void TgtMainForm::ShowSplashText(const std::string& text)
 {
-    m_form.SplashStatus(text);
+    SplashStatus(ToQString(text));
 }
 
-ViewMenuChoices TgtMainFormHosts::MenuChoices() const
+void TgtMainForm::RepaintView()
 {
-    ViewMenuChoices choices;
-    choices.surface = m_form.Surface1->isChecked();
-    choices.wire = m_form.Wire1->isChecked();
-    choices.quads = m_form.Quads1->isChecked();
-    choices.points = m_form.Points1->isChecked();
-    choices.textureShown = m_form.ModelTextureLoaded && !m_form.NoTexture1->isChecked();
-    choices.decal = m_form.Decal1->isChecked();
-    choices.rotateGuideShown = m_form.RotateGuideShown;
-    return choices;
+    Panel1->repaint();
 }
 
-const std::vector<uint8_t>& TgtMainFormHosts::ModelTextureBuffer() const
+void TgtMainForm::CloseToolWindows()
 {
-    return m_form.Texture().TextureBuffer4;
+    builder::CloseToolWindows(m_windows, state);
 }
 
-void TgtMainFormHosts::ViewContextReady()
+void TgtMainForm::ForgetModelUndo()
+{
+    emit ModelReplaced();
+}
+
+void TgtMainForm::ReleaseDrawData()
+{
+    m_view->ReleaseDrawData();
+}
+
+void TgtMainForm::ApplySurfaceSpecular()
+{
+    m_view->WithContext([this] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
+}
+
+Result<bool> TgtMainForm::ApplyModelTexture()
+{
+    return m_texture->ApplyModelTexture();
+}
+
+void TgtMainForm::ShowRebuildProgress(int percent)
+{
+    emit RebuildProgress(percent);
+}
+
+void TgtMainForm::PumpEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
+{
+    return m_texture->TextureBuffer4;
+}
+
+void TgtMainForm::ViewContextReady()
 {
     // A render mode chosen before the context existed waits for it: whether the driver offers
     // buffer objects is known only now.
-    if (m_form.m_pendingRenderItem >= 0) {
-        m_form.m_pendingRenderItem = -1;
-        m_form.ApplyRenderMode();
+    if (m_pendingRenderItem >= 0) {
+        m_pendingRenderItem = -1;
+        ApplyRenderMode();
     }
 }
 
-void TgtMainFormHosts::ViewPainted(const std::vector<std::string>& errors)
+void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
 {
-    m_form.m_errorBoxes->PaintFinished(errors);
-    emit m_form.Painted();
+    m_errorBoxes->PaintFinished(errors);
+    emit Painted();
 }
 
-void TgtMainFormHosts::PickProgress(int percent)
+void TgtMainForm::PickProgress(int percent)
 {
-    emit m_form.BrushRecordProgress(percent);
+    emit BrushRecordProgress(percent);
 }
 
-void TgtMainFormHosts::PickDone()
+void TgtMainForm::PickDone()
 {
-    emit m_form.BrushProgress(100);
-    emit m_form.Painted();
+    emit BrushProgress(100);
+    emit Painted();
 }
 
-void TgtMainFormHosts::ShowDistance(double distance)
+void TgtMainForm::ShowDistance(double distance)
 {
-    emit m_form.DistanceMeasured(distance);
+    emit DistanceMeasured(distance);
 }
 
-void TgtMainFormHosts::ShowFrameRate(const QString& text)
+void TgtMainForm::ShowFrameRate(const QString& text)
 {
-    emit m_form.FrameRateChanged(text);
+    emit FrameRateChanged(text);
 }
 
-void TgtMainFormHosts::ShowViewPopup()
+void TgtMainForm::ShowViewPopup()
 {
-    m_form.PopupMenu1->popup(QCursor::pos());
+    PopupMenu1->popup(QCursor::pos());
 }
 
-void TgtMainFormHosts::ShowFailure(const char* boxText, const std::string& reason)
+void TgtMainForm::ShowTextureChecks(bool decal)
 {
-    m_form.ShowFailure(boxText, reason);
+    ViewChoices& view = state.view;
+    view.textureHidden = false;
+    view.textureMode = decal ? ViewChoices::TextureMode::Decal : ViewChoices::TextureMode::Modulate;
+    ShowViewChoiceMarks();
 }
 
-void TgtMainFormHosts::RefreshDrawData()
+void TgtMainForm::ShowTextureUnhidden()
 {
-    m_form.RefreshDrawData();
+    state.view.textureHidden = false;
+    ShowViewChoiceMarks();
 }
 
-void TgtMainFormHosts::ShowTextureChecks(bool decal)
+void TgtMainForm::ReportTextureAngle(int angle)
 {
-    ShowTextureUnhidden();
-    m_form.Decal1->setChecked(decal);
-    m_form.Modulate1->setChecked(!decal);
+    emit TextureAngleChosen(angle);
 }
 
-void TgtMainFormHosts::ShowTextureUnhidden()
+void TgtMainForm::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
 {
-    m_form.NoTexture1->setChecked(false);
-    m_form.HideTexture1->setChecked(false);
-}
-
-void TgtMainFormHosts::ReportTextureAngle(int angle)
-{
-    emit m_form.TextureAngleChosen(angle);
-}
-
-void TgtMainFormHosts::ReportModelFileTexture(int32_t textureHeight, int32_t offset)
-{
-    emit m_form.ModelFileTextureTaken(textureHeight, offset);
+    emit ModelFileTextureTaken(textureHeight, offset);
 }
 
 } // namespace builder

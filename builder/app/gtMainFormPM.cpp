@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,15 +17,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "builder/app/afAdjustmentsFormPM.h"
+#include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/app/dpDisplayPreferencesFormPM.h"
+#include "builder/app/dsDeleteSurfacesFormPM.h"
 #include "builder/app/gtBuilderStartUp.h"
 #include "builder/app/gtDesktopCommands.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/gtMainFormHosts.h"
-#include "builder/app/gtMainMenus.h"
 #include "builder/app/gtModelFileDialogs.h"
+#include "builder/app/gtOpenGLFunctionsPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
+#include "builder/app/smsSoftenModelSurfacesFormPM.h"
 #include "builder/app/ssfSplashScreenFormPM.h"
+#include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
+#include "builder/app/taTextureAdjustmentFormPM.h"
 #include "common/DataRoot.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
@@ -75,10 +81,13 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas);
-    m_hosts = std::make_unique<TgtMainFormHosts>(*this);
-    m_view = std::make_unique<TgtModelView>(state, *m_hosts, *m_services.messages, canvas);
+    m_core.Attach(*this);
+    m_view = std::make_unique<TgtModelView>(state, static_cast<ModelViewHost&>(*this),
+                                            *m_services.messages, canvas);
     Panel1 = m_view->Panel();
-    m_texture = std::make_unique<TgtModelTexture>(state, *m_view, *m_hosts, m_services);
+    Panel1->setObjectName("Panel1");
+    m_texture = std::make_unique<TgtModelTexture>(
+        state, *m_view, static_cast<ModelTextureHost&>(*this), m_services);
     setCentralWidget(ScrollBox1);
 
     const int widths[3] = {160, 400, 50};
@@ -89,16 +98,18 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     }
 
     gtForceRepaint = new QTimer(this);
+    gtForceRepaint->setObjectName("gtForceRepaint");
     gtForceRepaint->setInterval(kDesignRepaintInterval);
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { gtForceRepaintTimer(); }); });
     gtAutoRotateSparker = new QTimer(this);
+    gtAutoRotateSparker->setObjectName("gtAutoRotateSparker");
     gtAutoRotateSparker->setInterval(TimerInterval(1));
     connect(gtAutoRotateSparker, &QTimer::timeout, this,
             [this] { Guarded([this] { gtAutoRotateSparkerTimer(); }); });
 
-    TgtMainMenus::Create(*this);
+    CreateMenus();
     Guarded([this] { FormCreate(); });
 }
 
@@ -106,6 +117,7 @@ TgtMainForm::~TgtMainForm()
 {
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_windows.splash;
+    m_core.Detach();
 }
 
 void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
@@ -123,7 +135,7 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
             return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         // The store keeps the mode the user chose: the one loaded until another is applied.
-        // `RenderMode` is only the mode in force, which stays immediate until a model is
+        // `m_renderMode` is only the mode in force, which stays immediate until a model is
         // shown, or when the user declines the loaded mode for this run.
         hooks.saveRenderMode = [this] {
             SaveDisplayPreferences(state.store, *m_services.messages);
@@ -135,18 +147,55 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
 
 void TgtMainForm::LinkCompanionWindows()
 {
-    // Only the windows of the last call hear this window's notifications.
+    // Only the windows of the last call hear this window's notifications; a window left out
+    // stays unlinked.
     for (const QMetaObject::Connection& link : m_windowLinks)
         disconnect(link);
-    m_windowLinks = LinkBuilderWindows(*this, m_windows);
+    m_windowLinks.clear();
+    auto link = [this](auto signal, auto* receiver, auto slot) {
+        m_windowLinks.push_back(connect(this, signal, receiver, slot));
+    };
+    const BuilderWindows& w = m_windows;
+    if (w.graphicsCapture != nullptr)
+        link(&TgtMainForm::Painted, w.graphicsCapture, &TgtGraphicsCaptureForm::ViewPainted);
+    if (w.smoothSurfaces != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.smoothSurfaces,
+             &TstsSmoothTriangleSurfaceForm::ForgetUndo);
+    }
+    if (w.softenSurfaces != nullptr)
+        link(&TgtMainForm::ModelReplaced, w.softenSurfaces,
+             &TsmsSoftenModelSurfacesForm::ForgetUndo);
+    if (w.adjustments != nullptr) {
+        link(&TgtMainForm::RebuildProgress, w.adjustments,
+             &TafAdjustmentsForm::ShowRebuildProgress);
+        link(&TgtMainForm::ModelReplaced, w.adjustments, &TafAdjustmentsForm::ForgetUndo);
+    }
+    if (w.deleteSurfaces != nullptr) {
+        link(&TgtMainForm::BrushProgress, w.deleteSurfaces, &TdsDeleteSurfacesForm::SetProgress);
+        link(&TgtMainForm::BrushRecordProgress, w.deleteSurfaces->ProgressBar1,
+             &QProgressBar::setValue);
+    }
+    if (w.distanceMeasurement != nullptr)
+        link(&TgtMainForm::DistanceMeasured, w.distanceMeasurement,
+             &TdmDistanceMeasurementForm::ShowDistance);
+    if (w.displayPreferences != nullptr)
+        link(&TgtMainForm::FrameRateChanged, w.displayPreferences->Label1, &QLabel::setText);
+    if (w.textureAdjustment != nullptr) {
+        link(&TgtMainForm::TextureAngleChosen, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowAngle);
+        link(&TgtMainForm::ModelFileTextureTaken, w.textureAdjustment,
+             &TtaTextureAdjustmentForm::ShowModelFileTexture);
+    }
 }
 
 void TgtMainForm::FormCreate()
 {
-    SplashActive = true;
+    m_splashActive = true;
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
-    ProgramFolder =
+    m_programFolder =
         m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
     state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
@@ -165,16 +214,13 @@ void TgtMainForm::FormCreate()
         !held.ok)
         m_services.messages->ShowMessage(platform::PresenceFailureText(held), MessageIcon::Warning);
 
-    switch (ClassifyCommandLine(m_commandLine)) {
+    const CommandLineFile commandLineKind = ClassifyCommandLine(m_commandLine);
+    switch (commandLineKind) {
     case CommandLineFile::None:
         break;
     case CommandLineFile::Scan:
-        CommandLineScan = true;
-        ScanFileName = m_commandLine;
-        break;
     case CommandLineFile::Model:
-        CommandLineModel = true;
-        ModelFileName = m_commandLine;
+        m_commandLineKind = commandLineKind;
         break;
     case CommandLineFile::Unsupported:
         m_services.messages->ShowMessage("File Format " + ToStdString(ExtensionOf(m_commandLine)) +
@@ -224,26 +270,27 @@ void TgtMainForm::FormShow()
     if (!m_startSettingsFailure.empty())
         SetPanel(2, ToQString(" " + m_startSettingsFailure));
     SplashStatus(StartingVersionText());
-    if (!CommandLineScan && !CommandLineModel && m_windows.splash != nullptr) {
+    const bool fileToOpen = m_commandLineKind != CommandLineFile::None;
+    if (!fileToOpen && m_windows.splash != nullptr) {
         m_services.sleeper->Sleep(800);
         CloseSplash();
     }
     gtAutoRotateSparker->start();
-    AutoRotateOn = true;
+    m_autoRotateOn = true;
     AutoRotateModel1->setChecked(true);
     AutoRotate1->setChecked(true);
-    Surface2->setChecked(true);
+    ShowViewChoiceMarks();
     state.LogoMode = true;
     m_view->FrameRateCounter = 0;
     m_view->FrameRateValue = 0;
-    if (CommandLineScan || CommandLineModel) {
+    if (fileToOpen) {
         // Its questions and boxes belong over the window they are about: the file opens once
         // the window is on screen and the event loop runs, so they paint.
         m_openWhenExposed = true;
         windowHandle()->installEventFilter(this);
         return;
     }
-    SplashActive = false;
+    m_splashActive = false;
 }
 
 bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -254,7 +301,7 @@ bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             Guarded([this] { OpenCommandLineFile(); });
-            SplashActive = false;
+            m_splashActive = false;
         });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -262,20 +309,22 @@ bool TgtMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TgtMainForm::OpenCommandLineFile()
 {
+    const CommandLineFile kind = m_commandLineKind;
+    m_commandLineKind = CommandLineFile::None;
+    OpenCommandLineFile(kind, m_commandLine);
+}
+
+void TgtMainForm::OpenCommandLineFile(CommandLineFile kind, const QString& file)
+{
     // The file would replace the model on screen: a declined question leaves both as they are.
-    if ((CommandLineScan || CommandLineModel) && !MayLetModelGo()) {
-        CommandLineScan = false;
-        CommandLineModel = false;
-    }
-    if (CommandLineScan) {
-        OpenScanRoad("Building RSD File " + FileNameOnly(ScanFileName),
-                     "Building RSD File Completed");
-        CommandLineScan = false;
-    }
-    if (CommandLineModel) {
-        OpenModelRoad("Opening KMF File " + FileNameOnly(ModelFileName),
-                      "Opening KMF File Completed");
-        CommandLineModel = false;
+    const bool opens = kind == CommandLineFile::Scan || kind == CommandLineFile::Model;
+    if (opens && m_core.MayLetModelGo()) {
+        if (kind == CommandLineFile::Scan)
+            OpenScanRoad(file, "Building RSD File " + FileNameOnly(file),
+                         "Building RSD File Completed");
+        else
+            OpenModelRoad(file, "Opening KMF File " + FileNameOnly(file),
+                          "Opening KMF File Completed");
     }
     CloseSplash();
 }
@@ -291,7 +340,7 @@ void TgtMainForm::CloseSplash()
 
 void TgtMainForm::SplashStatus(const QString& text)
 {
-    if (SplashActive && m_windows.splash != nullptr)
+    if (m_splashActive && m_windows.splash != nullptr)
         m_windows.splash->SetSplashStatus(text);
 }
 
@@ -303,7 +352,7 @@ void TgtMainForm::HandleAppException(const std::string& text)
 bool TgtMainForm::WMSysCommandClose()
 {
     try {
-        switch (AskToClose(*m_services.messages, UnsavedModel())) {
+        switch (AskToClose(*m_services.messages, m_core.UnsavedModel())) {
         case CloseDecision::SaveFirst:
             SaveModel();
             return false;
@@ -349,7 +398,7 @@ void TgtMainForm::FormClose()
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
     state.RepaintEnabled = false;
-    FreeModelData();
+    m_core.FreeModelData();
     m_view->ReleaseGL();
     m_presence.Release();
     if (m_services.terminate)
@@ -376,21 +425,27 @@ void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
 
 void TgtMainForm::ToggleAutoRotate()
 {
-    AutoRotateOn = !AutoRotateOn;
-    if (AutoRotateOn)
+    m_autoRotateOn = !m_autoRotateOn;
+    if (m_autoRotateOn)
         gtAutoRotateSparker->start();
     else
         gtAutoRotateSparker->stop();
-    AutoRotateModel1->setChecked(AutoRotateOn);
-    AutoRotate1->setChecked(AutoRotateOn);
+    AutoRotateModel1->setChecked(m_autoRotateOn);
+    AutoRotate1->setChecked(m_autoRotateOn);
+}
+
+void TgtMainForm::ToggleViewChoice(bool ViewChoices::*choice)
+{
+    state.view.*choice = !(state.view.*choice);
+    ShowViewChoiceMarks();
 }
 
 void TgtMainForm::ToggleRotateGuide()
 {
-    RotateGuideShown = !RotateGuideShown;
-    HideRotateGuide1->setChecked(!RotateGuideShown);
-    HideRotateGuide2->setChecked(!RotateGuideShown);
-    SetPanel(1, RotateGuideShown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
+    bool& shown = state.view.rotateGuideShown;
+    shown = !shown;
+    ShowViewChoiceMarks();
+    SetPanel(1, shown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
 }
 
 void TgtMainForm::ToggleGloss()
@@ -399,7 +454,7 @@ void TgtMainForm::ToggleGloss()
     const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
     ToggleGlossLevel();
     if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
-        state.ModelSaved = false;
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::ToggleGlossLevel()
@@ -443,10 +498,10 @@ void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     const PriorityChange change = ChangePriority(m_services, m_priority, priority);
     if (change.tried)
-        PriorityRefusal = change.refusal;
+        m_priorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
-    TgtMainMenus::ShowPriorityMarks(*this, m_priority);
+    ShowPriorityMarks(m_priority);
     if (!change.statusText.isEmpty())
         SetPanel(2, change.statusText);
 }
@@ -464,7 +519,7 @@ void TgtMainForm::OpenWebPage(const std::string& url)
 
 void TgtMainForm::StartRenovex()
 {
-    StartRenovexProgram(m_services, ProgramFolder,
+    StartRenovexProgram(m_services, m_programFolder,
                         [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
 
@@ -490,8 +545,8 @@ void TgtMainForm::AdjustTexture()
 {
     m_texture->AdjustTexture();
     // The turned, flipped or moved texture is what the next save writes.
-    if (ModelTextureLoaded)
-        state.ModelSaved = false;
+    if (state.ModelTextureLoaded)
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::LoadTexture1Click()
@@ -501,29 +556,28 @@ void TgtMainForm::LoadTexture1Click()
     // Only a full scan has the cylinder the texture is wrapped round.
     if (ChooseAndLoadTexture(this, kModelTextureSlot, ToQString(state.DataRoot + "scan/"),
                              [this] { return state.store.header.ScanType == 2; })) {
-        ModelTextureLoaded = true;
-        state.ModelSaved = false; // the next save carries the texture
+        state.ModelTextureLoaded = true;
+        m_core.MarkModelEdited(); // the next save carries the texture
         SetPanel(1, " Texture Loaded");
     }
 }
 
 void TgtMainForm::HideTextureClick(bool hidden)
 {
-    NoTexture1->setChecked(hidden);
-    HideTexture1->setChecked(hidden);
-    if (ModelTextureLoaded)
-        state.ModelSaved = false;
+    state.view.textureHidden = hidden;
+    ShowViewChoiceMarks();
+    if (state.ModelTextureLoaded)
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::TextureModeClick(bool decal)
 {
-    // The clicked item has already turned its own mark over; the other marks are as they were.
-    const bool wasShown = !NoTexture1->isChecked();
-    const bool wasDecal = decal ? !Decal1->isChecked() : Decal1->isChecked();
-    m_hosts->ShowTextureChecks(decal);
+    const bool wasShown = !state.view.textureHidden;
+    const bool wasDecal = state.view.Decal();
+    ShowTextureChecks(decal);
     state.store.texture.TextureMode = decal ? 1 : 2;
-    if (ModelTextureLoaded && (!wasShown || wasDecal != decal))
-        state.ModelSaved = false;
+    if (state.ModelTextureLoaded && (!wasShown || wasDecal != decal))
+        m_core.MarkModelEdited();
 }
 
 void TgtMainForm::ApplyMaterial()
@@ -539,11 +593,11 @@ ModelExportJob TgtMainForm::ExportJob()
 {
     ModelExportJob job;
     job.services = &m_services;
-    job.state = &state;
+    job.core = &m_core;
     job.progress = m_windows.progress;
     job.texture = m_texture.get();
     job.dialogParent = this;
-    job.textureShown = ModelTextureLoaded && !NoTexture1->isChecked();
+    job.textureShown = state.ModelTextureLoaded && !state.view.textureHidden;
     job.repaintView = [this] { Panel1->repaint(); };
     job.showStatus = [this](const QString& text) { SetPanel(1, text); };
     job.showFailure = [this](const char* box, const std::string& why) { ShowFailure(box, why); };
@@ -556,7 +610,7 @@ ModelExportJob TgtMainForm::ExportJob()
 
 void TgtMainForm::SaveModel()
 {
-    SaveModelCommand(ExportJob(), Decal1->isChecked() ? 1 : 2);
+    SaveModelCommand(ExportJob(), state.view.Decal() ? 1 : 2);
 }
 
 void TgtMainForm::ExportModel1Click()
@@ -575,6 +629,23 @@ QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& current
 
 // ---------------------------------------------------------------------------------------------
 // View
+
+void TgtMainForm::ShowViewChoiceMarks()
+{
+    const ViewChoices& view = state.view;
+    Surface1->setChecked(view.surface);
+    Surface2->setChecked(view.surface);
+    Wire1->setChecked(view.wire);
+    Wire2->setChecked(view.wire);
+    Points1->setChecked(view.points);
+    Quads1->setChecked(view.quads);
+    NoTexture1->setChecked(view.textureHidden);
+    HideTexture1->setChecked(view.textureHidden);
+    Decal1->setChecked(view.textureMode == ViewChoices::TextureMode::Decal);
+    Modulate1->setChecked(view.textureMode == ViewChoices::TextureMode::Modulate);
+    HideRotateGuide1->setChecked(!view.rotateGuideShown);
+    HideRotateGuide2->setChecked(!view.rotateGuideShown);
+}
 
 void TgtMainForm::LayOutView()
 {

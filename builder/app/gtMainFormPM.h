@@ -11,13 +11,14 @@
 #include <QString>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/app/gtBuilderStartUp.h"
 #include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtModelExportCommands.h"
-#include "builder/app/gtModelRebuilds.h"
 #include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
+#include "builder/commands/BuilderCore.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
@@ -34,14 +35,17 @@ class ErrorBoxes;
 
 namespace builder {
 
-class TgtMainFormHosts;
-
-// Vantorel's main window: the menus, the roads that build a model from a raw scan or open a model
-// file, and the commands. It owns the shared state, the OpenGL view (TgtModelView) with its
-// timers, and the model texture (TgtModelTexture). It holds the presence lock "TgtMainForm" for
-// as long as it exists, so the update checker knows the builder runs. TgtMainMenus builds its
-// menus; TgtMainFormHosts answers what the view and the texture ask of it.
-class TgtMainForm : public QMainWindow, public BuilderHost {
+// Vantorel's main window: a screen over the builder's core (BuilderCore), which owns the shared
+// state and the commands that open, build, rebuild and close the model. The window adds the
+// menus, the file dialogs, the OpenGL view (TgtModelView) with its timers and the model texture
+// (TgtModelTexture), and answers what the core, the view and the texture ask of it. It holds the
+// presence lock "TgtMainForm" for as long as it exists, so the update checker knows the builder
+// runs.
+class TgtMainForm : public QMainWindow,
+                    public BuilderHost,
+                    private BuilderScreen,
+                    private ModelViewHost,
+                    private ModelTextureHost {
     Q_OBJECT
 public:
     // `commandLine` is the program's first argument (empty: none). Runs FormCreate.
@@ -59,35 +63,35 @@ public:
     // close does, without the questions, since a logout must not wait for an answer. An unsaved
     // model is let go; a save or export runs to its end before this is called.
     void TerminateBuilder();
+    // Opens the file the program was started with once the window is on screen.
     void OpenCommandLineFile();
+    // Opens `file` as a file of kind `kind` given on the command line: the road with the
+    // splash's texts, after the question about an unsaved model.
+    void OpenCommandLineFile(CommandLineFile kind, const QString& file);
+    // A file given on the command line waits to be opened.
+    bool CommandLineFilePending() const { return m_commandLineKind != CommandLineFile::None; }
     // The application's exception handler: the text in a plain box, then every pending OpenGL
     // error. The repaint timer pauses while the boxes are up.
     void HandleAppException(const std::string& text) override;
     // The window's close command (also Alt+F4 and the title bar): the close prompts. True when
     // the window may close.
     bool WMSysCommandClose();
-    void SplashStatus(const QString& text);
+    void SplashStatus(const QString& text) override;
 
     // Roads.
     void OpenScanDialog();
     void OpenModelDialog();
-    void BuildFromScan();
-    void OpenModelFile();
     void CloseModel();
-    // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
-    // values into the grid. They report progress through RebuildProgress; the adjustments
-    // rebuild patches the open areas when AdjustPatchData is set and takes the patch out
-    // otherwise. Neither touches the repaint timer, ModelSaved or the caption. A failure shows
-    // its reason in status panel 2 and "Smoothing Model Data Failed" or "Model Data Adjustments
-    // Failed" in a box.
+    // The core's rebuilds (BuilderCore::RebuildAfterSmoothing and RebuildAfterAdjustments);
+    // they report progress through RebuildProgress and leave the caption as it is.
     void RebuildAfterSmoothing() override;
     void RebuildAfterAdjustments() override;
-    void PrepareDisplayData();
-    void CloseToolDialogs();
+    // An edit tool changed what a save would write (BuilderCore::MarkModelEdited).
+    void MarkModelEdited() override;
     // Rebuilds the active draw path at the next paint (the view's context is current then).
     void RefreshDrawData() override;
     // Applies the render mode chosen in Rendering Preferences.
-    void ApplyRenderMode();
+    void ApplyRenderMode() override;
     // The isolation limits back to their defaults around the current model (the draw data is
     // not rebuilt here).
     void ResetIsolationLimits() override;
@@ -112,7 +116,7 @@ public:
     void ApplyMaterial() override;
 
     // Commands.
-    void SaveModel();
+    void SaveModel() override;
     void ExportModel1Click();
     QString SaveDialog1TypeChange(int typeIndex, const QString& currentName) const;
     void Exit1Click();
@@ -122,13 +126,16 @@ public:
     void StartRenovex();
     void ToggleAutoRotate();
     void ToggleRotateGuide();
+    // View > Render's Surface, Wire, Points or Quads (and the pop-up's Surface and Wire): the
+    // choice `choice` turns over in the state, the marks show it.
+    void ToggleViewChoice(bool ViewChoices::*choice);
     void ToggleGloss() override;
     // The surface colours without gloss into the view (only the level before it has a context).
     void ApplyGlossOff() override;
     // Starts or stops the repaint timer.
     void SetRepaintTimer(bool on) override;
     common::Status SaveNormalMap(const QString& file) override;
-    void ResetView();
+    void ResetView() override;
 
     // The view's timers.
     void gtForceRepaintTimer();
@@ -136,54 +143,21 @@ public:
 
     // The view: its scenes, picking, input and read-back.
     TgtModelView& View() { return *m_view; }
+    // The builder's core: the shared state and the commands.
+    BuilderCore& Core() { return m_core; }
+    const BuilderCore& Core() const { return m_core; }
     bool GLReady() const;
 
     QString PanelText(int panel) const;
 
-    // Components.
-    QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr; // the view's panel
-    QMenu* PopupMenu1 = nullptr;
-    std::array<QLabel*, 3> StatusPanels{};
-    QTimer* gtForceRepaint = nullptr;
-    QTimer* gtAutoRotateSparker = nullptr;
-    QAction *OpenScan1 = nullptr, *OpenModel1 = nullptr, *SaveModel1 = nullptr,
-            *ExportModel1 = nullptr, *ExportOptions1 = nullptr, *GraphicsCapture1 = nullptr,
-            *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr, *CloseModel1 = nullptr,
-            *Exit1 = nullptr;
-    QAction *PreSmooth1 = nullptr, *Adjustments1 = nullptr, *SmoothSurfaces1 = nullptr,
-            *DeleteSurfaces1 = nullptr;
-    QAction *Surface1 = nullptr, *Wire1 = nullptr, *Points1 = nullptr, *Quads1 = nullptr,
-            *Settings2 = nullptr, *RenderingPreferences1 = nullptr, *RenderingSettings1 = nullptr,
-            *Reset1 = nullptr, *AutoRotateModel1 = nullptr, *AutoRotateSettings1 = nullptr,
-            *ModelMetrics1 = nullptr, *Distance1 = nullptr, *CutThroughView1 = nullptr,
-            *HideRotateGuide1 = nullptr;
-    QAction *Gloss1 = nullptr, *Soften1 = nullptr, *Color1 = nullptr, *NoTexture1 = nullptr,
-            *Decal1 = nullptr, *Modulate1 = nullptr, *Settings1 = nullptr, *LoadTexture1 = nullptr;
-    QAction *SystemOverview1 = nullptr, *Disclaimer1 = nullptr, *License1 = nullptr,
-            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinForum1 = nullptr,
-            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
-    QAction *ResetView1 = nullptr, *AutoRotate1 = nullptr, *Surface2 = nullptr, *Wire2 = nullptr,
-            *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
-            *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
-
-    // The model, the view settings and the flags the tool windows share with this window.
-    BuilderState state;
-
     // Start-up.
-    std::string ProgramFolder;
-    QString ScanFileName;
-    QString ModelFileName;
-    bool CommandLineScan = false;
-    bool CommandLineModel = false;
-    bool SplashActive = true;
-
-    // Roads and commands.
-    bool ModelTextureLoaded = false;
-    bool AutoRotateOn = false;
-    bool RotateGuideShown = true;
-    int RenderMode = 0;      // the mode the view draws in; the chosen one is kept in the store
-    QString PriorityRefusal; // the system's reason when the last priority change was refused
+    const std::string& ProgramFolder() const { return m_programFolder; }
+    // The splash shows start-up's texts until the command-line file is open.
+    bool SplashActive() const { return m_splashActive; }
+    // Commands.
+    bool AutoRotateOn() const { return m_autoRotateOn; }
+    // The mode the view draws in; the chosen one is kept in the store.
+    int RenderMode() const { return m_renderMode; }
 
 signals:
     // A paint or pick finished.
@@ -226,10 +200,81 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The menus' commands reach the window's companion windows and status panels.
-    friend class TgtMainMenus;
-    // The view's and the texture's answers read the window's pending render mode and error boxes.
-    friend class TgtMainFormHosts;
+    // The menu bar and the view's pop-up (gtMainMenus.cpp): every item becomes one of the QAction
+    // members, named after it, and triggers the window's command; a command that throws goes to
+    // the window's exception handler, nothing leaves the Qt slot.
+    void CreateMenus();
+    void AddFileMenu();
+    void AddEditMenu();
+    void AddViewMenu();
+    void AddAppearanceMenu();
+    void AddTextureMenu(QMenu* appearance);
+    void AddInfoMenu();
+    void AddViewPopup();
+    // A handler that shows the companion window `window` (none: nothing happens).
+    template <class Window> std::function<void()> ShowsWindow(Window* BuilderWindows::*window);
+    // The mark on the Application Priority item of `priority`, none on the others.
+    void ShowPriorityMarks(ProcessPriority priority);
+
+    // What the core asks of the window (BuilderScreen, gtMainFormHosts.cpp).
+    common::MessageSink& Messages() override;
+    void ShowPanelText(int panel, const std::string& text) override;
+    void ShowSplashText(const std::string& text) override;
+    void RepaintView() override;
+    void CloseToolWindows() override;
+    void ForgetModelUndo() override;
+    void ReleaseDrawData() override;
+    void ApplySurfaceSpecular() override;
+    common::Result<bool> ApplyModelTexture() override;
+    void ShowRebuildProgress(int percent) override;
+    void PumpEvents() override;
+    // What the view asks of it (ModelViewHost).
+    const std::vector<uint8_t>& ModelTextureBuffer() const override;
+    void ViewContextReady() override;
+    void ViewPainted(const std::vector<std::string>& errors) override;
+    void PickProgress(int percent) override;
+    void PickDone() override;
+    void ShowDistance(double distance) override;
+    void ShowFrameRate(const QString& text) override;
+    void ShowViewPopup() override;
+    // What the model texture asks of it (ModelTextureHost).
+    void ShowTextureChecks(bool decal) override;
+    void ShowTextureUnhidden() override;
+    void ReportTextureAngle(int angle) override;
+    void ReportModelFileTexture(int32_t textureHeight, int32_t offset) override;
+
+    // Components. Each carries its own name as its object name.
+    QScrollArea* ScrollBox1 = nullptr;
+    TgtViewPanel* Panel1 = nullptr; // the view's panel
+    QMenu* PopupMenu1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+    QTimer* gtForceRepaint = nullptr;
+    QTimer* gtAutoRotateSparker = nullptr;
+    QAction *OpenScan1 = nullptr, *OpenModel1 = nullptr, *SaveModel1 = nullptr,
+            *ExportModel1 = nullptr, *ExportOptions1 = nullptr, *GraphicsCapture1 = nullptr,
+            *Normal1 = nullptr, *High1 = nullptr, *RealTime1 = nullptr, *CloseModel1 = nullptr,
+            *Exit1 = nullptr;
+    QAction *PreSmooth1 = nullptr, *Adjustments1 = nullptr, *SmoothSurfaces1 = nullptr,
+            *DeleteSurfaces1 = nullptr;
+    QAction *Surface1 = nullptr, *Wire1 = nullptr, *Points1 = nullptr, *Quads1 = nullptr,
+            *Settings2 = nullptr, *RenderingPreferences1 = nullptr, *RenderingSettings1 = nullptr,
+            *Reset1 = nullptr, *AutoRotateModel1 = nullptr, *AutoRotateSettings1 = nullptr,
+            *ModelMetrics1 = nullptr, *Distance1 = nullptr, *CutThroughView1 = nullptr,
+            *HideRotateGuide1 = nullptr;
+    QAction *Gloss1 = nullptr, *Soften1 = nullptr, *Color1 = nullptr, *NoTexture1 = nullptr,
+            *Decal1 = nullptr, *Modulate1 = nullptr, *Settings1 = nullptr, *LoadTexture1 = nullptr;
+    QAction *SystemOverview1 = nullptr, *Disclaimer1 = nullptr, *License1 = nullptr,
+            *ReadMe1 = nullptr, *OnlineInformation1 = nullptr, *JoinForum1 = nullptr,
+            *CheckforUpdates1 = nullptr, *HarbeltHome1 = nullptr, *About1 = nullptr;
+    QAction *ResetView1 = nullptr, *AutoRotate1 = nullptr, *Surface2 = nullptr, *Wire2 = nullptr,
+            *HideRotateGuide2 = nullptr, *AddGloss1 = nullptr, *Color2 = nullptr,
+            *HideTexture1 = nullptr, *TextureSettings1 = nullptr;
+
+    std::string m_programFolder;
+    bool m_splashActive = true;
+    bool m_autoRotateOn = false;
+    int m_renderMode = 0;
+    QString m_priorityRefusal; // the system's reason when the last priority change was refused
 
     // A settings file that failed to load: its file and reason in status panel 2 (the box has
     // been shown by the load).
@@ -241,24 +286,15 @@ private:
     // Gloss on or off with its menu marks and the surface's specular level.
     void ToggleGlossLevel();
     void SetPanel(int panel, const QString& text);
-    void ShowFailure(const char* boxText, const std::string& reason);
-    // The roads for ScanFileName and ModelFileName; a failure shows in a box. The splash shows
-    // the texts that are not empty before and after.
-    void OpenScanRoad(const QString& splashStart, const QString& splashDone);
-    void OpenModelRoad(const QString& splashStart, const QString& splashDone);
+    void ShowFailure(const char* boxText, const std::string& reason) override;
+    // The core's roads for `file`; a failure shows in a box. The splash shows the texts that
+    // are not empty before and after.
+    void OpenScanRoad(const QString& file, const QString& splashStart, const QString& splashDone);
+    void OpenModelRoad(const QString& file, const QString& splashStart, const QString& splashDone);
     void ShowModelCaption(const QString& file);
-    void ModelFileBuildFailed(const std::string& reason); // the model file is not shown
-    // A model is shown whose edits no file holds yet.
-    bool UnsavedModel() const;
-    // Before a command closes or replaces the model: an unsaved model asks "Save Model?" as the
-    // close prompts do. Yes saves and stops the command, No lets it go on, Cancel stops it. True
-    // when the command may go on.
-    bool MayLetModelGo();
     ModelExportJob ExportJob();
-    ModelRebuild Rebuild();
-    void RoadStatus(const char* splashText, const char* statusText);
-    void FreeModelData();
-    void ClearEditUndoState();
+    // Every check mark of the view's choices shows the state's record.
+    void ShowViewChoiceMarks();
     void CloseSplash();
     void LinkCompanionWindows();
     void ShowWindow(QWidget* window);
@@ -268,8 +304,12 @@ private:
 
     template <class Work> void Guarded(Work&& work);
 
+    BuilderCore m_core;
+    // The core's state, which the window's commands and its screens read and write.
+    BuilderState& state = m_core.State();
     BuilderServices m_services;
     QString m_commandLine;
+    CommandLineFile m_commandLineKind = CommandLineFile::None;
     BuilderWindows m_windows;
     platform::PresenceLock m_presence;
     ProcessPriority m_priority = ProcessPriority::Normal;
@@ -278,7 +318,6 @@ private:
     int m_pendingRenderItem = -1; // a mode chosen before the view's context existed
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     std::vector<QMetaObject::Connection> m_windowLinks; // this window's signals to m_windows
-    std::unique_ptr<TgtMainFormHosts> m_hosts; // what the view and the texture ask of this window
     std::unique_ptr<TgtModelView> m_view;
     std::unique_ptr<TgtModelTexture> m_texture;
     bool m_openWhenExposed = false; // a command-line file waits for the window to be on screen

@@ -1,4 +1,5 @@
-#include "builder/app/gtMainMenus.h"
+// The main window's menu bar and the view's pop-up menu.
+#include "builder/app/gtMainFormPM.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,8 +17,6 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/app/gtGraphicsCaptureFormPM.h"
-#include "builder/app/gtMainFormHosts.h"
-#include "builder/app/gtMainFormPM.h"
 #include "builder/app/mmModelMetricsFormPM.h"
 #include "builder/app/mrsModelRenderSettingsFormPM.h"
 #include "builder/app/msrSystemOverviewFormPM.h"
@@ -35,11 +34,11 @@ namespace builder {
 
 using MenuItems = common::GuardedMenuItems<TgtMainForm>;
 
-void TgtMainMenus::AddFileMenu(TgtMainForm& form)
+void TgtMainForm::AddFileMenu()
 {
-    TgtMainForm* f = &form;
-    QMenu* file = form.menuBar()->addMenu("File");
-    MenuItems items(form, file);
+    TgtMainForm* f = this;
+    QMenu* file = menuBar()->addMenu("File");
+    MenuItems items(*this, file);
     items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScanDialog(); });
     items.Add(f->OpenModel1, "OpenModel1", "Open Model", [f] { f->OpenModelDialog(); });
     file->addSeparator();
@@ -60,92 +59,89 @@ void TgtMainMenus::AddFileMenu(TgtMainForm& form)
         if (f->state.ModelLoaded)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.graphicsCapture));
     });
-    shared::AddPriorityMenu(form, file, f->Normal1, f->High1, f->RealTime1,
+    shared::AddPriorityMenu(*this, file, f->Normal1, f->High1, f->RealTime1,
                             [f](ProcessPriority priority) { f->SetPriority(priority); });
     file->addSeparator();
     items.Add(f->CloseModel1, "CloseModel1", "Close Model", [f] { f->CloseModel(); });
     items.Add(f->Exit1, "Exit1", "Exit", [f] { f->Exit1Click(); });
 }
 
-void TgtMainMenus::AddEditMenu(TgtMainForm& form)
+void TgtMainForm::AddEditMenu()
 {
-    TgtMainForm* f = &form;
-    BuilderState& state = form.state;
-    MenuItems items(form, form.menuBar()->addMenu("Edit"));
+    TgtMainForm* f = this;
+    MenuItems items(*this, menuBar()->addMenu("Edit"));
     items.Add(
         f->PreSmooth1, "PreSmooth1", "Pre Smooth", [] {}, true, true);
     f->PreSmooth1->setVisible(false);
-    items.Add(f->Adjustments1, "Adjustments1", "Adjustments", [f, &state] {
-        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
+    items.Add(f->Adjustments1, "Adjustments1", "Adjustments", [f] {
+        if (!f->state.ModelLoaded || f->state.DeleteToolOpen || f->state.ModelFromKmf)
             return;
-        f->OpenTool(state.AdjustToolOpen, f->m_windows.adjustments);
+        f->OpenTool(f->state.AdjustToolOpen, f->m_windows.adjustments);
     });
-    items.Add(f->SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [f, &state] {
-        if (!state.ModelLoaded || state.DeleteToolOpen || state.ModelFromKmf)
+    items.Add(f->SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [f] {
+        if (!f->state.ModelLoaded || f->state.DeleteToolOpen || f->state.ModelFromKmf)
             return;
-        f->OpenTool(state.SmoothToolOpen, f->m_windows.smoothSurfaces);
+        f->OpenTool(f->state.SmoothToolOpen, f->m_windows.smoothSurfaces);
     });
-    items.Add(f->DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [f, &state] {
-        if (!state.ModelLoaded || state.AdjustToolOpen || state.DistanceMode ||
-            state.SoftenToolOpen || state.SmoothToolOpen)
+    items.Add(f->DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [f] {
+        if (!f->state.ModelLoaded || f->state.AdjustToolOpen || f->state.DistanceMode ||
+            f->state.SoftenToolOpen || f->state.SmoothToolOpen)
             return;
         f->SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit f->BrushProgress(0);
-        f->OpenTool(state.DeleteToolOpen, f->m_windows.deleteSurfaces);
+        f->OpenTool(f->state.DeleteToolOpen, f->m_windows.deleteSurfaces);
     });
 }
 
 template <class Window>
-std::function<void()> TgtMainMenus::ShowsWindow(TgtMainForm* f, Window* BuilderWindows::*window)
+std::function<void()> TgtMainForm::ShowsWindow(Window* BuilderWindows::*window)
 {
-    return [f, window] { f->ShowWindow(static_cast<QWidget*>(f->m_windows.*window)); };
+    return [this, window] { ShowWindow(static_cast<QWidget*>(m_windows.*window)); };
 }
 
-void TgtMainMenus::AddViewMenu(TgtMainForm& form)
+void TgtMainForm::AddViewMenu()
 {
-    TgtMainForm* f = &form;
-    BuilderState& state = form.state;
-    QMenu* view = form.menuBar()->addMenu("View");
-    MenuItems render(form, view->addMenu("Render"));
-    // Qt has already toggled the item's mark; the pop-up mirrors Surface and Wire.
+    TgtMainForm* f = this;
+    QMenu* view = menuBar()->addMenu("View");
+    MenuItems render(*this, view->addMenu("Render"));
+    // Each item turns its choice over in the state; the marks (the pop-up's Surface and Wire
+    // too) show the choices.
     render.Add(
-        f->Surface1, "Surface1", "Surface",
-        [f] { f->Surface2->setChecked(f->Surface1->isChecked()); }, true, true);
+        f->Surface1, "Surface1", "Surface", [f] { f->ToggleViewChoice(&ViewChoices::surface); },
+        true, true);
     render.Add(
-        f->Wire1, "Wire1", "Wire", [f] { f->Wire2->setChecked(f->Wire1->isChecked()); }, true);
+        f->Wire1, "Wire1", "Wire", [f] { f->ToggleViewChoice(&ViewChoices::wire); }, true);
     render.Add(
-        f->Points1, "Points1", "Points", [] {}, true);
+        f->Points1, "Points1", "Points", [f] { f->ToggleViewChoice(&ViewChoices::points); }, true);
     render.Add(
-        f->Quads1, "Quads1", "Quads", [] {}, true);
-    render.Add(f->Settings2, "Settings2", "Settings",
-               ShowsWindow(f, &BuilderWindows::renderSettings));
-    MenuItems items(form, view);
-    items.Add(f->RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences",
-              [f, &state] {
-                  if (!state.LogoMode)
-                      f->ShowWindow(static_cast<QWidget*>(f->m_windows.displayPreferences));
-              });
+        f->Quads1, "Quads1", "Quads", [f] { f->ToggleViewChoice(&ViewChoices::quads); }, true);
+    render.Add(f->Settings2, "Settings2", "Settings", ShowsWindow(&BuilderWindows::renderSettings));
+    MenuItems items(*this, view);
+    items.Add(f->RenderingPreferences1, "RenderingPreferences1", "Rendering Preferences", [f] {
+        if (!f->state.LogoMode)
+            f->ShowWindow(static_cast<QWidget*>(f->m_windows.displayPreferences));
+    });
     items.Add(f->RenderingSettings1, "RenderingSettings1", "Rendering Settings",
-              ShowsWindow(f, &BuilderWindows::shaderSettings));
+              ShowsWindow(&BuilderWindows::shaderSettings));
     f->RenderingSettings1->setVisible(false);
     items.Add(f->Reset1, "Reset1", "Reset View", [f] { f->ResetView(); });
     items.Add(
         f->AutoRotateModel1, "AutoRotateModel1", "Auto Rotate Model",
         [f] { f->ToggleAutoRotate(); }, true);
     items.Add(f->AutoRotateSettings1, "AutoRotateSettings1", "Settings",
-              ShowsWindow(f, &BuilderWindows::autoRotateSettings));
-    items.Add(f->ModelMetrics1, "ModelMetrics1", "Model Metrics", [f, &state] {
-        if (state.ModelLoaded)
+              ShowsWindow(&BuilderWindows::autoRotateSettings));
+    items.Add(f->ModelMetrics1, "ModelMetrics1", "Model Metrics", [f] {
+        if (f->state.ModelLoaded)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.modelMetrics));
     });
-    items.Add(f->Distance1, "Distance1", "Distance", [f, &state] {
-        if (!state.ModelLoaded || state.DeleteToolOpen)
+    items.Add(f->Distance1, "Distance1", "Distance", [f] {
+        if (!f->state.ModelLoaded || f->state.DeleteToolOpen)
             return;
         f->SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
-        f->OpenTool(state.DistanceMode, f->m_windows.distanceMeasurement);
+        f->OpenTool(f->state.DistanceMode, f->m_windows.distanceMeasurement);
     });
-    items.Add(f->CutThroughView1, "CutThroughView1", "Cut Through View", [f, &state] {
-        if (state.ModelLoaded)
+    items.Add(f->CutThroughView1, "CutThroughView1", "Cut Through View", [f] {
+        if (f->state.ModelLoaded)
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.cutThroughView));
     });
     items.Add(
@@ -153,57 +149,55 @@ void TgtMainMenus::AddViewMenu(TgtMainForm& form)
         [f] { f->ToggleRotateGuide(); }, true);
 }
 
-void TgtMainMenus::AddTextureMenu(TgtMainForm& form, QMenu* appearance)
+void TgtMainForm::AddTextureMenu(QMenu* appearance)
 {
-    TgtMainForm* f = &form;
-    BuilderState& state = form.state;
-    MenuItems texture(form, appearance->addMenu("Texture"));
+    TgtMainForm* f = this;
+    MenuItems texture(*this, appearance->addMenu("Texture"));
     texture.Add(
         f->NoTexture1, "NoTexture1", "Hide Texture",
-        [f] { f->HideTextureClick(f->NoTexture1->isChecked()); }, true, true);
+        [f] { f->HideTextureClick(!f->state.view.textureHidden); }, true, true);
     texture.Add(
         f->Decal1, "Decal1", "Decal", [f] { f->TextureModeClick(true); }, true);
     texture.Add(
         f->Modulate1, "Modulate1", "Modulate", [f] { f->TextureModeClick(false); }, true);
-    texture.Add(f->Settings1, "Settings1", "Settings", [f, &state] {
-        if (!state.ModelLoaded || !f->ModelTextureLoaded)
+    texture.Add(f->Settings1, "Settings1", "Settings", [f] {
+        if (!f->state.ModelLoaded || !f->state.ModelTextureLoaded)
             return;
-        f->OpenTool(state.TextureToolOpen, f->m_windows.textureAdjustment);
+        f->OpenTool(f->state.TextureToolOpen, f->m_windows.textureAdjustment);
     });
 }
 
-void TgtMainMenus::AddAppearanceMenu(TgtMainForm& form)
+void TgtMainForm::AddAppearanceMenu()
 {
-    TgtMainForm* f = &form;
-    BuilderState& state = form.state;
-    QMenu* appearance = form.menuBar()->addMenu("Appearence");
-    MenuItems items(form, appearance);
+    TgtMainForm* f = this;
+    QMenu* appearance = menuBar()->addMenu("Appearence");
+    MenuItems items(*this, appearance);
     items.Add(
         f->Gloss1, "Gloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
-    items.Add(f->Soften1, "Soften1", "Soften Surface", [f, &state] {
-        if (!state.ModelLoaded || state.DeleteToolOpen)
+    items.Add(f->Soften1, "Soften1", "Soften Surface", [f] {
+        if (!f->state.ModelLoaded || f->state.DeleteToolOpen)
             return;
-        FreeNormalGrid(state.store);
-        AllocNormalGrid(state.store);
-        InitNormalGrid(state.store);
-        NormalsToGrid(state.store);
-        if (state.gl.GlossEnabled)
+        FreeNormalGrid(f->state.store);
+        AllocNormalGrid(f->state.store);
+        InitNormalGrid(f->state.store);
+        NormalsToGrid(f->state.store);
+        if (f->state.gl.GlossEnabled)
             f->ToggleGloss();
-        f->OpenTool(state.SoftenToolOpen, f->m_windows.softenSurfaces);
+        f->OpenTool(f->state.SoftenToolOpen, f->m_windows.softenSurfaces);
     });
-    items.Add(f->Color1, "Color1", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
-    AddTextureMenu(form, appearance);
+    items.Add(f->Color1, "Color1", "Color", ShowsWindow(&BuilderWindows::colorSettings));
+    AddTextureMenu(appearance);
     items.Add(f->LoadTexture1, "LoadTexture1", "Load Texture", [f] { f->LoadTexture1Click(); });
 }
 
-void TgtMainMenus::AddInfoMenu(TgtMainForm& form)
+void TgtMainForm::AddInfoMenu()
 {
-    TgtMainForm* f = &form;
-    QMenu* info = form.menuBar()->addMenu("Info");
-    MenuItems items(form, info);
+    TgtMainForm* f = this;
+    QMenu* info = menuBar()->addMenu("Info");
+    MenuItems items(*this, info);
     items.Add(f->SystemOverview1, "SystemOverview1", "System Overview",
-              ShowsWindow(f, &BuilderWindows::systemOverview));
-    MenuItems documents(form, info->addMenu("Documents"));
+              ShowsWindow(&BuilderWindows::systemOverview));
+    MenuItems documents(*this, info->addMenu("Documents"));
     documents.Add(f->Disclaimer1, "Disclaimer1", "Disclaimer", [f] {
         f->OpenDocument("Disclaimer.pdf", "Disclaimer.txt", "Disclaimer File Could Not Be Opened");
     });
@@ -221,48 +215,49 @@ void TgtMainMenus::AddInfoMenu(TgtMainForm& form)
               [f] { f->StartRenovex(); });
     items.Add(f->HarbeltHome1, "HarbeltHome1", "Harbelt Home",
               [f] { f->OpenWebPage(common::kMakerHomePage); });
-    items.Add(f->About1, "About1", "About", ShowsWindow(f, &BuilderWindows::about));
+    items.Add(f->About1, "About1", "About", ShowsWindow(&BuilderWindows::about));
 }
 
-void TgtMainMenus::AddViewPopup(TgtMainForm& form)
+void TgtMainForm::AddViewPopup()
 {
-    TgtMainForm* f = &form;
-    f->PopupMenu1 = new QMenu(&form);
-    MenuItems items(form, f->PopupMenu1);
+    TgtMainForm* f = this;
+    f->PopupMenu1 = new QMenu(this);
+    f->PopupMenu1->setObjectName("PopupMenu1");
+    MenuItems items(*this, f->PopupMenu1);
     items.Add(f->ResetView1, "ResetView1", "Reset View", [f] { f->ResetView(); });
     items.Add(
         f->AutoRotate1, "AutoRotate1", "Auto Rotate", [f] { f->ToggleAutoRotate(); }, true);
     items.Add(
-        f->Surface2, "Surface2", "Surface",
-        [f] { f->Surface1->setChecked(f->Surface2->isChecked()); }, true, true);
+        f->Surface2, "Surface2", "Surface", [f] { f->ToggleViewChoice(&ViewChoices::surface); },
+        true, true);
     items.Add(
-        f->Wire2, "Wire2", "Wire", [f] { f->Wire1->setChecked(f->Wire2->isChecked()); }, true);
+        f->Wire2, "Wire2", "Wire", [f] { f->ToggleViewChoice(&ViewChoices::wire); }, true);
     items.Add(
         f->HideRotateGuide2, "HideRotateGuide2", "Hide Rotate Guide",
         [f] { f->ToggleRotateGuide(); }, true);
     items.Add(
         f->AddGloss1, "AddGloss1", "Add Gloss", [f] { f->ToggleGloss(); }, true);
-    items.Add(f->Color2, "Color2", "Color", ShowsWindow(f, &BuilderWindows::colorSettings));
+    items.Add(f->Color2, "Color2", "Color", ShowsWindow(&BuilderWindows::colorSettings));
     items.Add(
         f->HideTexture1, "HideTexture1", "Hide Texture",
-        [f] { f->HideTextureClick(f->HideTexture1->isChecked()); }, true, true);
+        [f] { f->HideTextureClick(!f->state.view.textureHidden); }, true, true);
     items.Add(f->TextureSettings1, "TextureSettings1", "Texture Settings",
               [f] { f->Settings1->trigger(); });
 }
 
-void TgtMainMenus::Create(TgtMainForm& form)
+void TgtMainForm::CreateMenus()
 {
-    AddFileMenu(form);
-    AddEditMenu(form);
-    AddViewMenu(form);
-    AddAppearanceMenu(form);
-    AddInfoMenu(form);
-    AddViewPopup(form);
+    AddFileMenu();
+    AddEditMenu();
+    AddViewMenu();
+    AddAppearanceMenu();
+    AddInfoMenu();
+    AddViewPopup();
 }
 
-void TgtMainMenus::ShowPriorityMarks(TgtMainForm& form, ProcessPriority priority)
+void TgtMainForm::ShowPriorityMarks(ProcessPriority priority)
 {
-    shared::ShowPriorityMarks(form.Normal1, form.High1, form.RealTime1, priority);
+    shared::ShowPriorityMarks(Normal1, High1, RealTime1, priority);
 }
 
 } // namespace builder

@@ -20,7 +20,7 @@ namespace {
 
 void ExportFailed(const ModelExportJob& job, const std::string& reason)
 {
-    job.state->ModelSaved = false;
+    job.core->MarkModelSaved(false);
     job.showFailure("Export Failed", reason);
 }
 
@@ -54,9 +54,9 @@ private:
 void WriteModelFile(const ModelExportJob& job, const QString& file, bool withTexture)
 {
     NotingMessageSink messages(*job.services->messages);
-    const Status written = job.progress->ExportFile(ToPath(file), withTexture, job.state->store,
-                                                    job.texture->ModelTexture(), messages);
-    job.state->ModelSaved = written.ok;
+    const Status written = job.progress->ExportFile(
+        ToPath(file), withTexture, job.core->State().store, job.texture->ModelTexture(), messages);
+    job.core->MarkModelSaved(written.ok);
     if (written.ok)
         job.clearFailure();
     else if (messages.Shown())
@@ -87,7 +87,7 @@ void SaveModelCommand(const ModelExportJob& job, int textureMode)
     setup.title = "Save Model";
     setup.filter = "Pelmora (*.kmf)";
     setup.defaultSuffix = "kmf";
-    setup.initialFolder = ToQString(job.state->DataRoot + "models/");
+    setup.initialFolder = ToQString(job.core->State().DataRoot + "models/");
     const std::optional<QString> chosen =
         job.services->dialogs->ChooseSaveFile(job.dialogParent, setup);
     if (!chosen)
@@ -95,7 +95,7 @@ void SaveModelCommand(const ModelExportJob& job, int textureMode)
     job.repaintView();
     try {
         if (job.textureShown)
-            job.state->store.texture.TextureMode = textureMode;
+            job.core->State().store.texture.TextureMode = textureMode;
         if (job.progress == nullptr) {
             ExportFailed(job, "The progress window is missing.");
             return;
@@ -109,7 +109,7 @@ void SaveModelCommand(const ModelExportJob& job, int textureMode)
 void ExportModelCommand(const ModelExportJob& job)
 {
     const std::optional<QString> chosen = job.services->dialogs->ChooseSaveFile(
-        job.dialogParent, ExportDialogSetup(job.state->DataRoot));
+        job.dialogParent, ExportDialogSetup(job.core->State().DataRoot));
     if (!chosen)
         return;
     job.repaintView();

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtDesktopCommands.h"
+#include "builder/commands/BuilderCore.h"
 
 class QWidget;
 
@@ -21,7 +21,7 @@ class TppbProcessProgressBarForm;
 // What a save or an export needs of the main window.
 struct ModelExportJob {
     const BuilderServices* services = nullptr;
-    BuilderState* state = nullptr;
+    BuilderCore* core = nullptr; // the model, and the record of whether a file holds it
     TppbProcessProgressBarForm* progress = nullptr; // none: the command fails
     const TgtModelTexture* texture = nullptr;
     QWidget* dialogParent = nullptr;
@@ -33,7 +33,7 @@ struct ModelExportJob {
 };
 
 // File > Save Model: a ".kmf" file, with the texture when shown (in `textureMode`, 1 decal or 2
-// modulate). ModelSaved tells whether the file was written.
+// modulate). The core's saved mark tells whether the file was written.
 void SaveModelCommand(const ModelExportJob& job, int textureMode);
 
 // File > Export Model: the format follows the dialog's type; OBJ, VRML and COLLADA get the

@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtBuilderServicesPM.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "common/Status.h"

@@ -75,10 +75,9 @@ int SliceCount()
 // ---------------------------------------------------------------------------------------------
 // View
 
-template <class Work> void TgtModelView::Guarded(Work&& work)
+void TgtModelView::Guarded(const std::function<void()>& work)
 {
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
+    RunGuarded(work, [this](const std::string& text) { m_host.HandleAppException(text); });
 }
 
 TgtModelView::~TgtModelView()
@@ -216,13 +215,6 @@ std::vector<std::string> TgtModelView::PendingGLErrors()
                                           [](unsigned code) { return GLErrorText(code); });
     });
     return pending;
-}
-
-void TgtModelView::EndRightDrag()
-{
-    RightDragging = false;
-    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-    m_panel->unsetCursor();
 }
 
 void TgtModelView::InitializeView()
@@ -376,7 +368,7 @@ void TgtModelView::RenderModelScene()
     glEnable(GL_DEPTH_TEST);
     glPointSize(static_cast<GLfloat>(m_state.renderSettings.PointSize));
     glLineWidth(static_cast<GLfloat>(m_state.renderSettings.WireWidth));
-    const ViewMenuChoices choices = m_host.MenuChoices();
+    const ViewMenuChoices choices = MenuChoices();
     WireTextured = choices.wire && m_state.renderSettings.TexturableWire;
     if (WireTextured)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -451,6 +443,20 @@ void TgtModelView::DrawToolScene()
 }
 
 // The model with the surface and the overlays the Render menu marks.
+ViewMenuChoices TgtModelView::MenuChoices() const
+{
+    const ViewChoices& view = m_state.view;
+    ViewMenuChoices choices;
+    choices.surface = view.surface;
+    choices.wire = view.wire;
+    choices.quads = view.quads;
+    choices.points = view.points;
+    choices.textureShown = m_state.ModelTextureLoaded && !view.textureHidden;
+    choices.decal = view.Decal();
+    choices.rotateGuideShown = view.rotateGuideShown;
+    return choices;
+}
+
 void TgtModelView::DrawModelSurfaces(const ViewMenuChoices& choices)
 {
     const ColorEntity& surface = m_state.store.settings.ColorSettings.Surface;
@@ -479,134 +485,6 @@ void TgtModelView::DrawModelSurfaces(const ViewMenuChoices& choices)
     }
 }
 
-void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = !m_state.LogoMode &&
-                       !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
-                       button == Qt::RightButton;
-        LeftDragging = false;
-        if (button == Qt::RightButton) {
-            if (ShiftUp) {
-                m_host.ShowStatus(2, " Drag to Pan Model ");
-                m_panel->setCursor(Qt::PointingHandCursor);
-            } else {
-                m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
-            }
-            RightDragging = true;
-            PanZoomStartX = x;
-            PanZoomStartY = y;
-            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-        } else if (button == Qt::LeftButton) {
-            if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
-                m_state.FirstPointPicked = false;
-                m_state.SecondPointPicked = false;
-                FreeIndexList(m_state.store);
-                EditDragging = true;
-            } else {
-                m_host.ShowStatus(2, " Drag to Rotate Model ");
-                LeftDragging = true;
-                BeginArcballDrag(ball);
-                m_panel->setCursor(Qt::SizeAllCursor);
-            }
-        }
-    });
-}
-
-void TgtModelView::Panel1MouseMove(int x, int y)
-{
-    Guarded([&] {
-        m_popupArmed = false;
-        m_host.ShowStatus(2, " ");
-        if (RightDragging && ShiftUp) {
-            PanBy(x - PanZoomStartX, -(y - PanZoomStartY));
-        } else if (RightDragging) {
-            m_host.ShowStatus(2, " Drag Left or Right to Zoom Out or In ");
-            if (x > PanZoomStartX) {
-                ZoomIn();
-                PanZoomStartX = x;
-            } else if (x < PanZoomStartX) {
-                ZoomOut();
-                PanZoomStartX = x;
-            }
-        } else if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode) && EditDragging) {
-            m_host.ShowStatus(1, m_state.deleteBrush.RebuildBrush ? " Rebuilding Deleted Surfaces"
-                                                                  : " Deleting Surfaces");
-            if (x % 2 != 0 || y % 2 != 0) {
-                PickX = x;
-                PickY = y;
-                PickPending = true;
-            }
-            m_host.ShowStatus(1, " ");
-        } else {
-            MoveArcball(ball, x + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->width() * 0.5),
-                        y + m_state.gl.ArcballRadius - RoundHalfUp(m_panel->height() * 0.5));
-        }
-    });
-}
-
-void TgtModelView::Panel1MouseUp(Qt::MouseButton button, int, int)
-{
-    Guarded([&] {
-        if (button == Qt::RightButton) {
-            if (EditMode && m_state.DistanceMode) {
-                m_state.FirstPointPicked = false;
-                m_state.SecondPointPicked = false;
-            }
-            m_host.ShowStatus(2, " ");
-            m_panel->unsetCursor();
-            RightDragging = false;
-            m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-            if (m_popupArmed) {
-                m_popupArmed = false;
-                m_host.ShowViewPopup();
-            }
-        } else if (button == Qt::LeftButton) {
-            m_host.ShowStatus(2, " ");
-            EditDragging = false;
-            LeftDragging = false;
-            m_panel->unsetCursor();
-            EndArcballDrag(ball);
-        }
-    });
-}
-
-void TgtModelView::FormMouseWheel(int delta)
-{
-    Guarded([&] {
-        if (!ShiftUp)
-            return;
-        if (delta > 0)
-            ZoomIn();
-        else
-            ZoomOut();
-    });
-}
-
-void TgtModelView::FormKeyDown(int key)
-{
-    MarkViewChanged(); // Ctrl draws a tool's model the immediate way
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
-        ShiftUp = false;
-    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !m_state.LogoMode &&
-        (m_state.DeleteToolOpen || m_state.DistanceMode)) {
-        m_host.ShowStatus(1, " Edit Mode ");
-        EditMode = true;
-    }
-}
-
-void TgtModelView::FormKeyUp()
-{
-    ShiftUp = true;
-    if (!m_state.LogoMode && !m_state.SmoothToolOpen && !m_state.SoftenToolOpen &&
-        !m_state.AdjustToolOpen) {
-        EditMode = false;
-        RefreshDrawData();
-    }
-    m_host.ShowStatus(1, " ");
-}
-
 void TgtModelView::FormResize()
 {
     MarkViewChanged();
@@ -620,29 +498,6 @@ void TgtModelView::ShowFrameSize()
 {
     m_host.ShowStatus(0,
                       QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
-}
-
-void TgtModelView::ResetView()
-{
-    m_state.gl.box = PanelViewBox(m_panel->width(), m_panel->height());
-    TakePanelViewport();
-    InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
-    m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-}
-
-void TgtModelView::ZoomIn()
-{
-    ZoomInBox(m_state.gl.box);
-}
-
-void TgtModelView::ZoomOut()
-{
-    ZoomOutBox(m_state.gl.box);
-}
-
-void TgtModelView::PanBy(int32_t dx, int32_t dy)
-{
-    PanBox(m_state.gl.box, m_state.gl.PanLastX, m_state.gl.PanLastY, dx, dy);
 }
 
 bool TgtModelView::GLReady() const
@@ -674,7 +529,7 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.viewHeight = ViewHeight;
     picture.colors = m_state.store.settings.ColorSettings;
     picture.renderSettings = m_state.renderSettings;
-    picture.menu = m_host.MenuChoices();
+    picture.menu = MenuChoices();
     picture.mode = m_state.gl.mode;
     picture.isolation = m_state.isolation;
     picture.logoMode = m_state.LogoMode;

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QString>
 
-#include "builder/app/BuilderState.h"
 #include "builder/app/CoveringModelDraw.h"
+#include "builder/commands/BuilderState.h"
 #include "common/Status.h"
 #include "shared/gtRotateFunctionPM.h"
 #include "shared/gtSurfaceFormatPM.h"
@@ -24,7 +24,8 @@ namespace builder {
 
 class ParallelModelDrawer;
 
-// The menu marks the model scene follows, read once a frame.
+// The choices the model scene follows, taken once a frame from the state's record (ViewChoices)
+// and the texture the model has.
 struct ViewMenuChoices {
     bool surface = true;
     bool wire = false;
@@ -63,8 +64,8 @@ struct ViewPicture {
     bool operator==(const ViewPicture&) const = default;
 };
 
-// What the view asks of the window that holds it: the status bar, the error boxes, the menu
-// marks, the model texture and the notifications other windows listen to.
+// What the view asks of the window that holds it: the status bar, the error boxes, the model
+// texture, the saved mark and the notifications other windows listen to.
 class ModelViewHost {
 public:
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
@@ -73,7 +74,8 @@ public:
     virtual void HandleAppException(const std::string& text) = 0;
     // The start-up text of the splash window (ignored once start-up is over).
     virtual void SplashStatus(const QString& text) = 0;
-    virtual ViewMenuChoices MenuChoices() const = 0;
+    // The delete brush changed which triangles a save would write.
+    virtual void MarkModelEdited() = 0;
     // The model texture's buffer, uploaded once the view has its context when it was loaded
     // before (see TgtModelView::UploadSlotBuffer).
     virtual const std::vector<uint8_t>& ModelTextureBuffer() const = 0;
@@ -112,6 +114,9 @@ using shared::TgtViewPanel;
 // reading frames back for captures. It reads and writes the shared state (the model, `gl`,
 // the tool flags) and tells its host what the user must see. Positions are logical pixels of
 // the panel.
+//
+// Its members live by job: the life cycle, the scenes and the drawing in gtModelView.cpp, the
+// input and picking in gtModelViewInput.cpp, the captures in gtModelViewReadBack.cpp.
 class TgtModelView : public shared::ViewPanelClient {
 public:
     // Creates the panel inside `canvas` (which owns it).
@@ -247,7 +252,7 @@ public:
     QImage LastCapture; // the picture the last capture read back
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    void Guarded(const std::function<void()>& work);
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();
@@ -258,6 +263,8 @@ private:
     void StopDrawThreads();
     void DrawToolScene();
     void DrawModelSurfaces(const ViewMenuChoices& choices);
+    // The state's view choices for this frame.
+    ViewMenuChoices MenuChoices() const;
     void CountFrame(double milliseconds);
     void ShowFrameSize();
     void ProcessPickHits(int32_t hits);

@@ -1,5 +1,4 @@
-// The view's read-back: picking the triangles under the mouse in selection mode, the captured
-// frame and the normal map.
+// The view's read-back: the captured frame and the normal map.
 #include "builder/app/gtModelView.h"
 
 #include <GL/gl.h>
@@ -22,109 +21,6 @@ using namespace shared;
 
 namespace builder {
 
-void TgtModelView::PickAt(int32_t x, int32_t y)
-{
-    if (!GLReady() || !m_state.store.model.ModelAllocated)
-        return;
-    SelectX = x;
-    SelectY = y;
-    PickRequested = true;
-    m_panel->makeCurrent();
-    const PickRegion region = PickRegionAt(x, y, m_state.deleteBrush.BrushSize, m_state.gl.viewport,
-                                           m_state.gl.devicePixelRatio);
-    const std::size_t roomForAll = SelectBufferEntriesForAllHits(CountTriangles(m_state.store));
-    int32_t hits = -1;
-    for (;;) {
-        std::fill(m_state.gl.SelectBuffer.begin(), m_state.gl.SelectBuffer.end(), 0u);
-        glSelectBuffer(static_cast<GLsizei>(m_state.gl.SelectBuffer.size()),
-                       m_state.gl.SelectBuffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(0);
-        ApplyViewport(m_state.gl.viewport);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        GLint viewport[4] = {m_state.gl.viewport.x, m_state.gl.viewport.y,
-                             m_state.gl.viewport.width, m_state.gl.viewport.height};
-        gluPickMatrix(region.centerX, region.centerY, region.size, region.size, viewport);
-        glOrtho(m_state.gl.box.OrthoLeft, m_state.gl.box.OrthoRight, m_state.gl.box.OrthoBottom,
-                m_state.gl.box.OrthoTop, m_state.gl.box.OrthoNear, m_state.gl.box.OrthoFar);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
-        glEnable(GL_DEPTH_TEST);
-        DrawModelImmediate(m_state.store, m_state.isolation,
-                           m_state.store.settings.ColorSettings.Surface);
-        glDisable(GL_DEPTH_TEST);
-        glFlush();
-        hits = glRenderMode(GL_RENDER);
-        if (hits >= 0 || m_state.gl.SelectBuffer.size() >= roomForAll)
-            break;
-        m_state.gl.SelectBuffer.assign(roomForAll, 0u);
-    }
-    m_state.gl.SelectHits = hits;
-    m_panel->doneCurrent();
-    ProcessPickHits(hits);
-    MarkViewChanged(); // the brush took surfaces away, or a point of the distance was picked
-    PickRequested = false;
-    m_host.PickDone();
-}
-
-void TgtModelView::ProcessPickHits(int32_t hits)
-{
-    if (hits <= 0)
-        return;
-    const auto triangles = static_cast<uint32_t>(std::max(CountTriangles(m_state.store), 0));
-    // The bar moves by record; it is painted once, when the pass is done.
-    const int32_t step = 100 / hits;
-    std::size_t at = 0;
-    for (int32_t k = 0; k < hits && at + 3 <= m_state.gl.SelectBuffer.size(); ++k) {
-        m_host.PickProgress(std::min(k * step, 100));
-        const uint32_t names = m_state.gl.SelectBuffer[at];
-        const auto minDepth = static_cast<int32_t>(m_state.gl.SelectBuffer[at + 1]);
-        const auto maxDepth = static_cast<int32_t>(m_state.gl.SelectBuffer[at + 2]);
-        // As signed numbers, only depths in the nearer half of the depth range are positive.
-        const bool inFront = minDepth > 0 && maxDepth > 0;
-        at += 3;
-        for (uint32_t n = 0; n < names && at < m_state.gl.SelectBuffer.size(); ++n, ++at) {
-            const uint32_t name = m_state.gl.SelectBuffer[at];
-            if (name >= triangles)
-                continue;
-            if (m_state.DistanceMode) {
-                if (!inFront)
-                    continue;
-                if (m_state.FirstPointPicked) {
-                    SecondPickedTriangle = static_cast<int32_t>(name);
-                    m_state.SecondPointPicked = true;
-                    m_host.ShowStatus(1, " Press Right Mouse Button to Deselect ");
-                } else {
-                    FirstPickedTriangle = static_cast<int32_t>(name);
-                    m_state.FirstPointPicked = true;
-                    m_host.ShowStatus(1, " Drag to Second Point  ");
-                }
-                continue;
-            }
-            if (!m_state.deleteBrush.DeleteAllThrough && !inFront)
-                continue;
-            TriangleInfo& info = m_state.store.model.TriangleInfos[name];
-            if (m_state.deleteBrush.RebuildBrush) {
-                // Exports hold only the visible triangles: the close prompt protects the change.
-                if (info.Visible == 0)
-                    m_state.ModelSaved = false;
-                info.Visible = 1;
-            } else if (info.Visible != 0) {
-                m_state.ModelSaved = false;
-                // Only what this stroke hid goes on the list, so undo restores exactly that.
-                info.Visible = 0;
-                m_state.store.DeletedIndexList.push_back(static_cast<int32_t>(name));
-                m_state.store.DeletedListAllocated = true;
-                ++m_state.store.DeletedIndexCount;
-            }
-        }
-    }
-}
-
 void TgtModelView::SaveFrameImage()
 {
     LastCapture = ReadFrame();
@@ -132,15 +28,16 @@ void TgtModelView::SaveFrameImage()
                                ? ToQString(m_state.DataRoot + "frames/") +
                                      QString::number(m_state.CaptureFrameCounter) +
                                      (m_state.CaptureAsBitmap ? ".bmp" : ".jpg")
-                               : m_state.SnapshotFileName;
+                               : ToQString(m_state.SnapshotFileName);
     if (!m_state.BatchCaptureOn)
-        ShowStatusAfterPaint(" Saving Graphics Image: " + m_state.SnapshotFileName);
+        ShowStatusAfterPaint(" Saving Graphics Image: " + ToQString(m_state.SnapshotFileName));
     const Status saved =
         SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
     if (!saved.ok)
         ShowStatusAfterPaint(" Saving Graphics Image Failed ");
     else if (!m_state.BatchCaptureOn)
-        ShowStatusAfterPaint(" Saving Graphics Image Completed: " + m_state.SnapshotFileName);
+        ShowStatusAfterPaint(" Saving Graphics Image Completed: " +
+                             ToQString(m_state.SnapshotFileName));
 }
 
 void TgtModelView::ShowStatusAfterPaint(const QString& text)

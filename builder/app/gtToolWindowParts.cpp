@@ -12,8 +12,8 @@
 #include <QSlider>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 
 namespace builder {
 

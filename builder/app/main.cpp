@@ -47,9 +47,9 @@ UpdateNoticeSetup UpdateNoticeSetupFor(TgtMainForm& form, MessageSink& messages,
 {
     UpdaterSettings settings;
     // Only the server is wanted, so the key is left unread; a bad file keeps the default server.
-    (void)LoadUpdaterSettings(form.state.DataRoot, settings, nullptr);
+    (void)LoadUpdaterSettings(form.Core().State().DataRoot, settings, nullptr);
     UpdateNoticeSetup setup;
-    setup.dataRoot = form.state.DataRoot;
+    setup.dataRoot = form.Core().State().DataRoot;
     setup.serverUrl = settings.serverUrl;
     setup.messages = &messages;
     setup.openUrl = [&desktop](const std::string& url) { return desktop.OpenUrl(url); };
@@ -96,23 +96,23 @@ int main(int argc, char** argv)
         TgtMainForm gtMainForm(services, commandLine);
         TgtColorSettingsForm gtColorSettingsForm(
             BuilderColorWindowSetup(
-                gtMainForm.state.store, messages,
+                gtMainForm.Core().State().store, messages,
                 [&gtMainForm] {
                     // The material lives in the view's context.
-                    BuilderState& shared = gtMainForm.state;
+                    BuilderState& shared = gtMainForm.Core().State();
                     gtMainForm.View().WithContext([&shared] {
                         ApplySpecular(shared.gl, shared.store.settings.ColorSettings);
                     });
                 },
                 // The model file keeps the Surface colour.
-                [&gtMainForm] { gtMainForm.state.ModelSaved = false; }),
+                [&gtMainForm] { gtMainForm.MarkModelEdited(); }),
             &gtMainForm);
         TmsrSystemOverviewForm msrSystemOverviewForm(
             LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }),
             {}, &gtMainForm);
-        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.state.store, messages,
+        TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.Core().State().store, messages,
                                                          &gtMainForm);
-        BuilderState& state = gtMainForm.state;
+        BuilderState& state = gtMainForm.Core().State();
         TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
         shared::TmsrAboutForm msrAboutForm(
             "Pelmora 3D Builder", true, programFolder, messages,

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"

@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 
 namespace builder {
 

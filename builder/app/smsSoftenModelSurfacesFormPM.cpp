@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/commands/BuilderState.h"
 #include "common/ProgressSink.h"
 #include "common/RunGuarded.h"
 
@@ -149,7 +149,7 @@ void TsmsSoftenModelSurfacesForm::Button2Click()
         SoftenApplied = true;
         SoftenUndoDone = false;
         // The history row travels with the model file; the close prompt protects it.
-        m_state.ModelSaved = false;
+        m_host.MarkModelEdited();
     });
 }
 
@@ -164,7 +164,7 @@ void TsmsSoftenModelSurfacesForm::Button3Click()
             SoftenUndoDone = true;
             SoftenApplied = false;
             // The undone row leaves the history the model file keeps.
-            m_state.ModelSaved = false;
+            m_host.MarkModelEdited();
             RefreshBufferedDrawData();
         });
     } else {

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtWindowFlags.h"
+#include "builder/commands/BuilderState.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/RunGuarded.h"
 

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "builder/commands/BuilderState.h"
 #include "common/ProgressSink.h"
 #include "common/RunGuarded.h"
 
@@ -141,7 +141,7 @@ void TstsSmoothTriangleSurfaceForm::Rebuild()
     m_host.RebuildAfterSmoothing();
     m_rebuilding = false;
     // The shape changed; the close prompt protects it until it is saved.
-    m_state.ModelSaved = false;
+    m_host.MarkModelEdited();
 }
 
 void TstsSmoothTriangleSurfaceForm::SetStatus(const QString& text)

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/BuilderState.h"
+#include "builder/commands/BuilderState.h"
 #include "common/RunGuarded.h"
 
 using namespace common;
@@ -160,7 +160,7 @@ void TtaTextureAdjustmentForm::TrackBar2Change()
     // The texture moves with the next computation of its coordinates, on Apply. The model file
     // keeps the offset, so a new one waits to be saved.
     if (m_state.store.texture.TextureVerticalOffset != TrackBar2->value())
-        m_state.ModelSaved = false;
+        m_host.MarkModelEdited();
     m_state.store.texture.TextureVerticalOffset = TrackBar2->value();
 }
 

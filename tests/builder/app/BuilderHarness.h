@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 #include "builder/app/afAdjustmentsFormPM.h"
@@ -34,10 +37,14 @@
 #include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "shared/msrAboutFormPM.h"
 #include "tests/builder/app/BuilderFakes.h"
+#include "tests/scanner/shell/NamedChild.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
 namespace builder {
+
+// The main window's controls are found by their object names, as the user finds them.
+using scanner::Child;
 
 // The skeleton data root of the repository: settings and logo pictures.
 inline std::filesystem::path SkeletonDataRoot()
@@ -84,8 +91,8 @@ public:
             splash = new TssfSplashScreenForm(services.programFolder, sleeper);
         form = std::make_unique<TgtMainForm>(services, commandLine);
         // Children of the main window, which frees them.
-        texture = new TtaTextureAdjustmentForm(form->state, *form, form.get());
-        shader = new TssShaderSettingsForm(form->state, *form, form.get());
+        texture = new TtaTextureAdjustmentForm(form->Core().State(), *form, form.get());
+        shader = new TssShaderSettingsForm(form->Core().State(), *form, form.get());
         BuilderWindows windows = Windows();
         windows.splash = splash;
         form->SetCompanionWindows(windows);
@@ -121,8 +128,8 @@ public:
     bool OpenSampleScan(const std::string& name = "cup.rsd")
     {
         dialogs.answers.push_back(CopyOfSampleScan(name));
-        form->OpenScan1->trigger();
-        return form->state.ModelLoaded;
+        Child<QAction>(*form, "OpenScan1")->trigger();
+        return form->Core().State().ModelLoaded;
     }
 
     ~BuilderHarness()
@@ -139,7 +146,7 @@ public:
         form->resize(width, height);
         form->show();
         // Start-up ends with the command-line file, which opens once the window is on screen.
-        return WaitFor([this] { return form->GLReady() && !form->SplashActive; });
+        return WaitFor([this] { return form->GLReady() && !form->SplashActive(); });
     }
 
     template <class Condition> static bool WaitFor(Condition&& condition)
@@ -157,10 +164,12 @@ public:
     // Stops the timers, fixes the rotation and renders one frame.
     QImage Frame()
     {
-        form->gtAutoRotateSparker->stop();
-        form->gtForceRepaint->stop();
+        Child<QTimer>(*form, "gtAutoRotateSparker")->stop();
+        Child<QTimer>(*form, "gtForceRepaint")->stop();
         form->View().AutoRotateAngle = 0;
-        return form->Panel1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+        return Child<QOpenGLWidget>(*form, "Panel1")
+            ->grabFramebuffer()
+            .convertToFormat(QImage::Format_RGB888);
     }
 
     // Saves `image` in the test's folder and returns the path, for failure messages.

@@ -17,8 +17,8 @@ namespace {
 FileDialogSetup ExportDialogSetup(BuilderHarness& h)
 {
     h.Start();
-    h.form->state.ModelLoaded = true;
-    h.form->ExportModel1->trigger();
+    h.form->Core().State().ModelLoaded = true;
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
     EXPECT_EQ(h.dialogs.setups.size(), 1u);
     return h.dialogs.setups.empty() ? FileDialogSetup{} : h.dialogs.setups.back();
 }

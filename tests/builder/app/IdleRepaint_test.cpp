@@ -34,11 +34,12 @@ public:
         h.Start();
         ASSERT_TRUE(h.Show());
         ASSERT_TRUE(h.OpenSampleScan());
-        if (h.form->AutoRotateOn)
-            h.form->AutoRotateModel1->trigger();
-        ASSERT_FALSE(h.form->AutoRotateOn);
+        if (h.form->AutoRotateOn())
+            Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
+        ASSERT_FALSE(h.form->AutoRotateOn());
         QObject::connect(h.form.get(), &TgtMainForm::Painted, [this] { ++paints; });
-        QObject::connect(h.form->gtForceRepaint, &QTimer::timeout, [this] { ++ticks; });
+        QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout,
+                         [this] { ++ticks; });
     }
 
     // The paints while the repaint timer ticks `count` times more. A tick's paint follows it in
@@ -65,8 +66,8 @@ public:
     {
         if (!colours) {
             colours = std::make_unique<TgtColorSettingsForm>(
-                BuilderColorWindowSetup(h.form->state.store, h.messages, [this] {
-                    BuilderState& state = h.form->state;
+                BuilderColorWindowSetup(h.form->Core().State().store, h.messages, [this] {
+                    BuilderState& state = h.form->Core().State();
                     h.form->View().WithContext(
                         [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
                 }));
@@ -79,20 +80,25 @@ public:
 
     void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
     {
-        QMouseEvent event(type, QPointF(at), QPointF(h.form->Panel1->mapToGlobal(at)), button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(h.form->Panel1, &event);
+        QMouseEvent event(type, QPointF(at),
+                          QPointF(Child<QOpenGLWidget>(*h.form, "Panel1")->mapToGlobal(at)), button,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(Child<QOpenGLWidget>(*h.form, "Panel1"), &event);
     }
 
-    QPoint Centre() const { return {h.form->Panel1->width() / 2, h.form->Panel1->height() / 2}; }
+    QPoint Centre() const
+    {
+        return {Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2};
+    }
 
     // The panel's bottom-left pixel as last painted: outside the viewport, so the clear colour.
     QColor BorderPixel()
     {
         unsigned char rgba[4] = {};
-        h.form->Panel1->makeCurrent();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        h.form->Panel1->doneCurrent();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
         return QColor(rgba[0], rgba[1], rgba[2]);
     }
 
@@ -153,17 +159,18 @@ const ChangeCase kChanges[] = {
     {"WheelZoom",
      [](IdleView& t) {
          const QPointF at(t.Centre());
-         QWheelEvent wheel(at, QPointF(t.h.form->Panel1->mapToGlobal(t.Centre())), QPoint(),
-                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-         QApplication::sendEvent(t.h.form->Panel1, &wheel);
+         QWheelEvent wheel(
+             at, QPointF(Child<QOpenGLWidget>(*t.h.form, "Panel1")->mapToGlobal(t.Centre())),
+             QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(Child<QOpenGLWidget>(*t.h.form, "Panel1"), &wheel);
      }},
     {"SurfaceColour",
      [](IdleView& t) {
          QSlider* red = t.Colours(kSurfaceEntity).TrackBar1;
          red->setValue(red->value() > 128 ? 20 : 240);
      }},
-    {"WireMenu", [](IdleView& t) { t.h.form->Wire1->trigger(); }},
-    {"AutoRotateOn", [](IdleView& t) { t.h.form->AutoRotateModel1->trigger(); }},
+    {"WireMenu", [](IdleView& t) { Child<QAction>(*t.h.form, "Wire1")->trigger(); }},
+    {"AutoRotateOn", [](IdleView& t) { Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger(); }},
     {"WindowResize",
      [](IdleView& t) { t.h.form->resize(t.h.form->width() + 60, t.h.form->height() + 40); }},
 };
@@ -178,11 +185,13 @@ TEST_F(IdleView, EveryAutoRotationStepIsPaintedAfterTheNextTick)
 {
     ASSERT_TRUE(Settle());
     std::string events; // in order: S a step, T a repaint tick, P a paint
-    QObject::connect(h.form->gtAutoRotateSparker, &QTimer::timeout, [&events] { events += 'S'; });
-    QObject::connect(h.form->gtForceRepaint, &QTimer::timeout, [&events] { events += 'T'; });
+    QObject::connect(Child<QTimer>(*h.form, "gtAutoRotateSparker"), &QTimer::timeout,
+                     [&events] { events += 'S'; });
+    QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout,
+                     [&events] { events += 'T'; });
     QObject::connect(h.form.get(), &TgtMainForm::Painted, [&events] { events += 'P'; });
-    h.form->AutoRotateModel1->trigger();
-    ASSERT_TRUE(h.form->AutoRotateOn);
+    Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
+    ASSERT_TRUE(h.form->AutoRotateOn());
     PaintsOver(20);
 
     // Between ticks k-1 and k, and between ticks k and k+1.

@@ -55,7 +55,7 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
 
     std::vector<std::string> opened;
     const std::filesystem::path documents =
-        std::filesystem::path(h.form->state.DataRoot) / "documents";
+        std::filesystem::path(h.form->Core().State().DataRoot) / "documents";
     for (const std::filesystem::path& d : h.desktop.documents) {
         EXPECT_EQ(d.parent_path(), documents);
         opened.push_back(d.filename().string());
@@ -64,7 +64,7 @@ TEST_P(DesktopCommandTest, OpensItsTargetAndReportsAFailure)
         opened.push_back(u);
     for (const std::filesystem::path& p : h.desktop.programs) {
         // The update checker lies beside the program.
-        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder).parent_path());
+        EXPECT_EQ(p.parent_path(), std::filesystem::path(h.form->ProgramFolder()).parent_path());
         opened.push_back(p.filename().string());
     }
     EXPECT_EQ(opened, c.opened);
@@ -132,7 +132,7 @@ TEST(TgtMainForm, SaveNormalMapWritesOnePixelPerGridCell)
     BuilderHarness h;
     h.Start();
     const QString target = QString::fromStdString((h.temp.Path() / "normals.bmp").string());
-    ResourceStore& store = h.form->state.store;
+    ResourceStore& store = h.form->Core().State().store;
     EXPECT_FALSE(h.form->View().SaveNormalMap(target).ok);
     EXPECT_FALSE(std::filesystem::exists(h.temp.Path() / "normals.bmp"));
 
@@ -210,19 +210,19 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     BuilderHarness h;
     h.Start();
     ASSERT_TRUE(h.Show());
-    h.form->state.LogoMode = c.logo;
+    h.form->Core().State().LogoMode = c.logo;
     h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
     EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
         h.form->View().Panel1MouseMove(45, 40);
     h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
     EXPECT_FALSE(h.form->View().RightDragging);
-    EXPECT_EQ(h.form->PopupMenu1->isVisible(), c.opens);
-    h.form->PopupMenu1->hide();
+    EXPECT_EQ(Child<QMenu>(*h.form, "PopupMenu1")->isVisible(), c.opens);
+    Child<QMenu>(*h.form, "PopupMenu1")->hide();
     // A left click never opens it.
     h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
     h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
-    EXPECT_FALSE(h.form->PopupMenu1->isVisible());
+    EXPECT_FALSE(Child<QMenu>(*h.form, "PopupMenu1")->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PopupTest,
@@ -250,15 +250,15 @@ TEST_P(ClosePromptTest, ProtectsUnsavedWork)
     ASSERT_TRUE(h.OpenSampleScan());
     if (c.saveFirst) {
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.stl").string()));
-        h.form->ExportModel1->trigger();
-        ASSERT_TRUE(h.form->state.ModelSaved);
+        Child<QAction>(*h.form, "ExportModel1")->trigger();
+        ASSERT_TRUE(h.form->Core().ModelSaved());
     }
     const std::size_t dialogsBefore = h.dialogs.setups.size();
     const std::size_t messagesBefore = h.messages.entries.size();
     for (MessageAnswer a : c.answers)
         h.messages.answers.push_back(a);
     if (c.viaExit)
-        h.form->Exit1->trigger();
+        Child<QAction>(*h.form, "Exit1")->trigger();
     else
         h.form->close();
     ASSERT_GT(h.messages.entries.size(), messagesBefore);
@@ -292,8 +292,8 @@ TEST(TgtMainForm, FailedSaveLeavesTheModelUnsaved)
     ASSERT_TRUE(h.OpenSampleScan());
     h.dialogs.answers.push_back(
         QString::fromStdString((h.temp.Path() / "missing" / "m.kmf").string()));
-    h.form->SaveModel1->trigger();
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     h.messages.answers.push_back(MessageAnswer::Cancel);
     h.form->close();
     EXPECT_EQ(h.messages.entries.back().text, "Save Model?");
@@ -306,7 +306,7 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
 {
     BuilderHarness h;
     h.Start();
-    ResourceStore& store = h.form->state.store;
+    ResourceStore& store = h.form->Core().State().store;
     auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
     auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
                                                 store, h.messages, [] {}, [] {}),
@@ -341,19 +341,23 @@ TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
         return QString::fromStdString((h.temp.Path() / name).string());
     };
     // Each failure, then each success: a save and an export, both ways round.
-    for (QAction* failing : {h.form->SaveModel1, h.form->ExportModel1}) {
-        for (QAction* writing : {h.form->SaveModel1, h.form->ExportModel1}) {
+    for (QAction* failing :
+         {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
+        for (QAction* writing :
+             {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
             SCOPED_TRACE(failing->objectName().toStdString() + " then " +
                          writing->objectName().toStdString());
-            h.dialogs.answers.push_back(
-                path(failing == h.form->SaveModel1 ? "missing/m.kmf" : "missing/m.stl"));
+            h.dialogs.answers.push_back(path(failing == Child<QAction>(*h.form, "SaveModel1")
+                                                 ? "missing/m.kmf"
+                                                 : "missing/m.stl"));
             failing->trigger();
-            ASSERT_FALSE(h.form->state.ModelSaved);
+            ASSERT_FALSE(h.form->Core().ModelSaved());
             const QString failure = h.form->PanelText(1) + h.form->PanelText(2);
             ASSERT_TRUE(failure.contains("missing")) << failure.toStdString();
-            h.dialogs.answers.push_back(path(writing == h.form->SaveModel1 ? "m.kmf" : "m.stl"));
+            h.dialogs.answers.push_back(
+                path(writing == Child<QAction>(*h.form, "SaveModel1") ? "m.kmf" : "m.stl"));
             writing->trigger();
-            ASSERT_TRUE(h.form->state.ModelSaved);
+            ASSERT_TRUE(h.form->Core().ModelSaved());
             for (int panel : {1, 2})
                 EXPECT_FALSE(h.form->PanelText(panel).contains("missing"))
                     << panel << ": " << h.form->PanelText(panel).toStdString();
@@ -370,14 +374,15 @@ TEST(TgtMainForm, SaveAndExportWithoutTheProgressWindowSayWhy)
     h.form->SetCompanionWindows(windows);
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(h.OpenSampleScan());
-    for (QAction* item : {h.form->SaveModel1, h.form->ExportModel1}) {
+    for (QAction* item :
+         {Child<QAction>(*h.form, "SaveModel1"), Child<QAction>(*h.form, "ExportModel1")}) {
         SCOPED_TRACE(item->objectName().toStdString());
-        h.form->state.ModelSaved = true;
+        h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
         h.form->ShowStatus(2, " ");
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
         item->trigger();
-        EXPECT_FALSE(h.form->state.ModelSaved);
+        EXPECT_FALSE(h.form->Core().ModelSaved());
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
         EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
@@ -406,14 +411,15 @@ TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
     ASSERT_TRUE(h.OpenSampleScan());
     for (const char* name : {"m.kmf", "m.stl", "m.ply"}) {
         SCOPED_TRACE(name);
-        QAction* item = std::string(name) == "m.kmf" ? h.form->SaveModel1 : h.form->ExportModel1;
+        QAction* item = std::string(name) == "m.kmf" ? Child<QAction>(*h.form, "SaveModel1")
+                                                     : Child<QAction>(*h.form, "ExportModel1");
         const std::string target = (disc / name).string();
-        h.form->state.ModelSaved = true;
+        h.form->Core().MarkModelSaved(true);
         h.messages.entries.clear();
         h.form->ShowStatus(2, " ");
         h.dialogs.answers.push_back(QString::fromStdString(target));
         item->trigger();
-        EXPECT_FALSE(h.form->state.ModelSaved);
+        EXPECT_FALSE(h.form->Core().ModelSaved());
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
         EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
@@ -472,15 +478,61 @@ TEST(TgtMainForm, PriorityRefusalIsReportedAndMarksStay)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.desktop.refusePriorityAboveNormal = true;
-    h.form->High1->trigger();
-    EXPECT_TRUE(h.form->Normal1->isChecked());
-    EXPECT_FALSE(h.form->High1->isChecked());
+    Child<QAction>(*h.form, "High1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "High1")->isChecked());
     EXPECT_NE(h.form->PanelText(2).indexOf("Not Changed"), -1);
     h.messages.answers.push_back(MessageAnswer::No);
-    h.form->RealTime1->trigger();
+    Child<QAction>(*h.form, "RealTime1")->trigger();
     EXPECT_EQ(h.desktop.priorities.size(), 2u); // start-up's Normal and the refused High
-    EXPECT_FALSE(h.form->RealTime1->isChecked());
-    EXPECT_TRUE(h.form->Normal1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "RealTime1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
 }
+
+struct ViewChoiceCase {
+    const char* item;   // the menu item the user clicks
+    const char* mirror; // the other menu's item for the same choice; empty: none
+    bool ViewChoices::*choice;
+    bool checkedMeansOn; // Hide Rotate Guide is checked while the guide is hidden
+};
+
+class ViewChoiceTest : public ::testing::TestWithParam<ViewChoiceCase> {};
+
+// Each View, Appearence and pop-up item turns its choice over in the state the view paints
+// from; the marks of both menus show the state, also after the second click.
+TEST_P(ViewChoiceTest, ItemTurnsTheStateAndTheMarksShowIt)
+{
+    const ViewChoiceCase c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    const ViewChoices& view = h.form->Core().State().view;
+    const bool before = view.*c.choice;
+    auto* item = Child<QAction>(*h.form, c.item);
+    for (const bool expected : {!before, before}) {
+        item->trigger();
+        EXPECT_EQ(view.*c.choice, expected);
+        EXPECT_EQ(item->isChecked(), expected == c.checkedMeansOn);
+        if (*c.mirror != '\0') {
+            EXPECT_EQ(Child<QAction>(*h.form, c.mirror)->isChecked(), item->isChecked());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ViewChoiceTest,
+    ::testing::Values(
+        ViewChoiceCase{"Surface1", "Surface2", &ViewChoices::surface, true},
+        ViewChoiceCase{"Surface2", "Surface1", &ViewChoices::surface, true},
+        ViewChoiceCase{"Wire1", "Wire2", &ViewChoices::wire, true},
+        ViewChoiceCase{"Wire2", "Wire1", &ViewChoices::wire, true},
+        ViewChoiceCase{"Points1", "", &ViewChoices::points, true},
+        ViewChoiceCase{"Quads1", "", &ViewChoices::quads, true},
+        ViewChoiceCase{"NoTexture1", "HideTexture1", &ViewChoices::textureHidden, true},
+        ViewChoiceCase{"HideTexture1", "NoTexture1", &ViewChoices::textureHidden, true},
+        ViewChoiceCase{"HideRotateGuide1", "HideRotateGuide2", &ViewChoices::rotateGuideShown,
+                       false},
+        ViewChoiceCase{"HideRotateGuide2", "HideRotateGuide1", &ViewChoices::rotateGuideShown,
+                       false}),
+    [](const auto& test) { return std::string(test.param.item); });
 
 } // namespace

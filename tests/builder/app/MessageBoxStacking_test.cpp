@@ -118,7 +118,7 @@ TEST(MessageBoxStacking, StartUpQuestionShowsOverTheSplash)
     EXPECT_TRUE(seen.staysOnTop);
     EXPECT_EQ(seen.owner, splashWindow);
     EXPECT_TRUE(seen.onScreen);
-    EXPECT_EQ(h.form->RenderMode, 2);
+    EXPECT_EQ(h.form->RenderMode(), 2);
 }
 
 TEST(MessageBoxStacking, QuestionShowsOverRenderingPreferences)
@@ -140,7 +140,7 @@ TEST(MessageBoxStacking, QuestionShowsOverRenderingPreferences)
     EXPECT_TRUE(seen.staysOnTop);
     EXPECT_TRUE(seen.owner == h.dp->windowHandle() || seen.owner == h.form->windowHandle());
     EXPECT_TRUE(seen.onScreen);
-    EXPECT_EQ(h.form->RenderMode, 3);
+    EXPECT_EQ(h.form->RenderMode(), 3);
 }
 
 } // namespace

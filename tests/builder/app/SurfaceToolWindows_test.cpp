@@ -91,8 +91,8 @@ public:
         h.Start();
         ASSERT_TRUE(h.Show());
         // Children of the main window, which frees them.
-        smooth = new TstsSmoothTriangleSurfaceForm(h.form->state, *h.form, h.form.get());
-        soften = new TsmsSoftenModelSurfacesForm(h.form->state, *h.form, h.form.get());
+        smooth = new TstsSmoothTriangleSurfaceForm(h.form->Core().State(), *h.form, h.form.get());
+        soften = new TsmsSoftenModelSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
         BuilderWindows windows;
         windows.displayPreferences = h.dp.get();
         windows.progress = h.progress.get();
@@ -106,8 +106,8 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->state.ModelLoaded);
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
+        ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 
     std::string Panel2() const { return h.form->PanelText(2).toStdString(); }
@@ -127,7 +127,7 @@ void RunSteps(SurfaceTools& t, Window* window, QAction* menu, const ToolCase& c,
     menu->trigger();
     ASSERT_TRUE(window->isVisible());
     ASSERT_TRUE(toolOpen);
-    ASSERT_TRUE(h.form->state.gl.ToolActive);
+    ASSERT_TRUE(h.form->Core().State().gl.ToolActive);
     const std::vector<double> built = snapshot();
     ASSERT_FALSE(built.empty());
     std::vector<std::vector<double>> after;
@@ -150,14 +150,14 @@ void RunSteps(SurfaceTools& t, Window* window, QAction* menu, const ToolCase& c,
             window->Button1->click();
             EXPECT_FALSE(window->isVisible()) << "step " << i;
             EXPECT_FALSE(toolOpen) << "step " << i;
-            EXPECT_FALSE(h.form->state.gl.ToolActive) << "step " << i;
+            EXPECT_FALSE(h.form->Core().State().gl.ToolActive) << "step " << i;
             EXPECT_EQ(window->windowTitle().toStdString(), "Exiting Edit Mode...") << "step " << i;
             break;
         case Act::Show:
             menu->trigger();
             EXPECT_TRUE(window->isVisible()) << "step " << i;
             EXPECT_TRUE(toolOpen) << "step " << i;
-            EXPECT_TRUE(h.form->state.gl.ToolActive) << "step " << i;
+            EXPECT_TRUE(h.form->Core().State().gl.ToolActive) << "step " << i;
             break;
         case Act::OpenAnother:
             // The shown model is unsaved: it is let go without saving.
@@ -199,13 +199,13 @@ class SoftenWindowSteps : public SurfaceToolSteps {};
 TEST_P(SmoothWindowSteps, UndoesTheLastApplyOnceOnTheSameModel)
 {
     RunSteps(
-        *this, smooth, h.form->SmoothSurfaces1, GetParam(),
-        [this] { return RawValues(h.form->state.store); },
+        *this, smooth, Child<QAction>(*h.form, "SmoothSurfaces1"), GetParam(),
+        [this] { return RawValues(h.form->Core().State().store); },
         [this](bool on) {
             smooth->CheckBox2->setChecked(on);
             smooth->CheckBox3->setChecked(on);
         },
-        h.form->state.SmoothToolOpen);
+        h.form->Core().State().SmoothToolOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(SoftenWindowSteps, UndoesTheLastApplyOnceWhileShown)
 {
     RunSteps(
-        *this, soften, h.form->Soften1, GetParam(),
-        [this] { return GridNormals(h.form->state.store); },
+        *this, soften, Child<QAction>(*h.form, "Soften1"), GetParam(),
+        [this] { return GridNormals(h.form->Core().State().store); },
         [this](bool on) {
             for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
                                    soften->CheckBox4, soften->CheckBox5})
                 box->setChecked(on);
         },
-        h.form->state.SoftenToolOpen);
+        h.form->Core().State().SoftenToolOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,14 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
 {
-    h.form->SmoothSurfaces1->trigger();
+    Child<QAction>(*h.form, "SmoothSurfaces1")->trigger();
     ASSERT_TRUE(smooth->isVisible());
     EXPECT_EQ(smooth->windowTitle().toStdString(), "Smooth Surfaces");
     const std::vector<double> vertices = [this] {
         std::vector<double> v;
-        for (int32_t t = 0; t < CountTriangles(h.form->state.store); ++t) {
+        for (int32_t t = 0; t < CountTriangles(h.form->Core().State().store); ++t) {
             const TriangleVertices& c =
-                h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
+                h.form->Core().State().store.model.ModelVertices[static_cast<std::size_t>(t)];
             v.insert(v.end(), {c.X0, c.Z0, c.X1, c.Z1, c.X2, c.Z2});
         }
         return v;
@@ -299,17 +299,17 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
     std::vector<int> bar;
     QObject::connect(smooth->ProgressBar1, &QProgressBar::valueChanged,
                      [&bar](int value) { bar.push_back(value); });
-    h.form->state.ModelSaved = true;
+    h.form->Core().MarkModelSaved(true);
     smooth->CheckBox3->setChecked(true);
     smooth->CheckBox2->setChecked(true);
     smooth->Button2->click();
     EXPECT_EQ(bar, (std::vector<int>{25, 50, 100}));
     EXPECT_TRUE(smooth->SmoothApplied);
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     std::vector<double> rebuilt;
-    for (int32_t t = 0; t < CountTriangles(h.form->state.store); ++t) {
+    for (int32_t t = 0; t < CountTriangles(h.form->Core().State().store); ++t) {
         const TriangleVertices& c =
-            h.form->state.store.model.ModelVertices[static_cast<std::size_t>(t)];
+            h.form->Core().State().store.model.ModelVertices[static_cast<std::size_t>(t)];
         rebuilt.insert(rebuilt.end(), {c.X0, c.Z0, c.X1, c.Z1, c.X2, c.Z2});
     }
     EXPECT_FALSE(rebuilt == vertices) << "the model was not rebuilt from the smoothed values";
@@ -320,23 +320,23 @@ TEST_F(SurfaceTools, SmoothApplyMovesTheBarAndRebuildsTheModel)
     for (QCheckBox* box : {smooth->CheckBox1, smooth->CheckBox2, smooth->CheckBox3,
                            smooth->CheckBox4, smooth->CheckBox5})
         box->setChecked(false);
-    const std::vector<double> raw = RawValues(h.form->state.store);
+    const std::vector<double> raw = RawValues(h.form->Core().State().store);
     smooth->Button2->click();
     EXPECT_TRUE(bar.empty());
     EXPECT_EQ(smooth->ProgressBar1->value(), 100);
     EXPECT_EQ(Panel2(), " ");
-    EXPECT_TRUE(RawValues(h.form->state.store) == raw);
+    EXPECT_TRUE(RawValues(h.form->Core().State().store) == raw);
 }
 
 TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
 {
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     ASSERT_TRUE(soften->isVisible());
     EXPECT_EQ(soften->windowTitle().toStdString(), "Soften Surfaces");
-    const int32_t length = h.form->state.store.SoftenHistoryLength;
+    const int32_t length = h.form->Core().State().store.SoftenHistoryLength;
     soften->Button2->click(); // nothing ticked
     EXPECT_EQ(Panel2(), " Nothing To Apply");
-    EXPECT_EQ(h.form->state.store.SoftenHistoryLength, length);
+    EXPECT_EQ(h.form->Core().State().store.SoftenHistoryLength, length);
 
     std::vector<int> bar;
     QObject::connect(soften->ProgressBar1, &QProgressBar::valueChanged,
@@ -344,53 +344,54 @@ TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
     for (QCheckBox* box : {soften->CheckBox1, soften->CheckBox2, soften->CheckBox3,
                            soften->CheckBox4, soften->CheckBox5})
         box->setChecked(true);
-    h.form->state.ModelSaved = true;
+    h.form->Core().MarkModelSaved(true);
     soften->Button2->click();
     EXPECT_EQ(bar, (std::vector<int>{20, 40, 60, 80, 100}));
-    ASSERT_EQ(h.form->state.store.SoftenHistoryLength, length + 1);
-    const SoftenStep& row = h.form->state.store.SoftenHistory[static_cast<std::size_t>(length)];
+    ASSERT_EQ(h.form->Core().State().store.SoftenHistoryLength, length + 1);
+    const SoftenStep& row =
+        h.form->Core().State().store.SoftenHistory[static_cast<std::size_t>(length)];
     EXPECT_EQ(row.HorizontalLow, 1);
     EXPECT_EQ(row.VerticalLow, 1);
     EXPECT_EQ(row.HorizontalHigh, 1);
     EXPECT_EQ(row.VerticalHigh, 1);
     EXPECT_EQ(row.SubtractData, 1);
     EXPECT_TRUE(soften->SoftenApplied);
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(SurfaceTools, SoftenRefusesAFullHistoryWithItsText)
 {
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     soften->CheckBox1->setChecked(true);
-    h.form->state.store.SoftenHistoryLength = kSoftenHistoryRows;
-    for (SoftenStep& row : h.form->state.store.SoftenHistory)
+    h.form->Core().State().store.SoftenHistoryLength = kSoftenHistoryRows;
+    for (SoftenStep& row : h.form->Core().State().store.SoftenHistory)
         row = SoftenStep{1, -1, -1, -1, -1};
-    const std::vector<double> normals = Normals(h.form->state.store);
+    const std::vector<double> normals = Normals(h.form->Core().State().store);
     soften->Button2->click();
     ASSERT_FALSE(h.messages.entries.empty());
     EXPECT_EQ(h.messages.entries.front().text, kSoftenHistoryFullText);
     EXPECT_EQ(soften->ProgressBar1->value(), 0);
     EXPECT_FALSE(soften->SoftenApplied);
-    EXPECT_TRUE(Normals(h.form->state.store) == normals);
+    EXPECT_TRUE(Normals(h.form->Core().State().store) == normals);
 }
 
 TEST_F(SurfaceTools, ShineSliderActsAtOnceAndShowTakesTheMaterialValue)
 {
     EXPECT_EQ(soften->Label3->text().toStdString(), "Level");
-    h.form->Soften1->trigger();
+    Child<QAction>(*h.form, "Soften1")->trigger();
     EXPECT_EQ(soften->TrackBar1->value(), 24);
     EXPECT_EQ(soften->Label3->text().toStdString(), "24");
     soften->TrackBar1->setValue(64);
     EXPECT_EQ(soften->Label3->text().toStdString(), "64");
-    EXPECT_FLOAT_EQ(h.form->state.gl.MaterialShininess, 64.0f);
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.ColorSettings.Surface.Level, 0.2);
-    EXPECT_FLOAT_EQ(h.form->state.gl.MaterialSpecular[0], 0.2f);
+    EXPECT_FLOAT_EQ(h.form->Core().State().gl.MaterialShininess, 64.0f);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.ColorSettings.Surface.Level, 0.2);
+    EXPECT_FLOAT_EQ(h.form->Core().State().gl.MaterialSpecular[0], 0.2f);
     soften->Button1->click();
 
-    h.form->state.gl.MaterialShininess = 30.4f;
-    h.form->Soften1->trigger();
+    h.form->Core().State().gl.MaterialShininess = 30.4f;
+    Child<QAction>(*h.form, "Soften1")->trigger();
     EXPECT_EQ(soften->TrackBar1->value(), 30);
     EXPECT_EQ(soften->Label3->text().toStdString(), "30");
-    EXPECT_FLOAT_EQ(h.form->state.gl.MaterialShininess, 30.0f);
+    EXPECT_FLOAT_EQ(h.form->Core().State().gl.MaterialShininess, 30.0f);
 }

@@ -86,8 +86,8 @@ public:
         b.Start();
         ASSERT_TRUE(b.Show());
         b.dialogs.answers.push_back(b.CopyOfSampleScan());
-        b.form->OpenScan1->trigger();
-        ASSERT_TRUE(b.form->state.ModelLoaded);
+        Child<QAction>(*b.form, "OpenScan1")->trigger();
+        ASSERT_TRUE(b.form->Core().State().ModelLoaded);
     }
 
     // Saves `image` in the test's folder under `name` in the format `format` ("BMP", "JPEG").
@@ -102,7 +102,7 @@ public:
     void LoadTexture(const QString& file)
     {
         h.dialogs.answers.push_back(file);
-        h.form->LoadTexture1->trigger();
+        Child<QAction>(*h.form, "LoadTexture1")->trigger();
     }
 
     std::filesystem::path TexturePicturePath() const
@@ -132,13 +132,13 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     EXPECT_EQ(setup.title.toStdString(), "Load Texture");
     EXPECT_EQ(setup.filter.toStdString(), "bmp Texture (*.bmp);;jpg Texture (*.jpg)");
     EXPECT_EQ(setup.initialFolder.toStdString(), h.services.dataRoot + "scan/");
-    EXPECT_TRUE(h.form->ModelTextureLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_EQ(Panel1(), " Texture Loaded");
-    EXPECT_FALSE(h.form->NoTexture1->isChecked());
-    EXPECT_FALSE(h.form->HideTexture1->isChecked());
-    EXPECT_TRUE(h.form->Decal1->isChecked());
-    EXPECT_FALSE(h.form->Modulate1->isChecked());
-    const TextureHeader texture = h.form->state.store.texture;
+    EXPECT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "HideTexture1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*h.form, "Decal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "Modulate1")->isChecked());
+    const TextureHeader texture = h.form->Core().State().store.texture;
     EXPECT_EQ(texture.TextureWidth, 8);
     EXPECT_EQ(texture.TextureHeight, kSampleRows);
     EXPECT_DOUBLE_EQ(texture.TextureRadiusFactor, 8 / 6.283185307179586);
@@ -168,7 +168,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
         << h.Keep(frame, "textured");
     EXPECT_GT(ChannelDistance(untextured.pixel(centre), kBlue), 30)
         << h.Keep(untextured, "untextured");
-    const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
+    const TriangleTexCoords tc = h.form->Core().State().store.model.TexCoords[0];
     EXPECT_NE(tc.U0, kNothingValue);
     EXPECT_LE(tc.U2, 8.0 / kBufferSide);
 }
@@ -187,14 +187,14 @@ class LoadTextureRuleTest : public TexturedBuilder,
 TEST_P(LoadTextureRuleTest, TakesOnlyExactExtensionsOnFullScans)
 {
     const LoadCase c = GetParam();
-    h.form->state.store.header.ScanType = c.scanType;
+    h.form->Core().State().store.header.ScanType = c.scanType;
     if (c.file == nullptr)
-        h.form->LoadTexture1->trigger();
+        Child<QAction>(*h.form, "LoadTexture1")->trigger();
     else
         LoadTexture(Write(Picture(4, 4, kRed), c.file, c.format));
 
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_EQ(h.form->ModelTextureLoaded, c.loads);
+    EXPECT_EQ(h.form->Core().State().ModelTextureLoaded, c.loads);
     EXPECT_EQ(std::filesystem::exists(TexturePicturePath()), c.loads);
     EXPECT_EQ(Panel1() == " Texture Loaded", c.loads) << Panel1();
 }
@@ -229,20 +229,20 @@ TEST_F(TexturedBuilder, PicturesThatCannotBeTakenAreRefused)
         EXPECT_EQ(entry.text, "Texture Loading Failed");
         EXPECT_EQ(entry.icon, MessageIcon::Error);
     }
-    EXPECT_FALSE(h.form->ModelTextureLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_FALSE(std::filesystem::exists(TexturePicturePath()));
-    EXPECT_EQ(h.form->state.store.texture.TextureWidth, 0);
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureWidth, 0);
 }
 
 TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
 {
     constexpr int kWidth = 36;
     LoadTexture(Write(PositionPicture(kWidth, kSampleRows), "position.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
-    h.form->Settings1->trigger();
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
+    Child<QAction>(*h.form, "Settings1")->trigger();
     ASSERT_TRUE(h.texture->isVisible());
-    EXPECT_TRUE(h.form->state.TextureToolOpen);
-    EXPECT_TRUE(h.form->state.gl.ToolActive);
+    EXPECT_TRUE(h.form->Core().State().TextureToolOpen);
+    EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Adjust Texture");
     EXPECT_EQ(h.texture->size(), QSize(242, 224));
     EXPECT_EQ(h.texture->TrackBar2->minimum(), -kSampleRows);
@@ -253,7 +253,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->TrackBar1->setValue(90);
     h.texture->TrackBar2->setValue(-12);
     EXPECT_EQ(h.texture->Label4->text().toStdString(), "-12");
-    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -12);
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureVerticalOffset, -12);
     h.panel1Texts.clear();
     h.texture->Button2->click();
 
@@ -262,7 +262,7 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
         " Reloading Texture", " Texture Vertical Flip", " Texture Horizontal Flip",
         " Adjusting Radial Texture Position on Model", " Texture Adjustment Completed"};
     EXPECT_EQ(h.panel1Texts, expected);
-    EXPECT_EQ(h.form->state.store.texture.TextureShift, 9); // 36 x 90 / 360
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureShift, 9); // 36 x 90 / 360
     // "data/tp" holds the picture upside down: its row y is picture row 159 - y. Both flips turn
     // it half round, then pixel x takes column x + 9 of that, cycling over 35 columns.
     const auto shifted = [](int x) { return x + 9 < kWidth - 1 ? x + 9 : x + 9 - (kWidth - 1); };
@@ -282,23 +282,23 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
     h.texture->Button1->click();
     EXPECT_FALSE(h.texture->isVisible());
     EXPECT_EQ(h.texture->windowTitle().toStdString(), "Exiting Edit Mode...");
-    EXPECT_FALSE(h.form->state.TextureToolOpen);
-    EXPECT_FALSE(h.form->state.gl.ToolActive);
+    EXPECT_FALSE(h.form->Core().State().TextureToolOpen);
+    EXPECT_FALSE(h.form->Core().State().gl.ToolActive);
 }
 
 // Also a rebuild made while the texture is hidden: shown again, it fits the new shape.
 TEST_F(TexturedBuilder, RebuildsKeepTheTextureOnTheModel)
 {
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
 
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "texture hidden during the rebuild" : "texture shown");
-        h.form->NoTexture1->setChecked(hidden);
+        h.form->HideTextureClick(hidden);
         h.form->RebuildAfterSmoothing();
-        h.form->NoTexture1->setChecked(false);
+        h.form->HideTextureClick(false);
 
-        const TriangleTexCoords tc = h.form->state.store.model.TexCoords[0];
+        const TriangleTexCoords tc = h.form->Core().State().store.model.TexCoords[0];
         EXPECT_NE(tc.U0, kNothingValue);
         EXPECT_NE(tc.V0, kNothingValue);
         const QImage frame = h.Frame();
@@ -318,7 +318,7 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     QImage picture = Picture(8, kSampleRows, kBlue);
     picture.setPixel(0, kSampleRows - 1, qRgb(kRed[0], kRed[1], kRed[2]));
     t.LoadTexture(t.Write(picture, "marked.bmp"));
-    h.form->Settings1->trigger();
+    Child<QAction>(*h.form, "Settings1")->trigger();
     h.texture->CheckBox1->setChecked(true);
     h.texture->CheckBox2->setChecked(true);
     h.texture->TrackBar1->setValue(45);
@@ -327,16 +327,16 @@ std::filesystem::path SaveTexturedModel(TexturedBuilder& t)
     h.texture->Button1->click();
     const std::filesystem::path kmf = h.temp.Path() / "textured.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->SaveModel1->trigger();
-    EXPECT_TRUE(h.form->state.ModelSaved);
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
+    EXPECT_TRUE(h.form->Core().ModelSaved());
     return kmf;
 }
 
 std::vector<Rgb> TextureRegion(const TgtMainForm& form)
 {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < form.state.store.texture.TextureHeight; ++y)
-        for (int x = 0; x < form.state.store.texture.TextureWidth; ++x)
+    for (int y = 0; y < form.Core().State().store.texture.TextureHeight; ++y)
+        for (int x = 0; x < form.Core().State().store.texture.TextureWidth; ++x)
             pixels.push_back(BufferPixel(form.Texture().TextureBuffer4, x, y));
     return pixels;
 }
@@ -353,20 +353,20 @@ TEST_F(TexturedBuilder, TexturedModelFileReopensWithItsTextureAndNoAdjustment)
 
     h.texture->CheckBox1->setChecked(true);
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->OpenModel1->trigger();
+    Child<QAction>(*h.form, "OpenModel1")->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_TRUE(h.form->state.ModelFromKmf);
-    EXPECT_TRUE(h.form->ModelTextureLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelFromKmf);
+    EXPECT_TRUE(h.form->Core().State().ModelTextureLoaded);
     EXPECT_EQ(TextureRegion(*h.form), saved);
-    EXPECT_EQ(h.form->state.store.header.CameraAngle, 0);
+    EXPECT_EQ(h.form->Core().State().store.header.CameraAngle, 0);
     EXPECT_EQ(h.texture->TrackBar1->value(), 0);
     EXPECT_EQ(h.texture->Label2->text().toStdString(), "0 Deg");
     EXPECT_FALSE(h.texture->CheckBox1->isChecked());
     EXPECT_FALSE(h.texture->CheckBox2->isChecked());
-    EXPECT_EQ(h.form->state.store.texture.TextureVerticalOffset, -20);
-    EXPECT_TRUE(h.form->Decal1->isChecked());
-    EXPECT_FALSE(h.form->NoTexture1->isChecked());
+    EXPECT_EQ(h.form->Core().State().store.texture.TextureVerticalOffset, -20);
+    EXPECT_TRUE(Child<QAction>(*h.form, "Decal1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
     const QImage frame = h.Frame();
     EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
               kTexelTolerance)
@@ -384,15 +384,15 @@ TEST_F(TexturedBuilder, ModelFileOpensWholeWhenTheViewPaintsBetweenItsSteps)
                          [this, &paints](int panel, const QString&) {
                              if (panel != 1)
                                  return;
-                             (void)h.form->Panel1->grabFramebuffer();
+                             (void)Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
                              ++paints;
                          });
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->OpenModel1->trigger();
+    Child<QAction>(*h.form, "OpenModel1")->trigger();
     QObject::disconnect(painter);
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_GT(paints, 3);
     const QImage frame = h.Frame();
     EXPECT_LE(ChannelDistance(frame.pixel(frame.width() / 2, frame.height() / 2), kBlue),
@@ -412,8 +412,8 @@ TEST_F(TexturedBuilder, NegativeOffsetSurvivesWhenTheWindowWasNeverShown)
     ASSERT_TRUE(second.Show());
 
     ASSERT_TRUE(second.messages.entries.empty()) << second.messages.entries.front().text;
-    EXPECT_TRUE(second.form->ModelTextureLoaded);
-    EXPECT_EQ(second.form->state.store.texture.TextureVerticalOffset, -20);
+    EXPECT_TRUE(second.form->Core().State().ModelTextureLoaded);
+    EXPECT_EQ(second.form->Core().State().store.texture.TextureVerticalOffset, -20);
     EXPECT_EQ(second.texture->TrackBar2->value(), -20);
     EXPECT_EQ(TextureRegion(*second.form), saved);
     const QImage frame = second.Frame();
@@ -436,13 +436,13 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
 {
     const ExportCase c = GetParam();
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     if (c.hidden)
-        h.form->NoTexture1->trigger();
+        Child<QAction>(*h.form, "NoTexture1")->trigger();
     const std::filesystem::path target = h.temp.Path() / c.file;
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
 
-    h.form->ExportModel1->trigger();
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
 
     ASSERT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     EXPECT_TRUE(std::filesystem::exists(target));
@@ -463,14 +463,14 @@ TEST_P(ExportTextureTest, WritesTheUprightBufferBesideTexturedFormats)
 TEST_F(TexturedBuilder, ExportWhoseTexturePictureCannotBeWrittenSaysWhy)
 {
     LoadTexture(Write(Picture(8, kSampleRows, kBlue), "blue.bmp"));
-    ASSERT_TRUE(h.form->ModelTextureLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     const std::filesystem::path target = h.temp.Path() / "missing" / "cup.obj";
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
-    h.form->ExportModel1->trigger();
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
 
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "Export Failed");
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     EXPECT_FALSE(std::filesystem::exists(target));
     // The box's text is fixed; the reason, naming the picture, is in the status bar.
     const std::string panel = h.form->PanelText(2).toStdString();
@@ -517,13 +517,13 @@ TEST_P(EnvironmentMapTest, LoadsOnlyExactExtensionsIntoTheFifthSlot)
         ASSERT_EQ(h.messages.entries.size(), 1u);
         EXPECT_EQ(h.messages.entries[0].text, c.box);
     }
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     const bool mapped =
         glIsEnabled(GL_TEXTURE_GEN_S) == GL_TRUE && glIsEnabled(GL_TEXTURE_GEN_T) == GL_TRUE;
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     EXPECT_EQ(mapped, c.mapped);
     // The model texture is a slot of its own.
-    EXPECT_FALSE(h.form->ModelTextureLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelTextureLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EnvironmentMapTest,
@@ -543,16 +543,16 @@ TEST_F(TexturedBuilder, MaterialButtonTurnsTheMaterialBlack)
 
     h.shader->Button1->click();
 
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     GLfloat specular[4] = {1, 1, 1, 1};
     GLfloat backDiffuse[4] = {1, 1, 1, 1};
     glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glGetMaterialfv(GL_BACK, GL_DIFFUSE, backDiffuse);
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(specular[i], 0.0f) << i;
         EXPECT_EQ(backDiffuse[i], 0.0f) << i;
     }
     const std::array<float, 4> black = {0, 0, 0, 0};
-    EXPECT_EQ(h.form->state.gl.MaterialAmbient, black);
+    EXPECT_EQ(h.form->Core().State().gl.MaterialAmbient, black);
 }

@@ -46,31 +46,28 @@ const ReplacingCommand kCommands[] = {
     {"OpenScan",
      [](BuilderHarness& h, const QString& file) {
          h.dialogs.answers.push_back(file);
-         h.form->OpenScan1->trigger();
+         Child<QAction>(*h.form, "OpenScan1")->trigger();
      },
      false, false},
     {"OpenModel",
      [](BuilderHarness& h, const QString& file) {
          h.dialogs.answers.push_back(file);
-         h.form->OpenModel1->trigger();
+         Child<QAction>(*h.form, "OpenModel1")->trigger();
      },
      true, false},
     {"CommandLineScan",
      [](BuilderHarness& h, const QString& file) {
-         h.form->ScanFileName = file;
-         h.form->CommandLineScan = true;
-         h.form->OpenCommandLineFile();
+         h.form->OpenCommandLineFile(CommandLineFile::Scan, file);
      },
      false, false},
     {"CommandLineModel",
      [](BuilderHarness& h, const QString& file) {
-         h.form->ModelFileName = file;
-         h.form->CommandLineModel = true;
-         h.form->OpenCommandLineFile();
+         h.form->OpenCommandLineFile(CommandLineFile::Model, file);
      },
      true, false},
-    {"CloseModel", [](BuilderHarness& h, const QString&) { h.form->CloseModel1->trigger(); }, false,
-     true},
+    {"CloseModel",
+     [](BuilderHarness& h, const QString&) { Child<QAction>(*h.form, "CloseModel1")->trigger(); },
+     false, true},
 };
 
 struct AnswerCase {
@@ -103,15 +100,15 @@ TEST_P(UnsavedModelPromptTest, AsksBeforeTheModelGoes)
     ASSERT_TRUE(h.Show());
     // A model file to open, then the model shown unsaved, as every build leaves it.
     h.dialogs.answers.push_back(h.CopyOfSampleScan("first.rsd"));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     const std::filesystem::path kmf = h.temp.Path() / "other.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    h.form->SaveModel1->trigger();
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
     ASSERT_TRUE(std::filesystem::exists(kmf));
     h.dialogs.answers.push_back(h.CopyOfSampleScan("shown.rsd"));
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
-    ASSERT_FALSE(h.form->state.ModelSaved);
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
+    ASSERT_FALSE(h.form->Core().ModelSaved());
     const QString shownTitle = h.form->windowTitle();
     ASSERT_EQ(shownTitle.toStdString(), "Harbelt Pelmora 3D Builder  shown.rsd");
 
@@ -129,21 +126,21 @@ TEST_P(UnsavedModelPromptTest, AsksBeforeTheModelGoes)
     EXPECT_EQ(h.messages.entries[0].text, "Save Model?");
     EXPECT_TRUE(h.messages.entries[0].question);
     EXPECT_EQ(std::filesystem::exists(savedAs), answer.saves);
-    EXPECT_EQ(h.form->state.ModelSaved, answer.saves);
+    EXPECT_EQ(h.form->Core().ModelSaved(), answer.saves);
     if (answer.saves) {
         // The save dialog alone: the command itself stops.
         ASSERT_EQ(h.dialogs.setups.size(), 1u);
         EXPECT_EQ(h.dialogs.setups[0].title, "Save Model");
     }
     if (!answer.goesAhead) {
-        EXPECT_TRUE(h.form->state.ModelLoaded);
+        EXPECT_TRUE(h.form->Core().State().ModelLoaded);
         EXPECT_EQ(h.form->windowTitle(), shownTitle);
         if (!answer.saves) {
             EXPECT_TRUE(h.dialogs.setups.empty());
         }
         return;
     }
-    EXPECT_EQ(h.form->state.ModelLoaded, !command.closes);
+    EXPECT_EQ(h.form->Core().State().ModelLoaded, !command.closes);
     EXPECT_EQ(h.form->windowTitle().toStdString(), command.closes ? "Harbelt Pelmora 3D Builder"
                                                    : command.opensModelFile
                                                        ? "Harbelt Pelmora 3D Builder  other.kmf"
@@ -161,14 +158,14 @@ TEST(UnsavedModelPrompt, SavedModelGoesWithoutAQuestion)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan("first.rsd"));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "m.kmf").string()));
-    h.form->SaveModel1->trigger();
-    ASSERT_TRUE(h.form->state.ModelSaved);
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
+    ASSERT_TRUE(h.form->Core().ModelSaved());
     h.messages.entries.clear();
     h.dialogs.answers.push_back(h.CopyOfSampleScan("second.rsd"));
-    h.form->OpenScan1->trigger();
-    EXPECT_TRUE(h.form->state.ModelLoaded);
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  second.rsd");
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
@@ -185,8 +182,8 @@ TEST(UnsavedModelPrompt, ATerminationRequestEndsWithoutAQuestionAfterTheSaveInPr
     ASSERT_TRUE(h.OpenSampleScan());
     const std::filesystem::path reference = h.temp.Path() / "reference.kmf";
     h.dialogs.answers.push_back(QString::fromStdString(reference.string()));
-    h.form->SaveModel1->trigger();
-    ASSERT_TRUE(h.form->state.ModelSaved);
+    Child<QAction>(*h.form, "SaveModel1")->trigger();
+    ASSERT_TRUE(h.form->Core().ModelSaved());
 
     // The request comes as the save starts, from the menu inside the message loop, with an edit
     // nobody saved after it.
@@ -202,8 +199,8 @@ TEST(UnsavedModelPrompt, ATerminationRequestEndsWithoutAQuestionAfterTheSaveInPr
     h.messages.entries.clear();
     QTimer::singleShot(0, [&h] {
         ASSERT_EQ(::raise(SIGTERM), 0);
-        h.form->SaveModel1->trigger();
-        h.form->state.ModelSaved = false;
+        Child<QAction>(*h.form, "SaveModel1")->trigger();
+        h.form->Core().MarkModelEdited();
     });
     ASSERT_TRUE(RunMessageLoopUntil([&terminated] { return terminated == 1; }));
 
@@ -228,13 +225,14 @@ public:
     void SetUp() override
     {
         h.Start();
-        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->state, *h.form, h.form.get());
-        distance = new TdmDistanceMeasurementForm(h.form->state, *h.form, h.messages, h.form.get());
-        soften = new TsmsSoftenModelSurfacesForm(h.form->state, *h.form, h.form.get());
-        BuilderState& state = h.form->state;
+        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
+        distance = new TdmDistanceMeasurementForm(h.form->Core().State(), *h.form, h.messages,
+                                                  h.form.get());
+        soften = new TsmsSoftenModelSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
+        TgtMainForm& form = *h.form;
         colors = new TgtColorSettingsForm(
             BuilderColorWindowSetup(
-                state.store, h.messages, [] {}, [&state] { state.ModelSaved = false; }),
+                form.Core().State().store, h.messages, [] {}, [&form] { form.MarkModelEdited(); }),
             h.form.get());
         BuilderWindows windows = h.Windows();
         windows.deleteSurfaces = deleteSurfaces;
@@ -251,15 +249,15 @@ public:
         const std::filesystem::path kmf =
             h.temp.Path() / ("saved" + std::to_string(saves++) + ".kmf");
         h.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-        h.form->SaveModel1->trigger();
-        ASSERT_TRUE(h.form->state.ModelSaved);
+        Child<QAction>(*h.form, "SaveModel1")->trigger();
+        ASSERT_TRUE(h.form->Core().ModelSaved());
     }
 
     // One brush stroke over the middle of the model, as the view makes it.
     void Stroke()
     {
-        const int x = h.form->Panel1->width() / 2;
-        const int y = h.form->Panel1->height() / 2;
+        const int x = Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2;
+        const int y = Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2;
         h.form->View().EditMode = true;
         h.form->View().Panel1MouseDown(Qt::LeftButton, x, y);
         h.form->View().PickAt(x, y);
@@ -268,7 +266,7 @@ public:
 
     int HiddenTriangles() const
     {
-        const ResourceStore& store = h.form->state.store;
+        const ResourceStore& store = h.form->Core().State().store;
         const int32_t count = CountTriangles(store);
         int hidden = 0;
         for (int32_t t = 0; t < count; ++t)
@@ -284,8 +282,8 @@ public:
         const QString file = QString::fromStdString((h.temp.Path() / "blue.bmp").string());
         ASSERT_TRUE(picture.save(file, "BMP"));
         h.dialogs.answers.push_back(file);
-        h.form->LoadTexture1->trigger();
-        ASSERT_TRUE(h.form->ModelTextureLoaded);
+        Child<QAction>(*h.form, "LoadTexture1")->trigger();
+        ASSERT_TRUE(h.form->Core().State().ModelTextureLoaded);
     }
 
     BuilderHarness h;
@@ -313,7 +311,7 @@ void PrintTo(const EditCase& c, std::ostream* os)
 void Nothing(ModelEdits&) {}
 
 const EditCase kEdits[] = {
-    {"DeleteStroke", [](ModelEdits& t) { t.h.form->DeleteSurfaces1->trigger(); },
+    {"DeleteStroke", [](ModelEdits& t) { Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger(); },
      [](ModelEdits& t) {
          t.Stroke();
          ASSERT_GT(t.HiddenTriangles(), 0);
@@ -321,7 +319,7 @@ const EditCase kEdits[] = {
      true},
     {"DeleteUndo",
      [](ModelEdits& t) {
-         t.h.form->DeleteSurfaces1->trigger();
+         Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger();
          t.Stroke();
      },
      [](ModelEdits& t) {
@@ -331,16 +329,16 @@ const EditCase kEdits[] = {
      true},
     {"DeleteWindowClosedAfterASaveWithStrokes",
      [](ModelEdits& t) {
-         t.h.form->DeleteSurfaces1->trigger();
+         Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger();
          t.Stroke();
      },
      [](ModelEdits& t) { t.deleteSurfaces->Button1->click(); }, true},
     {"RebuildBrushRestores",
      [](ModelEdits& t) {
-         t.h.form->DeleteSurfaces1->trigger();
+         Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger();
          t.Stroke();
          t.deleteSurfaces->Button1->click();
-         t.h.form->DeleteSurfaces1->trigger();
+         Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger();
          t.deleteSurfaces->CheckBox1->setChecked(true);
      },
      [](ModelEdits& t) {
@@ -350,44 +348,45 @@ const EditCase kEdits[] = {
      },
      true},
     {"DeleteWindowClosedWithoutStrokes",
-     [](ModelEdits& t) { t.h.form->DeleteSurfaces1->trigger(); },
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "DeleteSurfaces1")->trigger(); },
      [](ModelEdits& t) { t.deleteSurfaces->Button1->click(); }, false},
-    {"DistanceUnit", [](ModelEdits& t) { t.h.form->Distance1->trigger(); },
+    {"DistanceUnit", [](ModelEdits& t) { Child<QAction>(*t.h.form, "Distance1")->trigger(); },
      [](ModelEdits& t) {
          t.distance->ComboBox1->setCurrentIndex(1);
          emit t.distance->ComboBox1->activated(1);
      },
      true},
-    {"DistanceUnitUnchanged", [](ModelEdits& t) { t.h.form->Distance1->trigger(); },
+    {"DistanceUnitUnchanged",
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "Distance1")->trigger(); },
      [](ModelEdits& t) {
          t.distance->ComboBox1->setCurrentIndex(0);
          emit t.distance->ComboBox1->activated(0);
      },
      false},
-    {"DistanceScale", [](ModelEdits& t) { t.h.form->Distance1->trigger(); },
+    {"DistanceScale", [](ModelEdits& t) { Child<QAction>(*t.h.form, "Distance1")->trigger(); },
      [](ModelEdits& t) {
          t.distance->Edit1->setText("2.5");
          t.distance->Button2->click();
      },
      true},
-    {"SurfaceColour", [](ModelEdits& t) { t.h.form->Color1->trigger(); },
+    {"SurfaceColour", [](ModelEdits& t) { Child<QAction>(*t.h.form, "Color1")->trigger(); },
      [](ModelEdits& t) {
          t.colors->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Surface);
          emit t.colors->ComboBox1->activated(TgtColorSettingsForm::Surface);
          t.colors->TrackBar1->setValue(t.colors->TrackBar1->value() == 200 ? 100 : 200);
      },
      true},
-    {"PointsColour", [](ModelEdits& t) { t.h.form->Color1->trigger(); },
+    {"PointsColour", [](ModelEdits& t) { Child<QAction>(*t.h.form, "Color1")->trigger(); },
      [](ModelEdits& t) {
          t.colors->ComboBox1->setCurrentIndex(TgtColorSettingsForm::Points);
          emit t.colors->ComboBox1->activated(TgtColorSettingsForm::Points);
          t.colors->TrackBar1->setValue(t.colors->TrackBar1->value() == 200 ? 100 : 200);
      },
      false},
-    {"Gloss", Nothing, [](ModelEdits& t) { t.h.form->Gloss1->trigger(); }, true},
+    {"Gloss", Nothing, [](ModelEdits& t) { Child<QAction>(*t.h.form, "Gloss1")->trigger(); }, true},
     {"SoftenUndo",
      [](ModelEdits& t) {
-         t.h.form->Soften1->trigger();
+         Child<QAction>(*t.h.form, "Soften1")->trigger();
          t.soften->CheckBox1->setChecked(true);
          t.soften->Button2->click();
      },
@@ -396,7 +395,7 @@ const EditCase kEdits[] = {
     {"AdjustTexture",
      [](ModelEdits& t) {
          t.LoadTexture();
-         t.h.form->Settings1->trigger();
+         Child<QAction>(*t.h.form, "Settings1")->trigger();
      },
      [](ModelEdits& t) {
          t.h.texture->TrackBar1->setValue(45);
@@ -406,17 +405,17 @@ const EditCase kEdits[] = {
     {"TextureOffset",
      [](ModelEdits& t) {
          t.LoadTexture();
-         t.h.form->Settings1->trigger();
+         Child<QAction>(*t.h.form, "Settings1")->trigger();
      },
      [](ModelEdits& t) { t.h.texture->TrackBar2->setValue(-20); }, true},
     {"HideTexture", [](ModelEdits& t) { t.LoadTexture(); },
-     [](ModelEdits& t) { t.h.form->NoTexture1->trigger(); }, true},
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "NoTexture1")->trigger(); }, true},
     {"Modulate", [](ModelEdits& t) { t.LoadTexture(); },
-     [](ModelEdits& t) { t.h.form->Modulate1->trigger(); }, true},
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "Modulate1")->trigger(); }, true},
     {"DecalAgain", [](ModelEdits& t) { t.LoadTexture(); },
-     [](ModelEdits& t) { t.h.form->Decal1->trigger(); }, false},
-    {"HideTextureWithoutTexture", Nothing, [](ModelEdits& t) { t.h.form->NoTexture1->trigger(); },
-     false},
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "Decal1")->trigger(); }, false},
+    {"HideTextureWithoutTexture", Nothing,
+     [](ModelEdits& t) { Child<QAction>(*t.h.form, "NoTexture1")->trigger(); }, false},
 };
 
 class ModelEditTest : public ModelEdits, public ::testing::WithParamInterface<EditCase> {};
@@ -429,10 +428,10 @@ TEST_P(ModelEditTest, ExitAsksToSaveOnlyWhenTheFileWouldChange)
     c.edit(*this);
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(h.form->state.ModelSaved, !c.changesTheFile);
+    EXPECT_EQ(h.form->Core().ModelSaved(), !c.changesTheFile);
     h.messages.entries.clear();
     h.messages.answers.push_back(MessageAnswer::Cancel);
-    h.form->Exit1->trigger();
+    Child<QAction>(*h.form, "Exit1")->trigger();
     ASSERT_FALSE(h.messages.entries.empty());
     EXPECT_EQ(h.messages.entries[0].text,
               c.changesTheFile ? "Save Model?" : " Close Harbelt Pelmora 3D Builder?");

@@ -33,11 +33,12 @@ public:
     // prepares the file does so first.
     void CreateWindows()
     {
-        renderSettings = new TmrsModelRenderSettingsForm(h.form->state, h.form.get());
-        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->state, *h.form, h.form.get());
-        modelMetrics = new TmmModelMetricsForm(h.form->state, *h.form, h.form.get());
-        cutThrough = new TctvCutThroughViewForm(h.form->state, *h.form, h.form.get());
-        distance = new TdmDistanceMeasurementForm(h.form->state, *h.form, h.messages, h.form.get());
+        renderSettings = new TmrsModelRenderSettingsForm(h.form->Core().State(), h.form.get());
+        deleteSurfaces = new TdsDeleteSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
+        modelMetrics = new TmmModelMetricsForm(h.form->Core().State(), *h.form, h.form.get());
+        cutThrough = new TctvCutThroughViewForm(h.form->Core().State(), *h.form, h.form.get());
+        distance = new TdmDistanceMeasurementForm(h.form->Core().State(), *h.form, h.messages,
+                                                  h.form.get());
         BuilderWindows windows;
         windows.displayPreferences = h.dp.get();
         windows.progress = h.progress.get();
@@ -54,8 +55,8 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->state.ModelLoaded);
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
+        ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 
     std::filesystem::path DistanceFile() const

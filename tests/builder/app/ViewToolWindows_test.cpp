@@ -56,7 +56,7 @@ TEST_P(ModelMetricsShow, ShowsTheHeaderCountsAndScaledBoxSizes)
           modelMetrics->Label22, modelMetrics->Label24, modelMetrics->Label26})
         EXPECT_EQ(label->text().toStdString(), "NA");
 
-    ResourceStore& store = h.form->state.store;
+    ResourceStore& store = h.form->Core().State().store;
     store.header.ScanType = 2;
     store.header.ImageWidth = 640;
     store.header.ImageHeight = 480;
@@ -70,9 +70,9 @@ TEST_P(ModelMetricsShow, ShowsTheHeaderCountsAndScaledBoxSizes)
     SetModelTriangles(store, {MakeFixtureTriangle({-50, 100, -20}, {70, 100, 30}, {0, 300, 0}),
                               MakeFixtureTriangle({0, 150, 0}, {10, 160, 0}, {0, 170, 10}, false),
                               MakeFixtureTriangle({5, 200, 5}, {15, 210, 5}, {5, 220, 15})});
-    CenterModel(store, h.form->state.measures);
-    h.form->state.ModelLoaded = true;
-    h.form->ModelMetrics1->trigger();
+    CenterModel(store, h.form->Core().State().measures);
+    h.form->Core().State().ModelLoaded = true;
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     ASSERT_TRUE(modelMetrics->isVisible());
 
     EXPECT_EQ(modelMetrics->Label2->text().toStdString(), "2");
@@ -103,25 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewTools, ModelMetricsKeepsValuesOfTheShowAndItsBoxSwitch)
 {
-    h.form->state.store.header.ScanType = 3;
-    h.form->state.ModelLoaded = true;
-    h.form->ModelMetrics1->trigger();
+    h.form->Core().State().store.header.ScanType = 3;
+    h.form->Core().State().ModelLoaded = true;
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     ASSERT_TRUE(modelMetrics->isVisible());
     // Only a circumference scan names its type.
     EXPECT_EQ(modelMetrics->Label2->text().toStdString(), "3");
     EXPECT_EQ(modelMetrics->Label16->text().toStdString(), "NA");
     // Later changes show at the next opening only.
-    h.form->state.store.header.CameraAngle = 45;
+    h.form->Core().State().store.header.CameraAngle = 45;
     EXPECT_EQ(modelMetrics->Label8->text().toStdString(), "0 Deg");
 
     modelMetrics->CheckBox1->setChecked(true);
-    EXPECT_TRUE(h.form->state.ModelMetricsBoundingBox);
+    EXPECT_TRUE(h.form->Core().State().ModelMetricsBoundingBox);
     modelMetrics->Button1->click();
     EXPECT_FALSE(modelMetrics->isVisible());
     EXPECT_FALSE(modelMetrics->CheckBox1->isChecked());
-    EXPECT_FALSE(h.form->state.ModelMetricsBoundingBox);
+    EXPECT_FALSE(h.form->Core().State().ModelMetricsBoundingBox);
 
-    h.form->ModelMetrics1->trigger();
+    Child<QAction>(*h.form, "ModelMetrics1")->trigger();
     EXPECT_EQ(modelMetrics->Label8->text().toStdString(), "45 Deg");
 }
 
@@ -139,23 +139,23 @@ TEST_P(CutThroughSlider, MovesTheNearPlaneThroughTheModel)
     const CutCase c = GetParam();
     EXPECT_EQ(cutThrough->TrackBar1->value(), 0);
     EXPECT_EQ(cutThrough->Label1->text().toStdString(), "Level");
-    h.form->state.store.header.RowCount = c.rows;
-    h.form->state.ModelLoaded = true;
-    h.form->CutThroughView1->trigger();
+    h.form->Core().State().store.header.RowCount = c.rows;
+    h.form->Core().State().ModelLoaded = true;
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     ASSERT_TRUE(cutThrough->isVisible());
     EXPECT_EQ(cutThrough->TrackBar1->minimum(), 0);
     EXPECT_EQ(cutThrough->TrackBar1->maximum(), c.maximum);
 
     cutThrough->TrackBar1->setValue(c.position);
     EXPECT_EQ(cutThrough->Label1->text().toStdString(), std::to_string(c.position));
-    EXPECT_EQ(h.form->state.gl.box.OrthoNear, c.nearPlane);
-    EXPECT_EQ(h.form->state.gl.box.OrthoFar, c.farPlane);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, c.nearPlane);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, c.farPlane);
 
     cutThrough->Button2->click();
     EXPECT_EQ(cutThrough->TrackBar1->value(), 0);
     EXPECT_EQ(cutThrough->Label1->text().toStdString(), "0");
-    EXPECT_EQ(h.form->state.gl.box.OrthoNear, -c.rows);
-    EXPECT_EQ(h.form->state.gl.box.OrthoFar, c.rows);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, -c.rows);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CutThroughSlider,
@@ -166,26 +166,26 @@ INSTANTIATE_TEST_SUITE_P(Table, CutThroughSlider,
 
 TEST_F(ViewTools, CutThroughKeepsItsCutWhileHiddenAndResetViewRestoresTheDepth)
 {
-    h.form->state.store.header.RowCount = 480;
-    h.form->state.ModelLoaded = true;
-    h.form->CutThroughView1->trigger();
+    h.form->Core().State().store.header.RowCount = 480;
+    h.form->Core().State().ModelLoaded = true;
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     cutThrough->TrackBar1->setValue(900);
     cutThrough->Button1->click();
     EXPECT_FALSE(cutThrough->isVisible());
-    EXPECT_EQ(h.form->state.gl.box.OrthoNear, 420);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, 420);
 
     // A smaller model: the slider's end moves in, and the position with it, which cuts at once.
-    h.form->state.store.header.RowCount = 160;
-    h.form->CutThroughView1->trigger();
+    h.form->Core().State().store.header.RowCount = 160;
+    Child<QAction>(*h.form, "CutThroughView1")->trigger();
     EXPECT_EQ(cutThrough->TrackBar1->maximum(), 319);
     EXPECT_EQ(cutThrough->TrackBar1->value(), 319);
-    EXPECT_EQ(h.form->state.gl.box.OrthoNear, 159);
-    EXPECT_EQ(h.form->state.gl.box.OrthoFar, 160);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, 159);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, 160);
 
-    h.form->Reset1->trigger();
-    const int width = h.form->Panel1->width();
-    EXPECT_EQ(h.form->state.gl.box.OrthoNear, -width);
-    EXPECT_EQ(h.form->state.gl.box.OrthoFar, width);
+    Child<QAction>(*h.form, "Reset1")->trigger();
+    const int width = Child<QOpenGLWidget>(*h.form, "Panel1")->width();
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoNear, -width);
+    EXPECT_EQ(h.form->Core().State().gl.box.OrthoFar, width);
     EXPECT_EQ(cutThrough->TrackBar1->value(), 319);
 }
 
@@ -200,12 +200,12 @@ TEST_F(ViewTools, RenderSettingsReachTheScene)
     }
     EXPECT_EQ(renderSettings->Label1->text().toStdString(), "1");
     EXPECT_EQ(renderSettings->Label2->text().toStdString(), "1");
-    EXPECT_TRUE(h.form->state.renderSettings.TexturableWire);
-    EXPECT_FALSE(h.form->state.renderSettings.SingleShade);
-    EXPECT_EQ(h.form->state.renderSettings.PointSize, 1);
-    EXPECT_EQ(h.form->state.renderSettings.WireWidth, 1);
+    EXPECT_TRUE(h.form->Core().State().renderSettings.TexturableWire);
+    EXPECT_FALSE(h.form->Core().State().renderSettings.SingleShade);
+    EXPECT_EQ(h.form->Core().State().renderSettings.PointSize, 1);
+    EXPECT_EQ(h.form->Core().State().renderSettings.WireWidth, 1);
 
-    h.form->Settings2->trigger();
+    Child<QAction>(*h.form, "Settings2")->trigger();
     ASSERT_TRUE(renderSettings->isVisible());
     renderSettings->CheckBox1->setChecked(false);
     renderSettings->CheckBox2->setChecked(true);
@@ -213,21 +213,21 @@ TEST_F(ViewTools, RenderSettingsReachTheScene)
     renderSettings->TrackBar2->setValue(25); // beyond the end: 20
     EXPECT_EQ(renderSettings->Label1->text().toStdString(), "7");
     EXPECT_EQ(renderSettings->Label2->text().toStdString(), "20");
-    EXPECT_FALSE(h.form->state.renderSettings.TexturableWire);
-    EXPECT_TRUE(h.form->state.renderSettings.SingleShade);
-    EXPECT_EQ(h.form->state.renderSettings.PointSize, 7);
-    EXPECT_EQ(h.form->state.renderSettings.WireWidth, 20);
+    EXPECT_FALSE(h.form->Core().State().renderSettings.TexturableWire);
+    EXPECT_TRUE(h.form->Core().State().renderSettings.SingleShade);
+    EXPECT_EQ(h.form->Core().State().renderSettings.PointSize, 7);
+    EXPECT_EQ(h.form->Core().State().renderSettings.WireWidth, 20);
 
     // The model scene takes the point size each frame.
-    h.form->state.LogoMode = false;
+    h.form->Core().State().LogoMode = false;
     h.Frame();
-    h.form->Panel1->makeCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
     GLfloat pointSize = 0;
     glGetFloatv(GL_POINT_SIZE, &pointSize);
-    h.form->Panel1->doneCurrent();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
     EXPECT_FLOAT_EQ(pointSize, 7.0f);
 
     renderSettings->Button1->click();
     EXPECT_FALSE(renderSettings->isVisible());
-    EXPECT_EQ(h.form->state.renderSettings.PointSize, 7);
+    EXPECT_EQ(h.form->Core().State().renderSettings.PointSize, 7);
 }

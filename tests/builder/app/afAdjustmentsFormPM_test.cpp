@@ -76,7 +76,7 @@ public:
         h.Start();
         ASSERT_TRUE(h.Show());
         // A child of the main window, which frees it.
-        adjust = new TafAdjustmentsForm(h.form->state, *h.form, h.form.get());
+        adjust = new TafAdjustmentsForm(h.form->Core().State(), *h.form, h.form.get());
         BuilderWindows windows;
         windows.displayPreferences = h.dp.get();
         windows.progress = h.progress.get();
@@ -89,13 +89,13 @@ public:
     void OpenScan()
     {
         h.dialogs.answers.push_back(h.CopyOfSampleScan("scan" + std::to_string(scans++) + ".rsd"));
-        h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->state.ModelLoaded);
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
+        ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 
     void ShowWindow()
     {
-        h.form->Adjustments1->trigger();
+        Child<QAction>(*h.form, "Adjustments1")->trigger();
         ASSERT_TRUE(adjust->isVisible());
     }
 
@@ -115,14 +115,14 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
 {
     const AdjustCase& c = GetParam();
     ShowWindow();
-    ASSERT_TRUE(h.form->state.AdjustToolOpen);
-    ASSERT_TRUE(h.form->state.gl.ToolActive);
-    const std::vector<double> built = ModelData(h.form->state.store);
+    ASSERT_TRUE(h.form->Core().State().AdjustToolOpen);
+    ASSERT_TRUE(h.form->Core().State().gl.ToolActive);
+    const std::vector<double> built = ModelData(h.form->Core().State().store);
     ASSERT_FALSE(built.empty());
     std::vector<std::vector<double>> after;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];
-        const std::vector<double> before = ModelData(h.form->state.store);
+        const std::vector<double> before = ModelData(h.form->Core().State().store);
         bool apply = true;
         switch (s.act) {
         case Act::ApplyAngle:
@@ -154,16 +154,16 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
             apply = false;
             adjust->Button1->click();
             EXPECT_FALSE(adjust->isVisible()) << "step " << i;
-            EXPECT_FALSE(h.form->state.AdjustToolOpen) << "step " << i;
-            EXPECT_FALSE(h.form->state.gl.ToolActive) << "step " << i;
+            EXPECT_FALSE(h.form->Core().State().AdjustToolOpen) << "step " << i;
+            EXPECT_FALSE(h.form->Core().State().gl.ToolActive) << "step " << i;
             EXPECT_EQ(adjust->windowTitle().toStdString(), "Exiting Mode...") << "step " << i;
             break;
         case Act::Show:
             apply = false;
-            h.form->Adjustments1->trigger();
+            Child<QAction>(*h.form, "Adjustments1")->trigger();
             EXPECT_TRUE(adjust->isVisible()) << "step " << i;
-            EXPECT_TRUE(h.form->state.AdjustToolOpen) << "step " << i;
-            EXPECT_TRUE(h.form->state.gl.ToolActive) << "step " << i;
+            EXPECT_TRUE(h.form->Core().State().AdjustToolOpen) << "step " << i;
+            EXPECT_TRUE(h.form->Core().State().gl.ToolActive) << "step " << i;
             EXPECT_EQ(adjust->windowTitle().toStdString(), "Adjustments") << "step " << i;
             break;
         case Act::OpenAnother:
@@ -175,10 +175,10 @@ TEST_P(AdjustmentsWindowSteps, UndoReturnsToTheModelOfTheShow)
             EXPECT_EQ(h.messages.entries.back().text, "Save Model?") << "step " << i;
             h.messages.entries.pop_back();
             EXPECT_FALSE(adjust->isVisible()) << "step " << i;
-            EXPECT_FALSE(h.form->state.AdjustToolOpen) << "step " << i;
+            EXPECT_FALSE(h.form->Core().State().AdjustToolOpen) << "step " << i;
             break;
         }
-        after.push_back(ModelData(h.form->state.store));
+        after.push_back(ModelData(h.form->Core().State().store));
         if (s.panel2 != nullptr) {
             EXPECT_EQ(Panel2(), s.panel2) << "step " << i;
         }
@@ -248,7 +248,7 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     EXPECT_EQ(adjust->Label1->text().toStdString(), "Level");
     EXPECT_TRUE(adjust->CheckBox1->isChecked());
     EXPECT_FALSE(adjust->CheckBox2->isChecked());
-    const ScanHeader& header = h.form->state.store.header;
+    const ScanHeader& header = h.form->Core().State().store.header;
     const int32_t angle = header.CameraAngle;
     const int32_t centre = header.CenterMark;
     ASSERT_GE(angle, 1);
@@ -274,22 +274,22 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     std::vector<int> bar;
     QObject::connect(adjust->ProgressBar1, &QProgressBar::valueChanged,
                      [&bar](int value) { bar.push_back(value); });
-    h.form->state.ModelSaved = true;
+    h.form->Core().MarkModelSaved(true);
     adjust->Button2->click();
     EXPECT_EQ(bar, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 100}));
     EXPECT_EQ(header.CameraAngle, angle + 5);
     EXPECT_EQ(header.CenterMark, centre + 3);
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     EXPECT_TRUE(adjust->AdjustApplied);
 
     // Nothing changed since: the bar goes back to 0 and the model stays.
-    const std::vector<double> model = ModelData(h.form->state.store);
-    h.form->state.ModelSaved = true;
+    const std::vector<double> model = ModelData(h.form->Core().State().store);
+    h.form->Core().MarkModelSaved(true);
     adjust->Button2->click();
     EXPECT_EQ(adjust->ProgressBar1->value(), 0);
     EXPECT_EQ(Panel2(), " Nothing To Apply ");
-    EXPECT_TRUE(h.form->state.ModelSaved);
-    EXPECT_TRUE(ModelData(h.form->state.store) == model);
+    EXPECT_TRUE(h.form->Core().ModelSaved());
+    EXPECT_TRUE(ModelData(h.form->Core().State().store) == model);
 
     // Undo puts the controls and the header back to the show.
     adjust->CheckBox1->setChecked(false);
@@ -303,13 +303,13 @@ TEST_F(AdjustmentsWindow, ShowTakesTheHeaderValuesAndApplyRebuildsWithTheSliders
     EXPECT_EQ(header.CenterMark, centre);
     EXPECT_FALSE(adjust->AdjustPending);
     EXPECT_FALSE(adjust->AdjustApplied);
-    EXPECT_FALSE(h.form->state.ModelSaved);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, UnpatchedApplyTakesOutEveryMadeUpValue)
 {
-    const PointGrid& grid = h.form->state.store.grid;
+    const PointGrid& grid = h.form->Core().State().store.grid;
     std::vector<std::size_t> madeUp;
     for (std::size_t i = 0; i < grid.points.size(); ++i) {
         if (grid.points[i].PatchedValue != 0)
@@ -323,17 +323,17 @@ TEST_F(AdjustmentsWindow, UnpatchedApplyTakesOutEveryMadeUpValue)
         const double raw = grid.points[i].Raw; // a copy: the grid's points are packed
         EXPECT_EQ(raw, kNothingValue) << "point " << i;
     }
-    EXPECT_FALSE(h.form->state.AdjustPatchData);
+    EXPECT_FALSE(h.form->Core().State().AdjustPatchData);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, ReverseDataRebuildsFromTheMirroredRawValues)
 {
-    ResourceStore expected = h.form->state.store;
+    ResourceStore expected = h.form->Core().State().store;
     ModelMeasures measures;
     RestoreRawGrid(expected, true);
     ASSERT_TRUE(RebuildModelAfterAdjustments(expected, true, measures).ok);
-    ResourceStore forward = h.form->state.store;
+    ResourceStore forward = h.form->Core().State().store;
     RestoreRawGrid(forward, false);
     ASSERT_TRUE(RebuildModelAfterAdjustments(forward, true, measures).ok);
     ASSERT_FALSE(ModelData(expected) == ModelData(forward));
@@ -341,32 +341,32 @@ TEST_F(AdjustmentsWindow, ReverseDataRebuildsFromTheMirroredRawValues)
     ShowWindow();
     adjust->CheckBox2->setChecked(true);
     adjust->Button2->click();
-    EXPECT_TRUE(ModelData(h.form->state.store) == ModelData(expected));
+    EXPECT_TRUE(ModelData(h.form->Core().State().store) == ModelData(expected));
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, AnAngleTheSliderCannotShowComesBackOnUndo)
 {
-    h.form->state.store.header.CameraAngle = 90;
+    h.form->Core().State().store.header.CameraAngle = 90;
     ShowWindow();
     EXPECT_EQ(adjust->TrackBar1->value(), 89);
     EXPECT_EQ(adjust->Label1->text().toStdString(), "89 Deg");
     adjust->Button2->click();
     EXPECT_EQ(Panel2(), " Nothing To Apply ");
-    EXPECT_EQ(h.form->state.store.header.CameraAngle, 90);
+    EXPECT_EQ(h.form->Core().State().store.header.CameraAngle, 90);
 
     adjust->TrackBar2->setValue(adjust->TrackBar2->value() + 1);
     adjust->Button2->click();
-    EXPECT_EQ(h.form->state.store.header.CameraAngle, 89);
+    EXPECT_EQ(h.form->Core().State().store.header.CameraAngle, 89);
     adjust->Button3->click();
-    EXPECT_EQ(h.form->state.store.header.CameraAngle, 90);
+    EXPECT_EQ(h.form->Core().State().store.header.CameraAngle, 90);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST_F(AdjustmentsWindow, NotOfferedForAModelFromAModelFile)
 {
-    h.form->state.ModelFromKmf = true;
-    h.form->Adjustments1->trigger();
+    h.form->Core().State().ModelFromKmf = true;
+    Child<QAction>(*h.form, "Adjustments1")->trigger();
     EXPECT_FALSE(adjust->isVisible());
-    EXPECT_FALSE(h.form->state.AdjustToolOpen);
+    EXPECT_FALSE(h.form->Core().State().AdjustToolOpen);
 }

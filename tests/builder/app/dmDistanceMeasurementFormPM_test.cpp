@@ -69,8 +69,8 @@ TEST_P(DistanceWindowFile, CreateShowsTheScaleAndUnitOfTheFile)
     EXPECT_EQ(distance->Edit1->text().toStdString(), c.factorText);
     EXPECT_EQ(distance->ComboBox1->currentIndex(), c.unitItem);
     EXPECT_EQ(distance->DistanceUnitText.toStdString(), c.unitText);
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.DistanceScale, c.scale);
-    EXPECT_EQ(h.form->state.store.settings.DistanceUnit, c.unit);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.DistanceScale, c.scale);
+    EXPECT_EQ(h.form->Core().State().store.settings.DistanceUnit, c.unit);
     EXPECT_FALSE(distance->DistanceChanged);
     ASSERT_EQ(distance->ComboBox1->count(), 3);
     EXPECT_EQ(distance->ComboBox1->itemText(0).toStdString(), " Points");
@@ -130,7 +130,7 @@ TEST_P(DistanceFactorKeys, OnlyDigitsOneSeparatorAndBackspacePass)
         EXPECT_EQ(e.icon, MessageIcon::Warning) << e.text;
     EXPECT_EQ(distance->DistanceChanged, c.changed);
     // Typing changes the box only; Apply makes it the scale.
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.DistanceScale, 25.4);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.DistanceScale, 25.4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,14 +174,14 @@ TEST_P(DistanceUnitChoice, SetsTheUnitAndPointsResetTheScale)
     CreateWithFile(std::string(kMillimetreFile));
     distance->show();
     Choose(distance->ComboBox1, c.item);
-    EXPECT_EQ(h.form->state.store.settings.DistanceUnit, c.unit);
+    EXPECT_EQ(h.form->Core().State().store.settings.DistanceUnit, c.unit);
     EXPECT_EQ(distance->DistanceUnitText.toStdString(), c.unitText);
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.DistanceScale, c.scale);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.DistanceScale, c.scale);
     EXPECT_TRUE(distance->DistanceChanged);
     // The factor box keeps its text; Apply takes it again.
     EXPECT_EQ(distance->Edit1->text().toStdString(), "25.4");
     distance->Button2->click();
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.DistanceScale, 25.4);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.DistanceScale, 25.4);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
@@ -212,7 +212,7 @@ TEST_P(DistanceFactorApply, TakesANumberAndRefusesAnythingElse)
     distance->show();
     distance->Edit1->setText(c.text);
     distance->Button2->click();
-    EXPECT_DOUBLE_EQ(h.form->state.store.settings.DistanceScale, c.scale);
+    EXPECT_DOUBLE_EQ(h.form->Core().State().store.settings.DistanceScale, c.scale);
     if (c.warning == nullptr) {
         EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     } else {
@@ -256,7 +256,7 @@ TEST_P(DistanceFileRewrite, HappensOnlyAfterAnEdit)
     const RewriteCase& c = GetParam();
     CreateWithFile(std::string(kMillimetreFile));
     OpenScan();
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     ASSERT_TRUE(distance->isVisible());
     switch (c.edit) {
     case Edit::None:
@@ -278,7 +278,7 @@ TEST_P(DistanceFileRewrite, HappensOnlyAfterAnEdit)
 
     // Shown and closed again without an edit: nothing is written.
     WriteFileBytes(DistanceFile(), "1.5\r\n1\r\n");
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     distance->Button1->click();
     EXPECT_EQ(FileNow(), "1.5\r\n1\r\n");
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
@@ -300,9 +300,9 @@ TEST_F(DistanceWindow, ShowingTakesTheScaleAndUnitAModelFileBrought)
     CreateWithFile(std::string(kMillimetreFile));
     OpenScan();
     // What opening a model file does to the settings while the window is hidden.
-    h.form->state.store.settings.DistanceScale = 0.5;
-    h.form->state.store.settings.DistanceUnit = 3;
-    h.form->Distance1->trigger();
+    h.form->Core().State().store.settings.DistanceScale = 0.5;
+    h.form->Core().State().store.settings.DistanceUnit = 3;
+    Child<QAction>(*h.form, "Distance1")->trigger();
     EXPECT_EQ(distance->ComboBox1->currentIndex(), 2);
     EXPECT_EQ(distance->DistanceUnitText.toStdString(), " \"");
     EXPECT_EQ(distance->Edit1->text().toStdString(), "0.5");
@@ -313,10 +313,10 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
 {
     CreateWithFile(std::string(kMillimetreFile));
     OpenScan();
-    h.form->Distance1->trigger();
+    Child<QAction>(*h.form, "Distance1")->trigger();
     ASSERT_TRUE(distance->isVisible());
-    EXPECT_TRUE(h.form->state.DistanceMode);
-    EXPECT_TRUE(h.form->state.gl.ToolActive);
+    EXPECT_TRUE(h.form->Core().State().DistanceMode);
+    EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(Panel(1), " Press cntrl and Left Mouse to Select First Point");
     EXPECT_EQ(distance->windowTitle().toStdString(), "Distance Measurement");
     EXPECT_EQ(distance->ComboBox2->currentIndex(), -1);
@@ -326,18 +326,18 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
     Choose(distance->ComboBox2, 1); // Bottom
     distance->TrackBar1->setValue(-5);
     distance->Button4->click();
-    EXPECT_EQ(h.form->state.isolation.IsolateBottom, -5);
-    h.form->state.FirstPointPicked = true;
-    h.form->state.SecondPointPicked = true;
+    EXPECT_EQ(h.form->Core().State().isolation.IsolateBottom, -5);
+    h.form->Core().State().FirstPointPicked = true;
+    h.form->Core().State().SecondPointPicked = true;
 
     distance->close();
-    EXPECT_FALSE(h.form->state.FirstPointPicked);
-    EXPECT_FALSE(h.form->state.SecondPointPicked);
-    EXPECT_FALSE(h.form->state.DistanceMode);
-    EXPECT_FALSE(h.form->state.gl.ToolActive);
+    EXPECT_FALSE(h.form->Core().State().FirstPointPicked);
+    EXPECT_FALSE(h.form->Core().State().SecondPointPicked);
+    EXPECT_FALSE(h.form->Core().State().DistanceMode);
+    EXPECT_FALSE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(distance->windowTitle().toStdString(), "Exiting Mode...");
-    EXPECT_TRUE(
-        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(SameLimits(h.form->Core().State().isolation,
+                           DefaultIsolationLimits(h.form->Core().State().measures)));
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
@@ -363,23 +363,23 @@ TEST_P(DistanceLabel, SceneWritesTheScaledDistanceOnceBothPointsArePicked)
     CreateWithFile(std::string(kMillimetreFile));
     distance->show();
     Choose(distance->ComboBox1, c.unitItem);
-    h.form->state.store.settings.DistanceScale = c.scale;
-    SetModelTriangles(h.form->state.store,
+    h.form->Core().State().store.settings.DistanceScale = c.scale;
+    SetModelTriangles(h.form->Core().State().store,
                       {MakeFixtureTriangle({0, 0, 0}, {10, 0, 0}, {0, 10, 0}),
                        MakeFixtureTriangle({30, 40, 0}, {40, 40, 0}, {30, 50, 0})});
-    h.form->state.store.header.ScanType = 2;
-    h.form->state.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    h.form->state.LogoMode = false;
-    h.form->state.ModelLoaded = true;
-    h.form->state.DistanceMode = true;
-    h.form->state.gl.ToolActive = true;
+    h.form->Core().State().store.header.ScanType = 2;
+    h.form->Core().State().isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    h.form->Core().State().LogoMode = false;
+    h.form->Core().State().ModelLoaded = true;
+    h.form->Core().State().DistanceMode = true;
+    h.form->Core().State().gl.ToolActive = true;
     h.form->View().FirstPickedTriangle = 0;
     h.form->View().SecondPickedTriangle = 1;
 
-    h.form->state.FirstPointPicked = true;
+    h.form->Core().State().FirstPointPicked = true;
     h.Frame();
     EXPECT_EQ(distance->Label3->text().toStdString(), "Distance") << "one point is no distance";
-    h.form->state.SecondPointPicked = true;
+    h.form->Core().State().SecondPointPicked = true;
     h.Frame();
     EXPECT_EQ(distance->Label3->text().toStdString(), c.label);
 }

@@ -59,7 +59,7 @@ TEST_P(StartUpRenderModeTest, SavedModeSurvivesTheQuestionAndTheRun)
 
     ASSERT_EQ(messages.dpWhileAsked.size(), 1U);
     EXPECT_EQ(messages.dpWhileAsked[0], "2\r\n");
-    EXPECT_EQ(h.form->RenderMode, c.modeInForce);
+    EXPECT_EQ(h.form->RenderMode(), c.modeInForce);
     EXPECT_EQ(h.dp->ChosenRenderItem(), c.modeInForce);
 
     // The program ends; the Rendering Preferences window was never opened.
@@ -82,12 +82,12 @@ TEST(FirstStart, ShippedRenderModeDrawsTheFirstModelWithoutAQuestion)
                                std::filesystem::copy_options::overwrite_existing);
     h.Start(h.CopyOfSampleScan(), true);
     ASSERT_TRUE(h.Show());
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
 
     for (const RecordingMessageSink::Entry& entry : h.messages.entries)
         EXPECT_FALSE(entry.question) << entry.text;
-    EXPECT_EQ(h.form->RenderMode, 3);
-    EXPECT_TRUE(h.form->state.gl.mode.VboMode);
+    EXPECT_EQ(h.form->RenderMode(), 3);
+    EXPECT_TRUE(h.form->Core().State().gl.mode.VboMode);
     EXPECT_EQ(h.dp->ChosenRenderItem(), 3);
 }
 
@@ -108,8 +108,8 @@ TEST_P(ChosenRenderModeTest, IsWhatTheFileHoldsAfterwards)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_EQ(h.form->RenderMode, 3);
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    ASSERT_EQ(h.form->RenderMode(), 3);
 
     h.dp->show();
     h.messages.answers.push_back(c.answerYes ? MessageAnswer::Yes : MessageAnswer::No);

@@ -64,13 +64,17 @@ IsolationEditor EditorOf(ViewToolWindows& t, Editor editor)
 {
     if (editor == Editor::DeleteSurfaces)
         return {t.deleteSurfaces,
-                t.h.form->DeleteSurfaces1,
+                Child<QAction>(*t.h.form, "DeleteSurfaces1"),
                 t.deleteSurfaces->ComboBox1,
                 t.deleteSurfaces->TrackBar2,
                 t.deleteSurfaces->Button4,
                 t.deleteSurfaces->Button3};
-    return {t.distance,          t.h.form->Distance1, t.distance->ComboBox2, t.distance->TrackBar1,
-            t.distance->Button4, t.distance->Button3};
+    return {t.distance,
+            Child<QAction>(*t.h.form, "Distance1"),
+            t.distance->ComboBox2,
+            t.distance->TrackBar1,
+            t.distance->Button4,
+            t.distance->Button3};
 }
 
 const char* EditorName(Editor editor)
@@ -88,7 +92,11 @@ public:
         CreateWindows();
     }
 
-    QPoint Centre() const { return {h.form->Panel1->width() / 2, h.form->Panel1->height() / 2}; }
+    QPoint Centre() const
+    {
+        return {Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2};
+    }
 
     // One brush stroke as the view makes it: a press with Ctrl held starts a new undo list, then
     // a pick where the mouse went.
@@ -107,20 +115,20 @@ TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
     EXPECT_EQ(deleteSurfaces->TrackBar1->maximum(), 32);
     EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
     EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "2");
-    EXPECT_EQ(h.form->state.deleteBrush.BrushSize, 2);
+    EXPECT_EQ(h.form->Core().State().deleteBrush.BrushSize, 2);
     EXPECT_TRUE(deleteSurfaces->CheckBox3->isChecked());
-    EXPECT_TRUE(h.form->state.deleteBrush.DeleteAllThrough);
-    EXPECT_FALSE(h.form->state.deleteBrush.RebuildBrush);
-    EXPECT_FALSE(h.form->state.deleteBrush.DisplayBoundingBox);
+    EXPECT_TRUE(h.form->Core().State().deleteBrush.DeleteAllThrough);
+    EXPECT_FALSE(h.form->Core().State().deleteBrush.RebuildBrush);
+    EXPECT_FALSE(h.form->Core().State().deleteBrush.DisplayBoundingBox);
 
     OpenScan();
-    EXPECT_TRUE(
-        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(SameLimits(h.form->Core().State().isolation,
+                           DefaultIsolationLimits(h.form->Core().State().measures)));
     deleteSurfaces->ProgressBar1->setValue(60);
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     ASSERT_TRUE(deleteSurfaces->isVisible());
-    EXPECT_TRUE(h.form->state.DeleteToolOpen);
-    EXPECT_TRUE(h.form->state.gl.ToolActive);
+    EXPECT_TRUE(h.form->Core().State().DeleteToolOpen);
+    EXPECT_TRUE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(Panel(1), " Press Ctrl and Left Mouse Drag over surface to Delete");
     EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
     EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 0);
@@ -138,10 +146,10 @@ TEST_F(DeleteSurfacesWindow, StartsWithTheSmallestBrushAndShowsAnEmptyChoice)
     deleteSurfaces->CheckBox2->setChecked(true);
     deleteSurfaces->CheckBox3->setChecked(false);
     EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "17");
-    EXPECT_EQ(h.form->state.deleteBrush.BrushSize, 17);
-    EXPECT_TRUE(h.form->state.deleteBrush.RebuildBrush);
-    EXPECT_TRUE(h.form->state.deleteBrush.DisplayBoundingBox);
-    EXPECT_FALSE(h.form->state.deleteBrush.DeleteAllThrough);
+    EXPECT_EQ(h.form->Core().State().deleteBrush.BrushSize, 17);
+    EXPECT_TRUE(h.form->Core().State().deleteBrush.RebuildBrush);
+    EXPECT_TRUE(h.form->Core().State().deleteBrush.DisplayBoundingBox);
+    EXPECT_FALSE(h.form->Core().State().deleteBrush.DeleteAllThrough);
     EXPECT_TRUE(h.messages.entries.empty());
 }
 
@@ -153,14 +161,14 @@ class IsolationEditorTest : public DeleteSurfacesWindow,
 TEST_P(IsolationEditorTest, EachLimitGetsItsSliderRangeAndShowsItsValue)
 {
     const IsolationEditor e = EditorOf(*this, GetParam());
-    h.form->state.measures.ModelSizeY = 400;
-    h.form->state.measures.ModelSizeX = 406;
-    h.form->state.measures.ModelSizeZ = 101;
+    h.form->Core().State().measures.ModelSizeY = 400;
+    h.form->Core().State().measures.ModelSizeX = 406;
+    h.form->Core().State().measures.ModelSizeZ = 101;
     h.form->ResetIsolationLimits();
-    EXPECT_EQ(h.form->state.isolation.IsolateTop, 240);
-    EXPECT_EQ(h.form->state.isolation.IsolateBottom, -240);
-    EXPECT_EQ(h.form->state.isolation.IsolateLeft, 244);
-    EXPECT_EQ(h.form->state.isolation.IsolateRight, -243);
+    EXPECT_EQ(h.form->Core().State().isolation.IsolateTop, 240);
+    EXPECT_EQ(h.form->Core().State().isolation.IsolateBottom, -240);
+    EXPECT_EQ(h.form->Core().State().isolation.IsolateLeft, 244);
+    EXPECT_EQ(h.form->Core().State().isolation.IsolateRight, -243);
     e.window->show();
     struct Row {
         const char* item;
@@ -187,34 +195,35 @@ TEST_P(IsolationEditorTest, ApplyAndResetAllRebuildTheDrawData)
     for (const int renderItem : {3, 1}) {
         h.dp->ComboBox1->setCurrentIndex(renderItem);
         const bool buffers = renderItem == 3;
-        ASSERT_EQ(h.form->state.gl.mode.VboMode, buffers);
-        ASSERT_EQ(h.form->state.gl.mode.VertexArrayMode, !buffers);
+        ASSERT_EQ(h.form->Core().State().gl.mode.VboMode, buffers);
+        ASSERT_EQ(h.form->Core().State().gl.mode.VertexArrayMode, !buffers);
         auto drawn = [this, buffers] {
             h.Frame();
-            return buffers ? h.form->state.gl.VboTriangleCount
-                           : h.form->state.gl.ArrayTriangleCount;
+            return buffers ? h.form->Core().State().gl.VboTriangleCount
+                           : h.form->Core().State().gl.ArrayTriangleCount;
         };
         e.menu->trigger();
         ASSERT_TRUE(e.window->isVisible());
-        const IsolationLimits defaults = DefaultIsolationLimits(h.form->state.measures);
+        const IsolationLimits defaults = DefaultIsolationLimits(h.form->Core().State().measures);
         const int32_t all = drawn();
-        EXPECT_EQ(all, CountVisibleTriangles(h.form->state.store));
+        EXPECT_EQ(all, CountVisibleTriangles(h.form->Core().State().store));
 
         e.apply->click();
-        EXPECT_TRUE(SameLimits(h.form->state.isolation, defaults));
+        EXPECT_TRUE(SameLimits(h.form->Core().State().isolation, defaults));
         EXPECT_EQ(drawn(), all);
 
         Choose(e.list, 0); // Top
         e.slider->setValue(0);
         e.apply->click();
-        EXPECT_EQ(h.form->state.isolation.IsolateTop, 0);
+        EXPECT_EQ(h.form->Core().State().isolation.IsolateTop, 0);
         const int32_t upperHalfCut = drawn();
-        EXPECT_EQ(upperHalfCut, KeptTriangles(h.form->state.store, h.form->state.isolation));
+        EXPECT_EQ(upperHalfCut,
+                  KeptTriangles(h.form->Core().State().store, h.form->Core().State().isolation));
         EXPECT_LT(upperHalfCut, all);
         EXPECT_GT(upperHalfCut, 0);
 
         e.reset->click();
-        EXPECT_TRUE(SameLimits(h.form->state.isolation, defaults));
+        EXPECT_TRUE(SameLimits(h.form->Core().State().isolation, defaults));
         EXPECT_EQ(drawn(), all);
         e.window->close();
     }
@@ -230,27 +239,27 @@ INSTANTIATE_TEST_SUITE_P(Table, IsolationEditorTest,
 TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
 {
     OpenScan();
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     deleteSurfaces->TrackBar1->setValue(16);
     const QPoint c = Centre();
     Stroke(c);
-    const std::vector<int32_t> first = HiddenTriangles(h.form->state.store);
+    const std::vector<int32_t> first = HiddenTriangles(h.form->Core().State().store);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
     Stroke(c + QPoint(24, 0));
-    const std::vector<int32_t> both = HiddenTriangles(h.form->state.store);
+    const std::vector<int32_t> both = HiddenTriangles(h.form->Core().State().store);
     ASSERT_GT(both.size(), first.size());
 
     h.form->ShowStatus(2, " ");
     deleteSurfaces->Button2->click();
-    EXPECT_TRUE(HiddenTriangles(h.form->state.store) == first)
+    EXPECT_TRUE(HiddenTriangles(h.form->Core().State().store) == first)
         << "the first stroke came back or the second stayed";
     EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
     EXPECT_EQ(Panel(2), " ");
 
     deleteSurfaces->Button2->click();
     EXPECT_EQ(Panel(2), " Nothing to Undo ");
-    EXPECT_TRUE(HiddenTriangles(h.form->state.store) == first);
+    EXPECT_TRUE(HiddenTriangles(h.form->Core().State().store) == first);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
@@ -265,14 +274,14 @@ class DeleteSurfacesClose : public DeleteSurfacesWindow,
 TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
 {
     OpenScan();
-    ResourceStore& store = h.form->state.store;
-    h.form->DeleteSurfaces1->trigger();
+    ResourceStore& store = h.form->Core().State().store;
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     deleteSurfaces->TrackBar1->setValue(12);
     deleteSurfaces->CheckBox2->setChecked(true);
     Choose(deleteSurfaces->ComboBox1, 0);
     deleteSurfaces->TrackBar2->setValue(30);
     deleteSurfaces->Button4->click();
-    ASSERT_EQ(h.form->state.isolation.IsolateTop, 30);
+    ASSERT_EQ(h.form->Core().State().isolation.IsolateTop, 30);
     Stroke(Centre());
     const std::vector<int32_t> hidden = HiddenTriangles(store);
     ASSERT_FALSE(hidden.empty());
@@ -285,17 +294,17 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
     else
         deleteSurfaces->close();
     EXPECT_FALSE(deleteSurfaces->isVisible());
-    EXPECT_FALSE(h.form->state.DeleteToolOpen);
-    EXPECT_FALSE(h.form->state.gl.ToolActive);
+    EXPECT_FALSE(h.form->Core().State().DeleteToolOpen);
+    EXPECT_FALSE(h.form->Core().State().gl.ToolActive);
     EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Exiting Edit Mode...");
     EXPECT_EQ(Panel(1), " ");
     EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
     EXPECT_EQ(deleteSurfaces->Label1->text().toStdString(), "2");
-    EXPECT_EQ(h.form->state.deleteBrush.BrushSize, 2);
+    EXPECT_EQ(h.form->Core().State().deleteBrush.BrushSize, 2);
     EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
-    EXPECT_FALSE(h.form->state.deleteBrush.DisplayBoundingBox);
-    EXPECT_TRUE(
-        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_FALSE(h.form->Core().State().deleteBrush.DisplayBoundingBox);
+    EXPECT_TRUE(SameLimits(h.form->Core().State().isolation,
+                           DefaultIsolationLimits(h.form->Core().State().measures)));
     EXPECT_TRUE(HiddenTriangles(store) == hidden);
 
     // Every corner of a hidden triangle is a deleted point; no other point is.
@@ -304,7 +313,7 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
         const TriangleVertices& v = store.model.ModelVertices[static_cast<std::size_t>(t)];
         const int32_t frame = store.model.TriangleInfos[static_cast<std::size_t>(t)].Frame;
         for (const double y : {v.Y0, v.Y1, v.Y2})
-            corners.insert({frame, RoundHalfUp(-y) - h.form->state.measures.ModelOffsetY});
+            corners.insert({frame, RoundHalfUp(-y) - h.form->Core().State().measures.ModelOffsetY});
     }
     int32_t deleted = 0;
     for (int32_t f = 0; f < store.header.FrameCount; ++f)
@@ -315,13 +324,13 @@ TEST_P(DeleteSurfacesClose, WritesDeletionsIntoTheGridAndReopensAfresh)
         }
     EXPECT_GT(deleted, 0);
 
-    h.form->DeleteSurfaces1->trigger();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
     ASSERT_TRUE(deleteSurfaces->isVisible());
     EXPECT_EQ(deleteSurfaces->windowTitle().toStdString(), "Delete Surfaces");
     EXPECT_EQ(deleteSurfaces->TrackBar1->value(), 2);
     EXPECT_FALSE(deleteSurfaces->CheckBox2->isChecked());
-    EXPECT_TRUE(
-        SameLimits(h.form->state.isolation, DefaultIsolationLimits(h.form->state.measures)));
+    EXPECT_TRUE(SameLimits(h.form->Core().State().isolation,
+                           DefaultIsolationLimits(h.form->Core().State().measures)));
     EXPECT_TRUE(HiddenTriangles(store) == hidden);
     deleteSurfaces->Button2->click();
     EXPECT_EQ(Panel(2), " Nothing to Undo ");

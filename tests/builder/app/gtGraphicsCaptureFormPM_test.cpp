@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         h.Start();
-        form = std::make_unique<TgtGraphicsCaptureForm>(h.form->state, *h.form, h.services);
+        form =
+            std::make_unique<TgtGraphicsCaptureForm>(h.form->Core().State(), *h.form, h.services);
         // The view's paints reach the window as they do in the program.
         BuilderWindows windows = h.Windows();
         windows.graphicsCapture = form.get();
@@ -69,7 +70,7 @@ TEST_P(CaptureWindowSpin, KeepsValuesInRange)
     spin->setValue(GetParam().typed);
     EXPECT_EQ(spin->value(), GetParam().kept);
     if (!GetParam().rate) {
-        EXPECT_EQ(h.form->state.CaptureQuality, GetParam().kept);
+        EXPECT_EQ(h.form->Core().State().CaptureQuality, GetParam().kept);
     }
 }
 
@@ -80,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSpin,
 
 TEST_F(CaptureWindow, CreationSetsTheRequestFields)
 {
-    EXPECT_FALSE(h.form->state.CaptureRequested);
-    EXPECT_FALSE(h.form->state.BatchCaptureOn);
-    EXPECT_TRUE(h.form->state.CaptureAsBitmap);
+    EXPECT_FALSE(h.form->Core().State().CaptureRequested);
+    EXPECT_FALSE(h.form->Core().State().BatchCaptureOn);
+    EXPECT_TRUE(h.form->Core().State().CaptureAsBitmap);
     EXPECT_EQ(form->SpinEdit1->value(), 5);
     EXPECT_EQ(form->SpinEdit2->value(), 100);
 }
@@ -100,10 +101,10 @@ TEST_P(CaptureWindowSingle, RequestsOneCaptureAddingTheExtensionOnlyWhenMissing)
     form->RadioButton2->setChecked(GetParam().jpeg);
     h.dialogs.answers.push_back(QString(GetParam().chosen));
     form->CaptureImageClick();
-    EXPECT_EQ(h.form->state.SnapshotFileName.toStdString(), GetParam().snapshot);
-    EXPECT_TRUE(h.form->state.CaptureRequested);
-    EXPECT_FALSE(h.form->state.BatchCaptureOn);
-    EXPECT_EQ(h.form->state.CaptureAsBitmap, !GetParam().jpeg);
+    EXPECT_EQ(h.form->Core().State().SnapshotFileName, GetParam().snapshot);
+    EXPECT_TRUE(h.form->Core().State().CaptureRequested);
+    EXPECT_FALSE(h.form->Core().State().BatchCaptureOn);
+    EXPECT_EQ(h.form->Core().State().CaptureAsBitmap, !GetParam().jpeg);
     EXPECT_EQ(form->StatusText().toStdString(), " Completed");
     ASSERT_EQ(h.dialogs.setups.size(), 1u);
     EXPECT_EQ(h.dialogs.setups[0].title.toStdString(), "Save Graphics Image");
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSingle,
 TEST_F(CaptureWindow, CancelledDialogRequestsNothing)
 {
     form->CaptureImageClick();
-    EXPECT_FALSE(h.form->state.CaptureRequested);
+    EXPECT_FALSE(h.form->Core().State().CaptureRequested);
 }
 
 TEST_F(CaptureWindow, AviNameMustEndInLowerCaseAvi)
@@ -239,7 +240,7 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_EQ(form->StatusText().toStdString(), "Video Player Started");
     EXPECT_EQ(form->PlayButton->text().toStdString(), "Pause");
     EXPECT_EQ(form->PlayerFrameCount(), 3);
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), " Frame: 0");
     form->PlayClick(); // pauses
@@ -252,7 +253,7 @@ TEST_F(CaptureWindow, CompileWritesTheClipAndPlayShowsItToTheEnd)
     EXPECT_EQ(form->StatusText().toStdString(), " Frame: 2");
     form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
-    EXPECT_TRUE(h.form->gtForceRepaint->isActive());
+    EXPECT_TRUE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     EXPECT_TRUE(h.messages.entries.empty());
 }
 
@@ -298,7 +299,7 @@ TEST_F(CaptureWindow, PreviewShowsTheSeriesUpToTheFirstGap)
     EXPECT_TRUE(form->PlayerRunning());
     EXPECT_EQ(form->PlayerFrameCount(), 3);
     EXPECT_EQ(form->StatusText().toStdString(), " Preview Started");
-    EXPECT_FALSE(h.form->gtForceRepaint->isActive());
+    EXPECT_FALSE(Child<QTimer>(*h.form, "gtForceRepaint")->isActive());
     for (int tick = 0; tick < 4; ++tick)
         form->PlayerTick();
     EXPECT_EQ(form->StatusText().toStdString(), "End Of Video Stream");
@@ -337,7 +338,7 @@ TEST_F(CaptureWindow, NormalMapIsWrittenFromTheModelShown)
     form->CaptureNormalMapClick();
     EXPECT_EQ(form->StatusText().toStdString(), " Normal Map Saved");
     const QImage written(QString::fromStdString(map.string()));
-    const ScanHeader& header = h.form->state.store.header;
+    const ScanHeader& header = h.form->Core().State().store.header;
     EXPECT_EQ(written.width(), header.FrameCount);
     EXPECT_EQ(written.height(), header.RowCount);
 
@@ -361,22 +362,22 @@ TEST_F(CaptureWindow, PriorityLevelsMapToTheDesktop)
 TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
 {
     ASSERT_TRUE(h.Show());
-    h.form->gtAutoRotateSparker->stop();
+    Child<QTimer>(*h.form, "gtAutoRotateSparker")->stop();
     form->StartCaptureClick();
-    h.form->gtForceRepaint->stop();
+    Child<QTimer>(*h.form, "gtForceRepaint")->stop();
     EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Stop");
     for (int paint = 0; paint < 3; ++paint)
-        h.form->Panel1->grabFramebuffer();
+        Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
     EXPECT_EQ(form->StatusText().toStdString(), "Graphics Frame Captured: 2");
     // A frame the view cannot write (its name is taken by a folder) keeps its number.
     fs::create_directory(Frames() / "3.bmp");
-    h.form->Panel1->grabFramebuffer();
-    h.form->Panel1->grabFramebuffer();
-    EXPECT_EQ(h.form->state.CaptureFrameCounter, 3);
+    Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->grabFramebuffer();
+    EXPECT_EQ(h.form->Core().State().CaptureFrameCounter, 3);
     form->StartCaptureClick();
     EXPECT_EQ(form->StartCaptureButton->text().toStdString(), "Start Capture");
-    EXPECT_FALSE(h.form->state.BatchCaptureOn);
-    EXPECT_FALSE(h.form->state.CaptureRequested);
+    EXPECT_FALSE(h.form->Core().State().BatchCaptureOn);
+    EXPECT_FALSE(h.form->Core().State().CaptureRequested);
     for (int n = 0; n < 3; ++n)
         EXPECT_TRUE(fs::is_regular_file(Frames() / (std::to_string(n) + ".bmp"))) << n;
     const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));
@@ -404,9 +405,9 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     // beside it and the status bar below it, and the capture is written by an ordinary paint.
     ASSERT_TRUE(h.Show(640, 360));
     ASSERT_TRUE(h.OpenSampleScan());
-    h.form->gtAutoRotateSparker->stop();
+    Child<QTimer>(*h.form, "gtAutoRotateSparker")->stop();
     h.form->View().AutoRotateAngle = 0;
-    QWidget* view = h.form->Panel1;
+    QWidget* view = Child<QOpenGLWidget>(*h.form, "Panel1");
     ASSERT_NE(view->mapTo(h.form.get(), QPoint(0, 0)), QPoint(0, 0));
     ASSERT_LT(view->width(), h.form->width());
 
@@ -414,7 +415,7 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     h.dialogs.answers.push_back(QString::fromStdString(target.string()));
     form->CaptureImageClick();
     view->update();
-    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return !h.form->state.CaptureRequested; }));
+    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return !h.form->Core().State().CaptureRequested; }));
 
     const QImage saved(QString::fromStdString(target.string()), "BMP");
     const QImage shown = h.Frame();
@@ -434,7 +435,7 @@ protected:
 TEST_P(CaptureWindowText, ShowsEveryTextWhole)
 {
     h.Start();
-    TgtGraphicsCaptureForm form(h.form->state, *h.form, h.services);
+    TgtGraphicsCaptureForm form(h.form->Core().State(), *h.form, h.services);
     form.show();
     QApplication::processEvents();
     EXPECT_EQ(text_fits::ClippedTexts(form), std::vector<std::string>{});

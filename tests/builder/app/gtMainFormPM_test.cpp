@@ -95,14 +95,14 @@ TEST(TgtMainForm, CommandLineScanBuildsWithStatusTextsInOrderAndShowsTheModel)
     // A command-line file closes the splash without the 800 ms look.
     EXPECT_EQ(std::count(h.sleeper.pauses.begin(), h.sleeper.pauses.end(), 800), 0);
 
-    EXPECT_TRUE(h.form->state.ModelLoaded);
-    EXPECT_FALSE(h.form->state.ModelSaved);
-    EXPECT_FALSE(h.form->state.LogoMode);
-    EXPECT_FALSE(h.form->state.ModelFromKmf);
-    EXPECT_FALSE(h.form->CommandLineScan);
-    EXPECT_FALSE(h.form->SplashActive);
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
+    EXPECT_FALSE(h.form->Core().ModelSaved());
+    EXPECT_FALSE(h.form->Core().State().LogoMode);
+    EXPECT_FALSE(h.form->Core().State().ModelFromKmf);
+    EXPECT_FALSE(h.form->CommandLineFilePending());
+    EXPECT_FALSE(h.form->SplashActive());
     EXPECT_EQ(h.form->windowTitle(), "Harbelt Pelmora 3D Builder  cup.rsd");
-    EXPECT_GT(CountTriangles(h.form->state.store), 1000);
+    EXPECT_GT(CountTriangles(h.form->Core().State().store), 1000);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 
     const QImage frame = h.Frame();
@@ -129,7 +129,7 @@ TEST(TgtMainForm, CommandLineFileOpensOnceTheWindowIsOnScreen)
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(buildStarted);
     EXPECT_TRUE(exposedWhenBuildStarted);
-    EXPECT_TRUE(h.form->state.ModelLoaded);
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
 }
 
 // A file that cannot be shown leaves the logo, and the caption names no file.
@@ -139,23 +139,25 @@ TEST(TgtMainForm, ARefusedFileLeavesTheCaptionWithoutAFile)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     ASSERT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  cup.rsd");
-    for (QAction* open : {h.form->OpenScan1, h.form->OpenModel1}) {
-        const std::string name = open == h.form->OpenScan1 ? "broken.rsd" : "broken.kmf";
+    for (QAction* open :
+         {Child<QAction>(*h.form, "OpenScan1"), Child<QAction>(*h.form, "OpenModel1")}) {
+        const std::string name =
+            open == Child<QAction>(*h.form, "OpenScan1") ? "broken.rsd" : "broken.kmf";
         SCOPED_TRACE(name);
         WriteFileBytes(h.temp.Path() / name, "not a scan\r\n");
         h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
         h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / name).string()));
         open->trigger();
-        EXPECT_FALSE(h.form->state.ModelLoaded);
-        EXPECT_TRUE(h.form->state.LogoMode);
+        EXPECT_FALSE(h.form->Core().State().ModelLoaded);
+        EXPECT_TRUE(h.form->Core().State().LogoMode);
         EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
         // Back to a model for the next file.
-        h.dialogs.answers.push_back(
-            h.CopyOfSampleScan("cup" + std::to_string(open == h.form->OpenScan1) + ".rsd"));
-        h.form->OpenScan1->trigger();
-        ASSERT_TRUE(h.form->state.ModelLoaded);
+        h.dialogs.answers.push_back(h.CopyOfSampleScan(
+            "cup" + std::to_string(open == Child<QAction>(*h.form, "OpenScan1")) + ".rsd"));
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
+        ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     }
 }
 
@@ -211,8 +213,8 @@ TEST(TgtMainForm, APictureOpenedAsAScanIsReportedReadablyAndNotNamedInTheCaption
     h.Start();
     ASSERT_TRUE(h.Show());
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    ASSERT_TRUE(h.form->state.ModelLoaded);
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    ASSERT_TRUE(h.form->Core().State().ModelLoaded);
     h.messages.entries.clear();
 
     const std::filesystem::path junk = h.temp.Path() / "junk.rsd";
@@ -221,9 +223,9 @@ TEST(TgtMainForm, APictureOpenedAsAScanIsReportedReadablyAndNotNamedInTheCaption
                                      28));
     h.messages.answers.push_back(MessageAnswer::No); // the model before it goes unsaved
     h.dialogs.answers.push_back(QString::fromStdString(junk.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
 
-    EXPECT_FALSE(h.form->state.ModelLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     EXPECT_FALSE(h.form->windowTitle().contains("junk"));
     std::vector<QString> shown{h.form->PanelText(1), h.form->PanelText(2)};
     for (const auto& entry : h.messages.entries)
@@ -250,8 +252,8 @@ TEST_P(CommandLineTest, ChoosesTheRoadByExactExtension)
     BuilderHarness h;
     h.Start(h.CopyOfSampleScan(c.argument));
     ASSERT_TRUE(h.Show());
-    EXPECT_EQ(h.form->state.ModelLoaded, c.modelLoaded);
-    EXPECT_EQ(h.form->state.LogoMode, !c.modelLoaded);
+    EXPECT_EQ(h.form->Core().State().ModelLoaded, c.modelLoaded);
+    EXPECT_EQ(h.form->Core().State().LogoMode, !c.modelLoaded);
     if (c.box == nullptr) {
         EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
     } else {
@@ -274,24 +276,24 @@ TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
     BuilderHarness first;
     first.Start(first.CopyOfSampleScan());
     ASSERT_TRUE(first.Show());
-    ASSERT_TRUE(first.form->state.ModelLoaded);
-    const int triangles = CountTriangles(first.form->state.store);
+    ASSERT_TRUE(first.form->Core().State().ModelLoaded);
+    const int triangles = CountTriangles(first.form->Core().State().store);
 
     const std::filesystem::path kmf = first.temp.Path() / "cup.kmf";
     first.dialogs.answers.push_back(QString::fromStdString(kmf.string()));
-    first.form->SaveModel1->trigger();
+    Child<QAction>(*first.form, "SaveModel1")->trigger();
     ASSERT_TRUE(std::filesystem::exists(kmf));
-    EXPECT_TRUE(first.form->state.ModelSaved);
+    EXPECT_TRUE(first.form->Core().ModelSaved());
 
     BuilderHarness second;
     const std::filesystem::path copy = second.temp.Path() / "cup.KMF";
     std::filesystem::copy_file(kmf, copy);
     second.Start(QString::fromStdString(copy.string()));
     ASSERT_TRUE(second.Show());
-    EXPECT_TRUE(second.form->state.ModelLoaded);
-    EXPECT_TRUE(second.form->state.ModelFromKmf);
-    EXPECT_FALSE(second.form->state.ModelSaved);
-    EXPECT_EQ(CountTriangles(second.form->state.store), triangles);
+    EXPECT_TRUE(second.form->Core().State().ModelLoaded);
+    EXPECT_TRUE(second.form->Core().State().ModelFromKmf);
+    EXPECT_FALSE(second.form->Core().ModelSaved());
+    EXPECT_EQ(CountTriangles(second.form->Core().State().store), triangles);
     EXPECT_FALSE(std::filesystem::exists(second.temp.Path() / "Pelmora3DScanner" / "data" / "tf"));
     const QImage frame = second.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << second.Keep(frame, "kmf");
@@ -316,7 +318,7 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
     h.Start();
     // Large enough for the whole logo: the plate lies 175 units below the centre.
     ASSERT_TRUE(h.Show(900, 720));
-    EXPECT_TRUE(h.form->state.LogoMode);
+    EXPECT_TRUE(h.form->Core().State().LogoMode);
     const QImage logo = h.Frame();
     const int plateY = logo.height() / 2 + 175;
     ASSERT_LT(plateY, logo.height());
@@ -336,19 +338,19 @@ TEST(TgtMainForm, LogoSceneShowsAtStartAndAfterCloseModel)
 
     ASSERT_TRUE(h.OpenSampleScan());
     h.Frame();
-    h.form->state.ModelSaved = true; // closed without the question
-    h.form->CloseModel1->trigger();
-    EXPECT_TRUE(h.form->state.LogoMode);
-    EXPECT_FALSE(h.form->state.ModelLoaded);
-    EXPECT_FALSE(h.form->state.store.model.ModelAllocated);
+    h.form->Core().MarkModelSaved(true); // closed without the question
+    Child<QAction>(*h.form, "CloseModel1")->trigger();
+    EXPECT_TRUE(h.form->Core().State().LogoMode);
+    EXPECT_FALSE(h.form->Core().State().ModelLoaded);
+    EXPECT_FALSE(h.form->Core().State().store.model.ModelAllocated);
     // Nothing of the model's view stays: the logo is drawn as at start, and the caption no
     // longer names the closed file.
     const QImage after = h.Frame();
     EXPECT_TRUE(after == logo) << h.Keep(logo, "logo") << " " << h.Keep(after, "after-close");
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder");
     // Close Model while the logo shows does nothing.
-    h.form->CloseModel1->trigger();
-    EXPECT_TRUE(h.form->state.LogoMode);
+    Child<QAction>(*h.form, "CloseModel1")->trigger();
+    EXPECT_TRUE(h.form->Core().State().LogoMode);
 }
 
 TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
@@ -362,11 +364,11 @@ TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
         text.erase(text.rfind('\n', text.size() - 2) + 1);
     WriteFileBytes(cut, text);
     h.dialogs.answers.push_back(QString::fromStdString(cut.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
 
-    EXPECT_TRUE(h.form->state.ModelLoaded);
-    EXPECT_GT(CountTriangles(h.form->state.store), 1000);
-    const int32_t declared = h.form->state.store.header.PointCount;
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
+    EXPECT_GT(CountTriangles(h.form->Core().State().store), 1000);
+    const int32_t declared = h.form->Core().State().store.header.PointCount;
     const std::string expected = "Scan File Incomplete: " + std::to_string(declared - 25) + " of " +
                                  std::to_string(declared) + " Points Read";
     ASSERT_EQ(h.messages.entries.size(), 1u);
@@ -376,10 +378,10 @@ TEST(TgtMainForm, ScanFileCutShortOpensAndSaysHowManyPointsItHeld)
 
     // The whole scan says nothing of the kind.
     h.messages.entries.clear();
-    h.form->state.ModelSaved = true;
+    h.form->Core().MarkModelSaved(true);
     h.dialogs.answers.push_back(h.CopyOfSampleScan());
-    h.form->OpenScan1->trigger();
-    EXPECT_TRUE(h.form->state.ModelLoaded);
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    EXPECT_TRUE(h.form->Core().State().ModelLoaded);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
@@ -391,10 +393,10 @@ TEST(TgtMainForm, OpenScanDialogRefusesUpperCaseExtension)
     const std::filesystem::path upper = h.temp.Path() / "scan.RSD";
     std::filesystem::copy_file(SampleScan(), upper);
     h.dialogs.answers.push_back(QString::fromStdString(upper.string()));
-    h.form->OpenScan1->trigger();
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, "File Not recognized as RSD File");
-    EXPECT_FALSE(h.form->state.ModelLoaded);
+    EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     ASSERT_EQ(h.dialogs.setups.size(), 1u);
     EXPECT_EQ(h.dialogs.setups[0].title, "Open Scan");
 }
@@ -405,19 +407,19 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
     h.Start();
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(h.OpenSampleScan());
-    ASSERT_TRUE(h.form->state.gl.VboSupported);
+    ASSERT_TRUE(h.form->Core().State().gl.VboSupported);
 
     std::vector<QImage> frames;
     for (int mode : {0, 1, 2, 3}) {
         if (mode == 2)
             h.messages.answers.push_back(MessageAnswer::Yes);
         h.dp->ComboBox1->setCurrentIndex(mode);
-        ASSERT_EQ(h.form->RenderMode, mode);
+        ASSERT_EQ(h.form->RenderMode(), mode);
         frames.push_back(h.Frame());
         // A mode keeps only its own structure.
-        EXPECT_EQ(h.form->state.gl.VertexArraysBuilt, mode == 1);
-        EXPECT_EQ(h.form->state.gl.VbosCreated, mode == 3);
-        EXPECT_EQ(h.form->state.gl.ModelListCompiled, mode == 2);
+        EXPECT_EQ(h.form->Core().State().gl.VertexArraysBuilt, mode == 1);
+        EXPECT_EQ(h.form->Core().State().gl.VbosCreated, mode == 3);
+        EXPECT_EQ(h.form->Core().State().gl.ModelListCompiled, mode == 2);
     }
     // The buffer objects once more, without the triangles that cover no pixel centre.
     h.form->View().SetCoveringDraw(true);
@@ -440,8 +442,8 @@ TEST(TgtMainForm, EachRenderModeDrawsTheSamePicture)
 // with the end mark after them and an isolation box that keeps them all.
 template <class Fill> void ShowTriangles(TgtMainForm& form, std::size_t count, Fill&& fill)
 {
-    TriangleModel& model = form.state.store.model;
-    form.state.store.header.ScanType = 2;
+    TriangleModel& model = form.Core().State().store.model;
+    form.Core().State().store.header.ScanType = 2;
     model.ModelVertices.assign(count + 1, TriangleVertices{});
     model.FaceNormals.assign(count + 1, FaceNormal{});
     model.TexCoords.assign(count + 1, TriangleTexCoords{});
@@ -449,9 +451,9 @@ template <class Fill> void ShowTriangles(TgtMainForm& form, std::size_t count, F
     for (std::size_t i = 0; i < count; ++i)
         fill(i, model.ModelVertices[i], model.FaceNormals[i], model.TriangleInfos[i]);
     model.ModelAllocated = true;
-    form.state.isolation = {1000, -1000, -1000, 1000, -1000, 1000};
-    form.state.LogoMode = false;
-    form.state.ModelLoaded = true;
+    form.Core().State().isolation = {1000, -1000, -1000, 1000, -1000, 1000};
+    form.Core().State().LogoMode = false;
+    form.Core().State().ModelLoaded = true;
 }
 
 // Two triangles beside each other in the plane z = 0: the left one wound to face the viewer
@@ -469,7 +471,7 @@ void FacingPair(TgtMainForm& form)
             normal = i == 0 ? FaceNormal{0, 0.2, 0.98} : FaceNormal{0, 0.2, -0.98};
             info = {static_cast<int32_t>(i), 1};
         });
-    form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.Core().State().store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 struct ShadedCase {
@@ -492,19 +494,20 @@ TEST_P(ShadedModeTest, ArrayModesLightBothSidesAsImmediateDrawing)
     if (c.texture != 0) {
         // One colour all over, so the probes do not depend on where the coordinates fall.
         const std::vector<uint8_t> rgb = {200, 40, 90, 200, 40, 90, 200, 40, 90, 200, 40, 90};
-        h.form->Panel1->makeCurrent();
-        glBindTexture(GL_TEXTURE_2D, h.form->state.gl.TextureNames[3]);
+        Child<QOpenGLWidget>(*h.form, "Panel1")->makeCurrent();
+        glBindTexture(GL_TEXTURE_2D, h.form->Core().State().gl.TextureNames[3]);
         UploadTextureRgb(rgb, 2, 2, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, 0);
-        h.form->Panel1->doneCurrent();
-        h.form->ModelTextureLoaded = true;
-        (c.texture == 1 ? h.form->Decal1 : h.form->Modulate1)->trigger();
-        ASSERT_FALSE(h.form->NoTexture1->isChecked());
+        Child<QOpenGLWidget>(*h.form, "Panel1")->doneCurrent();
+        h.form->Core().State().ModelTextureLoaded = true;
+        (c.texture == 1 ? Child<QAction>(*h.form, "Decal1") : Child<QAction>(*h.form, "Modulate1"))
+            ->trigger();
+        ASSERT_FALSE(Child<QAction>(*h.form, "NoTexture1")->isChecked());
     }
     std::vector<QImage> frames;
     for (int mode : {0, 1, 3}) {
         h.dp->ComboBox1->setCurrentIndex(mode);
-        ASSERT_EQ(h.form->RenderMode, mode);
+        ASSERT_EQ(h.form->RenderMode(), mode);
         frames.push_back(h.Frame());
     }
     // The buffer objects without the triangles that cover no pixel centre: the light, material,
@@ -580,7 +583,7 @@ void FineOpenBall(TgtMainForm& form, int rings, int segments)
             normal = FaceNormalOf(corners);
             info = {static_cast<int32_t>(i % 1000), 1};
         });
-    form.state.store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
+    form.Core().State().store.settings.ColorSettings.Surface = {0.2, 0.6, 0.3, 1.0, 0.2, 0};
 }
 
 // Large models are drawn without the triangles that cover no pixel centre: on the view's one
@@ -613,10 +616,10 @@ TEST_P(LargeModelDrawTest, LeavesOutOnlyTrianglesThatColourNoPixel)
     h.dp->ComboBox1->setCurrentIndex(0);
     h.dp->ComboBox1->setCurrentIndex(3);
     const QImage whole = h.Frame();
-    ASSERT_TRUE(h.form->state.gl.VbosCreated);
-    ASSERT_FALSE(h.form->state.gl.VertexCopy.empty());
+    ASSERT_TRUE(h.form->Core().State().gl.VbosCreated);
+    ASSERT_FALSE(h.form->Core().State().gl.VertexCopy.empty());
     ASSERT_FALSE(h.form->View().DrawThreadsRunning());
-    const int64_t triangles = h.form->state.gl.VboTriangleCount;
+    const int64_t triangles = h.form->Core().State().gl.VboTriangleCount;
     ASSERT_GT(triangles, 200000);
     ASSERT_GT(ModelContrast(whole), 30) << h.Keep(whole, "whole");
     h.form->View().CoveringDrawMinTriangles = 0;
@@ -626,7 +629,7 @@ TEST_P(LargeModelDrawTest, LeavesOutOnlyTrianglesThatColourNoPixel)
     // Switched off, the buffers are built again without the copy and every triangle is drawn.
     h.form->View().SetCoveringDraw(false);
     const QImage everyTriangle = h.Frame();
-    ASSERT_TRUE(h.form->state.gl.VertexCopy.empty());
+    ASSERT_TRUE(h.form->Core().State().gl.VertexCopy.empty());
 
     EXPECT_LT(drawn, triangles / 2);
     EXPECT_GT(drawn, 0);
@@ -662,7 +665,7 @@ TEST_P(LargeModelDrawTest, ComesWithALargeModelAndGoesWithIt)
     h.Frame();
     EXPECT_EQ(h.form->View().CoveringDrawnTriangles(), 0);
     EXPECT_FALSE(h.form->View().DrawThreadsRunning());
-    EXPECT_FALSE(h.form->state.gl.VbosCreated);
+    EXPECT_FALSE(h.form->Core().State().gl.VbosCreated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LargeModelDrawTest,
@@ -701,25 +704,28 @@ TEST_P(PickAtTest, HidesTrianglesUnderTheBrushByDepth)
     ASSERT_TRUE(h.Show());
     h.Frame();
     StackTriangles(*h.form, 300);
-    h.form->state.DeleteToolOpen = true;
-    h.form->state.deleteBrush.DeleteAllThrough = c.allThrough;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountTriangles(h.form->state.store) - CountVisibleTriangles(h.form->state.store),
+    h.form->Core().State().DeleteToolOpen = true;
+    h.form->Core().State().deleteBrush.DeleteAllThrough = c.allThrough;
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
+    EXPECT_EQ(CountTriangles(h.form->Core().State().store) -
+                  CountVisibleTriangles(h.form->Core().State().store),
               c.hidden);
-    EXPECT_EQ(h.form->state.store.DeletedIndexCount, c.hidden);
+    EXPECT_EQ(h.form->Core().State().store.DeletedIndexCount, c.hidden);
     if (!c.allThrough) {
         // Only the triangles on the viewer's side of the box centre (z > 0) count as in front.
         for (int t = 0; t < 300; ++t) {
             const TriangleInfo info =
-                h.form->state.store.model.TriangleInfos[static_cast<std::size_t>(t)];
+                h.form->Core().State().store.model.TriangleInfos[static_cast<std::size_t>(t)];
             EXPECT_EQ(info.Visible, t - 149 > 0 ? 0 : 1) << "triangle " << t;
         }
     }
     // A second stroke lists only what it hid itself; undo then restores exactly that.
-    FreeIndexList(h.form->state.store);
-    h.form->state.deleteBrush.DeleteAllThrough = true;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(h.form->state.store.DeletedIndexCount, 300 - c.hidden);
+    FreeIndexList(h.form->Core().State().store);
+    h.form->Core().State().deleteBrush.DeleteAllThrough = true;
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
+    EXPECT_EQ(h.form->Core().State().store.DeletedIndexCount, 300 - c.hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PickAtTest,
@@ -732,17 +738,19 @@ TEST(TgtMainForm, PickOverBackgroundChangesNothingAndRebuildBrushRestores)
     ASSERT_TRUE(h.Show());
     h.Frame();
     StackTriangles(*h.form, 10);
-    h.form->state.DeleteToolOpen = true;
-    h.form->state.deleteBrush.DeleteAllThrough = true;
+    h.form->Core().State().DeleteToolOpen = true;
+    h.form->Core().State().deleteBrush.DeleteAllThrough = true;
     h.form->View().PickAt(4, 4);
-    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 0);
-    h.form->state.deleteBrush.RebuildBrush = true;
-    const int listed = h.form->state.store.DeletedIndexCount;
-    h.form->View().PickAt(h.form->Panel1->width() / 2, h.form->Panel1->height() / 2);
-    EXPECT_EQ(CountVisibleTriangles(h.form->state.store), 10);
-    EXPECT_EQ(h.form->state.store.DeletedIndexCount, listed);
+    EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 10);
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
+    EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 0);
+    h.form->Core().State().deleteBrush.RebuildBrush = true;
+    const int listed = h.form->Core().State().store.DeletedIndexCount;
+    h.form->View().PickAt(Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2,
+                          Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2);
+    EXPECT_EQ(CountVisibleTriangles(h.form->Core().State().store), 10);
+    EXPECT_EQ(h.form->Core().State().store.DeletedIndexCount, listed);
 }
 
 struct CaptureCase {
@@ -762,12 +770,12 @@ TEST_P(CaptureTest, WritesTheViewAsShown)
     ASSERT_TRUE(h.OpenSampleScan());
     const QImage shown = h.Frame();
     const std::filesystem::path target = h.temp.Path() / c.name;
-    h.form->state.SnapshotFileName = QString::fromStdString(target.string());
-    h.form->state.CaptureAsBitmap = c.bitmap;
-    h.form->state.CaptureQuality = 100;
-    h.form->state.CaptureRequested = true;
+    h.form->Core().State().SnapshotFileName = target.string();
+    h.form->Core().State().CaptureAsBitmap = c.bitmap;
+    h.form->Core().State().CaptureQuality = 100;
+    h.form->Core().State().CaptureRequested = true;
     h.Frame();
-    EXPECT_FALSE(h.form->state.CaptureRequested);
+    EXPECT_FALSE(h.form->Core().State().CaptureRequested);
     // The status bar shows the outcome once the paint has ended.
     const std::string completed = " Saving Graphics Image Completed: " + target.string();
     EXPECT_TRUE(BuilderHarness::WaitFor([&] {
@@ -806,14 +814,14 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     h.Start();
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(h.OpenSampleScan());
-    const int32_t triangles = CountTriangles(h.form->state.store);
-    h.form->state.ModelSaved = true; // a rebuild must not ask for a new save by itself
+    const int32_t triangles = CountTriangles(h.form->Core().State().store);
+    h.form->Core().MarkModelSaved(true); // a rebuild must not ask for a new save by itself
     std::vector<int> progress;
     QObject::connect(h.form.get(), &TgtMainForm::RebuildProgress,
                      [&](int percent) { progress.push_back(percent); });
     auto rebuild = [&] {
         // As the tool windows do: the grid back to the values the build started from.
-        RestoreRawGrid(h.form->state.store, false);
+        RestoreRawGrid(h.form->Core().State().store, false);
         h.panel1Texts.clear();
         progress.clear();
         if (c.adjustments)
@@ -825,12 +833,12 @@ TEST_P(RebuildTest, RebuildsTheShownModelWithItsTextsAndProgress)
     EXPECT_EQ(h.panel1Texts, c.texts);
     EXPECT_EQ(progress, c.progress);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
-    EXPECT_EQ(CountTriangles(h.form->state.store), triangles);
-    EXPECT_TRUE(h.form->state.ModelSaved);
+    EXPECT_EQ(CountTriangles(h.form->Core().State().store), triangles);
+    EXPECT_TRUE(h.form->Core().ModelSaved());
     const QImage frame = h.Frame();
     EXPECT_GT(ModelContrast(frame), 30) << h.Keep(frame, "rebuilt");
 
-    h.form->state.store.header.CameraAngle = 0; // no 3D points can be built from it
+    h.form->Core().State().store.header.CameraAngle = 0; // no 3D points can be built from it
     rebuild();
     ASSERT_EQ(h.messages.entries.size(), 1u);
     EXPECT_EQ(h.messages.entries[0].text, c.failureBox);

@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QString>
-
-#include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/app/gtViewState.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 
@@ -21,6 +19,24 @@ struct RenderSettingsValues {
     bool operator==(const RenderSettingsValues&) const = default;
 };
 
+// What the View, Appearence and pop-up menus choose for the model scene; the menu commands change
+// it and their check marks show it, the view reads it every frame.
+struct ViewChoices {
+    bool surface = true;
+    bool wire = false;
+    bool quads = false;
+    bool points = false;
+    bool textureHidden = true; // Hide Texture (a texture shows only once one is loaded)
+    // Decal: the texture replaces the surface colour; Modulate: it tints it. Neither is marked
+    // until a texture or a choice sets one; the model is then drawn and saved modulated.
+    enum class TextureMode { Unchosen, Decal, Modulate } textureMode = TextureMode::Unchosen;
+    bool rotateGuideShown = true;
+
+    bool Decal() const { return textureMode == TextureMode::Decal; }
+
+    bool operator==(const ViewChoices&) const = default;
+};
+
 // What the Delete Surfaces window sets for the brush.
 struct DeleteBrushValues {
     int BrushSize = 2; // pick region side, 2 .. 32 pixels
@@ -30,8 +46,10 @@ struct DeleteBrushValues {
 };
 
 // The builder's shared state: the model, the view settings and the flags the main window and
-// its tool windows both read and write. The main window owns it; each tool window gets it by
-// reference and writes only the fields its own controls stand for.
+// its tool windows both read and write. The builder's core (BuilderCore) owns it; each tool
+// window gets it by reference and writes only the fields its own controls stand for. Whether a
+// file holds the model's edits is the core's own record: an edit says so through
+// BuilderCore::MarkModelEdited.
 struct BuilderState {
     // The model and how it is drawn.
     ResourceStore store;
@@ -47,10 +65,11 @@ struct BuilderState {
 
     // What is shown.
     bool ModelLoaded = false;
-    bool ModelSaved = false;
+    bool ModelTextureLoaded = false; // a picture or the model file gave the model a texture
     bool ModelFromKmf = false;
     bool LogoMode = false;
     bool RepaintEnabled = false; // the view paints; off before show and after close
+    ViewChoices view;
 
     // Which tool window holds the view in its edit mode.
     bool AdjustToolOpen = false, SmoothToolOpen = false, SoftenToolOpen = false,
@@ -64,7 +83,7 @@ struct BuilderState {
     bool CaptureRequested = false, BatchCaptureOn = false, CaptureAsBitmap = false;
     int32_t CaptureFrameCounter = 0; // the number of the series' next frame
     int CaptureQuality = 90;         // JPEG quality of captured images
-    QString SnapshotFileName;        // the single picture's file
+    std::string SnapshotFileName;    // the single picture's file
 
     // The Adjust Texture window's settings, applied when the model texture is adjusted.
     int TextureAngle = 0; // radial position, 0 .. 360 degrees

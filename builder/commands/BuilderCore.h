@@ -1,0 +1,138 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "builder/commands/BuilderState.h"
+#include "common/MessageSink.h"
+#include "common/Status.h"
+
+namespace builder {
+
+// What the builder's core shows and asks on the screen while its commands run: the status bar
+// and the splash, the boxes (through Messages()), the view, the tool windows and the signals
+// other windows listen to. The main window implements it over its windows; a core without one
+// shows nothing and answers every question No (or Cancel).
+class BuilderScreen {
+public:
+    virtual common::MessageSink& Messages() = 0;
+    // Shows `text` in status panel `panel` (0, 1 or 2) at once.
+    virtual void ShowPanelText(int panel, const std::string& text) = 0;
+    // The start-up text of the splash window (ignored once start-up is over).
+    virtual void ShowSplashText(const std::string& text) = 0;
+    // Starts or stops the view's repaint timer.
+    virtual void SetRepaintTimer(bool on) = 0;
+    // Paints the view at once.
+    virtual void RepaintView() = 0;
+    // Closes the windows whose content belongs to the model that is going.
+    virtual void CloseToolWindows() = 0;
+    // The view's rotation, zoom and pan back to their start.
+    virtual void ResetView() = 0;
+    // The model the tool windows' undo steps were made on is gone.
+    virtual void ForgetModelUndo() = 0;
+    // Builds the active draw path again at the next paint.
+    virtual void RefreshDrawData() = 0;
+    // Lets the draw data go before the model it points at changes.
+    virtual void ReleaseDrawData() = 0;
+    // Applies the render mode chosen in Rendering Preferences.
+    virtual void ApplyRenderMode() = 0;
+    // Sends the model's surface colours (its specular level) to the view.
+    virtual void ApplySurfaceSpecular() = 0;
+    // Takes over the texture a model file brought (see TgtModelTexture::ApplyModelTexture).
+    virtual common::Result<bool> ApplyModelTexture() = 0;
+    // A rebuild after smoothing or adjustments reached `percent` (0 .. 100) of its work.
+    virtual void ShowRebuildProgress(int percent) = 0;
+    // Lets the events that waited during a long step run.
+    virtual void PumpEvents() = 0;
+    // File > Save Model, asked for by the "Save Model?" question.
+    virtual void SaveModel() = 0;
+
+protected:
+    ~BuilderScreen() = default;
+};
+
+// The builder without its windows: the shared state (the model, its measures, the view's
+// settings and choices) and the commands that open a raw scan or a model file, rebuild the model
+// after the tool windows changed it, close it, and keep the record of whether a file holds its
+// edits. The roads themselves are the plain functions of builder/core (BuildModelFromScanFile,
+// BuildModelFromModelFile); the core adds what comes before and after them. File names are the
+// commands' arguments.
+class BuilderCore {
+public:
+    BuilderCore();
+    BuilderCore(const BuilderCore&) = delete;
+    BuilderCore& operator=(const BuilderCore&) = delete;
+
+    // The program's side; until it comes (and after Detach) nothing is shown and every question
+    // is answered No (Cancel where there is one).
+    void Attach(BuilderScreen& screen);
+    void Detach();
+
+    BuilderState& State() { return m_state; }
+    const BuilderState& State() const { return m_state; }
+
+    // The one record of whether a file holds the model's edits. Every change a save or an export
+    // would write marks it edited; a build or an opened model file starts edited, since the
+    // model file does not hold it in this form yet.
+    void MarkModelEdited();
+    // A save or export finished: `written` tells whether the file holds the model now.
+    void MarkModelSaved(bool written);
+    bool ModelSaved() const { return m_modelSaved; }
+    // A model is shown whose edits no file holds yet.
+    bool UnsavedModel() const;
+    // Before a command closes or replaces the model: an unsaved model asks "Save Model?". Yes
+    // saves (through the screen) and stops the command, No lets it go on, Cancel stops it. True
+    // when the command may go on.
+    bool MayLetModelGo();
+
+    // Builds the model of the raw scan `scanFile`, shows it and restarts the repaint timer. A
+    // failure shows its reason in status panel 2 and kScanBuildFailedText in a box, and leaves
+    // the logo scene; a file cut short shows the model and says so.
+    void BuildFromScan(const std::filesystem::path& scanFile);
+    // Opens the model file `modelFile` with its texture. A failure shows its reason and "3D
+    // Model Building of KMF File Failed"; a refused file leaves the logo scene.
+    void OpenModelFile(const std::filesystem::path& modelFile);
+    // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
+    // values into the grid. The adjustments rebuild patches the open areas when AdjustPatchData
+    // is set and takes the patch out otherwise. Neither touches the repaint timer or the saved
+    // mark. A failure shows its reason in status panel 2 and "Smoothing Model Data Failed" or
+    // "Model Data Adjustments Failed" in a box.
+    void RebuildAfterSmoothing();
+    void RebuildAfterAdjustments();
+    // File > Close Model: the logo scene again, the model's data freed. Asks first about an
+    // unsaved model. True when the model was closed.
+    bool CloseModel();
+
+    // The view box round the model, the isolation limits and the draw data (full scans only).
+    void PrepareDisplayData();
+    // The isolation limits back to their defaults around the current model.
+    void ResetIsolationLimits();
+    // Frees the delete list, the grids and the model.
+    void FreeModelData();
+    // The model's undo steps go with it.
+    void ClearEditUndoState();
+    // The tool windows of the model close, with a status text saying so.
+    void CloseToolWindows();
+    // `reason` in status panel 2, `boxText` in a box.
+    void ShowFailure(const char* boxText, const std::string& reason);
+
+private:
+    void RoadStatus(const char* splashText, const char* statusText);
+    void ShowRebuiltModel();
+    // The model of a full scan or model file is on screen.
+    void ShowBuiltModel();
+    void ScanBuildFailed(const std::string& reason);
+    void ModelFileBuildFailed(const std::string& reason);
+
+    BuilderState m_state;
+    bool m_modelSaved = false;
+    BuilderScreen* m_screen;
+};
+
+// What becomes of a model with edits no file holds yet, before it is closed or replaced.
+enum class UnsavedModelChoice { LetGo, Keep, SaveFirst };
+
+// Asks "Save Model?" (Yes, No, Cancel): Yes saves first, No lets the model go, Cancel keeps it.
+UnsavedModelChoice AskToSaveModel(common::MessageSink& messages);
+
+} // namespace builder
