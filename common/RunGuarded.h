@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -28,6 +29,25 @@ template <class Work, class OnError> void RunGuarded(Work&& work, OnError&& onEr
         // The error handler itself failed (no memory for a box); there is nothing left to tell.
     }
 }
+
+// The road every event handler of one window or command set takes: `runner(work)` runs the work
+// guarded and hands what escapes to the handler given at construction (the program's exception
+// handler, or a window's own). A window keeps one as its member `Guarded`, so each handler reads
+// `Guarded([this] { ... })`.
+class GuardedRunner {
+public:
+    using ErrorHandler = std::function<void(const std::string& text)>;
+
+    explicit GuardedRunner(ErrorHandler onError) : m_onError(std::move(onError)) {}
+
+    template <class Work> void operator()(Work&& work) const noexcept
+    {
+        RunGuarded(std::forward<Work>(work), m_onError);
+    }
+
+private:
+    ErrorHandler m_onError;
+};
 
 // Runs `work`, which returns a Status. An exception from the libraries it calls (no memory, a
 // Qt or standard container failing) becomes a failed Status with the exception's text, so the

@@ -128,14 +128,6 @@ TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget*
     FormCreate();
 }
 
-template <class Work> void TprvPelmoraRenovexForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
-        if (m_setup.messages != nullptr)
-            m_setup.messages->ShowMessage(text, MessageIcon::Error);
-    });
-}
-
 void TprvPelmoraRenovexForm::FormCreate()
 {
     for (QWidget* band : {Panel1, Panel2}) {

@@ -6,12 +6,11 @@
 
 #include <QDialog>
 
+#include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/Status.h"
 #include "platform/http/HttpDownloader.h"
 
-namespace common {
-class MessageSink;
-}
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -74,7 +73,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) {
+        if (m_setup.messages != nullptr)
+            m_setup.messages->ShowMessage(text, common::MessageIcon::Error);
+    }};
     // Asks the close question; true for Yes.
     bool ProgramMayClose();
     void CloseProgram();

@@ -79,12 +79,6 @@ QImage PlaceholderPicture()
 
 } // namespace
 
-template <class Work> void TkstMainForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { ShowApplicationError(text); });
-}
-
 TkstMainForm::TkstMainForm(const ViewerServices& services, QWidget* parent)
     : QMainWindow(parent), m_messages(*services.messages), m_dialogs(*services.dialogs),
       m_sleeper(*services.sleeper), m_urls(*services.urls)

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "common/RunGuarded.h"
 #include "viewer/kstFrameFolder.h"
 
 class QAction;
@@ -144,7 +145,7 @@ private:
     void ShowApplicationError(const std::string& text);
     void StartPrefetch(int index);
     void DropPrefetch();
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) { ShowApplicationError(text); }};
 
     common::MessageSink& m_messages;
     ViewerDialogs& m_dialogs;

@@ -279,12 +279,4 @@ void TafAdjustmentsForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work> void TafAdjustmentsForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
-        m_rebuilding = false;
-        m_host.HandleAppException(text);
-    });
-}
-
 } // namespace builder

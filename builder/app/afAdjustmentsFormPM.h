@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "builder/app/BuilderHost.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/RunGuarded.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -66,7 +68,10 @@ private:
     void Rebuild();
     void KeepRawValues();
     void PutBackRawValues();
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) {
+        m_rebuilding = false;
+        m_host.HandleAppException(text);
+    }};
 
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
     // The scan header's own values at show; the sliders cannot show every one of them (the

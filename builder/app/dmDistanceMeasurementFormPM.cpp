@@ -266,12 +266,6 @@ void TdmDistanceMeasurementForm::ShowDistance(double distance)
     Label3->setText("Distance " + ToQString(FormatGeneral6(distance)) + " " + DistanceUnitText);
 }
 
-template <class Work> void TdmDistanceMeasurementForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 bool TdmDistanceMeasurementForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {

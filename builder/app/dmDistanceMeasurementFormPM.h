@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "builder/app/BuilderHost.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/RunGuarded.h"
 #include <QString>
 
 namespace common {
@@ -75,7 +77,8 @@ private:
     void ShowDistanceSettings();
     // Marks the model unsaved when the scale or the unit differ from `before`.
     void NoteModelEdit(const DistanceSetting& before);
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 
     common::MessageSink& m_messages;
 };

@@ -218,10 +218,4 @@ void TdsDeleteSurfacesForm::SetProgress(int percent)
     ProgressBar1->repaint();
 }
 
-template <class Work> void TdsDeleteSurfacesForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 } // namespace builder

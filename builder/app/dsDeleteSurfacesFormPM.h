@@ -1,6 +1,8 @@
 #pragma once
 
+#include "builder/app/BuilderHost.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/RunGuarded.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,7 +51,8 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 };
 
 } // namespace builder

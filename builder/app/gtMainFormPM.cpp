@@ -61,12 +61,6 @@ int TimerInterval(int milliseconds)
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-template <class Work> void TgtMainForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { HandleAppException(text); });
-}
-
 TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& commandLine,
                          QWidget* parent)
     : QMainWindow(parent), m_services(services), m_commandLine(commandLine)

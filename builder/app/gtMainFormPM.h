@@ -22,6 +22,7 @@
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "common/RunGuarded.h"
 #include "platform/system/PresenceLock.h"
 
 class QAction;
@@ -302,7 +303,7 @@ private:
     // then the window shown.
     void OpenTool(bool& toolFlag, QWidget* window);
 
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) { HandleAppException(text); }};
 
     BuilderCore m_core;
     // The core's state, which the window's commands and its screens read and write.

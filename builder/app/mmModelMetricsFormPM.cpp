@@ -125,12 +125,6 @@ void TmmModelMetricsForm::Button1Click()
     close();
 }
 
-template <class Work> void TmmModelMetricsForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 void TmmModelMetricsForm::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())

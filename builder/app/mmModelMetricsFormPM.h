@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/app/BuilderHost.h"
+#include "common/RunGuarded.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -8,7 +10,6 @@ class QPushButton;
 
 namespace builder {
 
-class BuilderHost;
 struct BuilderState;
 
 // The "Model Metrics" window: the scan header values, the model's counts and the sizes of its
@@ -45,7 +46,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 
     BuilderState& m_state;
     BuilderHost& m_host;

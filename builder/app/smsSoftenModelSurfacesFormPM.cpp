@@ -191,10 +191,4 @@ void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work> void TsmsSoftenModelSurfacesForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 } // namespace builder

@@ -2,7 +2,9 @@
 
 #include "builder/app/gtToolWindowParts.h"
 
+#include "builder/app/BuilderHost.h"
 #include "builder/core/stnSmoothTriangleNormalsPM.h"
+#include "common/RunGuarded.h"
 
 class QCheckBox;
 class QLabel;
@@ -50,7 +52,8 @@ public:
 private:
     void SetStatus(const QString& text);
     void RefreshBufferedDrawData();
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 };
 
 } // namespace builder

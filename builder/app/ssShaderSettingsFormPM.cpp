@@ -56,10 +56,4 @@ void TssShaderSettingsForm::Button2Click()
     (void)m_host.ChooseAndLoadTexture(this, kEnvironmentMapSlot, QString(), {});
 }
 
-template <class Work> void TssShaderSettingsForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 } // namespace builder

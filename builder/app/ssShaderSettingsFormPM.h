@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/app/BuilderHost.h"
+#include "common/RunGuarded.h"
 #include <QDialog>
 
 class QGroupBox;
@@ -7,7 +9,6 @@ class QPushButton;
 
 namespace builder {
 
-class BuilderHost;
 struct BuilderState;
 
 // The "Rendering Settings" window: turns the model's material black and loads an environment
@@ -26,7 +27,8 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
 private:
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 
     BuilderState& m_state;
     BuilderHost& m_host;

@@ -149,12 +149,4 @@ void TstsSmoothTriangleSurfaceForm::SetStatus(const QString& text)
     ShowToolStatus(m_host, text);
 }
 
-template <class Work> void TstsSmoothTriangleSurfaceForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work), [this](const std::string& text) {
-        m_rebuilding = false;
-        m_host.HandleAppException(text);
-    });
-}
-
 } // namespace builder

@@ -2,7 +2,9 @@
 
 #include "builder/app/gtToolWindowParts.h"
 
+#include "builder/app/BuilderHost.h"
 #include "builder/core/msrPreSmoothDataPM.h"
+#include "common/RunGuarded.h"
 
 class QCheckBox;
 class QLabel;
@@ -49,7 +51,10 @@ public:
 private:
     void SetStatus(const QString& text);
     void Rebuild();
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) {
+        m_rebuilding = false;
+        m_host.HandleAppException(text);
+    }};
 
     bool m_rebuilding = false; // the main window's rebuild progress belongs to this window
 };

@@ -179,10 +179,4 @@ void TtaTextureAdjustmentForm::FormClose()
     LeaveEditMode("Exiting Edit Mode...", m_state.TextureToolOpen);
 }
 
-template <class Work> void TtaTextureAdjustmentForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_host.HandleAppException(text); });
-}
-
 } // namespace builder

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "builder/app/BuilderHost.h"
 #include "builder/app/gtToolWindowParts.h"
+#include "common/RunGuarded.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -48,7 +50,8 @@ public:
 
 private:
     void SetVerticalRange(int32_t textureHeight);
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_host.HandleAppException(text); }};
 };
 
 } // namespace builder

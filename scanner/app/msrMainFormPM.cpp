@@ -81,12 +81,6 @@ std::function<void()> GuardedStep(std::function<void()> step,
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-template <class Work> void TmsrMainForm::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { HandleAppException(text); });
-}
-
 TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     : QMainWindow(parent), m_services(services)
 {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "common/RunGuarded.h"
 #include "platform/system/PresenceLock.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/msrScannerState.h"
@@ -187,7 +188,7 @@ private:
     // The mark on the Application Priority item of `priority`, none on the others.
     void ShowPriorityMarks(shared::ProcessPriority priority);
 
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{[this](const std::string& text) { HandleAppException(text); }};
     void SplashStatus(const QString& text);
     void CloseSplash();
     void ShowFailure(const char* boxText, const std::string& reason);

@@ -173,12 +173,6 @@ ScannerVideo::~ScannerVideo()
     m_camera2.SetEvents(nullptr);
 }
 
-template <class Work> void ScannerVideo::Guarded(Work&& work)
-{
-    RunGuarded(std::forward<Work>(work),
-               [this](const std::string& text) { m_screen.HandleAppException(text); });
-}
-
 void ScannerVideo::LayoutVideoPanel()
 {
     m_screen.LayoutVideoPanel(m_choices.rotation);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/MessageSink.h"
+#include "common/RunGuarded.h"
 #include "common/Status.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
 #include "scanner/acquisition/video/msrSessionVideo.h"
@@ -226,7 +227,8 @@ public:
 
 private:
     class CameraEvents;
-    template <class Work> void Guarded(Work&& work);
+    common::GuardedRunner Guarded{
+        [this](const std::string& text) { m_screen.HandleAppException(text); }};
 
     // LiveVideoHost (ShowStatus serves every host).
     void ShowStatus(int panel, const std::string& text) override;
