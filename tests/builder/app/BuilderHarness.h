@@ -37,14 +37,13 @@
 #include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "shared/msrAboutFormPM.h"
 #include "tests/builder/app/BuilderFakes.h"
-#include "tests/scanner/shell/NamedChild.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
 namespace builder {
 
 // The main window's controls are found by their object names, as the user finds them.
-using scanner::Child;
 
 // The skeleton data root of the repository: settings and logo pictures.
 inline std::filesystem::path SkeletonDataRoot()

@@ -16,9 +16,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "tests/scanner/shell/NamedChild.h"
+#include "tests/support/NamedChild.h"
 
-using namespace scanner;
 using ::testing::HasSubstr;
 
 namespace {

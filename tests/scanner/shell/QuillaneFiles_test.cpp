@@ -18,8 +18,8 @@
 
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstMainFormPM.h"

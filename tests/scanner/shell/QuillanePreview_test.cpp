@@ -45,9 +45,9 @@
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "scanner/rigsim/SimulatedCamera.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 using common::MessageAnswer;

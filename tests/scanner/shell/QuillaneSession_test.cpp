@@ -34,8 +34,8 @@
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/rigsim/StepPacer.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/SmallFileSystem.h"
 
 using namespace scanner;

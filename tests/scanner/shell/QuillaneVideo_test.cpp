@@ -30,9 +30,9 @@
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 using common::MessageAnswer;

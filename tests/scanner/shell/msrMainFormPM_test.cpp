@@ -24,9 +24,9 @@
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/SmallFileSystem.h"
 
 using namespace scanner;

@@ -22,8 +22,8 @@
 #include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "scanner/app/msrMainReview.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 

@@ -28,8 +28,8 @@
 #include "scanner/acquisition/windows/vtrTranscodeVideoFormPM.h"
 #include "scanner/app/msrMainVideo.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 using common::MessageAnswer;

@@ -18,9 +18,9 @@
 #include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/scanner/shell/NamedChild.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
 
 using namespace scanner;
 

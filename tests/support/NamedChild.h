@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace scanner {
-
 namespace named_child {
 
 // A window that `root` parents without holding it: a dialog or a tool window. A menu is a window
@@ -65,5 +63,3 @@ template <class T> T* Child(QObject& root, const char* name)
     }
     named_child::Fail(root, name, "No object of the asked type named");
 }
-
-} // namespace scanner
