@@ -220,4 +220,34 @@ void AtomicFile::Discard()
     }
 }
 
+Status ReplaceFileUnsynced(const std::filesystem::path& target, std::string_view bytes)
+{
+    auto failure = [&target](int error) {
+        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
+    };
+    std::string temporary = target.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return failure(errno);
+    int error = 0;
+    if (::fchmod(fd, static_cast<mode_t>(NewFileMode(target))) != 0)
+        error = errno;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failure(error);
+    }
+    return Status::Ok();
+}
+
 } // namespace common

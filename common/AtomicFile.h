@@ -25,6 +25,13 @@ bool IsTemporaryFileName(std::string_view name);
 // deleted is left alone.
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& root);
 
+// Replaces `target` with `bytes` the way AtomicFile does, but without syncing the file or its
+// folder to the disc: for scratch files that are made again and read back at once (the frame
+// store, a model file's unpacked parts). A failed or interrupted write leaves the old file and
+// never a short one under the name; only a crash of the whole machine can cut the new one short.
+// Fails with "Cannot write <target>: <the system's reason>."
+Status ReplaceFileUnsynced(const std::filesystem::path& target, std::string_view bytes);
+
 // Replaces a file all at once: the bytes go to a temporary file "<target>.tmp-XXXXXX" in the
 // target's own folder (rename is atomic only within one file system), and Commit() renames it
 // over the target after a successful flush and close, and makes the new name last by syncing

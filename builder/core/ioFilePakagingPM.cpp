@@ -127,34 +127,6 @@ bool ReadPackerInput(const std::filesystem::path& path, std::string& bytes, Stat
     return false;
 }
 
-// Writes a scratch copy that lives only until the reader has taken it: a temporary file
-// renamed into place when complete (so a failed write leaves no partial text under the name),
-// without the flush to disk that a user's file gets; a crash loses nothing but the scratch copy.
-Status WriteScratchFile(const std::filesystem::path& target, std::string_view bytes)
-{
-    std::string temporary = target.string() + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
-    }
-    return Status::Ok();
-}
-
 } // namespace
 
 ParallelDeflater::ParallelDeflater(const char* text, unsigned threads) : m_text(text)
@@ -458,7 +430,8 @@ Status UnpackFile(const std::filesystem::path& source, const std::filesystem::pa
     std::string text;
     if (Status unpacked = UnpackModelText(source, text); !unpacked.ok)
         return unpacked;
-    return WriteScratchFile(target, text);
+    // A scratch copy that lives only until the reader has taken it: no sync to the disc.
+    return ReplaceFileUnsynced(target, text);
 }
 
 } // namespace builder

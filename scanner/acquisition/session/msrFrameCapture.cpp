@@ -77,37 +77,7 @@ std::vector<Status> ForEachFrame(int32_t count, unsigned threads,
 // of the whole machine may still cut a frame short, and the compile names it.
 Status WriteStoreFile(const std::string& bytes, const std::filesystem::path& target)
 {
-    auto failure = [&target](int error) {
-        return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
-    };
-    std::string temporary = target.string() + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return failure(errno);
-    int error = 0;
-    if (::fchmod(fd, static_cast<mode_t>(NewFileMode(target))) != 0)
-        error = errno;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (error == 0 && left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno != EINTR)
-                error = errno;
-            continue;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return failure(error);
-    }
-    return Status::Ok();
+    return common::ReplaceFileUnsynced(target, bytes);
 }
 
 } // namespace
