@@ -25,8 +25,9 @@ struct SaveDialogRequest {
 };
 
 // What the builder's core shows and asks on the screen while its commands run: the status bar
-// and the splash, the boxes (through Messages()), the view, the tool windows and the signals
-// other windows listen to. The main window implements it over its windows; a core without one
+// and the splash, the boxes (through Messages()), the view, the tool windows, the signals other
+// windows listen to, and for saving and exporting the save dialogs, the progress window and the
+// model texture. The main window implements it over its windows; a core without one
 // shows nothing and answers every question No (or Cancel).
 class BuilderScreen {
 public:

@@ -468,12 +468,7 @@ TEST_F(SaveAndExport, AFullDiscShowsTheCauseThenExportFailed)
     SmallFileSystem small(disc, 64 * 1024);
     if (!small.Mounted())
         GTEST_SKIP() << "no privilege to mount a small file system";
-    {
-        std::ofstream filler(disc / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
-        }
-    }
+    small.FillUp();
     core.MarkModelSaved(true);
     const std::filesystem::path target = disc / "cup.kmf";
     screen.chosen.push_back(target);
