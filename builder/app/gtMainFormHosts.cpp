@@ -10,7 +10,9 @@
 #include <QTimer>
 
 #include "builder/app/gtBuilderWindows.h"
+#include "builder/app/gtModelFileDialogs.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
+#include "builder/core/ppbProcessProgressBarFormPM.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 
@@ -36,6 +38,32 @@ void TgtMainForm::ShowSplashText(const std::string& text)
 void TgtMainForm::RepaintView()
 {
     Panel1->repaint();
+}
+
+std::optional<std::filesystem::path> TgtMainForm::ChooseSaveFile(const SaveDialogRequest& request)
+{
+    return builder::ChooseSaveFile(m_services, this, request);
+}
+
+bool TgtMainForm::HasProgressWindow()
+{
+    return m_windows.progress != nullptr;
+}
+
+Status TgtMainForm::WriteThroughProgress(const std::filesystem::path& file, const ExportJob& job,
+                                         MessageSink& messages)
+{
+    return m_windows.progress->ExportFile(file, job.withTexture, job.store, job.texture, messages);
+}
+
+ModelTexturePixels TgtMainForm::ModelTexture()
+{
+    return m_texture->ModelTexture();
+}
+
+Status TgtMainForm::WriteTexturePicture(const std::filesystem::path& jpegFile)
+{
+    return m_texture->WriteTextureJpeg(jpegFile);
 }
 
 void TgtMainForm::CloseToolWindows()

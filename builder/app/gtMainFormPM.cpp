@@ -583,42 +583,19 @@ void TgtMainForm::ApplyMaterial()
 // ---------------------------------------------------------------------------------------------
 // Save and export
 
-ModelExportJob TgtMainForm::ExportJob()
-{
-    ModelExportJob job;
-    job.services = &m_services;
-    job.core = &m_core;
-    job.progress = m_windows.progress;
-    job.texture = m_texture.get();
-    job.dialogParent = this;
-    job.textureShown = state.ModelTextureLoaded && !state.view.textureHidden;
-    job.repaintView = [this] { Panel1->repaint(); };
-    job.showStatus = [this](const QString& text) { SetPanel(1, text); };
-    job.showFailure = [this](const char* box, const std::string& why) { ShowFailure(box, why); };
-    job.clearFailure = [this] {
-        SetPanel(1, " ");
-        SetPanel(2, " ");
-    };
-    return job;
-}
-
 void TgtMainForm::SaveModel()
 {
-    SaveModelCommand(ExportJob(), state.view.Decal() ? 1 : 2);
+    m_core.SaveModel();
 }
 
 void TgtMainForm::ExportModel1Click()
 {
-    if (!state.ModelLoaded) {
-        SetPanel(2, "Nothing To Export");
-        return;
-    }
-    ExportModelCommand(ExportJob());
+    m_core.ExportModel();
 }
 
 QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& currentName) const
 {
-    return ExportNameForType(typeIndex, currentName);
+    return ToQString(ExportNameForType(typeIndex, ToStdString(currentName)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,6 @@
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/app/gtBuilderStartUp.h"
 #include "builder/app/gtBuilderWindows.h"
-#include "builder/app/gtModelExportCommands.h"
 #include "builder/app/gtModelTexture.h"
 #include "builder/app/gtModelView.h"
 #include "builder/commands/BuilderCore.h"
@@ -116,8 +117,8 @@ public:
     // Sends the material of `gl` to the view (with its context current).
     void ApplyMaterial() override;
 
-    // Commands.
-    void SaveModel() override;
+    // Commands. Save Model and Export Model are the core's (BuilderCore::SaveModel, ExportModel).
+    void SaveModel();
     void ExportModel1Click();
     QString SaveDialog1TypeChange(int typeIndex, const QString& currentName) const;
     void Exit1Click();
@@ -229,6 +230,12 @@ private:
     common::Result<bool> ApplyModelTexture() override;
     void ShowRebuildProgress(int percent) override;
     void PumpEvents() override;
+    std::optional<std::filesystem::path> ChooseSaveFile(const SaveDialogRequest& request) override;
+    bool HasProgressWindow() override;
+    common::Status WriteThroughProgress(const std::filesystem::path& file, const ExportJob& job,
+                                        common::MessageSink& messages) override;
+    ModelTexturePixels ModelTexture() override;
+    common::Status WriteTexturePicture(const std::filesystem::path& jpegFile) override;
     // What the view asks of it (ModelViewHost).
     const std::vector<uint8_t>& ModelTextureBuffer() const override;
     void ViewContextReady() override;
@@ -293,7 +300,6 @@ private:
     void OpenScanRoad(const QString& file, const QString& splashStart, const QString& splashDone);
     void OpenModelRoad(const QString& file, const QString& splashStart, const QString& splashDone);
     void ShowModelCaption(const QString& file);
-    ModelExportJob ExportJob();
     // Every check mark of the view's choices shows the state's record.
     void ShowViewChoiceMarks();
     void CloseSplash();

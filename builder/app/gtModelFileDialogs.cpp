@@ -1,5 +1,7 @@
 #include "builder/app/gtModelFileDialogs.h"
 
+#include <QStringList>
+
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 
@@ -43,6 +45,28 @@ std::optional<QString> ChooseModelFile(const BuilderServices& services, QWidget*
     setup.filter = "Pelmora (*.kmf)";
     setup.initialFolder = ToQString(dataRoot + "models/");
     return ChooseFile(services, parent, setup, ".kmf", "File Not recognized as KMF File");
+}
+
+std::optional<std::filesystem::path>
+ChooseSaveFile(const BuilderServices& services, QWidget* parent, const SaveDialogRequest& request)
+{
+    FileDialogSetup setup;
+    setup.title = ToQString(request.title);
+    QStringList types;
+    for (const std::string& type : request.types)
+        types << ToQString(type);
+    setup.filter = types.join(";;");
+    setup.defaultSuffix = ToQString(request.defaultSuffix);
+    setup.initialFolder = ToQString(request.folder);
+    if (request.nameForType)
+        setup.onTypeChange = [nameForType = request.nameForType](int typeIndex,
+                                                                 const QString& currentName) {
+            return ToQString(nameForType(typeIndex, ToStdString(currentName)));
+        };
+    const std::optional<QString> chosen = services.dialogs->ChooseSaveFile(parent, setup);
+    if (!chosen)
+        return std::nullopt;
+    return ToPath(*chosen);
 }
 
 } // namespace builder

@@ -180,14 +180,12 @@ Status TgtModelTexture::AdjustModelTexture()
     return Status::Ok();
 }
 
-Status TgtModelTexture::ExportTextureJpeg(const QString& exportFileName) const
+Status TgtModelTexture::WriteTextureJpeg(const std::filesystem::path& jpegFile) const
 {
     const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
     if (picture.width == 0)
         return Status::Fail("There is no model texture to write.");
-    std::filesystem::path target = ToPath(exportFileName);
-    target.replace_extension(".jpg");
-    return WritePicture(picture, PathToQString(target), false, 100);
+    return WritePicture(picture, PathToQString(jpegFile), false, 100);
 }
 
 Status TgtModelTexture::KeepLoadedPicture(const RgbPicture& picture) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,10 +79,10 @@ public:
     // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
     // "Texture Adjustment Failed" in a box.
     void AdjustTexture();
-    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 beside an export:
-    // `exportFileName` with its extension changed to ".jpg". Fails without a texture or when the
-    // picture cannot be written.
-    common::Status ExportTextureJpeg(const QString& exportFileName) const;
+    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 named `jpegFile`
+    // (the picture an export names beside it). Fails without a texture or when the picture
+    // cannot be written.
+    common::Status WriteTextureJpeg(const std::filesystem::path& jpegFile) const;
     // The model texture as the model file writer reads it.
     ModelTexturePixels ModelTexture() const;
 

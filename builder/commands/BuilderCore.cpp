@@ -16,7 +16,8 @@ namespace builder {
 
 namespace {
 
-// The program's side before it is attached: nothing shown, every question answered No.
+// The program's side before it is attached: nothing shown, every question answered No, every
+// dialog cancelled and nothing written.
 class Unattached final : public BuilderScreen, private MessageSink {
 public:
     MessageSink& Messages() override { return *this; }
@@ -34,7 +35,21 @@ public:
     Result<bool> ApplyModelTexture() override { return {}; }
     void ShowRebuildProgress(int) override {}
     void PumpEvents() override {}
-    void SaveModel() override {}
+    std::optional<std::filesystem::path> ChooseSaveFile(const SaveDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+    bool HasProgressWindow() override { return false; }
+    Status WriteThroughProgress(const std::filesystem::path&, const ExportJob&,
+                                MessageSink&) override
+    {
+        return Status::Fail("Nothing is written without the builder's windows.");
+    }
+    ModelTexturePixels ModelTexture() override { return {}; }
+    Status WriteTexturePicture(const std::filesystem::path&) override
+    {
+        return Status::Fail("Nothing is written without the builder's windows.");
+    }
 
 private:
     void ShowMessage(const std::string&, MessageIcon) override {}
@@ -99,7 +114,7 @@ bool BuilderCore::MayLetModelGo()
         return true;
     switch (AskToSaveModel(m_screen->Messages())) {
     case UnsavedModelChoice::SaveFirst:
-        m_screen->SaveModel();
+        SaveModel();
         return false;
     case UnsavedModelChoice::LetGo:
         return true;

@@ -1,17 +1,33 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "builder/commands/BuilderState.h"
+#include "builder/core/clsExportDispatcherPM.h"
 #include "common/MessageSink.h"
 #include "common/Status.h"
 
 namespace builder {
 
+// A save dialog as the core sets it up. `types` are the dialog's types in their order ("STL
+// (*.stl)"); `nameForType`, when set, gives the file name the dialog shows once the user picks
+// type `typeIndex` (0-based) with `currentName` in its name box.
+struct SaveDialogRequest {
+    std::string title;
+    std::vector<std::string> types;
+    std::string folder;        // where the dialog starts
+    std::string defaultSuffix; // without the dot
+    std::function<std::string(int typeIndex, const std::string& currentName)> nameForType;
+};
+
 // What the builder's core shows and asks on the screen while its commands run: the status bar
-// and the splash, the boxes (through Messages()), the view, the tool windows and the signals
-// other windows listen to. The main window implements it over its windows; a core without one
+// and the splash, the boxes (through Messages()), the view, the tool windows, the signals other
+// windows listen to, and for saving and exporting the save dialogs, the progress window and the
+// model texture. The main window implements it over its windows; a core without one
 // shows nothing and answers every question No (or Cancel).
 class BuilderScreen {
 public:
@@ -44,8 +60,23 @@ public:
     virtual void ShowRebuildProgress(int percent) = 0;
     // Lets the events that waited during a long step run.
     virtual void PumpEvents() = 0;
-    // File > Save Model, asked for by the "Save Model?" question.
-    virtual void SaveModel() = 0;
+    // The save dialog set up as `request`: the chosen file (the dialog asked before replacing
+    // one), nothing when the user cancelled.
+    virtual std::optional<std::filesystem::path>
+    ChooseSaveFile(const SaveDialogRequest& request) = 0;
+    // Whether the progress window that saves and exports run through is there.
+    virtual bool HasProgressWindow() = 0;
+    // Writes `file` through the progress window (TppbProcessProgressBarForm::ExportFile): the
+    // dispatcher's writer with the window showing its caption, job and steps; the writer's own
+    // boxes go to `messages`. The writer's result.
+    virtual common::Status WriteThroughProgress(const std::filesystem::path& file,
+                                                const ExportJob& job,
+                                                common::MessageSink& messages) = 0;
+    // The model texture's pixels as the model file writer reads them; empty without a texture.
+    virtual ModelTexturePixels ModelTexture() = 0;
+    // Writes the model texture, upright, as a JPEG picture of quality 100 named `jpegFile`.
+    // Fails without a texture or when the picture cannot be written.
+    virtual common::Status WriteTexturePicture(const std::filesystem::path& jpegFile) = 0;
 
 protected:
     ~BuilderScreen() = default;
@@ -81,7 +112,7 @@ public:
     // A model is shown whose edits no file holds yet.
     bool UnsavedModel() const;
     // Before a command closes or replaces the model: an unsaved model asks "Save Model?". Yes
-    // saves (through the screen) and stops the command, No lets it go on, Cancel stops it. True
+    // saves (SaveModel) and stops the command, No lets it go on, Cancel stops it. True
     // when the command may go on.
     bool MayLetModelGo();
 
@@ -103,6 +134,17 @@ public:
     // unsaved model. True when the model was closed.
     bool CloseModel();
 
+    // File > Save Model: the "Save Model" dialog for a ".kmf" file in the models folder, then
+    // the model file written through the progress window, with the texture when it is shown (in
+    // the mode the Texture menu shows). The saved mark tells whether the file was written. A
+    // cancelled dialog writes nothing and leaves the mark as it was.
+    void SaveModel();
+    // File > Export Model: without a model, "Nothing To Export" in status panel 2. Otherwise the
+    // "Export Model" dialog with the export table's types; the format follows the chosen file's
+    // extension. OBJ, VRML and COLLADA get the texture, when shown, as a JPEG picture beside
+    // them, written first.
+    void ExportModel();
+
     // The view box round the model, the isolation limits and the draw data (full scans only).
     void PrepareDisplayData();
     // The isolation limits back to their defaults around the current model.
@@ -117,6 +159,19 @@ public:
     void ShowFailure(const char* boxText, const std::string& reason);
 
 private:
+    // The chosen file is written once the dialog is gone: `write` runs, and any exception it
+    // throws ends the command as an "Export Failed".
+    template <class Write> void WriteChosenFile(Write&& write);
+    // Writes `file` through the progress window and sets the saved mark. A failure the writer
+    // has already shown in a box of its own goes to status panel 1; any other (a full disc) gets
+    // the "Export Failed" box with its reason.
+    void WriteModelFile(const std::filesystem::path& file, bool withTexture);
+    // Without the progress window nothing can be written: "Export Failed" says so, and true.
+    bool ProgressWindowMissing();
+    void ExportFailed(const std::string& reason);
+    // A model texture is loaded and not hidden.
+    bool TextureShown() const;
+
     void RoadStatus(const char* splashText, const char* statusText);
     void ShowRebuiltModel();
     // The model of a full scan or model file is on screen.
@@ -134,5 +189,9 @@ enum class UnsavedModelChoice { LetGo, Keep, SaveFirst };
 
 // Asks "Save Model?" (Yes, No, Cancel): Yes saves first, No lets the model go, Cancel keeps it.
 UnsavedModelChoice AskToSaveModel(common::MessageSink& messages);
+
+// The file name the export dialog shows once type `typeIndex` (0-based) is picked: the
+// extension of that row of the export table in place of the current one.
+std::string ExportNameForType(int typeIndex, const std::string& currentName);
 
 } // namespace builder

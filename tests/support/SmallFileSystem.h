@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -11,7 +12,7 @@
 // it Mounted() is false and the test skips.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const std::filesystem::path& at, std::size_t bytes) : m_at(at)
+    SmallFileSystem(const std::filesystem::path& at, std::size_t bytes) : m_at(at), m_bytes(bytes)
     {
         std::error_code ec;
         std::filesystem::create_directories(at, ec);
@@ -37,7 +38,23 @@ public:
                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
     }
 
+    // Fills the file system to its last byte with the file "filler", so that the first block of
+    // any other file fails with "No space left on device".
+    void FillUp() const
+    {
+        std::ofstream filler(m_at / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        // Twice its size at most: a full disc stops the writes long before, and a folder that is
+        // not the small file system is not filled.
+        for (std::size_t written = 0;
+             written <= 2 * m_bytes &&
+             filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+             written += block.size()) {
+        }
+    }
+
 private:
     std::filesystem::path m_at;
+    std::size_t m_bytes = 0;
     bool m_mounted = false;
 };

@@ -400,12 +400,7 @@ TEST(TgtMainForm, AFullDiscWhileWritingShowsExportFailedWithFileAndCause)
     if (!small.Mounted())
         GTEST_SKIP() << "no privilege to mount a small file system";
     // Fill the disc to its last byte, so that the first block of any file fails.
-    {
-        std::ofstream filler(disc / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (int k = 0; k < 64 && filler.write(block.data(), block.size()); ++k) {
-        }
-    }
+    small.FillUp();
     h.Start();
     ASSERT_TRUE(h.Show());
     ASSERT_TRUE(h.OpenSampleScan());
