@@ -593,11 +593,6 @@ void TgtMainForm::ExportModel1Click()
     m_core.ExportModel();
 }
 
-QString TgtMainForm::SaveDialog1TypeChange(int typeIndex, const QString& currentName) const
-{
-    return ToQString(ExportNameForType(typeIndex, ToStdString(currentName)));
-}
-
 // ---------------------------------------------------------------------------------------------
 // View
 

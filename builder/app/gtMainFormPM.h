@@ -120,7 +120,6 @@ public:
     // Commands. Save Model and Export Model are the core's (BuilderCore::SaveModel, ExportModel).
     void SaveModel();
     void ExportModel1Click();
-    QString SaveDialog1TypeChange(int typeIndex, const QString& currentName) const;
     void Exit1Click();
     void SetPriority(ProcessPriority priority);
     void OpenDocument(const char* pdfName, const char* textName, const char* failureText);
