@@ -156,7 +156,7 @@ bool LoadExportColours(ResourceStore& store, const std::string* dataRoot, Messag
                                             : GetProgramFolder() + kDataFolderName;
     if (settings.DataRoot.back() != '/')
         settings.DataRoot += '/';
-    if (!LoadColorSettings(settings, messages).ok) {
+    if (!ShowBox(messages, LoadColorSettings(settings)).ok) {
         std::fprintf(stderr, "no colour settings in %ssettings/\n", settings.DataRoot.c_str());
         return false;
     }

@@ -54,39 +54,37 @@ std::filesystem::path SettingsPath(const ResourceStore& store, const char* name)
 // Opens a settings file, lets `read` fill a copy of the settings and assigns the copy only when
 // every number was read, so a damaged file never leaves half its values behind.
 template <class Read>
-Status LoadSettingsFile(ResourceStore& store, const char* name, const char* failText,
-                        MessageSink& messages, Read read)
+BoxStatus LoadSettingsFile(ResourceStore& store, const char* name, const char* failText, Read read)
 {
     TextReader reader;
     const std::filesystem::path file = SettingsPath(store, name);
-    if (Status opened = reader.Open(file); !opened.ok) {
-        messages.ShowMessage(failText, MessageIcon::Error);
-        return SettingsOpenFailure(file, std::move(opened));
-    }
+    if (Status opened = reader.Open(file); !opened.ok)
+        return BoxStatus::Fail(failText, MessageIcon::Error,
+                               SettingsOpenFailure(file, std::move(opened)));
     BuilderSettings loaded = store.settings;
     try {
         read(reader, loaded);
     } catch (const TextReadError& e) {
-        messages.ShowMessage(std::string(failText) + ". " + e.what(), MessageIcon::Error);
-        return Status::Fail(e.what());
+        return BoxStatus::Fail(std::string(failText) + ". " + e.what(), MessageIcon::Error,
+                               Status::Fail(e.what()));
     }
     store.settings = std::move(loaded);
-    return Status::Ok();
+    return BoxStatus::Ok();
 }
 
 template <class Write>
-bool SaveSettingsFile(const ResourceStore& store, const char* name, const char* failText,
-                      MessageSink& messages, Write write)
+BoxStatus SaveSettingsFile(const ResourceStore& store, const char* name, const char* failText,
+                           Write write)
 {
     TextWriter writer;
-    bool ok = writer.Open(SettingsPath(store, name)).ok;
-    if (ok) {
+    Status written = writer.Open(SettingsPath(store, name));
+    if (written.ok) {
         write(writer, store.settings);
-        ok = writer.Commit().ok;
+        written = writer.Commit();
     }
-    if (!ok)
-        messages.ShowMessage(failText, MessageIcon::Error);
-    return ok;
+    if (!written.ok)
+        return BoxStatus::Fail(failText, MessageIcon::Error, std::move(written));
+    return BoxStatus::Ok();
 }
 
 } // namespace
@@ -326,25 +324,25 @@ constexpr const char* kAutoRotateFile = "ar";
 constexpr const char* kDistanceFile = "dm";
 } // namespace
 
-Status LoadDisplayPreferences(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadDisplayPreferences(ResourceStore& store)
 {
     return LoadSettingsFile(store, kDisplayFile, "Could Not Load Rendering Preferences Settings",
-                            messages, [](TextReader& in, BuilderSettings& s) {
+                            [](TextReader& in, BuilderSettings& s) {
                                 s.RenderMode = in.ReadInt();
                                 in.ReadLn();
                             });
 }
 
-bool SaveDisplayPreferences(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveDisplayPreferences(const ResourceStore& store)
 {
     return SaveSettingsFile(
-        store, kDisplayFile, "Could Not Save Rendering Preferences Settings", messages,
+        store, kDisplayFile, "Could Not Save Rendering Preferences Settings",
         [](TextWriter& out, const BuilderSettings& s) { out.Int(s.RenderMode).EndLine(); });
 }
 
-Status LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadAutoRotateSettings(ResourceStore& store)
 {
-    return LoadSettingsFile(store, kAutoRotateFile, "Could Not Load Auto Rotate Settings", messages,
+    return LoadSettingsFile(store, kAutoRotateFile, "Could Not Load Auto Rotate Settings",
                             [](TextReader& in, BuilderSettings& s) {
                                 s.AutoRotateInterval = in.ReadInt();
                                 in.ReadLn();
@@ -355,9 +353,9 @@ Status LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
                             });
 }
 
-bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveAutoRotateSettings(const ResourceStore& store)
 {
-    return SaveSettingsFile(store, kAutoRotateFile, "Could Not Save Auto Rotate Settings", messages,
+    return SaveSettingsFile(store, kAutoRotateFile, "Could Not Save Auto Rotate Settings",
                             [](TextWriter& out, const BuilderSettings& s) {
                                 out.Int(s.AutoRotateInterval).EndLine();
                                 out.Int(s.AutoRotateAxis).EndLine();
@@ -365,27 +363,26 @@ bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
                             });
 }
 
-Status LoadColorSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadColorSettings(ResourceStore& store)
 {
-    Status loaded =
-        ReadColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
-                              messages, MessageIcon::Error);
+    BoxStatus loaded = ReadColorSettingsFile(ColorSettingsPath(store.DataRoot),
+                                             store.settings.ColorSettings, MessageIcon::Error);
     // The model is always drawn opaque, whatever the scanner stored.
-    if (loaded.ok)
+    if (loaded.ok())
         store.settings.ColorSettings.Surface.Alpha = 1.0;
     return loaded;
 }
 
-bool SaveColorSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveColorSettings(const ResourceStore& store)
 {
     return WriteColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
-                                  messages, MessageIcon::Error);
+                                  MessageIcon::Error);
 }
 
-Status LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadDistanceSettings(ResourceStore& store)
 {
     return LoadSettingsFile(store, kDistanceFile, "Could Not Load Distance Measurement Settings",
-                            messages, [](TextReader& in, BuilderSettings& s) {
+                            [](TextReader& in, BuilderSettings& s) {
                                 s.DistanceScale = in.ReadReal();
                                 in.ReadLn();
                                 s.DistanceUnit = in.ReadInt();
@@ -393,10 +390,10 @@ Status LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
                             });
 }
 
-bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveDistanceSettings(const ResourceStore& store)
 {
     return SaveSettingsFile(store, kDistanceFile, "Could Not Save Distance Measurement Settings",
-                            messages, [](TextWriter& out, const BuilderSettings& s) {
+                            [](TextWriter& out, const BuilderSettings& s) {
                                 out.Scientific23(s.DistanceScale).EndLine();
                                 out.Int(s.DistanceUnit).EndLine();
                             });

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/BoxStatus.h"
 #include "common/ColorSettingsFile.h"
 #include "common/FrameLimits.h"
 #include "geometry/FrameRowGrid.h"
@@ -338,25 +339,26 @@ bool ShowListedTriangles(ResourceStore& store);
 // (DistanceScale, DistanceUnit). Text with CR LF line ends; integers in plain decimal, reals in
 // the 23-character scientific form.
 //
-// Loads read into store.settings and succeed. A file that cannot be opened shows its
-// "Could Not Load ..." box (error icon) and fails; so does a file holding text where a number
-// belongs, with the reason and the file's path added to the box. A failure names the file and
+// Loads read into store.settings and succeed. A file that cannot be opened fails with its
+// "Could Not Load ..." box (error icon); so does a file holding text where a number belongs,
+// with the reason and the file's path added to the box. The failure's status names the file and
 // the reason (a missing "settings/" folder as such), for the status bar. After a failure the
 // values are as they were. A file shorter than its layout gives 0 for every missing value,
 // without a message. LoadColorSettings sets the Surface alpha to 1.0 whatever the file holds.
+// The caller shows the box (common::ShowBox).
 //
-// Saves replace the file at once (write to a temporary file, then rename) and return true;
-// any failure, a missing "settings/" folder included, shows the "Could Not Save ..." box (error
-// icon), leaves the old file as it was and returns false. The folder is never created.
+// Saves replace the file at once (write to a temporary file, then rename) and succeed; any
+// failure, a missing "settings/" folder included, leaves the old file as it was and fails with
+// the "Could Not Save ..." box (error icon) and the writer's reason. The folder is never created.
 
-common::Status LoadDisplayPreferences(ResourceStore& store, common::MessageSink& messages);
-bool SaveDisplayPreferences(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadAutoRotateSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveAutoRotateSettings(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadColorSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveColorSettings(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadDistanceSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveDistanceSettings(const ResourceStore& store, common::MessageSink& messages);
+common::BoxStatus LoadDisplayPreferences(ResourceStore& store);
+common::BoxStatus SaveDisplayPreferences(const ResourceStore& store);
+common::BoxStatus LoadAutoRotateSettings(ResourceStore& store);
+common::BoxStatus SaveAutoRotateSettings(const ResourceStore& store);
+common::BoxStatus LoadColorSettings(ResourceStore& store);
+common::BoxStatus SaveColorSettings(const ResourceStore& store);
+common::BoxStatus LoadDistanceSettings(ResourceStore& store);
+common::BoxStatus SaveDistanceSettings(const ResourceStore& store);
 
 // ---------------------------------------------------------------------------------------------
 // Raw scan reader
