@@ -206,20 +206,21 @@ int RunOpen(const BenchArguments& args)
         ModelMeasures measures;
         std::string stepName;
         Clock::time_point stepStart;
-        const Status built = BuildModelFromScanFile(
-                                 store, file, messages, measures,
-                                 [&](int, const BuildStepTexts& texts) {
-                                     if (!stepName.empty())
-                                         PrintStep(stepName, stepStart);
-                                     stepName = texts.splashText;
-                                     while (!stepName.empty() && stepName.back() == ' ')
-                                         stepName.pop_back();
-                                     stepStart = Clock::now();
-                                 },
-                                 static_cast<unsigned>(threads))
-                                 .status;
-        if (!built.ok)
-            return Fail(built.message);
+        const Result<RawScanReading> built = BuildModelFromScanFile(
+            store, file, measures,
+            [&](int, const BuildStepTexts& texts) {
+                if (!stepName.empty())
+                    PrintStep(stepName, stepStart);
+                stepName = texts.splashText;
+                while (!stepName.empty() && stepName.back() == ' ')
+                    stepName.pop_back();
+                stepStart = Clock::now();
+            },
+            static_cast<unsigned>(threads));
+        if (!built.status.ok) {
+            (void)ShowBox(messages, built.value.refusal);
+            return Fail(built.status.message);
+        }
         PrintStep(stepName, stepStart);
     }
     for (const std::string& target : exports)

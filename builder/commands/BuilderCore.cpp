@@ -193,12 +193,13 @@ void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
     m_state.store.SoftenHistoryLength = 0;
     RawScanReading reading;
     try {
-        const Result<RawScanReading> built =
-            BuildModelFromScanFile(m_state.store, scanFile, m_screen->Messages(), m_state.measures,
-                                   [this](int, const BuildStepTexts& texts) {
-                                       RoadStatus(texts.splashText, texts.statusText);
-                                   });
+        const Result<RawScanReading> built = BuildModelFromScanFile(
+            m_state.store, scanFile, m_state.measures, [this](int, const BuildStepTexts& texts) {
+                RoadStatus(texts.splashText, texts.statusText);
+            });
         if (!built.status.ok) {
+            // The reader's box, when it refused the file, comes before the build's own.
+            (void)ShowBox(m_screen->Messages(), built.value.refusal);
             ScanBuildFailed(built.status.message);
             return;
         }

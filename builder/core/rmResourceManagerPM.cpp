@@ -406,22 +406,22 @@ std::string IncompleteScanText(const RawScanReading& reading)
            std::to_string(reading.declaredPoints) + " Points Read";
 }
 
-RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                           MessageSink& messages)
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName)
 {
     RawScanReading reading;
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("Opening of cas RSD file Failed", MessageIcon::Error);
+        reading.refusal = BoxStatus::Fail("Opening of cas RSD file Failed", MessageIcon::Error);
         return reading;
     }
     if (common::LooksBinary(bytes)) {
-        messages.ShowMessage(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
+        reading.refusal =
+            BoxStatus::Fail(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
         return reading;
     }
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);
     if (!scan.status.ok) {
-        messages.ShowMessage(scan.status.message, MessageIcon::Error);
+        reading.refusal = BoxStatus::Fail(std::move(scan.status.message), MessageIcon::Error);
         return reading;
     }
     const int32_t scanType = scan.value.header.ScanType;
@@ -431,7 +431,7 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
         return reading;
     }
     if (scanType != 2) {
-        messages.ShowMessage("RSD File Version Not Supported", MessageIcon::Warning);
+        reading.refusal = BoxStatus::Fail("RSD File Version Not Supported", MessageIcon::Warning);
         return reading;
     }
     reading.load = RawScanLoad::LoadedGrid;
@@ -443,24 +443,19 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
     return reading;
 }
 
-bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
-                     MessageSink& messages)
+BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName)
 {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("RSD File Info Retrieval Failed", MessageIcon::Error);
-        return false;
-    }
+    if (!ReadWholeFile(fileName, bytes))
+        return BoxStatus::Fail("RSD File Info Retrieval Failed", MessageIcon::Error);
     const Result<RawScanLineCount> counted = CountRawScanDataLines(bytes, fileName.string());
-    if (!counted.status.ok) {
-        messages.ShowMessage(counted.status.message, MessageIcon::Error);
-        return false;
-    }
+    if (!counted.status.ok)
+        return BoxStatus::Fail(counted.status.message, MessageIcon::Error);
     store.header.PointCount = counted.value.lines;
     // Computed wide: a damaged last line may name the largest int32 frame.
     store.header.FrameCount = static_cast<int32_t>(std::min<int64_t>(
         int64_t{counted.value.lastFrame} + 1, std::numeric_limits<int32_t>::max()));
-    return true;
+    return BoxStatus::Ok();
 }
 
 // ----- model file reader -------------------------------------------------------------------------

@@ -365,7 +365,7 @@ common::BoxStatus SaveDistanceSettings(const ResourceStore& store);
 
 // What LoadRawScan did. Only LoadedGrid leaves a grid to build from.
 enum class [[nodiscard]] RawScanLoad{
-    Failed,              // nothing changed; a box said why
+    Failed,              // nothing changed; the reading's refusal says why
     LoadedGrid,          // a full scan (type 2): header values and grid replaced
     AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
 };
@@ -376,6 +376,7 @@ struct [[nodiscard]] RawScanReading {
     RawScanLoad load = RawScanLoad::Failed;
     int32_t declaredPoints = 0; // LoadedGrid: the header's PointCount
     int32_t pointsRead = 0;     // LoadedGrid: the data lines read
+    common::BoxStatus refusal;  // Failed: the box the caller shows, and the reason
 
     // The file ends before the points its header declares: the grid holds only those read.
     bool CutShort() const { return load == RawScanLoad::LoadedGrid && pointsRead < declaredPoints; }
@@ -399,26 +400,25 @@ inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 
 //
 // Type 2 replaces the header values (ScanType to RowCount; RowCount = max(ImageHeight,
 // ImageWidth)) and the grid (PointGridAllocated := true); nothing else of the store changes.
-// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with
-// an error box through `messages` and the store as it was, when the file does not open
+// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with an
+// error box in the reading's refusal for the caller to show and the store as it was, when the
+// file does not open
 // ("Opening of cas RSD file Failed"), when a field is not a number, when a header value is out
 // of range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle
 // 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
 // 0..FrameCount-1 or a row outside 0..RowCount-1, or gives a value beyond
-// +-common::kMaxRawScanValue. Any other type shows "RSD File Version Not
-// Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
+// +-common::kMaxRawScanValue. Any other type fails with "RSD File Version Not
+// Supported" (warning icon). Throws std::bad_alloc when memory runs out.
 //
 // A full scan whose file ends before the points its header declares loads as far as it goes,
 // without a box; the reading tells how many points were read, so the caller can say so.
-RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                           common::MessageSink& messages);
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName);
 
 // Counts the data lines of a raw scan file: PointCount := the number of lines after the header
 // line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does
-// not open shows "RSD File Info Retrieval Failed" (error icon); a field that is not a number
-// shows the reason; both return false and leave the counts as they were.
-bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
-                     common::MessageSink& messages);
+// not open fails with the box "RSD File Info Retrieval Failed" (error icon); a field that is not
+// a number with the reason as the box (error icon); both leave the counts as they were.
+common::BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName);
 
 // ---------------------------------------------------------------------------------------------
 // Model file reader

@@ -536,3 +536,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.item); });
 
 } // namespace
+
+namespace {
+
+// A file the reader refuses: its box, then the build's own, in that order, the reason in the
+// status bar, and the logo stays.
+struct RefusedFileCase {
+    const char* name;
+    const char* command;  // the menu item that opens the file
+    const char* fileName; // in the test's folder
+    const char* bytes;    // nullptr: no such file
+    std::vector<RecordingMessageSink::Entry> boxes;
+    const char* panel; // status panel 2 afterwards; nullptr: not checked
+};
+
+class RefusedFileTest : public ::testing::TestWithParam<RefusedFileCase> {};
+
+TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
+{
+    const RefusedFileCase& c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path file = h.temp.Path() / c.fileName;
+    if (c.bytes != nullptr)
+        WriteFileBytes(file, c.bytes);
+    h.messages.entries.clear();
+    h.dialogs.answers.push_back(QString::fromStdString(file.string()));
+    Child<QAction>(*h.form, c.command)->trigger();
+
+    ASSERT_EQ(h.messages.entries.size(), c.boxes.size())
+        << testing::PrintToString(h.messages.Texts());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+        EXPECT_EQ(h.messages.entries[i].text, c.boxes[i].text) << i;
+        EXPECT_EQ(h.messages.entries[i].icon, c.boxes[i].icon) << i;
+        EXPECT_FALSE(h.messages.entries[i].question) << i;
+    }
+    if (c.panel != nullptr) {
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), c.panel);
+    }
+    EXPECT_FALSE(h.form->Core().State().ModelLoaded);
+    EXPECT_TRUE(h.form->Core().State().LogoMode);
+}
+
+RecordingMessageSink::Entry Box(const char* text, MessageIcon icon)
+{
+    RecordingMessageSink::Entry entry;
+    entry.text = text;
+    entry.icon = icon;
+    return entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        RefusedFileCase{"MissingScan",
+                        "OpenScan1",
+                        "missing.rsd",
+                        nullptr,
+                        {Box("Opening of cas RSD file Failed", MessageIcon::Error),
+                         Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
+                        " 3D Model Building of RSD File Failed"},
+        RefusedFileCase{"ScanOfAnUnknownVersion",
+                        "OpenScan1",
+                        "future.rsd",
+                        "9 480 640 0 30 320 1 0 Future\r\n",
+                        {Box("RSD File Version Not Supported", MessageIcon::Warning),
+                         Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
+                        " 3D Model Building of RSD File Failed"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace

@@ -223,9 +223,8 @@ TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTextur
     settings.radius = 30;
     ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "vase.rsd").ok);
     ResourceStore built;
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", messages, measures).status.ok);
+    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", measures).status.ok);
     built.SoftenHistory[0] = {1, -1, -1, -1, -1};
     built.SoftenHistory[1] = {-1, -1, -1, -1, 1};
     built.grid.At(4, 70).Keep = 0;
