@@ -105,8 +105,11 @@ bool OpenModelFileSteps(ResourceStore& store, const std::filesystem::path& file,
         return false;
     }
     const double textBytes = static_cast<double>(text.size());
-    if (LoadModelText(store, text, file.string(), messages) != ModelFileLoad::LoadedGrid)
+    const ModelFileReading loaded = LoadModelText(store, text, file.string());
+    if (loaded.load != ModelFileLoad::LoadedGrid) {
+        (void)ShowBox(messages, loaded.refusal);
         return false;
+    }
     text = std::string();
     PrintRate("open kmf", textBytes, PrintStep("open kmf", start));
 

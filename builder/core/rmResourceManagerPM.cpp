@@ -460,38 +460,37 @@ BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fil
 
 // ----- model file reader -------------------------------------------------------------------------
 
-ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
-                            MessageSink& messages)
+ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName)
 {
     std::error_code ec;
     std::string bytes;
     const auto size = std::filesystem::file_size(fileName, ec);
     if (ec || size > kMaxModelTextBytes || !ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("Opening of KMF file Failed", MessageIcon::Error);
-        return ModelFileLoad::Failed;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail("Opening of KMF file Failed", MessageIcon::Error)};
     }
-    return LoadModelText(store, bytes, fileName.string(), messages);
+    return LoadModelText(store, bytes, fileName.string());
 }
 
-ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const std::string& name,
-                            MessageSink& messages)
+ModelFileReading LoadModelText(ResourceStore& store, std::string_view bytes,
+                               const std::string& name)
 {
     Result<ModelFileContents> model = ParseModelText(bytes, name, store.header, store.texture);
     if (!model.status.ok) {
-        messages.ShowMessage("Opening of KMF file Failed. " + model.status.message,
-                             MessageIcon::Error);
-        return ModelFileLoad::Failed;
+        std::string box = "Opening of KMF file Failed. " + model.status.message;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail(std::move(box), MessageIcon::Error, std::move(model.status))};
     }
     ModelFileContents& m = model.value;
     const int32_t scanType = m.header.ScanType;
     if (scanType == 1 || scanType == 3 || scanType == 4 || scanType == 5) {
         store.header.ModelFormatVersion = m.header.ModelFormatVersion;
         store.header.ScanType = scanType;
-        return ModelFileLoad::AcceptedWithoutGrid;
+        return {ModelFileLoad::AcceptedWithoutGrid, BoxStatus::Ok()};
     }
     if (scanType != 2) {
-        messages.ShowMessage("KMF File Version Not Supported", MessageIcon::Warning);
-        return ModelFileLoad::Failed;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail("KMF File Version Not Supported", MessageIcon::Warning)};
     }
     store.header = std::move(m.header);
     store.grid = std::move(m.grid);
@@ -502,7 +501,7 @@ ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const 
     store.SoftenHistory = m.history;
     store.texture = std::move(m.texture);
     store.colorMap = std::move(m.colorMap);
-    return ModelFileLoad::LoadedGrid;
+    return {ModelFileLoad::LoadedGrid, BoxStatus::Ok()};
 }
 
 } // namespace builder

@@ -425,9 +425,15 @@ common::BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::p
 
 // What LoadModelFile did. Only LoadedGrid leaves a grid to triangulate.
 enum class [[nodiscard]] ModelFileLoad{
-    Failed,              // nothing changed; a box said why
+    Failed,              // nothing changed; the reading's refusal says why
     LoadedGrid,          // a full scan (type 2): the model's values replaced
     AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
+};
+
+// What LoadModelFile did, and for a refused file the box the caller shows.
+struct [[nodiscard]] ModelFileReading {
+    ModelFileLoad load = ModelFileLoad::Failed;
+    common::BoxStatus refusal; // Failed: the box, its icon and the reason
 };
 
 // Reads the unpacked text of a native model file (see clsNativeSaveModelPM.h for its lines) into
@@ -450,15 +456,14 @@ enum class [[nodiscard]] ModelFileLoad{
 // image sides 1..kMaxImageSize, PointCount 0..frames x rows, texture sides 1..2048), more than
 // 128 history rows, a point outside frames 0..FrameCount-1 or rows 0..RowCount-1, a pixel value
 // outside 0..255 or more pixel lines than the texture has, or ends before the history's or the
-// points' end mark, shows "Opening of KMF file Failed" (error icon; after a check, followed by
-// the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
-// std::bad_alloc when memory runs out.
-ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
-                            common::MessageSink& messages);
+// points' end mark, fails with the box "Opening of KMF file Failed" (error icon; after a check,
+// followed by the reason). Any other type fails with "KMF File Version Not Supported" (warning
+// icon). Throws std::bad_alloc when memory runs out.
+ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName);
 
 // LoadModelFile for a model text already in memory (unpacked straight from the packed file);
-// `name` stands for the file in messages.
-ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
-                            common::MessageSink& messages);
+// `name` stands for the file in the reasons.
+ModelFileReading LoadModelText(ResourceStore& store, std::string_view text,
+                               const std::string& name);
 
 } // namespace builder

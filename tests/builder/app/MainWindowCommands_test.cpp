@@ -22,6 +22,7 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
+#include "builder/core/ioFilePakagingPM.h"
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/SmallFileSystem.h"
@@ -539,13 +540,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A file the reader refuses: its box, then the build's own, in that order, the reason in the
-// status bar, and the logo stays.
+// A file the reader refuses: its box (how it begins), then the build's own, in that order, the
+// reason in the status bar, and the logo stays.
 struct RefusedFileCase {
     const char* name;
     const char* command;  // the menu item that opens the file
     const char* fileName; // in the test's folder
-    const char* bytes;    // nullptr: no such file
+    const char* text;     // nullptr: no such file
+    bool packed;          // the text is packed as a model file is
     std::vector<RecordingMessageSink::Entry> boxes;
     const char* panel; // status panel 2 afterwards; nullptr: not checked
 };
@@ -559,8 +561,8 @@ TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
     h.Start();
     ASSERT_TRUE(h.Show());
     const std::filesystem::path file = h.temp.Path() / c.fileName;
-    if (c.bytes != nullptr)
-        WriteFileBytes(file, c.bytes);
+    if (c.text != nullptr)
+        WriteFileBytes(file, c.packed ? PackText(c.text, 1).value : std::string(c.text));
     h.messages.entries.clear();
     h.dialogs.answers.push_back(QString::fromStdString(file.string()));
     Child<QAction>(*h.form, c.command)->trigger();
@@ -568,7 +570,8 @@ TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
     ASSERT_EQ(h.messages.entries.size(), c.boxes.size())
         << testing::PrintToString(h.messages.Texts());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-        EXPECT_EQ(h.messages.entries[i].text, c.boxes[i].text) << i;
+        EXPECT_EQ(h.messages.entries[i].text.rfind(c.boxes[i].text, 0), 0u)
+            << i << ": " << h.messages.entries[i].text;
         EXPECT_EQ(h.messages.entries[i].icon, c.boxes[i].icon) << i;
         EXPECT_FALSE(h.messages.entries[i].question) << i;
     }
@@ -594,6 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "OpenScan1",
                         "missing.rsd",
                         nullptr,
+                        false,
                         {Box("Opening of cas RSD file Failed", MessageIcon::Error),
                          Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
                         " 3D Model Building of RSD File Failed"},
@@ -601,9 +605,32 @@ INSTANTIATE_TEST_SUITE_P(
                         "OpenScan1",
                         "future.rsd",
                         "9 480 640 0 30 320 1 0 Future\r\n",
+                        false,
                         {Box("RSD File Version Not Supported", MessageIcon::Warning),
                          Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
-                        " 3D Model Building of RSD File Failed"}),
+                        " 3D Model Building of RSD File Failed"},
+        // A model file's refusal is its one box; the status bar keeps its last step.
+        RefusedFileCase{"MissingModel",
+                        "OpenModel1",
+                        "missing.kmf",
+                        nullptr,
+                        false,
+                        {Box("Opening of KMF file Failed\r\n", MessageIcon::Error)},
+                        nullptr},
+        RefusedFileCase{"ModelOfAnUnknownVersion",
+                        "OpenModel1",
+                        "future.kmf",
+                        "11 9 1 1\r\n",
+                        true,
+                        {Box("KMF File Version Not Supported", MessageIcon::Warning)},
+                        nullptr},
+        RefusedFileCase{"DamagedModelText",
+                        "OpenModel1",
+                        "damaged.kmf",
+                        "11 2 480 640 0 30 x\r\n",
+                        true,
+                        {Box("Opening of KMF file Failed. ", MessageIcon::Error)},
+                        nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
