@@ -7,31 +7,16 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/rmResourceManagerPM.h"
-#include "common/MessageSink.h"
 
 using namespace common;
-
-namespace {
-
-// The road's boxes have nowhere to go here; the returned status carries the reason.
-class SilentMessages : public MessageSink {
-public:
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
-    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::No; }
-};
-
-} // namespace
 
 Result<double> MeshRadiusError(const std::string& scanFile, const scanner::RigSettings& rig,
                                int32_t& points)
 {
     points = 0;
     builder::ResourceStore store;
-    SilentMessages messages;
     builder::ModelMeasures measures;
-    const Status built =
-        builder::BuildModelFromScanFile(store, scanFile, messages, measures).status;
+    const Status built = builder::BuildModelFromScanFile(store, scanFile, measures).status;
     if (!built.ok)
         return {0.0, built};
     double worst = 0.0;

@@ -105,8 +105,11 @@ bool OpenModelFileSteps(ResourceStore& store, const std::filesystem::path& file,
         return false;
     }
     const double textBytes = static_cast<double>(text.size());
-    if (LoadModelText(store, text, file.string(), messages) != ModelFileLoad::LoadedGrid)
+    const ModelFileReading loaded = LoadModelText(store, text, file.string());
+    if (loaded.load != ModelFileLoad::LoadedGrid) {
+        (void)ShowBox(messages, loaded.refusal);
         return false;
+    }
     text = std::string();
     PrintRate("open kmf", textBytes, PrintStep("open kmf", start));
 
@@ -156,7 +159,7 @@ bool LoadExportColours(ResourceStore& store, const std::string* dataRoot, Messag
                                             : GetProgramFolder() + kDataFolderName;
     if (settings.DataRoot.back() != '/')
         settings.DataRoot += '/';
-    if (!LoadColorSettings(settings, messages).ok) {
+    if (!ShowBox(messages, LoadColorSettings(settings)).ok) {
         std::fprintf(stderr, "no colour settings in %ssettings/\n", settings.DataRoot.c_str());
         return false;
     }
@@ -206,20 +209,21 @@ int RunOpen(const BenchArguments& args)
         ModelMeasures measures;
         std::string stepName;
         Clock::time_point stepStart;
-        const Status built = BuildModelFromScanFile(
-                                 store, file, messages, measures,
-                                 [&](int, const BuildStepTexts& texts) {
-                                     if (!stepName.empty())
-                                         PrintStep(stepName, stepStart);
-                                     stepName = texts.splashText;
-                                     while (!stepName.empty() && stepName.back() == ' ')
-                                         stepName.pop_back();
-                                     stepStart = Clock::now();
-                                 },
-                                 static_cast<unsigned>(threads))
-                                 .status;
-        if (!built.ok)
-            return Fail(built.message);
+        const Result<RawScanReading> built = BuildModelFromScanFile(
+            store, file, measures,
+            [&](int, const BuildStepTexts& texts) {
+                if (!stepName.empty())
+                    PrintStep(stepName, stepStart);
+                stepName = texts.splashText;
+                while (!stepName.empty() && stepName.back() == ' ')
+                    stepName.pop_back();
+                stepStart = Clock::now();
+            },
+            static_cast<unsigned>(threads));
+        if (!built.status.ok) {
+            (void)ShowBox(messages, built.value.refusal);
+            return Fail(built.status.message);
+        }
         PrintStep(stepName, stepStart);
     }
     for (const std::string& target : exports)

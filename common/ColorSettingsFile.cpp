@@ -29,14 +29,12 @@ std::filesystem::path ColorSettingsPath(const std::string& dataRoot)
     return std::filesystem::path(dataRoot + "settings/cs");
 }
 
-Status ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
-                             MessageSink& messages, MessageIcon icon)
+BoxStatus ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                                MessageIcon icon)
 {
     TextReader in;
-    if (Status opened = in.Open(file); !opened.ok) {
-        messages.ShowMessage(kLoadFailed, icon);
-        return SettingsOpenFailure(file, std::move(opened));
-    }
+    if (Status opened = in.Open(file); !opened.ok)
+        return BoxStatus::Fail(kLoadFailed, icon, SettingsOpenFailure(file, std::move(opened)));
     // Read into a copy, so a damaged file never leaves half its values behind.
     ColorSettingsRecord loaded = colors;
     try {
@@ -46,30 +44,30 @@ Status ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRec
             in.ReadLn();
         }
     } catch (const TextReadError& e) {
-        messages.ShowMessage(std::string(kLoadFailed) + ". " + e.what(), icon);
-        return Status::Fail(e.what());
+        return BoxStatus::Fail(std::string(kLoadFailed) + ". " + e.what(), icon,
+                               Status::Fail(e.what()));
     }
     colors = loaded;
-    return Status::Ok();
+    return BoxStatus::Ok();
 }
 
-bool WriteColorSettingsFile(const std::filesystem::path& file, const ColorSettingsRecord& colors,
-                            MessageSink& messages, MessageIcon icon)
+BoxStatus WriteColorSettingsFile(const std::filesystem::path& file,
+                                 const ColorSettingsRecord& colors, MessageIcon icon)
 {
     TextWriter out;
-    bool ok = out.Open(file).ok;
-    if (ok) {
+    Status written = out.Open(file);
+    if (written.ok) {
         for (const ColorEntity* e : colors.All()) {
             out.Scientific23(e->Red).Put(' ').Scientific23(e->Green);
             out.Put(' ').Scientific23(e->Blue).Put(' ');
             out.Scientific23(e->Alpha).Put(' ').Scientific23(e->Level);
             out.Put(' ').Scientific23(e->Option).EndLine();
         }
-        ok = out.Commit().ok;
+        written = out.Commit();
     }
-    if (!ok)
-        messages.ShowMessage(kSaveFailed, icon);
-    return ok;
+    if (!written.ok)
+        return BoxStatus::Fail(kSaveFailed, icon, std::move(written));
+    return BoxStatus::Ok();
 }
 
 } // namespace common

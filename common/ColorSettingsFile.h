@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/MessageSink.h"
+#include "common/BoxStatus.h"
 #include "common/Status.h"
 
 namespace common {
@@ -39,11 +39,11 @@ std::filesystem::path ColorSettingsPath(const std::string& dataRoot);
 
 // Reads the colour file: five lines of six reals. `colors` changes only when every number was
 // read; a file shorter than its layout gives 0 for every missing value. A file that cannot be
-// opened shows "Could Not Load Color Settings" with `icon`, one holding text where a number
-// belongs the same with the reason and the file's path added; both fail with the file and the
-// reason, for the caller's status bar.
-Status ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
-                             MessageSink& messages, MessageIcon icon);
+// opened fails with the box "Could Not Load Color Settings" and `icon`, one holding text where a
+// number belongs with the same box with the reason and the file's path added; the status of
+// both names the file and the reason, for the caller's status bar.
+BoxStatus ReadColorSettingsFile(const std::filesystem::path& file, ColorSettingsRecord& colors,
+                                MessageIcon icon);
 
 // The failure of a settings file that could not be opened: `opened` as the reader gave it, or,
 // when the file's folder is missing, a reason that names the folder.
@@ -51,9 +51,9 @@ Status SettingsOpenFailure(const std::filesystem::path& file, Status opened);
 
 // Writes the colour file in the 23-character scientific form, CR LF line ends. The file is
 // replaced at once (a temporary file renamed over it), so the other program never reads half a
-// file; any failure, a missing folder included, shows "Could Not Save Color Settings" with
-// `icon`, leaves the old file as it was and returns false.
-bool WriteColorSettingsFile(const std::filesystem::path& file, const ColorSettingsRecord& colors,
-                            MessageSink& messages, MessageIcon icon);
+// file; any failure, a missing folder included, leaves the old file as it was and fails with the
+// box "Could Not Save Color Settings" and `icon`, the writer's reason in its status.
+BoxStatus WriteColorSettingsFile(const std::filesystem::path& file,
+                                 const ColorSettingsRecord& colors, MessageIcon icon);
 
 } // namespace common

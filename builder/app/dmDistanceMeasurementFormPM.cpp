@@ -132,7 +132,8 @@ void TdmDistanceMeasurementForm::FormCreate()
     m_host.ResetIsolationLimits();
     BuilderSettings& settings = m_state.store.settings;
     // Without a readable file lengths are shown in model units.
-    if (const Status loaded = LoadDistanceSettings(m_state.store, m_messages); !loaded.ok) {
+    if (const Status loaded = ShowBox(m_messages, LoadDistanceSettings(m_state.store));
+        !loaded.ok) {
         m_host.ShowStatus(2, QString::fromStdString(" " + loaded.message));
         settings.DistanceScale = kDefaultScale;
         settings.DistanceUnit = kPoints;
@@ -166,7 +167,7 @@ void TdmDistanceMeasurementForm::FormClose()
         m_state.FirstPointPicked = false;
         m_state.SecondPointPicked = false;
         if (DistanceChanged)
-            SaveDistanceSettings(m_state.store, m_messages);
+            (void)ShowBox(m_messages, SaveDistanceSettings(m_state.store));
         DistanceChanged = false;
         setWindowTitle("Exiting Mode...");
         m_host.ResetIsolationLimits();

@@ -92,7 +92,7 @@ void TgtAutoRotateSettingForm::FormCreate()
 {
     // The box says the file could not be read; the main window's start-up load of the same file
     // has put the reason in its status bar.
-    (void)LoadAutoRotateSettings(m_store, m_messages);
+    (void)ShowBox(m_messages, LoadAutoRotateSettings(m_store));
     BuilderSettings& s = m_store.settings;
     TrackBar1->setValue(s.AutoRotateInterval);
     TrackBar2->setValue(static_cast<int>(std::nearbyint(s.AutoRotateStep * 10)));
@@ -133,7 +133,7 @@ void TgtAutoRotateSettingForm::RadioButton1Click()
 void TgtAutoRotateSettingForm::FormClose()
 {
     RadioButton1Click();
-    SaveAutoRotateSettings(m_store, m_messages);
+    (void)ShowBox(m_messages, SaveAutoRotateSettings(m_store));
 }
 
 void TgtAutoRotateSettingForm::closeEvent(QCloseEvent* event)

@@ -16,8 +16,8 @@ ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& mess
     setup.colors = &store.settings.ColorSettings;
     // The box says the file could not be read; the main window's start-up load of the same file
     // has put the reason in its status bar.
-    setup.load = [&store, &messages] { (void)LoadColorSettings(store, messages); };
-    setup.save = [&store, &messages] { SaveColorSettings(store, messages); };
+    setup.load = [&store, &messages] { (void)ShowBox(messages, LoadColorSettings(store)); };
+    setup.save = [&store, &messages] { (void)ShowBox(messages, SaveColorSettings(store)); };
     setup.applySpecular = std::move(applySpecular);
     if (surfaceEdited) {
         // The model file keeps the Surface: a change of what it would write waits to be saved.

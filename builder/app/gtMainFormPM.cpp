@@ -125,14 +125,14 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
             gtForceRepaint->setInterval(TimerInterval(ms));
         };
         hooks.loadRenderMode = [this] {
-            ShowSettingsFailure(LoadDisplayPreferences(state.store, *m_services.messages));
+            ShowSettingsFailure(ShowBox(*m_services.messages, LoadDisplayPreferences(state.store)));
             return std::clamp(state.store.settings.RenderMode, 0, 3);
         };
         // The store keeps the mode the user chose: the one loaded until another is applied.
         // `m_renderMode` is only the mode in force, which stays immediate until a model is
         // shown, or when the user declines the loaded mode for this run.
         hooks.saveRenderMode = [this] {
-            SaveDisplayPreferences(state.store, *m_services.messages);
+            (void)ShowBox(*m_services.messages, SaveDisplayPreferences(state.store));
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
@@ -227,8 +227,8 @@ void TgtMainForm::FormCreate()
     SplashStatus("Setting Up Form");
     // The settings the view reads each frame: colours and auto-rotation. A missing file shows
     // its box and leaves the defaults; the status bar says which file and why.
-    ShowSettingsFailure(LoadColorSettings(state.store, *m_services.messages));
-    ShowSettingsFailure(LoadAutoRotateSettings(state.store, *m_services.messages));
+    ShowSettingsFailure(ShowBox(*m_services.messages, LoadColorSettings(state.store)));
+    ShowSettingsFailure(ShowBox(*m_services.messages, LoadAutoRotateSettings(state.store)));
     SplashStatus("Starting OpenGL Context Creation");
     state.gl.GlossEnabled = false;
 }

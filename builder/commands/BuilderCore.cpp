@@ -208,12 +208,13 @@ void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
     m_state.store.SoftenHistoryLength = 0;
     RawScanReading reading;
     try {
-        const Result<RawScanReading> built =
-            BuildModelFromScanFile(m_state.store, scanFile, m_screen->Messages(), m_state.measures,
-                                   [this](int, const BuildStepTexts& texts) {
-                                       RoadStatus(texts.splashText, texts.statusText);
-                                   });
+        const Result<RawScanReading> built = BuildModelFromScanFile(
+            m_state.store, scanFile, m_state.measures, [this](int, const BuildStepTexts& texts) {
+                RoadStatus(texts.splashText, texts.statusText);
+            });
         if (!built.status.ok) {
+            // The reader's box, when it refused the file, comes before the build's own.
+            (void)ShowBox(m_screen->Messages(), built.value.refusal);
             ScanBuildFailed(built.status.message);
             return;
         }
@@ -255,20 +256,22 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
     m_screen->ResetView();
     ClearEditUndoState();
     try {
-        const ModelFileLoad loaded = BuildModelFromModelFile(
-            m_state.store, modelFile, m_screen->Messages(), m_state.measures,
-            [this](int step, const BuildStepTexts& texts) {
-                // The surface settings come with the model, so they are known once it is read.
-                if (step == kModelFileFirstBuildStep)
-                    m_screen->ApplySurfaceSpecular();
-                if (texts.splashText == nullptr)
-                    m_screen->ShowPanelText(1, texts.statusText);
-                else
-                    RoadStatus(texts.splashText, texts.statusText);
-            });
-        if (loaded != ModelFileLoad::LoadedGrid) {
-            // Nothing to show: the file was refused, or holds a kind of scan the builder does not
-            // build (only full scans). The logo scene stays.
+        const ModelFileReading loaded =
+            BuildModelFromModelFile(m_state.store, modelFile, m_state.measures,
+                                    [this](int step, const BuildStepTexts& texts) {
+                                        // The surface settings come with the model, so they are
+                                        // known once it is read.
+                                        if (step == kModelFileFirstBuildStep)
+                                            m_screen->ApplySurfaceSpecular();
+                                        if (texts.splashText == nullptr)
+                                            m_screen->ShowPanelText(1, texts.statusText);
+                                        else
+                                            RoadStatus(texts.splashText, texts.statusText);
+                                    });
+        if (loaded.load != ModelFileLoad::LoadedGrid) {
+            // Nothing to show: the file was refused (its box says why), or holds a kind of scan
+            // the builder does not build (only full scans). The logo scene stays.
+            (void)ShowBox(m_screen->Messages(), loaded.refusal);
             m_screen->SetRepaintTimer(true);
             return;
         }

@@ -25,9 +25,17 @@ void RemoveStaleScratchText(const ResourceStore& store)
     std::filesystem::remove(std::filesystem::path(store.DataRoot + "data/tf"), ignored);
 }
 
-ModelFileLoad BuildFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
-                                 MessageSink& messages, ModelMeasures& measures,
-                                 const BuildStepObserver& observer, unsigned threads)
+// The box of a model file that could not be unpacked or built: the reason on a line of its own.
+ModelFileReading UnpackFailed(Status reason)
+{
+    std::string box = std::string(kModelFileUnpackFailedText) + "\r\n" + reason.message;
+    return {ModelFileLoad::Failed,
+            BoxStatus::Fail(std::move(box), MessageIcon::Error, std::move(reason))};
+}
+
+ModelFileReading BuildFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
+                                    ModelMeasures& measures, const BuildStepObserver& observer,
+                                    unsigned threads)
 {
     int step = 0;
     auto begin = [&] {
@@ -44,15 +52,12 @@ ModelFileLoad BuildFromModelFile(ResourceStore& store, const std::filesystem::pa
 
     begin();
     std::string unpacked;
-    if (Status opened = UnpackModelText(modelFile, unpacked); !opened.ok) {
-        messages.ShowMessage(std::string(kModelFileUnpackFailedText) + "\r\n" + opened.message,
-                             MessageIcon::Error);
-        return ModelFileLoad::Failed;
-    }
+    if (Status opened = UnpackModelText(modelFile, unpacked); !opened.ok)
+        return UnpackFailed(std::move(opened));
     begin();
-    const ModelFileLoad loaded = LoadModelText(store, unpacked, modelFile.string(), messages);
+    ModelFileReading loaded = LoadModelText(store, unpacked, modelFile.string());
     unpacked = std::string(); // the text of a full scan is large; the build needs the memory
-    if (loaded != ModelFileLoad::LoadedGrid)
+    if (loaded.load != ModelFileLoad::LoadedGrid)
         return loaded;
 
     begin();
@@ -68,20 +73,18 @@ ModelFileLoad BuildFromModelFile(ResourceStore& store, const std::filesystem::pa
 
 } // namespace
 
-ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
-                                      MessageSink& messages, ModelMeasures& measures,
-                                      const BuildStepObserver& observer, unsigned threads)
+ModelFileReading BuildModelFromModelFile(ResourceStore& store,
+                                         const std::filesystem::path& modelFile,
+                                         ModelMeasures& measures, const BuildStepObserver& observer,
+                                         unsigned threads)
 {
     try {
-        return BuildFromModelFile(store, modelFile, messages, measures, observer, threads);
+        return BuildFromModelFile(store, modelFile, measures, observer, threads);
     } catch (const std::bad_alloc&) {
         // What was built so far goes, so the program has its memory back to show the refusal.
         ReleaseModelData(store);
         measures = ModelMeasures{};
-        messages.ShowMessage(std::string(kModelFileUnpackFailedText) + "\r\n" +
-                                 NotEnoughMemoryText(modelFile),
-                             MessageIcon::Error);
-        return ModelFileLoad::Failed;
+        return UnpackFailed(Status::Fail(NotEnoughMemoryText(modelFile)));
     }
 }
 

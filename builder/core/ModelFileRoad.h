@@ -5,7 +5,6 @@
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
 #include "builder/core/rmResourceManagerPM.h"
-#include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 
 namespace builder {
@@ -37,18 +36,18 @@ inline constexpr const char* kModelFileUnpackFailedText = "Opening of KMF file F
 // Frees the normal grid, the point grid and the model (the delete list stays), sets
 // RawBackupPending, removes the stale scratch copy store.DataRoot + "data/tf" that older
 // versions unpacked into (when the store has a data root), then unpacks `modelFile` in memory
-// and reads it with LoadModelText, naming the file in messages as it is spelled. Only after
+// and reads it with LoadModelText, naming the file in its reasons as it is spelled. Only after
 // LoadedGrid does it build: triangles, centring (`measures` receives the centring measures),
 // face normals and the replay of the stored soften history. Returns what the read returned; a
-// file that cannot be unpacked shows kModelFileUnpackFailedText with the reason and gives
-// Failed, as a refused text does (LoadModelText shows its own boxes). `observer` is told before
+// file that cannot be unpacked fails with the box kModelFileUnpackFailedText and the reason, as
+// a refused text fails with LoadModelText's box; the caller shows it. `observer` is told before
 // each step starts, with its index into kModelFileSteps. Steps spread their work over `threads`
-// threads with the same result as one thread. Memory running out on the way shows
-// kModelFileUnpackFailedText with NotEnoughMemoryText and gives Failed, the store's grids and
-// model released.
-ModelFileLoad BuildModelFromModelFile(ResourceStore& store, const std::filesystem::path& modelFile,
-                                      common::MessageSink& messages, ModelMeasures& measures,
-                                      const BuildStepObserver& observer = {},
-                                      unsigned threads = common::kAllCores);
+// threads with the same result as one thread. Memory running out on the way fails with the box
+// kModelFileUnpackFailedText and NotEnoughMemoryText, the store's grids and model released.
+ModelFileReading BuildModelFromModelFile(ResourceStore& store,
+                                         const std::filesystem::path& modelFile,
+                                         ModelMeasures& measures,
+                                         const BuildStepObserver& observer = {},
+                                         unsigned threads = common::kAllCores);
 
 } // namespace builder

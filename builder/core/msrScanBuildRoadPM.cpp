@@ -17,8 +17,8 @@ namespace {
 
 Result<RawScanReading> BuildFromScanFile(ResourceStore& store,
                                          const std::filesystem::path& scanFile,
-                                         MessageSink& messages, ModelMeasures& measures,
-                                         const BuildStepObserver& observer, unsigned threads)
+                                         ModelMeasures& measures, const BuildStepObserver& observer,
+                                         unsigned threads)
 {
     Result<RawScanReading> result;
     int step = 0;
@@ -33,7 +33,7 @@ Result<RawScanReading> BuildFromScanFile(ResourceStore& store,
     measures = ModelMeasures{};
 
     begin();
-    result.value = LoadRawScan(store, scanFile, messages);
+    result.value = LoadRawScan(store, scanFile);
     if (result.value.load != RawScanLoad::LoadedGrid) {
         result.status = Status::Fail(kScanBuildFailedText);
         return result;
@@ -75,11 +75,11 @@ std::string NotEnoughMemoryText(const std::filesystem::path& file)
 
 Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
                                               const std::filesystem::path& scanFile,
-                                              MessageSink& messages, ModelMeasures& measures,
+                                              ModelMeasures& measures,
                                               const BuildStepObserver& observer, unsigned threads)
 {
     try {
-        return BuildFromScanFile(store, scanFile, messages, measures, observer, threads);
+        return BuildFromScanFile(store, scanFile, measures, observer, threads);
     } catch (const std::bad_alloc&) {
         // What was built so far goes, so the program has its memory back to show the refusal.
         ReleaseModelData(store);

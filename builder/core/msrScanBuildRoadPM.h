@@ -6,7 +6,6 @@
 
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
-#include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 #include "common/Status.h"
 
@@ -46,16 +45,15 @@ std::string NotEnoughMemoryText(const std::filesystem::path& file);
 // Releases the delete list, the normal grid, the point grid and the model.
 void ReleaseModelData(ResourceStore& store);
 
-// Frees what the store held, then runs every step on `scanFile`. The reader shows its own boxes
-// through `messages`. Fails when the file was refused or holds a scan kind that is not built
-// (only full scans are); the store then holds no model. Memory running out on the way is a
-// failure too, with NotEnoughMemoryText: the store's grids and model are released. `measures`
-// receives the centring measures. Steps spread their work over `threads` threads with the same
-// result as one thread. The result's value is the reader's: a file cut short builds from the points
-// it holds, and the reading says how many of the declared points those are.
+// Frees what the store held, then runs every step on `scanFile`. Fails when the file was refused
+// (the reading's refusal holds the reader's box, for the caller to show before its own) or holds
+// a scan kind that is not built (only full scans are); the store then holds no model. Memory
+// running out on the way is a failure too, with NotEnoughMemoryText: the store's grids and model
+// are released. `measures` receives the centring measures. Steps spread their work over `threads`
+// threads with the same result as one thread. The result's value is the reader's: a file cut short
+// builds from the points it holds, and the reading says how many of the declared points those are.
 common::Result<RawScanReading> BuildModelFromScanFile(ResourceStore& store,
                                                       const std::filesystem::path& scanFile,
-                                                      common::MessageSink& messages,
                                                       ModelMeasures& measures,
                                                       const BuildStepObserver& observer = {},
                                                       unsigned threads = common::kAllCores);

@@ -54,39 +54,37 @@ std::filesystem::path SettingsPath(const ResourceStore& store, const char* name)
 // Opens a settings file, lets `read` fill a copy of the settings and assigns the copy only when
 // every number was read, so a damaged file never leaves half its values behind.
 template <class Read>
-Status LoadSettingsFile(ResourceStore& store, const char* name, const char* failText,
-                        MessageSink& messages, Read read)
+BoxStatus LoadSettingsFile(ResourceStore& store, const char* name, const char* failText, Read read)
 {
     TextReader reader;
     const std::filesystem::path file = SettingsPath(store, name);
-    if (Status opened = reader.Open(file); !opened.ok) {
-        messages.ShowMessage(failText, MessageIcon::Error);
-        return SettingsOpenFailure(file, std::move(opened));
-    }
+    if (Status opened = reader.Open(file); !opened.ok)
+        return BoxStatus::Fail(failText, MessageIcon::Error,
+                               SettingsOpenFailure(file, std::move(opened)));
     BuilderSettings loaded = store.settings;
     try {
         read(reader, loaded);
     } catch (const TextReadError& e) {
-        messages.ShowMessage(std::string(failText) + ". " + e.what(), MessageIcon::Error);
-        return Status::Fail(e.what());
+        return BoxStatus::Fail(std::string(failText) + ". " + e.what(), MessageIcon::Error,
+                               Status::Fail(e.what()));
     }
     store.settings = std::move(loaded);
-    return Status::Ok();
+    return BoxStatus::Ok();
 }
 
 template <class Write>
-bool SaveSettingsFile(const ResourceStore& store, const char* name, const char* failText,
-                      MessageSink& messages, Write write)
+BoxStatus SaveSettingsFile(const ResourceStore& store, const char* name, const char* failText,
+                           Write write)
 {
     TextWriter writer;
-    bool ok = writer.Open(SettingsPath(store, name)).ok;
-    if (ok) {
+    Status written = writer.Open(SettingsPath(store, name));
+    if (written.ok) {
         write(writer, store.settings);
-        ok = writer.Commit().ok;
+        written = writer.Commit();
     }
-    if (!ok)
-        messages.ShowMessage(failText, MessageIcon::Error);
-    return ok;
+    if (!written.ok)
+        return BoxStatus::Fail(failText, MessageIcon::Error, std::move(written));
+    return BoxStatus::Ok();
 }
 
 } // namespace
@@ -326,25 +324,25 @@ constexpr const char* kAutoRotateFile = "ar";
 constexpr const char* kDistanceFile = "dm";
 } // namespace
 
-Status LoadDisplayPreferences(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadDisplayPreferences(ResourceStore& store)
 {
     return LoadSettingsFile(store, kDisplayFile, "Could Not Load Rendering Preferences Settings",
-                            messages, [](TextReader& in, BuilderSettings& s) {
+                            [](TextReader& in, BuilderSettings& s) {
                                 s.RenderMode = in.ReadInt();
                                 in.ReadLn();
                             });
 }
 
-bool SaveDisplayPreferences(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveDisplayPreferences(const ResourceStore& store)
 {
     return SaveSettingsFile(
-        store, kDisplayFile, "Could Not Save Rendering Preferences Settings", messages,
+        store, kDisplayFile, "Could Not Save Rendering Preferences Settings",
         [](TextWriter& out, const BuilderSettings& s) { out.Int(s.RenderMode).EndLine(); });
 }
 
-Status LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadAutoRotateSettings(ResourceStore& store)
 {
-    return LoadSettingsFile(store, kAutoRotateFile, "Could Not Load Auto Rotate Settings", messages,
+    return LoadSettingsFile(store, kAutoRotateFile, "Could Not Load Auto Rotate Settings",
                             [](TextReader& in, BuilderSettings& s) {
                                 s.AutoRotateInterval = in.ReadInt();
                                 in.ReadLn();
@@ -355,9 +353,9 @@ Status LoadAutoRotateSettings(ResourceStore& store, MessageSink& messages)
                             });
 }
 
-bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveAutoRotateSettings(const ResourceStore& store)
 {
-    return SaveSettingsFile(store, kAutoRotateFile, "Could Not Save Auto Rotate Settings", messages,
+    return SaveSettingsFile(store, kAutoRotateFile, "Could Not Save Auto Rotate Settings",
                             [](TextWriter& out, const BuilderSettings& s) {
                                 out.Int(s.AutoRotateInterval).EndLine();
                                 out.Int(s.AutoRotateAxis).EndLine();
@@ -365,27 +363,26 @@ bool SaveAutoRotateSettings(const ResourceStore& store, MessageSink& messages)
                             });
 }
 
-Status LoadColorSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadColorSettings(ResourceStore& store)
 {
-    Status loaded =
-        ReadColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
-                              messages, MessageIcon::Error);
+    BoxStatus loaded = ReadColorSettingsFile(ColorSettingsPath(store.DataRoot),
+                                             store.settings.ColorSettings, MessageIcon::Error);
     // The model is always drawn opaque, whatever the scanner stored.
-    if (loaded.ok)
+    if (loaded.ok())
         store.settings.ColorSettings.Surface.Alpha = 1.0;
     return loaded;
 }
 
-bool SaveColorSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveColorSettings(const ResourceStore& store)
 {
     return WriteColorSettingsFile(ColorSettingsPath(store.DataRoot), store.settings.ColorSettings,
-                                  messages, MessageIcon::Error);
+                                  MessageIcon::Error);
 }
 
-Status LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
+BoxStatus LoadDistanceSettings(ResourceStore& store)
 {
     return LoadSettingsFile(store, kDistanceFile, "Could Not Load Distance Measurement Settings",
-                            messages, [](TextReader& in, BuilderSettings& s) {
+                            [](TextReader& in, BuilderSettings& s) {
                                 s.DistanceScale = in.ReadReal();
                                 in.ReadLn();
                                 s.DistanceUnit = in.ReadInt();
@@ -393,10 +390,10 @@ Status LoadDistanceSettings(ResourceStore& store, MessageSink& messages)
                             });
 }
 
-bool SaveDistanceSettings(const ResourceStore& store, MessageSink& messages)
+BoxStatus SaveDistanceSettings(const ResourceStore& store)
 {
     return SaveSettingsFile(store, kDistanceFile, "Could Not Save Distance Measurement Settings",
-                            messages, [](TextWriter& out, const BuilderSettings& s) {
+                            [](TextWriter& out, const BuilderSettings& s) {
                                 out.Scientific23(s.DistanceScale).EndLine();
                                 out.Int(s.DistanceUnit).EndLine();
                             });
@@ -409,22 +406,22 @@ std::string IncompleteScanText(const RawScanReading& reading)
            std::to_string(reading.declaredPoints) + " Points Read";
 }
 
-RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                           MessageSink& messages)
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName)
 {
     RawScanReading reading;
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("Opening of cas RSD file Failed", MessageIcon::Error);
+        reading.refusal = BoxStatus::Fail("Opening of cas RSD file Failed", MessageIcon::Error);
         return reading;
     }
     if (common::LooksBinary(bytes)) {
-        messages.ShowMessage(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
+        reading.refusal =
+            BoxStatus::Fail(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
         return reading;
     }
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);
     if (!scan.status.ok) {
-        messages.ShowMessage(scan.status.message, MessageIcon::Error);
+        reading.refusal = BoxStatus::Fail(std::move(scan.status.message), MessageIcon::Error);
         return reading;
     }
     const int32_t scanType = scan.value.header.ScanType;
@@ -434,7 +431,7 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
         return reading;
     }
     if (scanType != 2) {
-        messages.ShowMessage("RSD File Version Not Supported", MessageIcon::Warning);
+        reading.refusal = BoxStatus::Fail("RSD File Version Not Supported", MessageIcon::Warning);
         return reading;
     }
     reading.load = RawScanLoad::LoadedGrid;
@@ -446,60 +443,54 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
     return reading;
 }
 
-bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
-                     MessageSink& messages)
+BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName)
 {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("RSD File Info Retrieval Failed", MessageIcon::Error);
-        return false;
-    }
+    if (!ReadWholeFile(fileName, bytes))
+        return BoxStatus::Fail("RSD File Info Retrieval Failed", MessageIcon::Error);
     const Result<RawScanLineCount> counted = CountRawScanDataLines(bytes, fileName.string());
-    if (!counted.status.ok) {
-        messages.ShowMessage(counted.status.message, MessageIcon::Error);
-        return false;
-    }
+    if (!counted.status.ok)
+        return BoxStatus::Fail(counted.status.message, MessageIcon::Error);
     store.header.PointCount = counted.value.lines;
     // Computed wide: a damaged last line may name the largest int32 frame.
     store.header.FrameCount = static_cast<int32_t>(std::min<int64_t>(
         int64_t{counted.value.lastFrame} + 1, std::numeric_limits<int32_t>::max()));
-    return true;
+    return BoxStatus::Ok();
 }
 
 // ----- model file reader -------------------------------------------------------------------------
 
-ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
-                            MessageSink& messages)
+ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName)
 {
     std::error_code ec;
     std::string bytes;
     const auto size = std::filesystem::file_size(fileName, ec);
     if (ec || size > kMaxModelTextBytes || !ReadWholeFile(fileName, bytes)) {
-        messages.ShowMessage("Opening of KMF file Failed", MessageIcon::Error);
-        return ModelFileLoad::Failed;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail("Opening of KMF file Failed", MessageIcon::Error)};
     }
-    return LoadModelText(store, bytes, fileName.string(), messages);
+    return LoadModelText(store, bytes, fileName.string());
 }
 
-ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const std::string& name,
-                            MessageSink& messages)
+ModelFileReading LoadModelText(ResourceStore& store, std::string_view bytes,
+                               const std::string& name)
 {
     Result<ModelFileContents> model = ParseModelText(bytes, name, store.header, store.texture);
     if (!model.status.ok) {
-        messages.ShowMessage("Opening of KMF file Failed. " + model.status.message,
-                             MessageIcon::Error);
-        return ModelFileLoad::Failed;
+        std::string box = "Opening of KMF file Failed. " + model.status.message;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail(std::move(box), MessageIcon::Error, std::move(model.status))};
     }
     ModelFileContents& m = model.value;
     const int32_t scanType = m.header.ScanType;
     if (scanType == 1 || scanType == 3 || scanType == 4 || scanType == 5) {
         store.header.ModelFormatVersion = m.header.ModelFormatVersion;
         store.header.ScanType = scanType;
-        return ModelFileLoad::AcceptedWithoutGrid;
+        return {ModelFileLoad::AcceptedWithoutGrid, BoxStatus::Ok()};
     }
     if (scanType != 2) {
-        messages.ShowMessage("KMF File Version Not Supported", MessageIcon::Warning);
-        return ModelFileLoad::Failed;
+        return {ModelFileLoad::Failed,
+                BoxStatus::Fail("KMF File Version Not Supported", MessageIcon::Warning)};
     }
     store.header = std::move(m.header);
     store.grid = std::move(m.grid);
@@ -510,7 +501,7 @@ ModelFileLoad LoadModelText(ResourceStore& store, std::string_view bytes, const 
     store.SoftenHistory = m.history;
     store.texture = std::move(m.texture);
     store.colorMap = std::move(m.colorMap);
-    return ModelFileLoad::LoadedGrid;
+    return {ModelFileLoad::LoadedGrid, BoxStatus::Ok()};
 }
 
 } // namespace builder

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/BoxStatus.h"
 #include "common/ColorSettingsFile.h"
 #include "common/FrameLimits.h"
 #include "geometry/FrameRowGrid.h"
@@ -338,32 +339,33 @@ bool ShowListedTriangles(ResourceStore& store);
 // (DistanceScale, DistanceUnit). Text with CR LF line ends; integers in plain decimal, reals in
 // the 23-character scientific form.
 //
-// Loads read into store.settings and succeed. A file that cannot be opened shows its
-// "Could Not Load ..." box (error icon) and fails; so does a file holding text where a number
-// belongs, with the reason and the file's path added to the box. A failure names the file and
+// Loads read into store.settings and succeed. A file that cannot be opened fails with its
+// "Could Not Load ..." box (error icon); so does a file holding text where a number belongs,
+// with the reason and the file's path added to the box. The failure's status names the file and
 // the reason (a missing "settings/" folder as such), for the status bar. After a failure the
 // values are as they were. A file shorter than its layout gives 0 for every missing value,
 // without a message. LoadColorSettings sets the Surface alpha to 1.0 whatever the file holds.
+// The caller shows the box (common::ShowBox).
 //
-// Saves replace the file at once (write to a temporary file, then rename) and return true;
-// any failure, a missing "settings/" folder included, shows the "Could Not Save ..." box (error
-// icon), leaves the old file as it was and returns false. The folder is never created.
+// Saves replace the file at once (write to a temporary file, then rename) and succeed; any
+// failure, a missing "settings/" folder included, leaves the old file as it was and fails with
+// the "Could Not Save ..." box (error icon) and the writer's reason. The folder is never created.
 
-common::Status LoadDisplayPreferences(ResourceStore& store, common::MessageSink& messages);
-bool SaveDisplayPreferences(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadAutoRotateSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveAutoRotateSettings(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadColorSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveColorSettings(const ResourceStore& store, common::MessageSink& messages);
-common::Status LoadDistanceSettings(ResourceStore& store, common::MessageSink& messages);
-bool SaveDistanceSettings(const ResourceStore& store, common::MessageSink& messages);
+common::BoxStatus LoadDisplayPreferences(ResourceStore& store);
+common::BoxStatus SaveDisplayPreferences(const ResourceStore& store);
+common::BoxStatus LoadAutoRotateSettings(ResourceStore& store);
+common::BoxStatus SaveAutoRotateSettings(const ResourceStore& store);
+common::BoxStatus LoadColorSettings(ResourceStore& store);
+common::BoxStatus SaveColorSettings(const ResourceStore& store);
+common::BoxStatus LoadDistanceSettings(ResourceStore& store);
+common::BoxStatus SaveDistanceSettings(const ResourceStore& store);
 
 // ---------------------------------------------------------------------------------------------
 // Raw scan reader
 
 // What LoadRawScan did. Only LoadedGrid leaves a grid to build from.
 enum class [[nodiscard]] RawScanLoad{
-    Failed,              // nothing changed; a box said why
+    Failed,              // nothing changed; the reading's refusal says why
     LoadedGrid,          // a full scan (type 2): header values and grid replaced
     AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
 };
@@ -374,6 +376,7 @@ struct [[nodiscard]] RawScanReading {
     RawScanLoad load = RawScanLoad::Failed;
     int32_t declaredPoints = 0; // LoadedGrid: the header's PointCount
     int32_t pointsRead = 0;     // LoadedGrid: the data lines read
+    common::BoxStatus refusal;  // Failed: the box the caller shows, and the reason
 
     // The file ends before the points its header declares: the grid holds only those read.
     bool CutShort() const { return load == RawScanLoad::LoadedGrid && pointsRead < declaredPoints; }
@@ -397,35 +400,40 @@ inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 
 //
 // Type 2 replaces the header values (ScanType to RowCount; RowCount = max(ImageHeight,
 // ImageWidth)) and the grid (PointGridAllocated := true); nothing else of the store changes.
-// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with
-// an error box through `messages` and the store as it was, when the file does not open
+// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with an
+// error box in the reading's refusal for the caller to show and the store as it was, when the
+// file does not open
 // ("Opening of cas RSD file Failed"), when a field is not a number, when a header value is out
 // of range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle
 // 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
 // 0..FrameCount-1 or a row outside 0..RowCount-1, or gives a value beyond
-// +-common::kMaxRawScanValue. Any other type shows "RSD File Version Not
-// Supported" (warning icon) and fails. Throws std::bad_alloc when memory runs out.
+// +-common::kMaxRawScanValue. Any other type fails with "RSD File Version Not
+// Supported" (warning icon). Throws std::bad_alloc when memory runs out.
 //
 // A full scan whose file ends before the points its header declares loads as far as it goes,
 // without a box; the reading tells how many points were read, so the caller can say so.
-RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName,
-                           common::MessageSink& messages);
+RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName);
 
 // Counts the data lines of a raw scan file: PointCount := the number of lines after the header
 // line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does
-// not open shows "RSD File Info Retrieval Failed" (error icon); a field that is not a number
-// shows the reason; both return false and leave the counts as they were.
-bool ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName,
-                     common::MessageSink& messages);
+// not open fails with the box "RSD File Info Retrieval Failed" (error icon); a field that is not
+// a number with the reason as the box (error icon); both leave the counts as they were.
+common::BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName);
 
 // ---------------------------------------------------------------------------------------------
 // Model file reader
 
 // What LoadModelFile did. Only LoadedGrid leaves a grid to triangulate.
 enum class [[nodiscard]] ModelFileLoad{
-    Failed,              // nothing changed; a box said why
+    Failed,              // nothing changed; the reading's refusal says why
     LoadedGrid,          // a full scan (type 2): the model's values replaced
     AcceptedWithoutGrid, // a type the builder knows but does not build (1, 3, 4, 5)
+};
+
+// What LoadModelFile did, and for a refused file the box the caller shows.
+struct [[nodiscard]] ModelFileReading {
+    ModelFileLoad load = ModelFileLoad::Failed;
+    common::BoxStatus refusal; // Failed: the box, its icon and the reason
 };
 
 // Reads the unpacked text of a native model file (see clsNativeSaveModelPM.h for its lines) into
@@ -448,15 +456,14 @@ enum class [[nodiscard]] ModelFileLoad{
 // image sides 1..kMaxImageSize, PointCount 0..frames x rows, texture sides 1..2048), more than
 // 128 history rows, a point outside frames 0..FrameCount-1 or rows 0..RowCount-1, a pixel value
 // outside 0..255 or more pixel lines than the texture has, or ends before the history's or the
-// points' end mark, shows "Opening of KMF file Failed" (error icon; after a check, followed by
-// the reason). Any other type shows "KMF File Version Not Supported" (warning icon). Throws
-// std::bad_alloc when memory runs out.
-ModelFileLoad LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName,
-                            common::MessageSink& messages);
+// points' end mark, fails with the box "Opening of KMF file Failed" (error icon; after a check,
+// followed by the reason). Any other type fails with "KMF File Version Not Supported" (warning
+// icon). Throws std::bad_alloc when memory runs out.
+ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName);
 
 // LoadModelFile for a model text already in memory (unpacked straight from the packed file);
-// `name` stands for the file in messages.
-ModelFileLoad LoadModelText(ResourceStore& store, std::string_view text, const std::string& name,
-                            common::MessageSink& messages);
+// `name` stands for the file in the reasons.
+ModelFileReading LoadModelText(ResourceStore& store, std::string_view text,
+                               const std::string& name);
 
 } // namespace builder

@@ -125,10 +125,9 @@ inline builder::ResourceStore CheckSavedModelReopens(const builder::ResourceStor
 {
     using namespace builder;
     ResourceStore reopened;
-    QuietMessages messages;
-    const ModelFileLoad loaded = LoadModelText(reopened, UnpackedText(file), "saved.kmf", messages);
-    FUZZ_CHECK(loaded == ModelFileLoad::LoadedGrid,
-               "a saved model does not open: " + messages.last);
+    const ModelFileReading loaded = LoadModelText(reopened, UnpackedText(file), "saved.kmf");
+    FUZZ_CHECK(loaded.load == ModelFileLoad::LoadedGrid,
+               "a saved model does not open: " + loaded.refusal.box);
     const ScanHeader& a = saved.header;
     const ScanHeader& b = reopened.header;
     FUZZ_CHECK(HeaderText(a) == HeaderText(b), HeaderText(a) + " | " + HeaderText(b));

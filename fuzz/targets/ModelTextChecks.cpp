@@ -21,16 +21,16 @@ void CheckModelText(std::string_view text)
     store.header.SourceName = " before";
     store.settings.DistanceScale = 2.5;
     const std::string before = HeaderText(store.header);
-    QuietMessages messages;
-    const ModelFileLoad loaded = LoadModelText(store, text, "fuzz.kmf", messages);
-    if (loaded == ModelFileLoad::Failed) {
-        FUZZ_CHECK(HeaderText(store.header) == before, messages.last);
-        FUZZ_CHECK(store.settings.DistanceScale == 2.5, messages.last);
-        FUZZ_CHECK(!store.PointGridAllocated, messages.last);
-        FUZZ_CHECK(messages.shown == 1, "a refusal without its box");
+    const ModelFileReading loaded = LoadModelText(store, text, "fuzz.kmf");
+    if (loaded.load == ModelFileLoad::Failed) {
+        const std::string& box = loaded.refusal.box;
+        FUZZ_CHECK(HeaderText(store.header) == before, box);
+        FUZZ_CHECK(store.settings.DistanceScale == 2.5, box);
+        FUZZ_CHECK(!store.PointGridAllocated, box);
+        FUZZ_CHECK(!loaded.refusal.ok() && !box.empty(), "a refusal without its box");
         return;
     }
-    if (loaded != ModelFileLoad::LoadedGrid)
+    if (loaded.load != ModelFileLoad::LoadedGrid)
         return;
     const ScanHeader& h = store.header;
     FUZZ_CHECK(h.FrameCount >= 1 && h.FrameCount <= kMaxFrames, HeaderText(h));

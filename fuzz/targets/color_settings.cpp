@@ -12,14 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::filesystem::path file =
         ColorSettingsPath((fuzz::ScratchFolder() / "root").string() + "/");
-    fuzz::QuietMessages messages;
     fuzz::CheckSettingsRoundTrip<ColorSettingsRecord>(
         fuzz::BytesOf(data, size), file,
         [&](ColorSettingsRecord& value) {
-            return ReadColorSettingsFile(file, value, messages, MessageIcon::Error).ok;
+            return ReadColorSettingsFile(file, value, MessageIcon::Error).ok();
         },
         [&](const ColorSettingsRecord& value) {
-            return WriteColorSettingsFile(file, value, messages, MessageIcon::Error);
+            return WriteColorSettingsFile(file, value, MessageIcon::Error).ok();
         });
     return 0;
 }

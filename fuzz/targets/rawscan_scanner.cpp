@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
         ScannerStore preview;
         PreviewMeasures measures;
-        const BoxStatus built = BuildFromScan(preview, file, {}, measures, 2);
+        const common::BoxStatus built = BuildFromScan(preview, file, {}, measures, 2);
         FUZZ_CHECK(built.ok() || (!built.status.message.empty() && !built.box.empty()),
                    "a failed preview without a reason or a box");
         FUZZ_CHECK(measures.ModelSizeX >= 0, std::to_string(measures.ModelSizeX));

@@ -18,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::filesystem::path input = fuzz::WriteScratchFile("input.kmf", packed.value);
 
     ResourceStore store;
-    fuzz::QuietMessages messages;
     ModelMeasures measures;
-    if (BuildModelFromModelFile(store, input, messages, measures, {}, 2) !=
-        ModelFileLoad::LoadedGrid)
+    if (BuildModelFromModelFile(store, input, measures, {}, 2).load != ModelFileLoad::LoadedGrid)
         return 0;
     const std::string sizes = std::to_string(measures.ModelSizeX) + " " +
                               std::to_string(measures.ModelSizeY) + " " +
@@ -34,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     ResourceStore reopened;
     ModelMeasures again;
-    FUZZ_CHECK(BuildModelFromModelFile(reopened, first, messages, again, {}, 2) ==
-                   ModelFileLoad::LoadedGrid,
-               "the saved model does not build: " + messages.last);
+    const ModelFileReading rebuilt = BuildModelFromModelFile(reopened, first, again, {}, 2);
+    FUZZ_CHECK(rebuilt.load == ModelFileLoad::LoadedGrid,
+               "the saved model does not build: " + rebuilt.refusal.box);
     const std::filesystem::path second = fuzz::ScratchFolder() / "second.kmf";
     fuzz::SaveModel(reopened, second);
     FUZZ_CHECK(fuzz::UnpackedText(first) == fuzz::UnpackedText(second),

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fuzz::QuietMessages messages;
     ModelMeasures measures;
     const common::Result<RawScanReading> built =
-        BuildModelFromScanFile(store, scan, messages, measures, {}, 2);
+        BuildModelFromScanFile(store, scan, measures, {}, 2);
     if (!built.status.ok) {
         FUZZ_CHECK(!built.status.message.empty(), "a failed build without a reason");
         return 0;
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     ResourceStore reopened;
     ModelMeasures again;
-    const ModelFileLoad loaded = BuildModelFromModelFile(reopened, model, messages, again, {}, 2);
-    FUZZ_CHECK(loaded == ModelFileLoad::LoadedGrid,
-               "the saved model does not build: " + messages.last);
+    const ModelFileReading loaded = BuildModelFromModelFile(reopened, model, again, {}, 2);
+    FUZZ_CHECK(loaded.load == ModelFileLoad::LoadedGrid,
+               "the saved model does not build: " + loaded.refusal.box);
     return 0;
 }

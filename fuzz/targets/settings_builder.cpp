@@ -10,8 +10,8 @@ using namespace builder;
 
 namespace {
 
-using Load = common::Status (*)(ResourceStore&, common::MessageSink&);
-using Save = bool (*)(const ResourceStore&, common::MessageSink&);
+using Load = common::BoxStatus (*)(ResourceStore&);
+using Save = common::BoxStatus (*)(const ResourceStore&);
 
 struct SettingsFile {
     const char* name;
@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     const SettingsFile& file = kFiles[data[0] % std::size(kFiles)];
     const std::filesystem::path root = fuzz::ScratchFolder() / "root";
-    fuzz::QuietMessages messages;
     auto storeOf = [&root](const BuilderSettings& settings) {
         ResourceStore store;
         store.DataRoot = root.string() + "/";
@@ -44,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         fuzz::BytesOf(data + 1, size - 1), root / "settings" / file.name,
         [&](BuilderSettings& value) {
             ResourceStore store = storeOf(value);
-            const bool loaded = file.load(store, messages).ok;
+            const bool loaded = file.load(store).ok();
             value = store.settings;
             return loaded;
         },
-        [&](const BuilderSettings& value) { return file.save(storeOf(value), messages); });
+        [&](const BuilderSettings& value) { return file.save(storeOf(value)).ok(); });
     return 0;
 }

@@ -11,15 +11,18 @@ bool BackgroundGradientRemoved(const ColorResources& resources)
 
 bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
 {
-    return ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
-                                 messages, MessageIcon::Information)
+    return ShowBox(messages,
+                   ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot),
+                                         resources.ColorSettings, MessageIcon::Information))
         .ok;
 }
 
 bool SaveColorSettings(const ColorResources& resources, MessageSink& messages)
 {
-    return WriteColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
-                                  messages, MessageIcon::Information);
+    return ShowBox(messages,
+                   WriteColorSettingsFile(ColorSettingsPath(resources.DataRoot),
+                                          resources.ColorSettings, MessageIcon::Information))
+        .ok;
 }
 
 } // namespace scanner

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "common/BoxStatus.h"
 #include "common/ParallelFor.h"
-#include "scanner/acquisition/compute/msrBoxStatus.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
 
@@ -47,9 +47,9 @@ struct PreviewRoadCalls {
 // so no half-built model is shown, and has the box kScanPreviewFailedText (warning). On failure
 // the caller restores its logo scene. `measures` receives the centring's measures. `store` is
 // in/out.
-BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
-                        const PreviewRoadCalls& calls, PreviewMeasures& measures,
-                        unsigned threads = common::kAllCores);
+common::BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileName,
+                                const PreviewRoadCalls& calls, PreviewMeasures& measures,
+                                unsigned threads = common::kAllCores);
 
 // Builds the preview of the grid a compile left in `store`. Without the compiled scan's file
 // (`dataRoot` / "data/slm") it fails with the box kCompiledDataMissingText (warning) and does
@@ -62,8 +62,8 @@ BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileNa
 // then it closes the progress window. A grid that is not there, a failed step or a scan without
 // triangles frees the list, closes the progress window and fails with the box
 // kCompiledPreviewFailedText (warning). `store` is in/out.
-BoxStatus BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
-                                const PreviewRoadCalls& calls, PreviewMeasures& measures,
-                                unsigned threads = common::kAllCores);
+common::BoxStatus BuildFromCompiledScan(ScannerStore& store, const std::filesystem::path& dataRoot,
+                                        const PreviewRoadCalls& calls, PreviewMeasures& measures,
+                                        unsigned threads = common::kAllCores);
 
 } // namespace scanner

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "scanner/acquisition/compute/msrBoxStatus.h"
+#include "common/BoxStatus.h"
 #include "scanner/acquisition/review/clsCompileSettings.h"
 
 namespace scanner {
@@ -61,15 +61,16 @@ inline constexpr const char* kCompileSettingsSaveFailedText = "Compile Settings 
 // other text changes nothing); the fold box is checked by "true" alone. A file that cannot be
 // opened fails with the box kCompileSettingsLoadFailedText (warning); a damaged one with the
 // reader's message as the box (error); either way nothing changes. The caller shows the box.
-BoxStatus LoadCompileSettings(CompileSettingsState& state, CompileSettingsHost& host,
-                              const std::filesystem::path& file);
+common::BoxStatus LoadCompileSettings(CompileSettingsState& state, CompileSettingsHost& host,
+                                      const std::filesystem::path& file);
 
 // Takes the camera angle, the centre mark and the isolation level from the sliders (the centre
 // mark only once the centre slider has a range: before any video or review it still stands at 0
 // and the stored mark is kept), the orientation from the chosen item (none chosen: kept), and
 // rewrites `file`. A failure has the box kCompileSettingsSaveFailedText (warning), which the
 // caller shows.
-BoxStatus SaveCompileSettings(CompileSettingsState& state, const std::filesystem::path& file);
+common::BoxStatus SaveCompileSettings(CompileSettingsState& state,
+                                      const std::filesystem::path& file);
 
 // The controls. Each is what happens when the user moves, picks or clicks it; the slider moves
 // are also how other parts set the sliders.

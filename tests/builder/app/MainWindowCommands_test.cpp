@@ -22,6 +22,7 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
+#include "builder/core/ioFilePakagingPM.h"
 #include "common/MakerInfo.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/SmallFileSystem.h"
@@ -529,5 +530,102 @@ INSTANTIATE_TEST_SUITE_P(
         ViewChoiceCase{"HideRotateGuide2", "HideRotateGuide1", &ViewChoices::rotateGuideShown,
                        false}),
     [](const auto& test) { return std::string(test.param.item); });
+
+} // namespace
+
+namespace {
+
+// A file the reader refuses: its box (how it begins), then the build's own, in that order, the
+// reason in the status bar, and the logo stays.
+struct RefusedFileCase {
+    const char* name;
+    const char* command;  // the menu item that opens the file
+    const char* fileName; // in the test's folder
+    const char* text;     // nullptr: no such file
+    bool packed;          // the text is packed as a model file is
+    std::vector<RecordingMessageSink::Entry> boxes;
+    const char* panel; // status panel 2 afterwards; nullptr: not checked
+};
+
+class RefusedFileTest : public ::testing::TestWithParam<RefusedFileCase> {};
+
+TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
+{
+    const RefusedFileCase& c = GetParam();
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    const std::filesystem::path file = h.temp.Path() / c.fileName;
+    if (c.text != nullptr)
+        WriteFileBytes(file, c.packed ? PackText(c.text, 1).value : std::string(c.text));
+    h.messages.entries.clear();
+    h.dialogs.answers.push_back(QString::fromStdString(file.string()));
+    Child<QAction>(*h.form, c.command)->trigger();
+
+    ASSERT_EQ(h.messages.entries.size(), c.boxes.size())
+        << testing::PrintToString(h.messages.Texts());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+        EXPECT_EQ(h.messages.entries[i].text.rfind(c.boxes[i].text, 0), 0u)
+            << i << ": " << h.messages.entries[i].text;
+        EXPECT_EQ(h.messages.entries[i].icon, c.boxes[i].icon) << i;
+        EXPECT_FALSE(h.messages.entries[i].question) << i;
+    }
+    if (c.panel != nullptr) {
+        EXPECT_EQ(h.form->PanelText(2).toStdString(), c.panel);
+    }
+    EXPECT_FALSE(h.form->Core().State().ModelLoaded);
+    EXPECT_TRUE(h.form->Core().State().LogoMode);
+}
+
+RecordingMessageSink::Entry Box(const char* text, MessageIcon icon)
+{
+    RecordingMessageSink::Entry entry;
+    entry.text = text;
+    entry.icon = icon;
+    return entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        RefusedFileCase{"MissingScan",
+                        "OpenScan1",
+                        "missing.rsd",
+                        nullptr,
+                        false,
+                        {Box("Opening of cas RSD file Failed", MessageIcon::Error),
+                         Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
+                        " 3D Model Building of RSD File Failed"},
+        RefusedFileCase{"ScanOfAnUnknownVersion",
+                        "OpenScan1",
+                        "future.rsd",
+                        "9 480 640 0 30 320 1 0 Future\r\n",
+                        false,
+                        {Box("RSD File Version Not Supported", MessageIcon::Warning),
+                         Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
+                        " 3D Model Building of RSD File Failed"},
+        // A model file's refusal is its one box; the status bar keeps its last step.
+        RefusedFileCase{"MissingModel",
+                        "OpenModel1",
+                        "missing.kmf",
+                        nullptr,
+                        false,
+                        {Box("Opening of KMF file Failed\r\n", MessageIcon::Error)},
+                        nullptr},
+        RefusedFileCase{"ModelOfAnUnknownVersion",
+                        "OpenModel1",
+                        "future.kmf",
+                        "11 9 1 1\r\n",
+                        true,
+                        {Box("KMF File Version Not Supported", MessageIcon::Warning)},
+                        nullptr},
+        RefusedFileCase{"DamagedModelText",
+                        "OpenModel1",
+                        "damaged.kmf",
+                        "11 2 480 640 0 30 x\r\n",
+                        true,
+                        {Box("Opening of KMF file Failed. ", MessageIcon::Error)},
+                        nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -295,6 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+// An edit that cannot be written (the settings folder went away) shows the save box when the
+// window closes, and the window still closes.
+TEST_F(DistanceWindow, AnUnwritableFileShowsTheSaveBoxOnClose)
+{
+    CreateWithFile(std::string(kMillimetreFile));
+    OpenScan();
+    Child<QAction>(*h.form, "Distance1")->trigger();
+    ASSERT_TRUE(distance->isVisible());
+    Choose(distance->ComboBox1, 2);
+    std::filesystem::remove_all(DistanceFile().parent_path());
+    distance->Button1->click();
+    EXPECT_FALSE(distance->isVisible());
+    ASSERT_EQ(h.messages.entries.size(), 1u);
+    EXPECT_EQ(h.messages.entries[0].text, "Could Not Save Distance Measurement Settings");
+    EXPECT_EQ(h.messages.entries[0].icon, MessageIcon::Error);
+}
+
 TEST_F(DistanceWindow, ShowingTakesTheScaleAndUnitAModelFileBrought)
 {
     CreateWithFile(std::string(kMillimetreFile));

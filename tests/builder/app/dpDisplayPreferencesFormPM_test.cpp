@@ -130,3 +130,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ChosenRenderModeTest,
                                            ChosenModeCase{2, false, false, "3\r\n"}));
 
 } // namespace
+
+// Without a settings folder every settings file the main window reads at start-up, and the
+// Rendering Preferences window's file when it closes, shows its own box, in the order the files
+// are read and written; the program goes on with its defaults.
+TEST(MissingSettingsFolder, EachFileShowsItsBoxInTurn)
+{
+    BuilderHarness h;
+    std::filesystem::remove_all(DpFile(h).parent_path());
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dp->show();
+    h.dp->close();
+    h.form->FormClose();
+    for (const RecordingMessageSink::Entry& entry : h.messages.entries)
+        EXPECT_EQ(entry.icon, MessageIcon::Error) << entry.text;
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{
+                                      "Could Not Load Color Settings",
+                                      "Could Not Load Auto Rotate Settings",
+                                      "Could Not Load Rendering Preferences Settings",
+                                      "Could Not Save Rendering Preferences Settings",
+                                  }));
+}

@@ -186,4 +186,16 @@ TEST_F(ColorWindow, MissingFileShowsItsBoxAndTheWindowStillWorks)
     EXPECT_EQ(store.settings.ColorSettings.Line.Green, 1.0);
 }
 
+TEST_F(ColorWindow, AnUnwritableFileShowsTheSaveBoxOnClose)
+{
+    auto form = Make();
+    Choose(*form, TgtColorSettingsForm::Line);
+    form->TrackBar2->setValue(255);
+    std::filesystem::remove_all(temp / "settings");
+    form->close();
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "Could Not Save Color Settings");
+    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
+}
+
 } // namespace

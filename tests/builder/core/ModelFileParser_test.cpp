@@ -26,12 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Reads `file` into `store`; the box of a refused file goes to `messages`, as the builder shows
+// it, so the tests see its text and icon.
+ModelFileLoad LoadShown(ResourceStore& store, const fs::path& file, RecordingMessageSink& messages)
+{
+    ModelFileReading reading = LoadModelFile(store, file);
+    EXPECT_EQ(reading.refusal.ok(), reading.load != ModelFileLoad::Failed);
+    (void)ShowBox(messages, reading.refusal);
+    return reading.load;
+}
+
 // Writes `text` as the unpacked model text "tf" and reads it into `store`.
 ModelFileLoad LoadText(const TempDir& dir, const std::string& text, ResourceStore& store,
                        RecordingMessageSink& messages)
 {
     WriteFileBytes(dir / "tf", text);
-    return LoadModelFile(store, dir / "tf", messages);
+    return LoadShown(store, dir / "tf", messages);
 }
 
 TEST(LoadModelFile, ReadsBackEverythingTheWriterWrote)
@@ -102,7 +112,7 @@ TEST(LoadModelFile, FillsTheColourMapAndLeavesTheExtraColumnAndRowRed)
     ASSERT_TRUE(UnpackFile(dir / "model.kmf", dir / "tf").ok);
     ResourceStore store;
     RecordingMessageSink messages;
-    ASSERT_EQ(LoadModelFile(store, dir / "tf", messages), ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(LoadShown(store, dir / "tf", messages), ModelFileLoad::LoadedGrid);
     EXPECT_EQ(store.texture.TexturePresent, 1);
     EXPECT_EQ(store.texture.TextureWidth, 1024);
     EXPECT_EQ(store.texture.TextureHeight, 512);
@@ -336,7 +346,7 @@ TEST(LoadModelFile, AFileThatCannotBeReadShowsTheOpenBox)
     TempDir dir;
     ResourceStore store;
     RecordingMessageSink messages;
-    EXPECT_EQ(LoadModelFile(store, dir / "missing", messages), ModelFileLoad::Failed);
+    EXPECT_EQ(LoadShown(store, dir / "missing", messages), ModelFileLoad::Failed);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Opening of KMF file Failed"});
     EXPECT_FALSE(store.PointGridAllocated);
 }

@@ -67,6 +67,17 @@ fs::path PackedModelText(const std::string& text, const fs::path& target)
     return target;
 }
 
+// Runs the road; the box of a refused file goes to `messages`, as the builder shows it.
+ModelFileLoad BuildShown(ResourceStore& store, const fs::path& file, RecordingMessageSink& messages,
+                         ModelMeasures& measures, const BuildStepObserver& observer = {},
+                         unsigned threads = common::kAllCores)
+{
+    ModelFileReading reading = BuildModelFromModelFile(store, file, measures, observer, threads);
+    EXPECT_EQ(reading.refusal.ok(), reading.load != ModelFileLoad::Failed);
+    (void)ShowBox(messages, reading.refusal);
+    return reading.load;
+}
+
 TEST(BuildModelFromModelFile, BuildsTheCentredModelOfTheFileWithItsNormals)
 {
     TempDir dir;
@@ -74,8 +85,7 @@ TEST(BuildModelFromModelFile, BuildsTheCentredModelOfTheFileWithItsNormals)
     ResourceStore store;
     RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_EQ(BuildModelFromModelFile(store, file, messages, measures, {}, 1),
-              ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(BuildShown(store, file, messages, measures, {}, 1), ModelFileLoad::LoadedGrid);
     EXPECT_TRUE(messages.entries.empty());
 
     // Cells start at rows 0 to RowCount - 3, two triangles each, the last frame closed against
@@ -114,7 +124,7 @@ TEST(BuildModelFromModelFile, TellsEveryStepInOrderAndGivesTheSameModelOnEveryTh
     ResourceStore one;
     RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_EQ(BuildModelFromModelFile(
+    ASSERT_EQ(BuildShown(
                   one, file, messages, measures,
                   [&](int step, const BuildStepTexts& texts) {
                       EXPECT_EQ(step, static_cast<int>(told.size()));
@@ -128,8 +138,7 @@ TEST(BuildModelFromModelFile, TellsEveryStepInOrderAndGivesTheSameModelOnEveryTh
                         " Setting Surface Normals ", " Averaging Surface Normals "}));
 
     ResourceStore many;
-    ASSERT_EQ(BuildModelFromModelFile(many, file, messages, measures, {}, 8),
-              ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(BuildShown(many, file, messages, measures, {}, 8), ModelFileLoad::LoadedGrid);
     const std::size_t bytes = static_cast<std::size_t>(CountTriangles(one)) * sizeof(FaceNormal);
     ASSERT_EQ(CountTriangles(many), CountTriangles(one));
     EXPECT_EQ(std::memcmp(many.model.FaceNormals.data(), one.model.FaceNormals.data(), bytes), 0);
@@ -145,13 +154,11 @@ TEST(BuildModelFromModelFile, RemovesTheStaleScratchTextAndFreesTheEarlierModel)
     store.DataRoot = dir.Path().string() + "/";
     RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_EQ(BuildModelFromModelFile(store, dir / "missing.kmf", messages, measures),
-              ModelFileLoad::Failed);
+    ASSERT_EQ(BuildShown(store, dir / "missing.kmf", messages, measures), ModelFileLoad::Failed);
     EXPECT_FALSE(fs::exists(dir / "data" / "tf"));
 
-    ASSERT_EQ(BuildModelFromModelFile(store, file, messages, measures), ModelFileLoad::LoadedGrid);
-    ASSERT_EQ(BuildModelFromModelFile(store, dir / "missing.kmf", messages, measures),
-              ModelFileLoad::Failed);
+    ASSERT_EQ(BuildShown(store, file, messages, measures), ModelFileLoad::LoadedGrid);
+    ASSERT_EQ(BuildShown(store, dir / "missing.kmf", messages, measures), ModelFileLoad::Failed);
     EXPECT_FALSE(store.model.ModelAllocated);
     EXPECT_FALSE(store.PointGridAllocated);
     EXPECT_FALSE(store.NormalGridAllocated);
@@ -176,8 +183,8 @@ TEST_P(BuildModelFromModelFileEnds, WithoutAModel)
     ResourceStore store;
     RecordingMessageSink messages;
     ModelMeasures measures;
-    EXPECT_EQ(BuildModelFromModelFile(store, c.makeFile(dir.Path()), messages, measures,
-                                      [&](int, const BuildStepTexts&) { ++steps; }),
+    EXPECT_EQ(BuildShown(store, c.makeFile(dir.Path()), messages, measures,
+                         [&](int, const BuildStepTexts&) { ++steps; }),
               c.expected);
     EXPECT_EQ(steps, c.stepsTold);
     if (c.boxStart == nullptr) {

@@ -76,9 +76,20 @@ protected:
         WriteFileBytes(path, bytes);
         return path;
     }
-    RawScanLoad Load(const std::string& bytes)
+    RawScanLoad Load(const std::string& bytes) { return Read(store, Write(bytes)).load; }
+
+    // The readers hand back the box a refused file shows; it goes to `messages` as the builder
+    // shows it, so the tests see each box with its text and icon.
+    RawScanReading Read(ResourceStore& target, const fs::path& path)
     {
-        return LoadRawScan(store, Write(bytes), messages).load;
+        RawScanReading reading = LoadRawScan(target, path);
+        EXPECT_EQ(reading.refusal.ok(), reading.load != RawScanLoad::Failed);
+        (void)ShowBox(messages, reading.refusal);
+        return reading;
+    }
+    bool ReadInfo(ResourceStore& target, const fs::path& path)
+    {
+        return ShowBox(messages, ReadRawScanInfo(target, path)).ok;
     }
 
     // A store that already holds a loaded scan, so that "unchanged" is observable.
@@ -111,7 +122,7 @@ class LoadRawScanPointCountTest : public LoadRawScanTest,
 TEST_P(LoadRawScanPointCountTest, ReportsThePointsReadAgainstTheDeclaredCount)
 {
     const PointCountCase c = GetParam();
-    const RawScanReading reading = LoadRawScan(store, Write(c.text), messages);
+    const RawScanReading reading = Read(store, Write(c.text));
     ASSERT_EQ(reading.load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(reading.declaredPoints, c.declared);
     EXPECT_EQ(reading.pointsRead, c.read);
@@ -267,13 +278,13 @@ TEST_F(LoadRawScanTest, ShortHeaderWithoutDataLinesGivesOneFrameAndNoPoint)
 TEST_F(LoadRawScanTest, ShortHeaderFixtureAgreesWithReadRawScanInfo)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "short_header_counts_from_lines.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
+    ASSERT_EQ(Read(store, path).load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(store.header.FrameCount, 5);
     EXPECT_EQ(store.header.PointCount, 3);
     EXPECT_EQ(Val(store.grid.At(4, 5).X), 12.25);
 
     ResourceStore counted;
-    EXPECT_TRUE(ReadRawScanInfo(counted, path, messages));
+    EXPECT_TRUE(ReadInfo(counted, path));
     EXPECT_EQ(counted.header.FrameCount, store.header.FrameCount);
     EXPECT_EQ(counted.header.PointCount, store.header.PointCount);
     EXPECT_TRUE(messages.entries.empty());
@@ -282,7 +293,7 @@ TEST_F(LoadRawScanTest, ShortHeaderFixtureAgreesWithReadRawScanInfo)
 TEST_F(LoadRawScanTest, FullHeaderFixtureWithNameAndRepeatedPoint)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "full_header_with_name.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
+    ASSERT_EQ(Read(store, path).load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(store.header.SourceName, " Logitech Webcam");
     EXPECT_EQ(store.header.FrameCount, 3);
     EXPECT_EQ(store.header.PointCount, 5);
@@ -294,7 +305,7 @@ TEST_F(LoadRawScanTest, FullHeaderFixtureWithNameAndRepeatedPoint)
 TEST_F(LoadRawScanTest, CtrlZEndsTheDataLines)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "ctrl_z_ends_data.rsd";
-    ASSERT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::LoadedGrid);
+    ASSERT_EQ(Read(store, path).load, RawScanLoad::LoadedGrid);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(Val(store.grid.At(1, 1).X), 2.5);
     EXPECT_EQ(Val(store.grid.At(1, 2).X), kNothingValue);
@@ -361,14 +372,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadRawScanTest, MissingFileShowsTheOpenMessageAndKeepsTheStore)
 {
     LoadEarlierScan();
-    EXPECT_EQ(LoadRawScan(store, dir / "absent.rsd", messages).load, RawScanLoad::Failed);
+    EXPECT_EQ(Read(store, dir / "absent.rsd").load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, "Opening of cas RSD file Failed");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
     ExpectSameScan(store, before);
 
     messages.entries.clear();
-    EXPECT_EQ(LoadRawScan(store, dir.Path(), messages).load, RawScanLoad::Failed) << "a folder";
+    EXPECT_EQ(Read(store, dir.Path()).load, RawScanLoad::Failed) << "a folder";
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Opening of cas RSD file Failed"});
 }
 
@@ -440,7 +451,7 @@ TEST_P(LoadRawScanRefusalTest, RefusesWithAnErrorBoxNamingTheFileAndKeepsTheStor
     LoadEarlierScan();
     const RefusalCase c = GetParam();
     const fs::path path = Write(c.text, "damaged.rsd");
-    EXPECT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::Failed);
+    EXPECT_EQ(Read(store, path).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     const std::string& box = messages.entries[0].text;
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
@@ -542,7 +553,7 @@ class LoadRawScanMessageTest : public LoadRawScanTest,
 TEST_P(LoadRawScanMessageTest, TheBoxIsPrintableTextThatSaysWhatIsWrong)
 {
     const UnreadableCase c = GetParam();
-    EXPECT_EQ(LoadRawScan(store, Write(c.bytes, "junk.rsd"), messages).load, RawScanLoad::Failed);
+    EXPECT_EQ(Read(store, Write(c.bytes, "junk.rsd")).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     const std::string& box = messages.entries[0].text;
     EXPECT_NE(box.find(c.words), std::string::npos) << box;
@@ -569,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadRawScanTest, BlankAfterCenterMarkFixtureIsNotAShortHeader)
 {
     const fs::path path = fs::path(TEST_DATA_DIR) / "rsd" / "short_header_blank_after_center.rsd";
-    EXPECT_EQ(LoadRawScan(store, path, messages).load, RawScanLoad::Failed);
+    EXPECT_EQ(Read(store, path).load, RawScanLoad::Failed);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("312.5"), std::string::npos);
     EXPECT_FALSE(store.PointGridAllocated);
@@ -581,11 +592,11 @@ TEST_F(LoadRawScanTest, ReadRawScanInfoCountsLinesAndTakesTheLastFrame)
 {
     const fs::path path = Write("2 480 640 0 30 320\r\n1 1 0\r\n1 2 0\r\n1 1 3\r\n");
     store.header.PointCount = 99;
-    EXPECT_TRUE(ReadRawScanInfo(store, path, messages));
+    EXPECT_TRUE(ReadInfo(store, path));
     EXPECT_EQ(store.header.PointCount, 3);
     EXPECT_EQ(store.header.FrameCount, 4);
 
-    EXPECT_TRUE(ReadRawScanInfo(store, Write("2 480 640 0 30 320\r\n"), messages));
+    EXPECT_TRUE(ReadInfo(store, Write("2 480 640 0 30 320\r\n")));
     EXPECT_EQ(store.header.PointCount, 0);
     EXPECT_EQ(store.header.FrameCount, 1);
     EXPECT_TRUE(messages.entries.empty());
@@ -595,13 +606,12 @@ TEST_F(LoadRawScanTest, ReadRawScanInfoFailuresKeepTheCounts)
 {
     store.header.FrameCount = 12;
     store.header.PointCount = 34;
-    EXPECT_FALSE(ReadRawScanInfo(store, dir / "absent.rsd", messages));
+    EXPECT_FALSE(ReadInfo(store, dir / "absent.rsd"));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"RSD File Info Retrieval Failed"});
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
 
     messages.entries.clear();
-    EXPECT_FALSE(
-        ReadRawScanInfo(store, Write("2 480 640 0 30 320\r\n1 1 0\r\nx 1 1\r\n"), messages));
+    EXPECT_FALSE(ReadInfo(store, Write("2 480 640 0 30 320\r\n1 1 0\r\nx 1 1\r\n")));
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("\"x\" on line 3"), std::string::npos);
     EXPECT_EQ(store.header.FrameCount, 12);
@@ -671,7 +681,7 @@ TEST_F(LoadRawScanLargeTest, CountsThePointsReadOnEveryThread)
     std::string text = LargeScan();
     for (int32_t row = 0; row < kRows; ++row)
         text.erase(text.rfind("\r\n", text.size() - 3) + 2);
-    const RawScanReading cut = LoadRawScan(store, Write(text), messages);
+    const RawScanReading cut = Read(store, Write(text));
     ASSERT_EQ(cut.load, RawScanLoad::LoadedGrid);
     EXPECT_EQ(cut.declaredPoints, kFrames * kRows);
     EXPECT_EQ(cut.pointsRead, (kFrames - 1) * kRows);
@@ -679,7 +689,7 @@ TEST_F(LoadRawScanLargeTest, CountsThePointsReadOnEveryThread)
     EXPECT_TRUE(messages.entries.empty());
 
     // A repeated point counts as a line read; a file with every point is not cut short.
-    const RawScanReading whole = LoadRawScan(store, Write(LargeScan("7.5 3 2\r\n")), messages);
+    const RawScanReading whole = Read(store, Write(LargeScan("7.5 3 2\r\n")));
     EXPECT_EQ(whole.pointsRead, kFrames * kRows + 1);
     EXPECT_FALSE(whole.CutShort());
 }

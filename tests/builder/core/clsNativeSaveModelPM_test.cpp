@@ -206,10 +206,9 @@ TEST(SaveModelFile, BytesDoNotDependOnTheThreadCount)
 void OpenModelFileRoad(const fs::path& kmf, const fs::path& dataRoot, ResourceStore& store)
 {
     store.DataRoot = dataRoot.string() + "/";
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_EQ(BuildModelFromModelFile(store, kmf, messages, measures), ModelFileLoad::LoadedGrid);
-    EXPECT_TRUE(messages.entries.empty());
+    const ModelFileReading built = BuildModelFromModelFile(store, kmf, measures);
+    ASSERT_EQ(built.load, ModelFileLoad::LoadedGrid) << built.refusal.box;
 }
 
 TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTexture)
@@ -223,9 +222,8 @@ TEST(ModelFileRoundTrip, ABuiltScanSavedAndOpenedKeepsGridHeaderHistoryAndTextur
     settings.radius = 30;
     ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "vase.rsd").ok);
     ResourceStore built;
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", messages, measures).status.ok);
+    ASSERT_TRUE(BuildModelFromScanFile(built, dir / "vase.rsd", measures).status.ok);
     built.SoftenHistory[0] = {1, -1, -1, -1, -1};
     built.SoftenHistory[1] = {-1, -1, -1, -1, 1};
     built.grid.At(4, 70).Keep = 0;
@@ -308,8 +306,7 @@ TEST(ModelFileRoundTrip, SaveOpenSaveGivesTheSameBytesAndTheSourceNameDoesNotGro
     for (int cycle = 2; cycle <= 4; ++cycle) {
         ResourceStore store;
         ASSERT_TRUE(UnpackFile(previous, dir / "tf").ok);
-        RecordingMessageSink messages;
-        ASSERT_EQ(LoadModelFile(store, dir / "tf", messages), ModelFileLoad::LoadedGrid);
+        ASSERT_EQ(LoadModelFile(store, dir / "tf").load, ModelFileLoad::LoadedGrid);
         EXPECT_EQ(store.header.SourceName, " USB Camera 2");
         const fs::path next = dir / (std::to_string(cycle) + ".kmf");
         ExportRun again;
@@ -332,8 +329,7 @@ TEST(ModelFileRoundTrip, ANameStartingWithAnySeparatorOpensAsItWasSaved)
         ExportRun run;
         ASSERT_TRUE(ExportFile(dir / "m.kmf", ExportJob{saved, {}, false}, run.context).ok);
         ResourceStore opened;
-        RecordingMessageSink messages;
-        ASSERT_EQ(LoadModelText(opened, UnpackedText(dir / "m.kmf"), "m.kmf", messages),
+        ASSERT_EQ(LoadModelText(opened, UnpackedText(dir / "m.kmf"), "m.kmf").load,
                   ModelFileLoad::LoadedGrid);
         const std::string expected = name.front() == 'C' ? " " + name : name;
         EXPECT_EQ(opened.header.SourceName, expected) << static_cast<int>(name.front());

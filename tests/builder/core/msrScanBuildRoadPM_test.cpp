@@ -45,16 +45,14 @@ TEST(BuildModelFromScanFile, RebuildsTheRadiusOfASyntheticCylinder)
     ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "cylinder.rsd").ok);
 
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
     std::vector<std::string> statuses;
-    const Status built = BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures,
+    const Status built = BuildModelFromScanFile(store, dir / "cylinder.rsd", measures,
                                                 [&](int, const BuildStepTexts& texts) {
                                                     statuses.push_back(texts.statusText);
                                                 })
                              .status;
     ASSERT_TRUE(built.ok) << built.message;
-    EXPECT_TRUE(messages.entries.empty());
     ASSERT_EQ(statuses.size(), std::size(kScanBuildSteps));
     EXPECT_EQ(statuses.front(), " Loading RSD File  ");
     EXPECT_EQ(statuses.back(), " Averaging Surface Normals ");
@@ -85,19 +83,17 @@ TEST(BuildModelFromScanFile, BuildsAFileCutShortAndSaysHowManyPointsItHeld)
     WriteFileBytes(dir / "cut.rsd", text);
 
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    const Result<RawScanReading> built =
-        BuildModelFromScanFile(store, dir / "cut.rsd", messages, measures);
+    const Result<RawScanReading> built = BuildModelFromScanFile(store, dir / "cut.rsd", measures);
     ASSERT_TRUE(built.status.ok) << built.status.message;
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(built.value.refusal.ok()) << "a file cut short loads without a box";
     EXPECT_GT(CountTriangles(store), 0);
     EXPECT_TRUE(built.value.CutShort());
     EXPECT_EQ(built.value.declaredPoints, store.header.PointCount);
     EXPECT_EQ(built.value.pointsRead, store.header.PointCount - 10);
 
     const Result<RawScanReading> whole =
-        BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures);
+        BuildModelFromScanFile(store, dir / "cylinder.rsd", measures);
     ASSERT_TRUE(whole.status.ok) << whole.status.message;
     EXPECT_FALSE(whole.value.CutShort());
     EXPECT_EQ(whole.value.pointsRead, whole.value.declaredPoints);
@@ -110,12 +106,10 @@ TEST(BuildModelFromScanFile, AValueNearTheRawLimitBuildsWithPositiveSizes)
     TempDir dir;
     WriteFileBytes(dir / "far.rsd", "2 4 6 0 30 0 1 2 X\n1e9 0 0\n9 2 0\n");
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    const Result<RawScanReading> built =
-        BuildModelFromScanFile(store, dir / "far.rsd", messages, measures);
+    const Result<RawScanReading> built = BuildModelFromScanFile(store, dir / "far.rsd", measures);
     ASSERT_TRUE(built.status.ok) << built.status.message;
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(built.value.refusal.ok());
     EXPECT_GE(measures.ModelSizeX, 0);
     EXPECT_GE(measures.ModelSizeY, 0);
     EXPECT_GE(measures.ModelSizeZ, 0);
@@ -128,10 +122,9 @@ TEST(BuildModelFromScanFile, TheModelIsSizedByThePointsTheFileHolds)
     TempDir dir;
     WriteFileBytes(dir / "sparse.rsd", "2 100 100 0 30 50 20 2000 X\n55 1 0\n56 2 1\n");
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
     const Result<RawScanReading> built =
-        BuildModelFromScanFile(store, dir / "sparse.rsd", messages, measures);
+        BuildModelFromScanFile(store, dir / "sparse.rsd", measures);
     ASSERT_TRUE(built.status.ok) << built.status.message;
     EXPECT_TRUE(built.value.CutShort());
     EXPECT_EQ(store.header.PointCount, 2000) << "the declared count is kept";
@@ -143,22 +136,24 @@ TEST(BuildModelFromScanFile, ARefusedFileStopsAfterLoadingWithoutAModel)
     TempDir dir;
     WriteFileBytes(dir / "other.rsd", "3 480 640 0 30 320 10 0 \r\n");
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
     int steps = 0;
-    const Status built = BuildModelFromScanFile(store, dir / "other.rsd", messages, measures,
-                                                [&](int, const BuildStepTexts&) { ++steps; })
-                             .status;
+    const Status built =
+        BuildModelFromScanFile(store, dir / "other.rsd", measures, [&](int, const BuildStepTexts&) {
+            ++steps;
+        }).status;
     EXPECT_FALSE(built.ok);
     EXPECT_EQ(built.message, kScanBuildFailedText);
     EXPECT_EQ(steps, 1);
     EXPECT_FALSE(store.model.ModelAllocated);
 
-    const Status missing =
-        BuildModelFromScanFile(store, dir / "none.rsd", messages, measures).status;
-    EXPECT_FALSE(missing.ok);
-    ASSERT_FALSE(messages.entries.empty());
-    EXPECT_EQ(messages.entries.back().text, "Opening of cas RSD file Failed");
+    const Result<RawScanReading> missing =
+        BuildModelFromScanFile(store, dir / "none.rsd", measures);
+    EXPECT_FALSE(missing.status.ok);
+    EXPECT_EQ(missing.status.message, kScanBuildFailedText);
+    EXPECT_FALSE(missing.value.refusal.ok());
+    EXPECT_EQ(missing.value.refusal.box, "Opening of cas RSD file Failed");
+    EXPECT_EQ(missing.value.refusal.icon, MessageIcon::Error);
 }
 
 TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
@@ -172,11 +167,10 @@ TEST(BuildModelFromScanFile, GivesTheSameModelOnOneThreadAndOnMany)
     settings.radius = 30;
     ASSERT_TRUE(WriteSyntheticRawScan(settings, dir / "vase.rsd").ok);
 
-    RecordingMessageSink messages;
     ResourceStore one, many;
     ModelMeasures m1, m8;
-    ASSERT_TRUE(BuildModelFromScanFile(one, dir / "vase.rsd", messages, m1, {}, 1).status.ok);
-    ASSERT_TRUE(BuildModelFromScanFile(many, dir / "vase.rsd", messages, m8, {}, 8).status.ok);
+    ASSERT_TRUE(BuildModelFromScanFile(one, dir / "vase.rsd", m1, {}, 1).status.ok);
+    ASSERT_TRUE(BuildModelFromScanFile(many, dir / "vase.rsd", m8, {}, 8).status.ok);
     const int32_t triangles = CountTriangles(one);
     ASSERT_EQ(triangles, CountTriangles(many));
     for (int32_t t = 0; t < triangles; ++t) {
@@ -202,9 +196,8 @@ struct RebuildFixture {
 
     bool Build()
     {
-        RecordingMessageSink messages;
         if (!WriteSyntheticRawScan(SmallCylinder(), dir / "cylinder.rsd").ok ||
-            !BuildModelFromScanFile(store, dir / "cylinder.rsd", messages, measures).status.ok)
+            !BuildModelFromScanFile(store, dir / "cylinder.rsd", measures).status.ok)
             return false;
         built = store;
         RestoreRawGrid(store, false);

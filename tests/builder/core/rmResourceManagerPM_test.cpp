@@ -394,7 +394,6 @@ protected:
 
     TempDir dir;
     ResourceStore store;
-    RecordingMessageSink messages;
 };
 
 // Fills every settings value with something other than zero, so that "unchanged" and "read as
@@ -441,8 +440,8 @@ void ExpectSameSettings(const BuilderSettings& a, const BuilderSettings& b)
 // One settings file with its routines and box texts.
 struct SettingsFileCase {
     const char* name;
-    Status (*load)(ResourceStore&, MessageSink&);
-    bool (*save)(const ResourceStore&, MessageSink&);
+    BoxStatus (*load)(ResourceStore&);
+    BoxStatus (*save)(const ResourceStore&);
     const char* loadMessage;
     const char* saveMessage;
     const char* malformed; // a file with text where a number belongs
@@ -474,16 +473,15 @@ TEST_P(ResourceManagerSettingsFileTest, SaveThenLoadGivesTheValuesAndSavingAgain
     const SettingsFileCase c = GetParam();
     store.settings = DistinctSettings();
     store.settings.ColorSettings.Surface.Alpha = 1.0; // the only alpha a load can give back
-    ASSERT_TRUE(c.save(store, messages));
+    ASSERT_TRUE(c.save(store).ok());
     const std::string first = ReadFileBytes(SettingsFile(c.name));
 
     // Loaded into a store of zeros, the values must come back through the file alone.
     ResourceStore loaded;
     loaded.DataRoot = store.DataRoot;
-    ASSERT_TRUE(c.load(loaded, messages).ok);
-    ASSERT_TRUE(c.save(loaded, messages));
+    ASSERT_TRUE(c.load(loaded).ok());
+    ASSERT_TRUE(c.save(loaded).ok());
     EXPECT_EQ(ReadFileBytes(SettingsFile(c.name)), first);
-    EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(CountTemporaryFiles(dir.Path() / "settings"), 0);
 }
 
@@ -491,30 +489,29 @@ TEST_P(ResourceManagerSettingsFileTest, MissingFileShowsTheLoadMessageAndKeepsTh
 {
     const SettingsFileCase c = GetParam();
     store.settings = DistinctSettings();
-    const Status loaded = c.load(store, messages);
-    EXPECT_FALSE(loaded.ok);
-    ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].text, c.loadMessage);
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
+    const BoxStatus loaded = c.load(store);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.box, c.loadMessage);
+    EXPECT_EQ(loaded.icon, MessageIcon::Error);
     ExpectSameSettings(store.settings, DistinctSettings());
     // The failure names the file and the reason, for the status bar.
-    EXPECT_NE(loaded.message.find(SettingsFile(c.name).string()), std::string::npos)
-        << loaded.message;
-    EXPECT_NE(loaded.message.find("No such file or directory"), std::string::npos)
-        << loaded.message;
+    const std::string& reason = loaded.status.message;
+    EXPECT_NE(reason.find(SettingsFile(c.name).string()), std::string::npos) << reason;
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
 }
 
 TEST_P(ResourceManagerSettingsFileTest, AMissingSettingsFolderIsNamedAsSuch)
 {
     const SettingsFileCase c = GetParam();
     fs::remove_all(dir.Path() / "settings");
-    const Status loaded = c.load(store, messages);
-    EXPECT_FALSE(loaded.ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.loadMessage});
-    EXPECT_NE(loaded.message.find("the settings folder " + (dir.Path() / "settings").string() +
-                                  " is missing"),
-              std::string::npos)
-        << loaded.message;
+    const BoxStatus loaded = c.load(store);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.box, c.loadMessage);
+    const std::string& reason = loaded.status.message;
+    EXPECT_NE(
+        reason.find("the settings folder " + (dir.Path() / "settings").string() + " is missing"),
+        std::string::npos)
+        << reason;
 }
 
 TEST_P(ResourceManagerSettingsFileTest, MalformedNumberIsReportedWithTheFileAndKeepsTheValues)
@@ -522,15 +519,14 @@ TEST_P(ResourceManagerSettingsFileTest, MalformedNumberIsReportedWithTheFileAndK
     const SettingsFileCase c = GetParam();
     WriteFileBytes(SettingsFile(c.name), c.malformed);
     store.settings = DistinctSettings();
-    const Status loaded = c.load(store, messages);
-    EXPECT_FALSE(loaded.ok);
-    EXPECT_NE(loaded.message.find(SettingsFile(c.name).string()), std::string::npos)
-        << loaded.message;
-    ASSERT_EQ(messages.entries.size(), 1u);
-    const std::string& text = messages.entries[0].text;
-    EXPECT_EQ(text.rfind(c.loadMessage, 0), 0u) << text;
+    const BoxStatus loaded = c.load(store);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.status.message.find(SettingsFile(c.name).string()), std::string::npos)
+        << loaded.status.message;
+    const std::string& text = loaded.box;
+    EXPECT_EQ(text.rfind(std::string(c.loadMessage) + ". ", 0), 0u) << text;
     EXPECT_NE(text.find(SettingsFile(c.name).string()), std::string::npos) << text;
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
+    EXPECT_EQ(loaded.icon, MessageIcon::Error);
     ExpectSameSettings(store.settings, DistinctSettings());
 }
 
@@ -538,10 +534,11 @@ TEST_P(ResourceManagerSettingsFileTest, SaveIntoAMissingFolderShowsTheSaveMessag
 {
     const SettingsFileCase c = GetParam();
     fs::remove(dir.Path() / "settings");
-    EXPECT_FALSE(c.save(store, messages));
-    ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].text, c.saveMessage);
-    EXPECT_EQ(messages.entries[0].icon, MessageIcon::Error);
+    const BoxStatus saved = c.save(store);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.box, c.saveMessage);
+    EXPECT_EQ(saved.icon, MessageIcon::Error);
+    EXPECT_FALSE(saved.status.message.empty()) << "the writer's reason";
     EXPECT_FALSE(fs::exists(dir.Path() / "settings"));
 }
 
@@ -549,9 +546,9 @@ TEST_P(ResourceManagerSettingsFileTest, SaveOverAFolderFailsAndLeavesNoTemporary
 {
     const SettingsFileCase c = GetParam();
     fs::create_directory(SettingsFile(c.name));
-    EXPECT_FALSE(c.save(store, messages));
-    ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].text, c.saveMessage);
+    const BoxStatus saved = c.save(store);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.box, c.saveMessage);
     EXPECT_TRUE(fs::is_directory(SettingsFile(c.name)));
     EXPECT_EQ(CountTemporaryFiles(dir.Path() / "settings"), 0);
 }
@@ -560,8 +557,9 @@ TEST_P(ResourceManagerSettingsFileTest, AFolderInPlaceOfTheFileShowsTheLoadMessa
 {
     const SettingsFileCase c = GetParam();
     fs::create_directory(SettingsFile(c.name));
-    EXPECT_FALSE(c.load(store, messages).ok);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.loadMessage});
+    const BoxStatus loaded = c.load(store);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.box, c.loadMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ResourceManagerSettingsFileTest,
@@ -572,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ResourceManagerSettingsFileTest,
 struct SettingsBytesCase {
     const char* name;
     std::function<void(BuilderSettings&)> set;
-    bool (*save)(const ResourceStore&, MessageSink&);
+    BoxStatus (*save)(const ResourceStore&);
     const char* bytes;
 };
 
@@ -588,7 +586,7 @@ TEST_P(ResourceManagerSettingsBytesTest, WritesExactBytes)
 {
     const SettingsBytesCase& c = GetParam();
     c.set(store.settings);
-    ASSERT_TRUE(c.save(store, messages));
+    ASSERT_TRUE(c.save(store).ok());
     EXPECT_EQ(ReadFileBytes(SettingsFile(c.name)), c.bytes);
 }
 
@@ -635,8 +633,7 @@ TEST_F(ResourceManagerSettingsTest, EmptyColorFileGivesAllZeroAndOpaqueSurfaceWi
 {
     WriteFileBytes(SettingsFile("cs"), "");
     store.settings = DistinctSettings();
-    EXPECT_TRUE(LoadColorSettings(store, messages).ok);
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(LoadColorSettings(store).ok());
     BuilderSettings expected = DistinctSettings();
     expected.ColorSettings = {};
     expected.ColorSettings.Surface.Alpha = 1.0;
@@ -647,8 +644,7 @@ TEST_F(ResourceManagerSettingsTest, ShortAutoRotateFileReadsZeroForMissingValues
 {
     WriteFileBytes(SettingsFile("ar"), "25\r\n");
     store.settings = DistinctSettings();
-    EXPECT_TRUE(LoadAutoRotateSettings(store, messages).ok);
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(LoadAutoRotateSettings(store).ok());
     EXPECT_EQ(store.settings.AutoRotateInterval, 25);
     EXPECT_EQ(store.settings.AutoRotateAxis, 0);
     EXPECT_EQ(store.settings.AutoRotateStep, 0.0);
@@ -660,14 +656,13 @@ TEST_F(ResourceManagerSettingsTest, TheLargestValuesASettingsFileHoldsSaveAndRea
     // file it was read from was not read again after the save.
     WriteFileBytes(SettingsFile("ar"), "25\r\n2\r\n1.7976931348623157E308\r\n");
     WriteFileBytes(SettingsFile("dm"), "-1.7976931348623157E308\r\n2\r\n");
-    ASSERT_TRUE(LoadAutoRotateSettings(store, messages).ok);
-    ASSERT_TRUE(LoadDistanceSettings(store, messages).ok);
-    ASSERT_TRUE(SaveAutoRotateSettings(store, messages));
-    ASSERT_TRUE(SaveDistanceSettings(store, messages));
+    ASSERT_TRUE(LoadAutoRotateSettings(store).ok());
+    ASSERT_TRUE(LoadDistanceSettings(store).ok());
+    ASSERT_TRUE(SaveAutoRotateSettings(store).ok());
+    ASSERT_TRUE(SaveDistanceSettings(store).ok());
     const BuilderSettings saved = store.settings;
-    EXPECT_TRUE(LoadAutoRotateSettings(store, messages).ok);
-    EXPECT_TRUE(LoadDistanceSettings(store, messages).ok);
-    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(LoadAutoRotateSettings(store).ok());
+    EXPECT_TRUE(LoadDistanceSettings(store).ok());
     EXPECT_EQ(store.settings.AutoRotateStep, 1.79769313486231E308);
     EXPECT_EQ(store.settings.DistanceScale, -1.79769313486231E308);
     EXPECT_EQ(store.settings.AutoRotateInterval, saved.AutoRotateInterval);
@@ -677,7 +672,7 @@ TEST_F(ResourceManagerSettingsTest, ColorFileSurfaceAlphaIsForcedOpaque)
 {
     WriteFileBytes(SettingsFile("cs"), "0 0 0 0.5 0 0\r\n0 0 0 0 0 0\r\n0 0 0 0 0 0\r\n"
                                        "0 0 0 0 0 0\r\n0.8 0.7 0.6 0.3 0.9 1\r\n");
-    ASSERT_TRUE(LoadColorSettings(store, messages).ok);
+    ASSERT_TRUE(LoadColorSettings(store).ok());
     const ColorEntity& surface = store.settings.ColorSettings.Surface;
     EXPECT_EQ(surface.Alpha, 1.0);
     EXPECT_EQ(surface.Red, 0.8);
@@ -690,16 +685,15 @@ TEST_F(ResourceManagerSettingsTest, ReadersSkipBlanksAndIgnoreTextAfterTheLastNu
 {
     // Plain reals, extra blanks and tabs, LF-only line ends and trailing words all read.
     WriteFileBytes(SettingsFile("dm"), "  25.4 millimetres per inch\n\t2 extra 7\n");
-    ASSERT_TRUE(LoadDistanceSettings(store, messages).ok);
+    ASSERT_TRUE(LoadDistanceSettings(store).ok());
     EXPECT_EQ(store.settings.DistanceScale, 25.4);
     EXPECT_EQ(store.settings.DistanceUnit, 2);
 
     WriteFileBytes(SettingsFile("ar"), "25 ms\r\n 2\t y\r\n0.5E0 degrees\r\n");
-    ASSERT_TRUE(LoadAutoRotateSettings(store, messages).ok);
+    ASSERT_TRUE(LoadAutoRotateSettings(store).ok());
     EXPECT_EQ(store.settings.AutoRotateInterval, 25);
     EXPECT_EQ(store.settings.AutoRotateAxis, 2);
     EXPECT_EQ(store.settings.AutoRotateStep, 0.5);
-    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST_F(ResourceManagerSettingsTest, ColorFileOfTheOtherProgramReadsAndWritesBackUnchanged)
@@ -717,10 +711,10 @@ TEST_F(ResourceManagerSettingsTest, ColorFileOfTheOtherProgramReadsAndWritesBack
         " 7.50000000000000E-0001  7.50000000000000E-0001  7.50000000000000E-0001  "
         "1.00000000000000E+0000  6.40000000000000E+0001  0.00000000000000E+0000\r\n";
     WriteFileBytes(SettingsFile("cs"), scannerFile);
-    ASSERT_TRUE(LoadColorSettings(store, messages).ok);
+    ASSERT_TRUE(LoadColorSettings(store).ok());
     EXPECT_EQ(store.settings.ColorSettings.Surface.Level, 64.0);
     EXPECT_EQ(store.settings.ColorSettings.Line.Blue, 0.2);
-    ASSERT_TRUE(SaveColorSettings(store, messages));
+    ASSERT_TRUE(SaveColorSettings(store).ok());
     EXPECT_EQ(ReadFileBytes(SettingsFile("cs")), scannerFile);
 }
 
@@ -728,7 +722,7 @@ TEST_F(ResourceManagerSettingsTest, SaveReplacesAnOlderLongerFile)
 {
     WriteFileBytes(SettingsFile("dp"), "3\r\nold trailing text that must go\r\n");
     store.settings.RenderMode = 1;
-    ASSERT_TRUE(SaveDisplayPreferences(store, messages));
+    ASSERT_TRUE(SaveDisplayPreferences(store).ok());
     EXPECT_EQ(ReadFileBytes(SettingsFile("dp")), "1\r\n");
 }
 

@@ -60,12 +60,11 @@ TEST(RealFrames, CompileBuildsOneClosedBandOfPlausibleSize)
     w.CenterMark = kCenterMark;
     w.StartMarker = job.StartMarker;
     w.StopMarker = job.StopMarker;
-    RecordingMessageSink messages;
     ASSERT_TRUE(WriteRsdFile(scan, w, dir / "slm").ok);
 
     ResourceStore store;
     ModelMeasures measures;
-    const Status built = BuildModelFromScanFile(store, dir / "slm", messages, measures).status;
+    const Status built = BuildModelFromScanFile(store, dir / "slm", measures).status;
     ASSERT_TRUE(built.ok) << built.message;
     const int32_t frames = store.header.FrameCount;
     ASSERT_EQ(frames, 200);

@@ -118,9 +118,8 @@ std::string ExpectedRawScan()
 void ExpectRadiiMatch(const std::filesystem::path& scanFile)
 {
     ResourceStore store;
-    RecordingMessageSink messages;
     ModelMeasures measures;
-    const Status built = BuildModelFromScanFile(store, scanFile, messages, measures, {}, 1).status;
+    const Status built = BuildModelFromScanFile(store, scanFile, measures, {}, 1).status;
     ASSERT_TRUE(built.ok) << built.message;
     const RigSettings rig = Rig();
     int32_t checked = 0;

@@ -73,8 +73,7 @@ protected:
     // What the builder makes of the file now.
     ColorSettingsRecord BuilderReads()
     {
-        RecordingMessageSink builderMessages;
-        EXPECT_TRUE(builder::LoadColorSettings(builderStore, builderMessages).ok);
+        EXPECT_TRUE(builder::LoadColorSettings(builderStore).ok());
         return builderStore.settings.ColorSettings;
     }
 
@@ -106,8 +105,7 @@ TEST_F(SharedColorFile, EachProgramSeesTheOthersColoursWhenItsWindowShows)
     form->hide();
     builderStore.settings.ColorSettings = BuilderReads();
     builderStore.settings.ColorSettings.Guides.Red = 0.75;
-    RecordingMessageSink builderMessages;
-    ASSERT_TRUE(builder::SaveColorSettings(builderStore, builderMessages));
+    ASSERT_TRUE(builder::SaveColorSettings(builderStore).ok());
     form->show();
     EXPECT_EQ(colors.ColorSettings.Guides.Red, 0.75);
 }
@@ -182,8 +180,8 @@ TEST_F(SharedColorFile, TheBuildersDefaultLineStaysBlack)
     RecordingMessageSink builderMessages;
     shared::ColorWindowSetup setup;
     setup.colors = &builderStore.settings.ColorSettings;
-    setup.load = [&] { (void)builder::LoadColorSettings(builderStore, builderMessages); };
-    setup.save = [&] { builder::SaveColorSettings(builderStore, builderMessages); };
+    setup.load = [&] { (void)ShowBox(builderMessages, builder::LoadColorSettings(builderStore)); };
+    setup.save = [&] { (void)ShowBox(builderMessages, builder::SaveColorSettings(builderStore)); };
     shared::TgtColorSettingsForm builderForm(setup);
     builderForm.show();
     Choose(builderForm, Form::Line);

@@ -412,7 +412,7 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
     colorWindow->close();
     builder::ResourceStore builderStore;
     builderStore.DataRoot = h.DataRoot();
-    ASSERT_TRUE(builder::LoadColorSettings(builderStore, h.messages).ok);
+    ASSERT_TRUE(builder::LoadColorSettings(builderStore).ok());
     EXPECT_EQ(builderStore.settings.ColorSettings.Background.Option, 1.0);
 }
 

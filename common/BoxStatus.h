@@ -6,39 +6,39 @@
 #include "common/MessageSink.h"
 #include "common/Status.h"
 
-namespace scanner {
+namespace common {
 
 // The outcome of a routine whose failure the caller shows as one box. `status` carries the
 // reason (for the status bar or a log); `box` and `icon` are the box the user sees, which may
 // say less than the reason or differ from it.
 struct [[nodiscard]] BoxStatus {
-    common::Status status;
+    Status status;
     std::string box;
-    common::MessageIcon icon = common::MessageIcon::Warning;
+    MessageIcon icon = MessageIcon::Warning;
 
     bool ok() const { return status.ok; }
 
     static BoxStatus Ok() { return {}; }
     // The box is the reason itself.
-    static BoxStatus Fail(std::string text, common::MessageIcon icon)
+    static BoxStatus Fail(std::string text, MessageIcon icon)
     {
         std::string box = text;
-        return {common::Status::Fail(std::move(text)), std::move(box), icon};
+        return {Status::Fail(std::move(text)), std::move(box), icon};
     }
-    static BoxStatus Fail(std::string box, common::MessageIcon icon, common::Status reason)
+    static BoxStatus Fail(std::string box, MessageIcon icon, Status reason)
     {
         if (reason.ok) // a failure always has a reason
-            reason = common::Status::Fail(box);
+            reason = Status::Fail(box);
         return {std::move(reason), std::move(box), icon};
     }
 };
 
 // Shows the box of a failed outcome (nothing for a success) and hands back its reason.
-inline common::Status ShowBox(common::MessageSink& messages, BoxStatus outcome)
+inline Status ShowBox(MessageSink& messages, BoxStatus outcome)
 {
     if (!outcome.ok())
         messages.ShowMessage(outcome.box, outcome.icon);
     return std::move(outcome.status);
 }
 
-} // namespace scanner
+} // namespace common
