@@ -344,10 +344,6 @@ void TmsrMainForm::FormShow()
     m_state.FrameWidth = 640;
     m_state.FrameHeight = 480;
     SetPriority(ProcessPriority::Normal);
-    // The priority text takes panel 2; a settings file that failed at start-up matters more.
-    if (!m_startSettingsFailure.empty())
-        ShowStatus(2, ToQString(" " + m_startSettingsFailure));
-    m_shown = true;
     setWindowTitle(kScannerCaption);
     m_state.LiveVideoOn = m_state.SecondCameraOn = m_state.PlayerOpen = false;
     m_state.PlayerPaused = m_state.Recording = m_state.FoldVideoOn = false;
@@ -360,6 +356,11 @@ void TmsrMainForm::FormShow()
     } else if (m_windows.allChecksPassed && !m_windows.allChecksPassed()) {
         ShowStatus(2, " This Machine Does Not Fully Support This Application ");
     }
+    // The priority and the machine's checks take panel 2; a settings file that failed at
+    // start-up is the one the user can put right, so it is shown last.
+    if (!m_startSettingsFailure.empty())
+        ShowStatus(2, ToQString(" " + m_startSettingsFailure));
+    m_shown = true;
     SplashStatus(StartingVersionText());
     LayoutGraphicsPanel();
     m_state.AutoRotateAngle = 0.0;

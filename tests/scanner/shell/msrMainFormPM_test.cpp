@@ -185,6 +185,13 @@ TEST_P(ScannerSettingsFailure, NamesTheFileAndTheReasonInTheStatusBar)
     std::filesystem::remove(file);
     if (c.bytes != nullptr)
         WriteFileBytes(file, c.bytes);
+    // A machine that fails the system checks, as a virtual display does: start-up says so in
+    // panel 2 too.
+    h.makeSharedWindows = [](const ScannerWindowSetup& setup) {
+        SharedWindowMakers makers = PlaceholderSharedWindows(setup);
+        makers.allChecksPassed = [](QWidget*) { return false; };
+        return makers;
+    };
     h.Create();
     h.form->show();
     QApplication::processEvents();
