@@ -1,10 +1,11 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
+
+#include "common/WholeFile.h"
 
 namespace fuzz {
 
@@ -54,8 +55,8 @@ std::filesystem::path WriteScratchFile(const std::filesystem::path& name, std::s
 
 std::string ReadWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    common::Result<std::string> read = common::ReadWholeFile(path);
+    return read.status.ok ? std::move(read.value) : std::string();
 }
 
 } // namespace fuzz

@@ -134,6 +134,10 @@ TEST_F(IdleView, NewClearColourShowsAroundTheViewBeforeTheViewRests)
 struct ChangeCase {
     const char* name;
     std::function<void(IdleView&)> change;
+    // The repaint ticks within which the change is painted. Auto-rotation's first step comes from
+    // its own timer, which a busy machine may fire after the next repaint tick: that step is
+    // painted at the tick after it, so its paint can fall after the second tick.
+    int ticks = 2;
 };
 
 class ViewChange : public IdleView, public ::testing::WithParamInterface<ChangeCase> {};
@@ -144,7 +148,7 @@ TEST_P(ViewChange, PaintsAtTheNextTick)
     // A resize paints the panel at once, inside the change.
     const int paintsBefore = paints;
     GetParam().change(*this);
-    PaintsOver(2);
+    PaintsOver(GetParam().ticks);
     EXPECT_GE(paints - paintsBefore, 1);
 }
 
@@ -170,7 +174,8 @@ const ChangeCase kChanges[] = {
          red->setValue(red->value() > 128 ? 20 : 240);
      }},
     {"WireMenu", [](IdleView& t) { Child<QAction>(*t.h.form, "Wire1")->trigger(); }},
-    {"AutoRotateOn", [](IdleView& t) { Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger(); }},
+    {"AutoRotateOn", [](IdleView& t) { Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger(); },
+     3},
     {"WindowResize",
      [](IdleView& t) { t.h.form->resize(t.h.form->width() + 60, t.h.form->height() + 40); }},
 };

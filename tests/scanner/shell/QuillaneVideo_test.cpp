@@ -7,13 +7,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-
-#include "common/qt/StretchedImage.h"
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MessageSink.h"
+#include "common/qt/StretchedImage.h"
 #include "common/qt/TerminationSignals.h"
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
@@ -155,10 +155,15 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(h.form->State().RecordingFileRegistered);
     Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
-    // About a second of video.
-    QElapsedTimer clock;
-    clock.start();
-    WaitFor([&clock] { return clock.elapsed() > 1000; }, 2000);
+    // A dozen frames, as the status bar counts them, however long a busy machine's camera takes.
+    const auto recordedFrames = [this] {
+        const std::string text = h.form->PanelText(1).toStdString();
+        const std::string label = "Frame Count ";
+        const std::size_t at = text.find(label);
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+    };
+    ASSERT_TRUE(WaitFor([&] { return recordedFrames() >= 12; }))
+        << h.form->PanelText(1).toStdString();
     Child<QAction>(*h.form, "RecordVideo1")->trigger(); // "Stop Recording"
     ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
     ASSERT_TRUE(WaitFor([this] { return h.form->State().LiveVideoOn; }));
