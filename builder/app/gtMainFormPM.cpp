@@ -491,8 +491,6 @@ void TgtMainForm::SetRepaintTimer(bool on)
 void TgtMainForm::SetPriority(ProcessPriority priority)
 {
     const PriorityChange change = ChangePriority(m_services, m_priority, priority);
-    if (change.tried)
-        m_priorityRefusal = change.refusal;
     m_priority = change.inForce;
     // The menu has already moved the mark; it shows the priority in force.
     ShowPriorityMarks(m_priority);

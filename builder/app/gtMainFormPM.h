@@ -281,7 +281,6 @@ private:
     bool m_splashActive = true;
     bool m_autoRotateOn = false;
     int m_renderMode = 0;
-    QString m_priorityRefusal; // the system's reason when the last priority change was refused
 
     // A settings file that failed to load: its file and reason in status panel 2 (the box has
     // been shown by the load).
