@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -94,6 +93,28 @@ protected:
 
     std::string Video(const std::string& name) const { return h.DataRoot() + "video/" + name; }
 
+    // Registers "video/take" as the recording's file (no capture file) and starts recording
+    // from the live camera.
+    void StartRecordingTake()
+    {
+        std::filesystem::create_directories(h.DataRoot() + "video");
+        chosenFile = QString::fromStdString(Video("take"));
+        h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+        Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
+        ASSERT_TRUE(h.form->State().RecordingFileRegistered);
+        Child<QAction>(*h.form, "RecordVideo1")->trigger();
+        ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+    }
+
+    // The frames the recording has taken, as the status bar counts them; 0 before the first.
+    int RecordedFrames() const
+    {
+        const std::string text = h.form->PanelText(1).toStdString();
+        const std::string label = "Frame Count ";
+        const std::size_t at = text.find(label);
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+    }
+
     ScannerHarness h;
     SimulatedCamera source1{PoseOfBoard(h.board)};
     SimulatedCamera source2{PoseOfBoard(h.board)};
@@ -148,21 +169,9 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     Lamp(true);
 
     // Registered name, no capture file.
-    std::filesystem::create_directories(h.DataRoot() + "video");
-    chosenFile = QString::fromStdString(Video("take"));
-    h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
-    Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
-    ASSERT_TRUE(h.form->State().RecordingFileRegistered);
-    Child<QAction>(*h.form, "RecordVideo1")->trigger();
-    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
-    // A dozen frames, as the status bar counts them, however long a busy machine's camera takes.
-    const auto recordedFrames = [this] {
-        const std::string text = h.form->PanelText(1).toStdString();
-        const std::string label = "Frame Count ";
-        const std::size_t at = text.find(label);
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
-    };
-    ASSERT_TRUE(WaitFor([&] { return recordedFrames() >= 12; }))
+    StartRecordingTake();
+    // A dozen frames, however long a busy machine's camera takes.
+    ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 12; }))
         << h.form->PanelText(1).toStdString();
     Child<QAction>(*h.form, "RecordVideo1")->trigger(); // "Stop Recording"
     ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
@@ -264,9 +273,7 @@ TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
-    QElapsedTimer clock;
-    clock.start();
-    WaitFor([&clock] { return clock.elapsed() > 500; }, 1000);
+    ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 1; }));
     Child<QAction>(*h.form, "RecordVideo1")->trigger();
     ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
     const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("NoNameVideo.avi"));
@@ -281,16 +288,8 @@ TEST_F(QuillaneVideo, ATerminationSignalDuringARecordingWritesTheClipWithoutABox
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
     ASSERT_TRUE(h.form->State().LiveVideoOn);
-    std::filesystem::create_directories(h.DataRoot() + "video");
-    chosenFile = QString::fromStdString(Video("take"));
-    h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
-    Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
-    ASSERT_TRUE(h.form->State().RecordingFileRegistered);
-    Child<QAction>(*h.form, "RecordVideo1")->trigger();
-    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
-    QElapsedTimer clock;
-    clock.start();
-    WaitFor([&clock] { return clock.elapsed() > 500; }, 1000);
+    StartRecordingTake();
+    ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 1; }));
     h.messages.entries.clear();
 
     common::TerminationSignals termination;
