@@ -86,6 +86,19 @@ protected:
         return true;
     }
 
+    // The camera on, its first picture shown, then Scan > Initialize; true when the session was
+    // initialized (the boxes are in h.messages otherwise).
+    bool StartCameraAndInitialize()
+    {
+        Child<QAction>(*h.form, "VideoOn1")->trigger();
+        if (!WaitFor([this] {
+                return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull();
+            }))
+            return false;
+        Child<QAction>(*h.form, "Initialize1")->trigger();
+        return h.form->State().SessionInitialized;
+    }
+
     // The Process Settings window's choices for a PC-controlled USB session.
     void Choose(int scanKind, bool onDisc)
     {
@@ -265,13 +278,9 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
     auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
     process->Settings.PcControl = false;
     process->Settings.MemorySizeMB = 60;
-    Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(WaitFor(
-        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
     h.messages.answers = {MessageAnswer::Yes}; // "... Allow for Approx.: N Frames ... Proceed?"
-    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
-    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     ASSERT_GT(state.FrameCapacity, kSteps);
     h.board.ClearCommands();
     h.sleeper.pauses.clear();
@@ -332,12 +341,8 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
 TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsCleared)
 {
     Choose(kGeometryScan, true);
-    Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(WaitFor(
-        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
-    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
-    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     Child<QAction>(*h.form, "StartScan1")->trigger();
     ASSERT_TRUE(state.Capturing);
     ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 20; }));
@@ -388,12 +393,8 @@ TEST_F(QuillaneSession, AFullFramesFolderStopsTheSessionWithABox)
     if (!disc.Mounted())
         GTEST_SKIP() << "no privilege to mount a small file system";
     Choose(kGeometryScan, true);
-    Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(WaitFor(
-        [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
-    Child<QAction>(*h.form, "Initialize1")->trigger();
+    ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
-    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     h.messages.entries.clear();
     Child<QAction>(*h.form, "StartScan1")->trigger();
     ASSERT_TRUE(state.Capturing);
