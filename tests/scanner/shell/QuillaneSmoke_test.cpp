@@ -53,6 +53,17 @@ struct Ending {
     int status = 0;
 };
 
+// Waits up to a minute for `child` to end and records how; one that does not end is killed.
+void AwaitEnd(pid_t child, Ending& ending)
+{
+    ending.ended =
+        WaitAMinuteFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
+    if (!ending.ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &ending.status, 0);
+    }
+}
+
 class QuillaneRun {
 public:
     QuillaneRun()
@@ -86,12 +97,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             ::kill(child, SIGTERM);
         }
-        ending.ended =
-            WaitAMinuteFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
-        if (!ending.ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &ending.status, 0);
-        }
+        AwaitEnd(child, ending);
         return ending;
     }
 
@@ -126,12 +132,7 @@ Ending EndNow(pid_t child)
     Ending ending;
     ending.started = true;
     ::kill(child, SIGTERM);
-    ending.ended =
-        WaitAMinuteFor([&] { return ::waitpid(child, &ending.status, WNOHANG) == child; });
-    if (!ending.ended) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &ending.status, 0);
-    }
+    AwaitEnd(child, ending);
     return ending;
 }
 
