@@ -109,6 +109,7 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
 
     ProcessSettingsServices processServices;
     processServices.messages = setup.messages;
+    processServices.memory = setup.memory;
     processServices.dataRoot = dataRoot;
     processServices.showStatus = [form](int panel, const std::string& text) {
         form->ShowStatus(panel, QString::fromStdString(text));

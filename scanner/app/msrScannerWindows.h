@@ -9,6 +9,7 @@
 
 #include "common/Status.h"
 #include "scanner/acquisition/compute/msrFrameProcessing.h"
+#include "scanner/acquisition/rig/clsMemorySizeRange.h"
 #include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 
@@ -130,6 +131,8 @@ struct ScannerWindowSetup {
     std::string dataRoot;      // with a trailing '/'
     std::string programFolder; // with a trailing '/'
     SharedWindowMakers sharedWindows;
+    // The machine's memory as the Process Settings window reads it; empty: the system's.
+    MemoryProbe memory;
 };
 
 // Stand-ins for the four shared windows: System Overview, About (the shared about window with the

@@ -1,9 +1,7 @@
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "common/MessageSink.h"
@@ -21,6 +20,7 @@
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "platform/system/SystemProbes.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
@@ -32,12 +32,8 @@ namespace scanner {
 namespace {
 
 constexpr int64_t kBytesPerMB = 1048576;
-// The memory slider's design range: one fixed size, so every capacity is computed for it.
-constexpr int kDesignMemoryMB = 256;
-// The label turns red when the slider asks for more than 90% of the free memory, and the
-// slider may go up to 95% of it.
+// The label turns red when the slider asks for more than 90% of the memory free now.
 constexpr double kComfortableShare = 0.9;
-constexpr double kMaximumShare = 0.95;
 constexpr int kResolutionStep = 200;
 constexpr int kStackFilters[] = {-1, 3, 5, 7, 9};
 constexpr int kRowGap = 4;
@@ -70,22 +66,6 @@ void WidenGroupsToHold(QDialog& window, const QWidget& last)
     window.setFixedWidth(window.width() + added);
 }
 
-// MemAvailable of /proc/meminfo: what can be had without swapping, in bytes; 0 when unknown.
-int64_t SystemAvailableMemoryBytes()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("MemAvailable:", 0) != 0)
-            continue;
-        std::istringstream fields(line.substr(13));
-        int64_t kilobytes = 0;
-        fields >> kilobytes;
-        return kilobytes * 1024;
-    }
-    return 0;
-}
-
 void AddSeparator(QWidget* parent, const QRect& place)
 {
     auto* line = new QFrame(parent);
@@ -100,7 +80,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
                                                  TpciPCControlSettingsForm* deviceForm,
                                                  QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
-      m_availableMemoryBytes(services.availableMemoryBytes), m_showStatus(services.showStatus),
+      m_memory(services.memory), m_showStatus(services.showStatus),
       m_loadFailed(services.loadFailed), m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
@@ -108,8 +88,10 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
     setFont(QFont("Tahoma", 8));
     setFixedSize(242, 567);
     DataRoot = services.dataRoot;
-    if (!m_availableMemoryBytes)
-        m_availableMemoryBytes = SystemAvailableMemoryBytes;
+    if (!m_memory.physicalBytes)
+        m_memory.physicalBytes = platform::TotalMemoryBytes;
+    if (!m_memory.availableBytes)
+        m_memory.availableBytes = platform::AvailableMemoryBytes;
 
     QGroupBox* method = MakeGroup(this, " Process Method ", QRect(8, 4, 226, 110));
     CheckBox1 = Place(new QCheckBox("PC Control", method), "CheckBox1", QRect(12, 20, 120, 20));
@@ -128,8 +110,8 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
     AddSeparator(buffer, QRect(12, 66, 202, 2));
     Label1 = Place(new QLabel("Memory Size", buffer), "Label1", QRect(12, 74, 202, 17));
     TrackBar1 = Place(new QSlider(Qt::Horizontal, buffer), "TrackBar1", QRect(12, 92, 202, 24));
-    TrackBar1->setRange(kDesignMemoryMB, kDesignMemoryMB);
-    TrackBar1->setValue(kDesignMemoryMB);
+    TrackBar1->setRange(kMinimumMemorySizeMB, kMinimumMemorySizeMB);
+    TrackBar1->setValue(kMinimumMemorySizeMB);
     TrackBar1->setTickInterval(25);
     TrackBar1->setTickPosition(QSlider::NoTicks);
     Label2 = Place(new QLabel("Available Memory", buffer), "Label2", QRect(12, 120, 202, 17));
@@ -201,9 +183,20 @@ std::function<void()> TclsProcessSettingsForm::Guard(void (TclsProcessSettingsFo
     };
 }
 
+// Unknown free memory counts as none: the label then warns rather than reassures.
 int64_t TclsProcessSettingsForm::AvailableMemoryMB() const
 {
-    return m_availableMemoryBytes() / kBytesPerMB;
+    const Result<uint64_t> available = m_memory.availableBytes();
+    return available.status.ok ? static_cast<int64_t>(available.value / kBytesPerMB) : 0;
+}
+
+// Unknown physical memory offers the smallest buffer alone.
+void TclsProcessSettingsForm::SetMemorySizeRange()
+{
+    const Result<uint64_t> physical = m_memory.physicalBytes();
+    const MemorySizeRange range = MemorySizeRangeFor(physical.status.ok ? physical.value : 0);
+    const QSignalBlocker quiet(TrackBar1);
+    TrackBar1->setRange(range.minimumMB, range.maximumMB);
 }
 
 void TclsProcessSettingsForm::FormCreate()
@@ -216,6 +209,9 @@ void TclsProcessSettingsForm::FormCreate()
     ComboBox3->addItems({"Uncompressed", "Compressed", "Clipped"});
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
         PrepareComboBox(*box);
+    SetMemorySizeRange();
+    // Even without a readable file the session reads the size the slider shows.
+    Settings.MemorySizeMB = TrackBar1->value();
     LoadProcessSettings();
 }
 
@@ -266,9 +262,6 @@ void TclsProcessSettingsForm::TrackBar1Change()
     Label2->repaint();
     if (available < TrackBar1->minimum())
         Label2->setText("Insufficiant Memory");
-    const int maximum = RoundHalfEven(static_cast<double>(available) * kMaximumShare);
-    if (maximum >= TrackBar1->minimum())
-        TrackBar1->setMaximum(maximum);
     Settings.MemorySizeMB = TrackBar1->value();
     Label1->setText(QString("%1 MB").arg(TrackBar1->value()));
 }
@@ -395,7 +388,13 @@ void TclsProcessSettingsForm::LoadProcessSettings()
     CheckBox1->setChecked(s.PcControl);
     (s.UseParallelPort ? RadioButton1 : RadioButton2)->setChecked(true);
     (s.BufferOnDisc ? RadioButton3 : RadioButton4)->setChecked(true);
-    TrackBar1->setValue(s.MemorySizeMB);
+    {
+        // The slider takes the size into its range whether or not its position moves; the
+        // handler then tells the size and keeps `Settings` at it.
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(s.MemorySizeMB);
+    }
+    TrackBar1Change();
     ShowUnselected(*ComboBox1, QString::number(s.ScanResolution));
     ShowUnselected(*ComboBox2, s.StackFilter == -1 ? QString("No Filter")
                                                    : QString("%1 Frames").arg(s.StackFilter));

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "scanner/acquisition/rig/clsMemorySizeRange.h"
 #include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 
@@ -26,8 +27,8 @@ class TpciPCControlSettingsForm;
 // What the Process Settings window works with; owned by the caller and outliving the window.
 struct ProcessSettingsServices {
     common::MessageSink* messages = nullptr;
-    // Physical memory available now, in bytes; empty: the system's own count.
-    std::function<int64_t()> availableMemoryBytes;
+    // The machine's memory: the slider's range and the free-memory check.
+    MemoryProbe memory;
     // The data root with a trailing '/'; empty: chosen at creation the way every program
     // chooses it.
     std::string dataRoot;
@@ -41,11 +42,13 @@ struct ProcessSettingsServices {
 // frame buffer, frames per turn, the stack filter, the frame format in memory, the kind of scan)
 // and the laser and lamp switches. They are kept in "settings/ps" of the data root: read when the
 // window is created, written whenever it closes. The session reads the controls and `Settings`
-// at the moment of use. The Device Interface Settings window (`DeviceForm`) holds the rig that
-// the laser and lamp boxes switch and whose motor values the resolution check uses. The two boxes
-// show the outputs as the board has them: a click that does not reach the board leaves its box
-// as it was and says why in status panel 2, and a scan session that switches the outputs moves
-// the boxes with them (ShowOutput).
+// at the moment of use; `Settings.MemorySizeMB` is always where the memory slider stands, and
+// the slider reaches from 256 MB to what this machine can give a buffer (MemorySizeRangeFor).
+// The Device Interface Settings window (`DeviceForm`) holds the rig that the laser and lamp
+// boxes switch and whose motor values the resolution check uses. The two boxes show the outputs
+// as the board has them: a click that does not reach the board leaves its box as it was and says
+// why in status panel 2, and a scan session that switches the outputs moves the boxes with them
+// (ShowOutput).
 class TclsProcessSettingsForm : public QDialog {
     Q_OBJECT
 public:
@@ -76,9 +79,10 @@ public:
     void Button2Click();
     void Button1Click();
 
-    // Reads "settings/ps" into `Settings` and the controls. A file that cannot be read (missing
-    // or damaged) shows "Process Settings File Loading Failed", passes the reason on and changes
-    // nothing.
+    // Reads "settings/ps" into `Settings` and the controls; a memory size outside the slider's
+    // range is moved into it, and the next close writes it so. A file that cannot be read
+    // (missing or damaged) shows "Process Settings File Loading Failed", passes the reason on and
+    // changes nothing.
     void LoadProcessSettings();
     // Takes the values from the controls (a combo box without a selected item keeps its value)
     // and rewrites "settings/ps"; a failure shows "Process Settings File Saving Failed".
@@ -120,6 +124,8 @@ protected:
 
 private:
     int64_t AvailableMemoryMB() const;
+    // The slider's range from the machine's physical memory.
+    void SetMemorySizeRange();
     std::function<void()> Guard(void (TclsProcessSettingsForm::*handler)());
     // A click on the laser or lamp box: the output follows the box when the board takes the
     // command; otherwise the box goes back and panel 2 says why.
@@ -127,7 +133,7 @@ private:
     QCheckBox* OutputBox(RigOutput output) const;
 
     common::MessageSink& m_messages;
-    std::function<int64_t()> m_availableMemoryBytes;
+    MemoryProbe m_memory;
     std::function<void(int, const std::string&)> m_showStatus;
     std::function<void(const std::string&)> m_loadFailed;
     TpciPCControlSettingsForm* m_deviceForm;

@@ -48,13 +48,23 @@ protected:
     }
 
     std::string Root() const { return dir.Path().string() + "/"; }
+    // The machine the window reads: `physicalBytes` in all, `availableBytes` free now.
+    MemoryProbe Memory()
+    {
+        return {[this] {
+                    return common::Result<uint64_t>{physicalBytes, Status::Ok()};
+                },
+                [this] {
+                    return common::Result<uint64_t>{availableBytes, Status::Ok()};
+                }};
+    }
     std::filesystem::path SettingsFile() const { return dir / "settings" / "ps"; }
 
     std::unique_ptr<TclsProcessSettingsForm> MakeForm()
     {
         ProcessSettingsServices services;
         services.messages = &messages;
-        services.availableMemoryBytes = [this] { return availableBytes; };
+        services.memory = Memory();
         services.dataRoot = Root();
         return std::make_unique<TclsProcessSettingsForm>(services, deviceForm.get());
     }
@@ -65,7 +75,8 @@ protected:
     platform::SimulatedIoBoard board;
     platform::SimulatedParallelPort port;
     FakeRigClock clock;
-    int64_t availableBytes = 3000 * kMB + 5;
+    uint64_t physicalBytes = 8192 * kMB; // a slider up to 6144 MB
+    uint64_t availableBytes = 3000 * kMB + 5;
     std::unique_ptr<TpciPCControlSettingsForm> deviceForm;
 };
 
@@ -131,9 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoundTripCase{"Unchanged", "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n1200\r\n7\r\n3\r\n2\r\n",
                       "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n1200\r\n7\r\n3\r\n2\r\n"},
-        // The memory slider keeps its one design size, whatever the file asked for.
-        RoundTripCase{"MemoryBackTo256", "TRUE\r\nFALSE\r\nTRUE\r\n1024\r\n800\r\n-1\r\n1\r\n1\r\n",
+        // The memory size as the machine allows it: from 256 MB to 6144 MB of its 8 GB.
+        RoundTripCase{"MemoryKept", "TRUE\r\nFALSE\r\nTRUE\r\n1024\r\n800\r\n-1\r\n1\r\n1\r\n",
+                      "TRUE\r\nFALSE\r\nTRUE\r\n1024\r\n800\r\n-1\r\n1\r\n1\r\n"},
+        RoundTripCase{"MemoryUpTo256", "TRUE\r\nFALSE\r\nTRUE\r\n100\r\n800\r\n-1\r\n1\r\n1\r\n",
                       "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n"},
+        RoundTripCase{"MemoryDownToWhatTheMachineGives",
+                      "TRUE\r\nFALSE\r\nTRUE\r\n99999\r\n800\r\n-1\r\n1\r\n1\r\n",
+                      "TRUE\r\nFALSE\r\nTRUE\r\n6144\r\n800\r\n-1\r\n1\r\n1\r\n"},
         RoundTripCase{"ContourKept", "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n400\r\n5\r\n1\r\n3\r\n",
                       "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n400\r\n5\r\n1\r\n3\r\n"}),
     [](const ::testing::TestParamInfo<RoundTripCase>& param) {
@@ -277,7 +293,7 @@ TEST_F(ProcessFormTest, AnOutputTheBoardRefusesKeepsItsBoxAndFlag)
     std::vector<std::pair<int, std::string>> statuses;
     ProcessSettingsServices services;
     services.messages = &messages;
-    services.availableMemoryBytes = [this] { return availableBytes; };
+    services.memory = Memory();
     services.dataRoot = Root();
     services.showStatus = [&statuses](int panel, const std::string& text) {
         statuses.emplace_back(panel, text);
@@ -315,22 +331,45 @@ TEST_F(ProcessFormTest, ConfigureShowsTheDeviceInterfaceWindow)
     deviceForm->close();
 }
 
+// The slider's range is the machine's; the free memory now only colours the label.
 TEST_F(ProcessFormTest, TheMemoryCheckFollowsTheFreeMemory)
 {
     WriteFileBytes(SettingsFile(), "TRUE\r\nFALSE\r\nTRUE\r\n256\r\n800\r\n-1\r\n1\r\n1\r\n");
     auto form = MakeForm();
+    EXPECT_EQ(form->TrackBar1->minimum(), 256);
+    EXPECT_EQ(form->TrackBar1->maximum(), 6144);
+    EXPECT_EQ(form->Label1->text(), "256 MB");
     availableBytes = 1000 * kMB;
-    form->TrackBar1->setMaximum(2000);
     form->TrackBar1->setValue(950); // above 90% of 1000 MB
     EXPECT_EQ(form->Label2->text(), "1000 MB Available");
     EXPECT_EQ(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_EQ(form->TrackBar1->maximum(), 950);
     EXPECT_EQ(form->Settings.MemorySizeMB, 950);
     EXPECT_EQ(form->Label1->text(), "950 MB");
+    form->TrackBar1->setValue(900);
+    EXPECT_NE(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
     availableBytes = 100 * kMB;
     form->TrackBar1->setValue(300);
     EXPECT_EQ(form->Label2->text(), "Insufficiant Memory");
-    EXPECT_EQ(form->TrackBar1->maximum(), 950) << "a maximum below the minimum is ignored";
+    EXPECT_EQ(form->TrackBar1->maximum(), 6144) << "the free memory does not move the range";
+    EXPECT_EQ(form->Settings.MemorySizeMB, 300);
+}
+
+// A machine whose memory cannot be read offers the smallest buffer alone, and the session
+// reads that size even when the file could not be read.
+TEST_F(ProcessFormTest, UnknownMemoryOffersTheSmallestBuffer)
+{
+    std::filesystem::remove(SettingsFile());
+    ProcessSettingsServices services;
+    services.messages = &messages;
+    services.memory.physicalBytes = [] {
+        return common::Result<uint64_t>{0, Status::Fail("Cannot read the memory size.")};
+    };
+    services.memory.availableBytes = services.memory.physicalBytes;
+    services.dataRoot = Root();
+    TclsProcessSettingsForm form(services, deviceForm.get());
+    EXPECT_EQ(form.TrackBar1->minimum(), 256);
+    EXPECT_EQ(form.TrackBar1->maximum(), 256);
+    EXPECT_EQ(form.Settings.MemorySizeMB, 256);
 }
 
 } // namespace

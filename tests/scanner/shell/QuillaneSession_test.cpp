@@ -107,7 +107,7 @@ protected:
         s.PcControl = true;
         s.UseParallelPort = false;
         s.BufferOnDisc = onDisc;
-        s.MemorySizeMB = 512;
+        process->TrackBar1->setValue(512);
         s.ScanResolution = kSteps;
         s.StackFilter = -1;
         s.FrameFormat = kUncompressedFrames;

@@ -238,6 +238,7 @@ public:
         setup.programFolder = ProgramFolder();
         setup.sharedWindows =
             makeSharedWindows ? makeSharedWindows(setup) : PlaceholderSharedWindows(setup);
+        setup.memory = memory;
         windows = std::make_unique<ScannerWindowSet>(*form, setup);
         form->SetCompanionWindows(windows->Windows());
     }
@@ -267,6 +268,14 @@ public:
     TssfSplashScreenForm* splash = nullptr; // freed by the main window
     ScannerServices services;
     bool videoLayer = true;
+    // The machine's memory as the Process Settings window reads it: 8 GB, 6 GB of them free, so
+    // that its memory slider reaches 6144 MB on every machine the tests run on.
+    MemoryProbe memory{[] {
+                           return common::Result<uint64_t>{8192ull * 1048576, {}};
+                       },
+                       [] {
+                           return common::Result<uint64_t>{6144ull * 1048576, {}};
+                       }};
     // The shared windows; empty: their stand-ins.
     std::function<SharedWindowMakers(const ScannerWindowSetup&)> makeSharedWindows;
     // What the file dialogs and the folder dialog answer (nullopt: cancelled).
