@@ -21,6 +21,20 @@ void Pass(VideoComponent& camera, CameraList list, int index)
     }
 }
 
+// The index `camera` holds in `list`: what it runs with, or will start with.
+int Current(VideoComponent& camera, CameraList list)
+{
+    switch (list) {
+    case CameraList::Device:
+        return camera.VideoDevice();
+    case CameraList::Size:
+        return camera.VideoSizeIndex();
+    case CameraList::Input:
+        return camera.VideoInputIndex();
+    }
+    return -1;
+}
+
 } // namespace
 
 VideoDevices::VideoDevices(ScannerState& state, VideoComponent& camera1, VideoComponent& camera2,
@@ -59,6 +73,8 @@ void VideoDevices::ShowSetDeviceForm()
         return;
     if (!m_state.DualCameraMode && m_state.SetDevicesFormShown)
         m_host.CloseDeviceWindow(DeviceWindow::Dual);
+    // The other window may have changed the camera since this one last showed it.
+    m_host.SetCameraLists(DeviceWindow::Single, 1, ListsOf(m_camera1));
     m_host.ShowDeviceWindow(DeviceWindow::Single);
     m_state.SetDeviceFormShown = true;
 }
@@ -78,6 +94,8 @@ void VideoDevices::ShowSetDevicesForm()
         return;
     if (m_state.SetDeviceFormShown)
         m_host.CloseDeviceWindow(DeviceWindow::Single);
+    m_host.SetCameraLists(DeviceWindow::Dual, 1, ListsOf(m_camera1));
+    m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
     m_host.ShowDeviceWindow(DeviceWindow::Dual);
     m_state.SetDevicesFormShown = true;
 }
@@ -87,7 +105,8 @@ void VideoDevices::ShowSetDevicesForm()
 
 void VideoDevices::Camera1Choice(CameraList list, int index)
 {
-    if (!InRange(m_camera1, list, index))
+    // What camera 1 already has needs no restart.
+    if (!InRange(m_camera1, list, index) || index == Current(m_camera1, list))
         return;
     // Stopping camera 1 stops camera 2 too; the restart brings back camera 1 only.
     if (m_state.LiveVideoOn) {
@@ -97,11 +116,13 @@ void VideoDevices::Camera1Choice(CameraList list, int index)
     } else {
         Pass(m_camera1, list, index);
     }
+    // Both windows show camera 1, whichever of them the choice came from.
+    Camera1DeviceSelected();
 }
 
 void VideoDevices::Camera2Choice(CameraList list, int index)
 {
-    if (!InRange(m_camera2, list, index))
+    if (!InRange(m_camera2, list, index) || index == Current(m_camera2, list))
         return;
     const bool wasRunning = m_state.SecondCameraOn;
     if (wasRunning)

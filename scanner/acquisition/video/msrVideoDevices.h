@@ -45,12 +45,14 @@ public:
     VideoDevices(ScannerState& state, VideoComponent& camera1, VideoComponent& camera2,
                  LiveVideo& live, VideoDevicesHost& host, common::MessageSink& messages);
 
+    // Each window opens showing what its cameras run with (or start with, when off).
     void ShowSetDeviceForm();
     void SetDeviceMenu(); // Video > Capture > "Set Device"
     void ShowSetDevicesForm();
 
     // A choice in camera 1's lists (either window) or camera 2's (the dual window); an index
-    // outside its list is ignored.
+    // outside its list, or the one the camera already has, is ignored. After a camera 1 choice
+    // both windows show camera 1 as it now is.
     void Camera1Choice(CameraList list, int index);
     void Camera2Choice(CameraList list, int index);
     // The Set Video Device window's "Video On" / "Video Off".

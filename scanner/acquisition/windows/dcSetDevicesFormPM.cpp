@@ -51,12 +51,12 @@ TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent) : QDialog(parent, kSetting
                     [this, camera, list, index] { m_host->CameraChoice(camera, list, index); });
         };
     };
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, choice(1, CameraList::Device));
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, choice(1, CameraList::Size));
-    connect(ComboBox5, &QComboBox::currentIndexChanged, this, choice(1, CameraList::Input));
-    connect(ComboBox3, &QComboBox::currentIndexChanged, this, choice(2, CameraList::Device));
-    connect(ComboBox4, &QComboBox::currentIndexChanged, this, choice(2, CameraList::Size));
-    connect(ComboBox6, &QComboBox::currentIndexChanged, this, choice(2, CameraList::Input));
+    connect(ComboBox1, &QComboBox::activated, this, choice(1, CameraList::Device));
+    connect(ComboBox2, &QComboBox::activated, this, choice(1, CameraList::Size));
+    connect(ComboBox5, &QComboBox::activated, this, choice(1, CameraList::Input));
+    connect(ComboBox3, &QComboBox::activated, this, choice(2, CameraList::Device));
+    connect(ComboBox4, &QComboBox::activated, this, choice(2, CameraList::Size));
+    connect(ComboBox6, &QComboBox::activated, this, choice(2, CameraList::Input));
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) {
         if (m_host != nullptr)
             RunHandler([this, on] { m_host->DeinterlaceChanged(on); });

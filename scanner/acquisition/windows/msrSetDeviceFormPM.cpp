@@ -39,9 +39,9 @@ TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent) : QDialog(parent, kSetting
                 RunHandler([this, list, index] { m_host->CameraChoice(1, list, index); });
         };
     };
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, choice(CameraList::Device));
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, choice(CameraList::Size));
-    connect(ComboBox4, &QComboBox::currentIndexChanged, this, choice(CameraList::Input));
+    connect(ComboBox1, &QComboBox::activated, this, choice(CameraList::Device));
+    connect(ComboBox2, &QComboBox::activated, this, choice(CameraList::Size));
+    connect(ComboBox4, &QComboBox::activated, this, choice(CameraList::Input));
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) {
         if (m_host != nullptr)
             RunHandler([this, on] { m_host->DeinterlaceChanged(on); });

@@ -14,7 +14,8 @@ namespace scanner {
 class DeviceWindowHost;
 
 // "Set Video Device": the capture device, video size and input of the single camera. Its lists
-// are filled by the main window; a choice goes to the host, which restarts a running camera.
+// are filled by the main window. Every item the user picks goes to the host, the one already
+// shown too (the camera may run another), and the host restarts a running camera with it.
 class TmsrSetDeviceForm : public QDialog {
     Q_OBJECT
 public:

@@ -104,6 +104,14 @@ FrameBitmap Filled(int width, int height, uint8_t red, uint8_t green, uint8_t bl
     return frame;
 }
 
+// Picks `index` in `list` as the user does, the item already shown too: the list's choice signal
+// follows.
+void Choose(QComboBox& list, int index)
+{
+    list.setCurrentIndex(index);
+    emit list.activated(index);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Device windows
 
@@ -120,14 +128,16 @@ TEST(SetDeviceWindow, FillingTheListsIsNoChoiceAndAChoiceGoesToTheHost)
     EXPECT_EQ(form.ComboBox2->currentText().toStdString(), "640 x 480");
     EXPECT_EQ(form.ComboBox4->currentText().toStdString(), "Composite");
 
-    form.ComboBox2->setCurrentIndex(1);
-    form.ComboBox1->setCurrentIndex(0);
-    form.ComboBox4->setCurrentIndex(0);
+    Choose(*form.ComboBox2, 1);
+    Choose(*form.ComboBox1, 0);
+    Choose(*form.ComboBox4, 0);
+    // The item already shown is a choice too: the camera may run another.
+    Choose(*form.ComboBox2, 1);
     form.Button2->click();
     form.CheckBox1->click();
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{"camera 1 size 1", "camera 1 device 0", "camera 1 input 0",
-                                        "video button", "deinterlace"}));
+                                        "camera 1 size 1", "video button", "deinterlace"}));
     EXPECT_TRUE(form.DeinterlaceChecked());
 }
 
@@ -145,10 +155,12 @@ TEST(SetDevicesWindow, EachCamerasListsGoToTheirOwnCamera)
     EXPECT_EQ(form.Camera1Selection(), 0);
     EXPECT_EQ(form.ComboBox3->currentIndex(), 1);
 
-    form.ComboBox3->setCurrentIndex(0);
-    form.ComboBox5->setCurrentIndex(-1); // no item: no choice
-    form.ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"camera 2 device 0", "camera 1 device 1"}));
+    Choose(*form.ComboBox3, 0);
+    Choose(*form.ComboBox5, -1); // no item: no choice
+    Choose(*form.ComboBox1, 1);
+    Choose(*form.ComboBox1, 1);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"camera 2 device 0", "camera 1 device 1",
+                                                    "camera 1 device 1"}));
     EXPECT_EQ(form.GroupBox1->title().toStdString(), " Camera 1 (Master) ");
     EXPECT_EQ(form.GroupBox2->title().toStdString(), " Camera 2 ");
 }

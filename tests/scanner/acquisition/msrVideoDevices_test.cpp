@@ -159,6 +159,60 @@ TEST_F(DevicesTest, RefreshFillsBothWindowsFromTheComponents)
     EXPECT_EQ(host.lists.count(single2), 0u);
 }
 
+// Each window opens showing the cameras as they are, whatever changed them since it last showed.
+TEST_F(DevicesTest, AWindowIsFilledFromTheCamerasAsItOpens)
+{
+    camera1.size = 0;
+    devices.ShowSetDeviceForm();
+    EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}]), VideoDevices::ListsOf(camera1));
+    EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}].size), 0);
+
+    camera1.size = 1;
+    camera2.input = 1;
+    devices.ShowSetDevicesForm();
+    EXPECT_EQ((host.lists[{DeviceWindow::Dual, 1}].size), 1);
+    EXPECT_EQ((host.lists[{DeviceWindow::Dual, 2}]), VideoDevices::ListsOf(camera2));
+    EXPECT_EQ((host.lists[{DeviceWindow::Dual, 2}].input), 1);
+    camera1.size = 0;
+    devices.SetDeviceMenu();
+    EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}].size), 0);
+}
+
+// A choice in one window shows in the other: both show camera 1 as the choice left it.
+TEST_F(DevicesTest, ACameraOneChoiceRefillsBothWindows)
+{
+    live.StartLiveVideo();
+    host.lists.clear();
+    devices.Camera1Choice(CameraList::Size, 0);
+    EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}].size), 0);
+    EXPECT_EQ((host.lists[{DeviceWindow::Dual, 1}].size), 0);
+    devices.Camera1Choice(CameraList::Device, 1);
+    EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}].device), 1);
+    EXPECT_EQ((host.lists[{DeviceWindow::Dual, 1}].device), 1);
+}
+
+// The item a camera already has changes nothing: no restart, no call; another one applies.
+TEST_F(DevicesTest, AChoiceOfWhatTheCameraHasIsNoChange)
+{
+    live.StartLiveVideo();
+    live.StartSecondCamera();
+    camera1.calls.clear();
+    camera2.calls.clear();
+    devices.Camera1Choice(CameraList::Size, camera1.size);
+    devices.Camera1Choice(CameraList::Device, camera1.device);
+    devices.Camera1Choice(CameraList::Input, camera1.input);
+    devices.Camera2Choice(CameraList::Device, camera2.device);
+    devices.Camera2Choice(CameraList::Size, camera2.size);
+    EXPECT_TRUE(camera1.calls.empty());
+    EXPECT_TRUE(camera2.calls.empty());
+    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(messages.entries.empty());
+
+    devices.Camera1Choice(CameraList::Size, 0);
+    EXPECT_EQ(camera1.calls,
+              (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
+}
+
 TEST_F(DevicesTest, TheSingleWindowsButtonSwitchesCameraOne)
 {
     devices.Camera1VideoButton();

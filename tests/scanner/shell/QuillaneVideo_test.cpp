@@ -259,6 +259,7 @@ TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
     const int large = window->ComboBox2->findText("1280 x 960");
     ASSERT_GE(large, 0);
     window->ComboBox2->setCurrentIndex(large);
+    emit window->ComboBox2->activated(large);
     EXPECT_TRUE(h.form->State().LiveVideoOn);
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 1280 x 960");
     EXPECT_TRUE(WaitFor([this] { return Shown().width() == 1280 && Shown().height() == 960; }));

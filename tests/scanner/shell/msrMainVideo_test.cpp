@@ -226,6 +226,7 @@ TEST_F(MainVideo, ADeviceWindowChoiceRestartsCamera1)
     VideoOn();
     camera1.calls.clear();
     Windows().setDevice->ComboBox2->setCurrentIndex(0);
+    emit Windows().setDevice->ComboBox2->activated(0);
     EXPECT_EQ(camera1.calls,
               (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
     EXPECT_TRUE(State().LiveVideoOn);
