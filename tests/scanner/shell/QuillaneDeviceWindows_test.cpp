@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 
 #include <string>
 
@@ -17,20 +16,12 @@
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/KeyPress.h"
 #include "tests/support/NamedChild.h"
 
 using namespace scanner;
 
 namespace {
-
-// The key `key` pressed and let go over `widget`.
-void Press(QWidget& widget, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
 
 class QuillaneDeviceWindows : public ::testing::Test {
 protected:
@@ -71,7 +62,7 @@ protected:
         QAbstractItemView* items = list.view();
         ASSERT_TRUE(WaitFor([items] { return items->isVisible(); }, 5000));
         items->setCurrentIndex(list.model()->index(index, 0));
-        Press(*items, Qt::Key_Return);
+        PressKey(*items, Qt::Key_Return);
         ASSERT_FALSE(items->isVisible());
     }
 

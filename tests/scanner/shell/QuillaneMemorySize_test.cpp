@@ -4,12 +4,10 @@
 // counts the frames for the size the slider shows.
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/KeyPress.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/TempDir.h"
 
@@ -30,15 +29,6 @@ using namespace scanner;
 using common::MessageAnswer;
 
 namespace {
-
-// The key `key` pressed and let go over `widget`.
-void Press(QWidget& widget, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
 
 // The harness's machine has 8 GB: the slider reaches 6144 MB.
 constexpr int kLargestBufferMB = 6144;
@@ -165,10 +155,10 @@ TEST_F(QuillaneMemorySize, TheSliderGivesAPcControlledTurnTheMemoryItNeeds)
 
     // The keys reach both ends of the range, and the label follows.
     QSlider& slider = MemorySlider();
-    Press(slider, Qt::Key_End);
+    PressKey(slider, Qt::Key_End);
     EXPECT_EQ(slider.value(), kLargestBufferMB);
     EXPECT_EQ(MemoryLabel().toStdString(), "6144 MB");
-    Press(slider, Qt::Key_Home);
+    PressKey(slider, Qt::Key_Home);
     EXPECT_EQ(slider.value(), 256);
 
     // 1024 MB hold 1048 frames.
