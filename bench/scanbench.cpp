@@ -9,6 +9,9 @@
 //       "<step name>\t<milliseconds>", then "total_ms\t<ms>" and "peak_rss_kb\t<kB>".
 //       A refused file prints the program's message to stderr. Exports take their colours
 //       from the data root's "cs" file (the one beside the programs without --data-root).
+//       A raw scan cut short (fewer data lines than its header's PointCount) is built from the
+//       points it holds and measured, and prints the programs' warning "Scan File Incomplete:
+//       N of M Points Read" to stderr; the exit status is then 2, as for a refused file.
 //
 //   scanbench compile FRAMES_DIR --angle A --center C --level T [--start S] [--stop E]
 //           [--kind geometry|contour|texture] [--orientation none|cw|ccw]
@@ -20,7 +23,8 @@
 //   scanbench preview FILE.rsd [--threads N]
 //       runs the scanner's preview road on the raw scan file (load, patch, smooth, 3D build,
 //       triangulate, centre, normals) and prints one line per step, "<status text>\t<ms>", then
-//       "triangles" and "total_ms".
+//       "triangles" and "total_ms". A file cut short is built and measured as with open, with
+//       the same warning on stderr and exit status 2.
 //
 //   scanbench scan --simulated --steps N [--width W --height H] [--kind geometry|texture]
 //           [--memory MB] [--format 1|2|3] [--fps F] [--settle MS] [--threads N]

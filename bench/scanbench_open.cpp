@@ -22,6 +22,7 @@
 #include "common/DataRoot.h"
 #include "common/MessageSink.h"
 #include "common/ProgressSink.h"
+#include "common/RawScanFormat.h"
 
 using namespace builder;
 
@@ -176,7 +177,9 @@ bool LoadExportColours(ResourceStore& store, const std::string* dataRoot, Messag
 //   as step "export <ext>", and --save writes a model file as step "save kmf"; each such step also
 //   prints "<step> MB/s\t<rate>" of the bytes on disk ("open kmf": of the unpacked text).
 //   Exports and saves use the colours of the "cs" file in --data-root DIR, or of the data root
-//   beside the programs, which holds the shipped defaults.
+//   beside the programs, which holds the shipped defaults. A raw scan cut short is built and
+//   exported from the points it holds, as the builder does; its warning goes to stderr and the
+//   exit status is kBadInput.
 int RunOpen(const BenchArguments& args)
 {
     if (args.positional.size() != 1)
@@ -202,6 +205,7 @@ int RunOpen(const BenchArguments& args)
         !LoadExportColours(store, args.Option("data-root"), messages))
         return Fail("the export colours could not be read");
     const Clock::time_point start = Clock::now();
+    bool cutShort = false;
     if (LowerExtension(file) == ".kmf") {
         if (!OpenModelFileSteps(store, file, messages, static_cast<unsigned>(threads)))
             return Fail("the model file was refused");
@@ -225,6 +229,12 @@ int RunOpen(const BenchArguments& args)
             return Fail(built.status.message);
         }
         PrintStep(stepName, stepStart);
+        // Built from the points the file holds, as the builder does; the warning it shows.
+        cutShort = built.value.CutShort();
+        if (cutShort)
+            messages.ShowMessage(
+                IncompleteScanText(built.value.pointsRead, built.value.declaredPoints),
+                MessageIcon::Warning);
     }
     for (const std::string& target : exports)
         if (!WriteThroughDispatcher("export", target, store, messages,
@@ -236,5 +246,6 @@ int RunOpen(const BenchArguments& args)
             return Fail("save " + target + " failed");
     std::printf("total_ms\t%.1f\n", MillisecondsBetween(start, Clock::now()));
     std::printf("peak_rss_kb\t%ld\n", PeakRssKilobytes());
-    return 0;
+    // The numbers are those of part of the scan: a damaged input, like a refused one.
+    return cutShort ? kBadInput : 0;
 }

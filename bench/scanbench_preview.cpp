@@ -52,6 +52,13 @@ int RunPreview(const BenchArguments& args)
         step = text;
         stepStart = now;
     };
+    // A file cut short is built from the points it holds, as the scanner does; its warning goes
+    // to stderr once the road is done.
+    bool cutShort = false;
+    calls.incomplete = [&](const std::string& text) {
+        cutShort = true;
+        messages.ShowMessage(text, MessageIcon::Warning);
+    };
     const Clock::time_point start = Clock::now();
     const Status built = ShowBox(messages, BuildFromScan(store, args.positional[0], calls, measures,
                                                          static_cast<unsigned>(threads)));
@@ -60,5 +67,6 @@ int RunPreview(const BenchArguments& args)
         return Fail("the preview was not built: " + built.message);
     std::printf("triangles\t%d\n", CountPreviewTriangles(store));
     std::printf("total_ms\t%.1f\n", Milliseconds(start, end));
-    return 0;
+    // The numbers are those of part of the scan: a damaged input, like a refused one.
+    return cutShort ? kBadInput : 0;
 }

@@ -21,4 +21,10 @@ void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame
     out.General8(value).Put(' ').Int(row).Put(' ').Int(frame).EndLine();
 }
 
+std::string IncompleteScanText(int32_t pointsRead, int32_t declaredPoints)
+{
+    return "Scan File Incomplete: " + std::to_string(pointsRead) + " of " +
+           std::to_string(declaredPoints) + " Points Read";
+}
+
 } // namespace common

@@ -35,4 +35,10 @@ std::string NotRawScanFileText(const std::string& name);
 
 void WriteRawScanPoint(TextWriter& out, double value, int32_t row, int32_t frame);
 
+// "Scan File Incomplete: <read> of <declared> Points Read": what both programs and the benches
+// say of a file that ends before the data lines its header's PointCount declares (a copy or a
+// save broken off). The points read are kept and the model is built from them; the user learns
+// that it is not the whole scan.
+std::string IncompleteScanText(int32_t pointsRead, int32_t declaredPoints);
+
 } // namespace common

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -12,6 +11,7 @@
 
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
+#include "common/qt/WindowClosed.h"
 #include "shared/msrAboutFormPM.h"
 
 using namespace common;
@@ -125,6 +125,7 @@ TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget*
 
     for (QObject* watched : {static_cast<QObject*>(Label2), static_cast<QObject*>(Panel3)})
         watched->installEventFilter(this);
+    common::OnWindowClosed(*this, *this, [this] { Guarded([this] { FormClose(); }); });
     FormCreate();
 }
 
@@ -148,12 +149,6 @@ void TprvPelmoraRenovexForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
-}
-
-void TprvPelmoraRenovexForm::closeEvent(QCloseEvent* event)
-{
-    Guarded([this] { FormClose(); });
-    QDialog::closeEvent(event);
 }
 
 bool TprvPelmoraRenovexForm::eventFilter(QObject* watched, QEvent* event)

@@ -48,7 +48,8 @@ public:
 
     void FormCreate();
     void FormShow();
-    // With askOnEveryClose: the close question; Yes closes the program.
+    // Runs whenever the window closes (OK, Escape, the frame's close button). With
+    // askOnEveryClose: the close question; Yes closes the program.
     void FormClose();
     // Fetches the version file; false when it could not be fetched.
     bool CheckForUpdate();
@@ -69,7 +70,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

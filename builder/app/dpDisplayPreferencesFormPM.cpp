@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "common/qt/WindowClosed.h"
+
 namespace builder {
 
 TdpDisplayPreferencesForm::TdpDisplayPreferencesForm(QWidget* parent)
@@ -37,6 +39,7 @@ TdpDisplayPreferencesForm::TdpDisplayPreferencesForm(QWidget* parent)
     layout->addWidget(Button1);
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    common::OnWindowClosed(*this, *this, [this] { FormClose(); });
 }
 
 void TdpDisplayPreferencesForm::Attach(Hooks hooks)
@@ -95,12 +98,6 @@ void TdpDisplayPreferencesForm::FormClose()
 {
     if (m_hooks.saveRenderMode)
         m_hooks.saveRenderMode();
-}
-
-void TdpDisplayPreferencesForm::closeEvent(QCloseEvent* event)
-{
-    QDialog::closeEvent(event);
-    FormClose();
 }
 
 } // namespace builder

@@ -32,6 +32,7 @@ public:
     void FormCreate();
     void TrackBar1Change();
     void ComboBox1Change();
+    // Runs whenever the window closes: OK, Escape or the frame's close button.
     void FormClose();
 
     QLabel* Label1 = nullptr;     // "FPS", then the frame-rate text
@@ -49,9 +50,6 @@ public:
     void ShowLastRenderItem();
 
     int LastRenderItem = 0; // the combo index last applied
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     Hooks m_hooks;

@@ -8,6 +8,7 @@
 #include "builder/core/ModelFileRoad.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "common/RawScanFormat.h"
 #include "common/RunGuarded.h"
 
 using namespace common;
@@ -232,7 +233,8 @@ void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
     ShowBuiltModel();
     if (reading.CutShort()) {
         // The model shows what the file held; the user learns that it is not the whole scan.
-        const std::string incomplete = IncompleteScanText(reading);
+        const std::string incomplete =
+            common::IncompleteScanText(reading.pointsRead, reading.declaredPoints);
         m_screen->ShowPanelText(2, " " + incomplete);
         m_screen->Messages().ShowMessage(incomplete, MessageIcon::Warning);
     }

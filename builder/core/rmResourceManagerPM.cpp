@@ -400,12 +400,6 @@ BoxStatus SaveDistanceSettings(const ResourceStore& store)
 }
 // ----- raw scan reader ---------------------------------------------------------------------------
 
-std::string IncompleteScanText(const RawScanReading& reading)
-{
-    return "Scan File Incomplete: " + std::to_string(reading.pointsRead) + " of " +
-           std::to_string(reading.declaredPoints) + " Points Read";
-}
-
 RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName)
 {
     RawScanReading reading;

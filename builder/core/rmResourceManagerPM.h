@@ -382,9 +382,6 @@ struct [[nodiscard]] RawScanReading {
     bool CutShort() const { return load == RawScanLoad::LoadedGrid && pointsRead < declaredPoints; }
 };
 
-// "Scan File Incomplete: <read> of <declared> Points Read", for a reading that was cut short.
-std::string IncompleteScanText(const RawScanReading& reading);
-
 // Limits a raw scan header must keep; anything beyond them is a damaged file.
 inline constexpr int32_t kMaxImageSize = common::kMaxFrameSide; // either side of a camera frame
 inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90

@@ -92,8 +92,14 @@ void ScannerCore::DetachVideo()
 Status ScannerCore::BuildPreviewFromScan(const std::filesystem::path& file,
                                          const PreviewRoadCalls& calls, PreviewMeasures& measures)
 {
+    PreviewRoadCalls road = calls;
+    road.incomplete = [this](const std::string& text) {
+        // The preview shows what the file held; the user learns that it is not the whole scan.
+        m_screen->ShowStatus(2, " " + text);
+        m_screen->Messages().ShowMessage(text, MessageIcon::Warning);
+    };
     return ShowBox(m_screen->Messages(),
-                   scanner::BuildFromScan(m_preview, file, calls, measures, m_threads));
+                   scanner::BuildFromScan(m_preview, file, road, measures, m_threads));
 }
 
 Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,

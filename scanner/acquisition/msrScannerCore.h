@@ -135,7 +135,8 @@ public:
     const ScannerStore& PreviewModel() const { return m_preview; }
     // A raw scan file opened into the preview model; the 3D view's steps (graphics mode, the
     // model shown) come through `calls`, the centring's measures go to `measures`. Reports its
-    // own failures through the screen's boxes.
+    // own failures through the screen's boxes. A file cut short shows the points it holds, then
+    // says so in status panel 2 and a warning box (calls.incomplete is the core's own).
     common::Status BuildPreviewFromScan(const std::filesystem::path& file,
                                         const PreviewRoadCalls& calls, PreviewMeasures& measures);
     // The preview model of a compiled grid, CompiledScan() after a compile (its raw scan

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
+#include "common/qt/WindowClosed.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/windows/dcSetDevicesFormPM.h"
 #include "scanner/acquisition/windows/dcVideoCapturePanelFormPM.h"
@@ -52,6 +54,7 @@ TmsrMainVideo::TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& s
     m_video.playerPanel->SetHost(this);
     m_video.transcode->SetHost(this);
     m_video.enhancements->SetHost(this);
+    WatchToolWindowCloses();
 }
 
 TmsrMainVideo::~TmsrMainVideo()
@@ -77,6 +80,30 @@ void TmsrMainVideo::HandleAppException(const std::string& text)
 MessageSink& TmsrMainVideo::Messages()
 {
     return *m_services.messages;
+}
+
+void TmsrMainVideo::WatchToolWindowCloses()
+{
+    auto watch = [this](QDialog* window, std::function<void(VideoCommands&)> report) {
+        if (window != nullptr)
+            common::OnWindowClosed(*window, m_closeReports,
+                                   [this, report] { ToolWindowClosed(report); });
+    };
+    watch(m_video.capturePanel,
+          [](VideoCommands& commands) { commands.PanelClosed(ToolPanel::Capture); });
+    watch(m_video.playerPanel,
+          [](VideoCommands& commands) { commands.PanelClosed(ToolPanel::Player); });
+    watch(qobject_cast<QDialog*>(m_windows.scanSessionPanel),
+          [](VideoCommands& commands) { commands.PanelClosed(ToolPanel::ScanSession); });
+    watch(m_video.enhancements, [](VideoCommands& commands) { commands.EnhancementsClosed(); });
+}
+
+void TmsrMainVideo::ToolWindowClosed(const std::function<void(VideoCommands&)>& report)
+{
+    if (m_units == nullptr)
+        return;
+    common::RunGuarded([&] { report(Units().Commands()); },
+                       [this](const std::string& text) { HandleAppException(text); });
 }
 
 void TmsrMainVideo::FormShow()
@@ -604,11 +631,6 @@ const FrameBitmap* TmsrMainVideo::HistogramSource(int camera)
     if (camera == 2 && m_state.SecondCameraOn)
         return &m_frames.EnhancedFrame2;
     return nullptr;
-}
-
-void TmsrMainVideo::EnhancementsClosed()
-{
-    m_state.EnhancementsShown = false;
 }
 
 } // namespace scanner

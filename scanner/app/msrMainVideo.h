@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <QObject>
 
 #include "scanner/acquisition/video/msrScannerVideo.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
@@ -96,6 +99,10 @@ public:
 private:
     common::MessageSink& Messages();
     void ShowWindow(QWidget* window, bool shown);
+    // The four tool windows the menus show and hide report every close, whichever road it took,
+    // so their flags, menu checks and the work done for them follow.
+    void WatchToolWindowCloses();
+    void ToolWindowClosed(const std::function<void(VideoCommands&)>& report);
     ScannerVideo& Units() { return *m_units; }
 
     // DeviceWindowHost.
@@ -135,7 +142,6 @@ private:
     // EnhancementsHost.
     VideoComponent* Camera(int camera) override;
     const FrameBitmap* HistogramSource(int camera) override;
-    void EnhancementsClosed() override;
 
     ScannerMainScreen& m_screen;
     ScannerServices m_services;
@@ -144,6 +150,8 @@ private:
     ScannerState& m_state;
     LiveVideoFrames& m_frames;
     ScannerVideo* m_units = nullptr;
+    // Ends the windows' close reports when the video goes, before the windows.
+    QObject m_closeReports;
 };
 
 } // namespace scanner

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/RawScanFormat.h"
 #include "scanner/acquisition/compute/msrBuild3DDataPM.h"
 #include "scanner/acquisition/compute/msrPatchDataPM.h"
 #include "scanner/acquisition/compute/msrPreSmoothDataPM.h"
@@ -107,8 +108,9 @@ BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileNa
     FreeModel(store);
     Call(calls.status, " Loading RSD File  ");
     bool refused = false;
+    int32_t pointsRead = 0;
     Status loaded = Guarded([&] {
-        Status s = LoadRawScan(store, fileName);
+        Status s = LoadRawScan(store, fileName, &pointsRead);
         refused = !s.ok;
         return s;
     });
@@ -119,6 +121,7 @@ BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileNa
     }
     if (!loaded.ok)
         return Failed(store, kScanPreviewFailedText, loaded);
+    const int32_t declaredPoints = store.header.PointCount;
     for (const RoadStep& step : GeometrySteps(store, calls, measures, threads)) {
         Call(calls.status, step.status);
         Status done = Guarded(step.run);
@@ -126,6 +129,8 @@ BoxStatus BuildFromScan(ScannerStore& store, const std::filesystem::path& fileNa
             return Failed(store, kScanPreviewFailedText, done);
     }
     Call(calls.status, " Build Completed ");
+    if (pointsRead < declaredPoints)
+        Call(calls.incomplete, IncompleteScanText(pointsRead, declaredPoints));
     return BoxStatus::Ok();
 }
 

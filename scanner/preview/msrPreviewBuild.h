@@ -35,13 +35,18 @@ struct PreviewRoadCalls {
     std::function<common::Status()> setUpGraphicsMode;
     // " Preparing to Display 3D Model ": fit the view and compile the model (PrepareModelDisplay).
     std::function<common::Status()> prepareDisplay;
+    // The opened file ended before the points its header declares, and the preview shows those
+    // it held: `text` is common::IncompleteScanText's. Called once the road is done.
+    std::function<void(const std::string& text)> incomplete;
 };
 
 // Opens `fileName` into the preview: frees the grid and the list, loads the raw scan
 // (LoadRawScan), runs the geometry with the status texts " Loading RSD File  ", " Patching Open
 // Areas  ", " Smoothing Data ", " Building 3D Data ", " Triangulating 3D Data ", " Reseting Model
 // Around Origin ", " Setting Surface Normals ", then " Setting Up Graphics Mode " and " Preparing
-// to Display 3D Model " with the calls of the same names, and " Build Completed ".
+// to Display 3D Model " with the calls of the same names, and " Build Completed ". A file cut
+// short (fewer data lines than its header's PointCount) builds from the points it holds; the
+// road then calls `incomplete`.
 // A file LoadRawScan refuses ends the road with LoadRawScan's text as the box (warning): nothing
 // runs on the freed grid. Any other failure (a scan without triangles among them) frees the list,
 // so no half-built model is shown, and has the box kScanPreviewFailedText (warning). On failure

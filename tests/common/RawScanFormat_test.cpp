@@ -45,4 +45,9 @@ TEST(RawScanFormat, AnEmptyNameLeavesTheHeaderEndingInABlank)
     EXPECT_EQ(ReadFileBytes(dir / "slm"), "2 640 480 0 1 240 100 0 \r\n");
 }
 
+TEST(IncompleteScanText, NamesThePointsReadAndDeclared)
+{
+    EXPECT_EQ(IncompleteScanText(1234, 5000), "Scan File Incomplete: 1234 of 5000 Points Read");
+}
+
 } // namespace

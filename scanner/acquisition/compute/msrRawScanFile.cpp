@@ -121,7 +121,7 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
     return out.Commit();
 }
 
-Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName)
+Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName, int32_t* pointsRead)
 {
     TextReader in;
     if (!in.Open(fileName).ok)
@@ -189,6 +189,8 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName)
         store.header = header;
         store.grid = std::move(loaded.grid);
         store.PointGridAllocated = true;
+        if (pointsRead != nullptr)
+            *pointsRead = lines;
         return Status::Ok();
     } catch (const TextReadError& e) {
         return Status::Fail(e.what());

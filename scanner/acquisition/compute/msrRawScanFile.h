@@ -61,7 +61,11 @@ inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window
 // short header) or a row outside 0..RowCount-1, or giving a value beyond
 // +-common::kMaxRawScanValue. The caller shows the returned Status's text as a warning box. After a
 // refusal the store is as it was. Throws std::bad_alloc when memory runs out.
-common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName);
+// A file that ends before the data lines its header's PointCount declares is no refusal: its
+// points are loaded, and `pointsRead`, when given, receives the data lines read, for the caller
+// to compare with header.PointCount (common::IncompleteScanText).
+common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName,
+                           int32_t* pointsRead = nullptr);
 
 // Counts the data lines of a raw scan file: PointCount := their number and FrameCount := the
 // frame of the last line + 1, or 1 without data lines. A file that does not open fails with "RSD

@@ -72,6 +72,35 @@ void VideoCommands::ToggleScanSessionPanel()
     m_host.SetPanelShown(ToolPanel::ScanSession, m_sessionPanelShown);
 }
 
+bool& VideoCommands::ShownFlag(ToolPanel panel)
+{
+    switch (panel) {
+    case ToolPanel::Capture:
+        return m_state.CapturePanelShown;
+    case ToolPanel::Player:
+        return m_state.PlayerPanelShown;
+    default:
+        return m_sessionPanelShown;
+    }
+}
+
+void VideoCommands::PanelClosed(ToolPanel panel)
+{
+    bool& shown = ShownFlag(panel);
+    if (!shown)
+        return;
+    shown = false;
+    m_host.SetPanelShown(panel, false);
+}
+
+void VideoCommands::EnhancementsClosed()
+{
+    if (!m_state.EnhancementsShown)
+        return;
+    m_state.EnhancementsShown = false;
+    m_host.SetEnhancementsShown(false);
+}
+
 void VideoCommands::ToggleDualCamera()
 {
     if (m_state.Recording)

@@ -55,6 +55,12 @@ public:
     void TogglePlayerPanel();
     void ToggleScanSessionPanel();
     void ToggleDualCamera();
+    // A tool panel or the Video Enhancements window went by itself (its own button, Escape, the
+    // window manager's close): its flag and its menu check follow, as after the menu's toggle,
+    // so the next menu click shows it again and nothing more is done for it. Nothing happens
+    // when the flag is clear already (the toggle closed it).
+    void PanelClosed(ToolPanel panel);
+    void EnhancementsClosed();
 
     // Picture.
     void ToggleFoldVideo();
@@ -90,6 +96,7 @@ public:
 
 private:
     bool NeedsCamera();
+    bool& ShownFlag(ToolPanel panel);
     void TakeVideoSnapShot();
 
     ScannerState& m_state;

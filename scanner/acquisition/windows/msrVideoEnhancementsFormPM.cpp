@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "common/qt/WindowClosed.h"
 #include "scanner/acquisition/video/msrHistogram.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
@@ -123,11 +124,10 @@ TmsrVideoEnhancementsForm::TmsrVideoEnhancementsForm(QWidget* parent)
             DrawHistogram();
         });
     });
-    connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_host != nullptr)
-            RunHandler([this] { m_host->EnhancementsClosed(); });
-        close();
-    });
+    // The main window learns of every close, by this button or any other road, from the close
+    // itself.
+    connect(Button2, &QPushButton::clicked, this, &QDialog::close);
+    common::OnWindowClosed(*this, *this, [this] { RunHandler([this] { FormClose(); }); });
     FitWidthToTitle(*this);
 }
 
@@ -208,6 +208,13 @@ void TmsrVideoEnhancementsForm::DrawHistogram()
         m_host != nullptr ? m_host->HistogramSource(SelectedCamera()) : nullptr;
     m_histogram = scanner::DrawHistogram(source != nullptr ? *source : FrameBitmap{}, choices);
     Image1->setPixmap(ToPixmap(m_histogram));
+}
+
+void TmsrVideoEnhancementsForm::FormClose()
+{
+    // The picture is made again by the next show; a closed window keeps none.
+    m_histogram = FrameBitmap{};
+    Image1->clear();
 }
 
 void TmsrVideoEnhancementsForm::showEvent(QShowEvent* event)

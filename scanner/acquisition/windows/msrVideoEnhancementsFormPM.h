@@ -33,7 +33,7 @@ public:
     void DrawHistogram();
     // The selected camera: 1 or 2.
     int SelectedCamera() const;
-    // The last histogram picture drawn (256 x 256).
+    // The last histogram picture drawn (256 x 256); empty while the window is closed.
     const FrameBitmap& HistogramImage() const { return m_histogram; }
 
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whatever closed the window: the histogram picture goes.
+    void FormClose();
     void SliderChanged(std::size_t slider, int position);
     void BoxChanged();
     // Sliders, labels and boxes from the selected camera's picture.

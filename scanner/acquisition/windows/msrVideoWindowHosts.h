@@ -80,8 +80,6 @@ public:
     // The last frame of `camera` for the histogram; null when that camera (for camera 1: the
     // camera or the player) does not run.
     virtual const FrameBitmap* HistogramSource(int camera) = 0;
-    // "OK": the window is no longer shown.
-    virtual void EnhancementsClosed() = 0;
 };
 
 } // namespace scanner

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/CloseRoads.h"
 
 using namespace builder;
 
@@ -128,6 +129,31 @@ INSTANTIATE_TEST_SUITE_P(Table, ChosenRenderModeTest,
                                            ChosenModeCase{1, false, false, "1\r\n"},
                                            ChosenModeCase{2, true, false, "2\r\n"},
                                            ChosenModeCase{2, false, false, "3\r\n"}));
+
+class RenderModeCloseRoad : public ::testing::TestWithParam<CloseRoad> {};
+
+// However the window goes, its close writes the mode chosen in it at once, not only when the
+// program ends.
+TEST_P(RenderModeCloseRoad, WritesTheChosenModeAtOnce)
+{
+    BuilderHarness h;
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    h.dialogs.answers.push_back(h.CopyOfSampleScan());
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    Child<QAction>(*h.form, "RenderingPreferences1")->trigger();
+    ASSERT_TRUE(h.dp->isVisible());
+    h.dp->ComboBox1->setCurrentIndex(1);
+    ASSERT_EQ(ReadFileBytes(DpFile(h)), "3\r\n");
+
+    CloseBy(*h.dp, GetParam());
+    EXPECT_FALSE(h.dp->isVisible());
+    EXPECT_EQ(ReadFileBytes(DpFile(h)), "1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderModeCloseRoad,
+                         ::testing::Values(CloseRoad::Program, CloseRoad::Escape, CloseRoad::Frame),
+                         CloseRoadCaseName);
 
 } // namespace
 

@@ -144,15 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                        false}),
     CaseNameFrom<&PointCountCase::name>());
 
-TEST(IncompleteScanText, NamesThePointsReadAndDeclared)
-{
-    RawScanReading reading;
-    reading.load = RawScanLoad::LoadedGrid;
-    reading.declaredPoints = 5000;
-    reading.pointsRead = 1234;
-    EXPECT_EQ(IncompleteScanText(reading), "Scan File Incomplete: 1234 of 5000 Points Read");
-}
-
 TEST_F(LoadRawScanTest, FullHeaderFillsHeaderValuesAndKeepsTheNameWithItsBlank)
 {
     std::string text = "2 480 640 0 30 320 360 51234 Cam\r\n";

@@ -85,7 +85,6 @@ public:
     {
         return camera == sourceCamera ? &source : nullptr;
     }
-    void EnhancementsClosed() override { calls.push_back("enhancements closed"); }
 
     FakeComponent camera1{"USB Camera"};
     FakeComponent camera2{"Second Camera"};
@@ -364,12 +363,18 @@ TEST_F(EnhancementsWindow, TheHistogramIsTheSelectedSourcesAndBlackWithoutOne)
         ASSERT_EQ(byte, 0);
 }
 
-TEST_F(EnhancementsWindow, OkSaysTheWindowIsClosed)
+// OK closes the window like any other close; the picture the last show drew goes with it.
+TEST_F(EnhancementsWindow, OkClosesTheWindowAndDropsItsPicture)
 {
+    host.source = Filled(8, 4, 200, 100, 50);
+    host.sourceCamera = 1;
     form.show();
+    ASSERT_FALSE(form.HistogramImage().Empty());
     form.Button2->click();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(host.calls, std::vector<std::string>{"enhancements closed"});
+    EXPECT_TRUE(form.HistogramImage().Empty());
+    form.show();
+    EXPECT_EQ(form.HistogramImage().pixels, DrawHistogram(host.source, HistogramChoices{}).pixels);
 }
 
 } // namespace

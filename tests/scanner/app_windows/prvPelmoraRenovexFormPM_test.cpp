@@ -1,6 +1,7 @@
 #include "scanner/app/prvPelmoraRenovexFormPM.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "common/UpdaterSettings.h"
 #include "tests/platform/TestHttpsServer.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/CloseRoads.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -81,20 +83,23 @@ struct CloseCase {
 class ScannerUpdateNoticeClose : public ScannerUpdateNotice,
                                  public ::testing::WithParamInterface<CloseCase> {};
 
-// OK only closes the window; the close, however it comes, asks once whether the program may end.
+// OK only closes the window; the close, however it comes (OK, the program, Escape, the window
+// manager's frame), asks once whether the program may end.
 TEST_P(ScannerUpdateNoticeClose, EveryCloseAsksAndOnlyYesEndsTheProgram)
 {
-    for (const bool byOk : {false, true}) {
-        SCOPED_TRACE(byOk ? "OK" : "window close");
+    const std::optional<CloseRoad> roads[] = {std::nullopt, CloseRoad::Program, CloseRoad::Escape,
+                                              CloseRoad::Frame};
+    for (const std::optional<CloseRoad> road : roads) {
+        SCOPED_TRACE(road ? CloseRoadName(*road) : "OK");
         messages.entries.clear();
         closeRequests = 0;
         scanner::TprvPelmoraRenovexForm form(MakeSetup());
         form.setVisible(true);
         messages.answers = {GetParam().answer};
-        if (byOk)
-            form.Button1Click();
+        if (road)
+            CloseBy(form, *road);
         else
-            form.close();
+            form.Button1Click();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCloseQuestion});
         EXPECT_TRUE(messages.entries.front().question);
         EXPECT_EQ(closeRequests, GetParam().closeRequests);

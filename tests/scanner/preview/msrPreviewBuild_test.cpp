@@ -11,6 +11,7 @@
 #include "bench/SyntheticScan.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/preview/msrPreviewBuild.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 using namespace geometry;
@@ -40,6 +41,7 @@ struct RoadLog {
     int graphicsModeCalls = 0;
     int displayCalls = 0;
     int closes = 0;
+    std::vector<std::string> incomplete;
     Status displayResult = Status::Ok();
 
     PreviewRoadCalls Calls()
@@ -60,6 +62,7 @@ struct RoadLog {
             ++displayCalls;
             return displayResult;
         };
+        calls.incomplete = [this](const std::string& text) { incomplete.push_back(text); };
         return calls;
     }
 };
@@ -86,6 +89,7 @@ TEST(PreviewFromScan, SampleScanBuildsACentredModelWithEveryStatusText)
     EXPECT_EQ(log.graphicsModeCalls, 1);
     EXPECT_EQ(log.displayCalls, 1);
     EXPECT_TRUE(log.steps.empty()); // no progress window on this road
+    EXPECT_TRUE(log.incomplete.empty());
     EXPECT_EQ(store.header.ScanType, 2);
     const int32_t triangles = CountPreviewTriangles(store);
     EXPECT_GT(triangles, 1000);
@@ -105,6 +109,58 @@ TEST(PreviewFromScan, SampleScanBuildsACentredModelWithEveryStatusText)
     }
     EXPECT_NEAR(lowY + highY, 0.0, 1.0);
 }
+
+// The sample scan's header line and its first `lines` data lines, as a copy broken off after
+// them leaves the file.
+std::string SampleCutAfter(int lines)
+{
+    std::ifstream in(SampleScan(), std::ios::binary);
+    std::string text, line;
+    for (int kept = 0; kept <= lines && std::getline(in, line); ++kept)
+        text += line + "\n";
+    return text;
+}
+
+struct CutScanCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> said; // what the road reports through `incomplete`
+};
+
+class PreviewFromCutScan : public ::testing::TestWithParam<CutScanCase> {};
+
+// A file that ends before the points its header declares builds from those it holds and says
+// so once, after the build; a whole file and a short header, which declares no count, say
+// nothing.
+TEST_P(PreviewFromCutScan, BuildsWhatTheFileHoldsAndSaysWhetherItIsWhole)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir / "scan.rsd";
+    WriteText(file, GetParam().text);
+    ScannerStore store;
+    RoadLog log;
+    PreviewMeasures measures;
+    const BoxStatus built = BuildFromScan(store, file, log.Calls(), measures);
+    ASSERT_TRUE(built.ok()) << built.status.message;
+    EXPECT_GT(CountPreviewTriangles(store), 100);
+    EXPECT_EQ(log.statuses.back(), " Build Completed ");
+    EXPECT_EQ(log.incomplete, GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviewFromCutScan,
+    ::testing::Values(CutScanCase{"Whole", SampleCutAfter(17213), {}},
+                      CutScanCase{"CutInHalf",
+                                  SampleCutAfter(8606),
+                                  {"Scan File Incomplete: 8606 of 17213 Points Read"}},
+                      CutScanCase{"CutInsideALine",
+                                  SampleCutAfter(8606) + "74.1",
+                                  {"Scan File Incomplete: 8607 of 17213 Points Read"}},
+                      CutScanCase{"ShortHeader",
+                                  "2 160 120 0 30 60\n" +
+                                      SampleCutAfter(8606).substr(SampleCutAfter(0).size()),
+                                  {}}),
+    CaseNameFrom<&CutScanCase::name>());
 
 struct BrokenFile {
     const char* name;

@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,40 @@ TEST_F(QuillanePreview, TheSnapshotFlashDrawsTheSurfaceInItsOppositeColourAndLea
     const std::string file = (h.temp / "view.bmp").string();
     ASSERT_TRUE(preview->SaveFrameImage(file).ok);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A scan file cut short, as a copy broken off halfway leaves it: the preview shows the points it
+// holds, and the user learns that it is not the whole scan, in a warning box and in status
+// panel 2, with the points read and the points its header declares.
+TEST_F(QuillanePreview, AScanCutShortShowsWhatItHoldsAndSaysSo)
+{
+    std::ifstream sample(SampleScan(), std::ios::binary);
+    std::string header;
+    ASSERT_TRUE(std::getline(sample, header));
+    std::istringstream fields(header);
+    int32_t declared = 0;
+    for (int field = 0; field < 8; ++field)
+        fields >> declared; // the eighth field is PointCount
+    const int32_t kept = declared / 2;
+    std::string text = header + "\n";
+    std::string line;
+    for (int32_t i = 0; i < kept && std::getline(sample, line); ++i)
+        text += line + "\n";
+    const std::filesystem::path cut = h.temp / "cut.rsd";
+    WriteFileBytes(cut, text);
+
+    Open(cut);
+
+    const std::string said = "Scan File Incomplete: " + std::to_string(kept) + " of " +
+                             std::to_string(declared) + " Points Read";
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{said});
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries.front().icon, common::MessageIcon::Warning);
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), " " + said);
+    EXPECT_EQ(h.form->PanelText(1), " Build Completed ");
+    EXPECT_FALSE(preview->Preview().ShowLogo);
+    EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Scanner  cut.rsd");
+    EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
 
 TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
