@@ -131,8 +131,11 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         // The store keeps the mode the user chose: the one loaded until another is applied.
         // `m_renderMode` is only the mode in force, which stays immediate until a model is
         // shown, or when the user declines the loaded mode for this run.
+        // Runs from the window's close, a Qt handler: guarded like the other hooks.
         hooks.saveRenderMode = [this] {
-            (void)ShowBox(*m_services.messages, SaveDisplayPreferences(state.store));
+            Guarded([this] {
+                (void)ShowBox(*m_services.messages, SaveDisplayPreferences(state.store));
+            });
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
