@@ -49,8 +49,10 @@
 //
 //   scanbench save-frames FRAMES_DIR --out DIR
 //       runs the scanner's Save Scan Frames on the frame store FRAMES_DIR ("0", "1", ...) into
-//       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". A failed save
-//       prints the program's message to stderr and exits with 1.
+//       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". Like the
+//       scanner's start, it first removes what programs killed in the middle of a write left
+//       and records its own temporary names. A failed save prints the program's message to
+//       stderr and exits with 1.
 //
 // Bad arguments print a message to stderr and exit with status 2.
 

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
+#include <string_view>
 #include <vector>
 
+#include "common/PendingFile.h"
 #include "common/Status.h"
 
 namespace common {
@@ -16,22 +17,56 @@ namespace common {
 Status CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                          bool keepSourceMode = false);
 
-// One file of a batch copy.
-struct FileCopyItem {
-    std::filesystem::path source;
-    std::filesystem::path target;
-};
+// Replaces a set of files together, each only by a whole new file (with the usual permissions of
+// a new file), with one sync for the set instead of one per file. Every file is written beside
+// its target as it is added (a PendingFile: nameless where the file system allows), its
+// write-back started at once without waiting; Commit() syncs the file systems of the target
+// folders, so every file's data is on disc before any target changes, then puts the files in
+// their targets' places and syncs each target folder once, so the new names are on disc when it
+// returns.
+//
+// A failure while adding or syncing deletes every new file and leaves all targets as they were;
+// only a failure while putting the files in place can leave the targets before it replaced, each
+// by its whole file. So does destruction without Commit(). Each failure names the file and the
+// reason; after one, the batch only reports it again.
+class FileBatch {
+public:
+    // At most `heldOpen` new files stay open (without a name) until Commit(); those beyond take
+    // their recorded temporary names and are closed, so a large batch does not run the process
+    // out of descriptors. The default is half of what the process may have open.
+    explicit FileBatch(std::size_t heldOpen = DefaultHeldOpen());
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch();
 
-// Copies a batch of files as CopyFileReplacing copies one (each target replaced only by a whole
-// copy, with the usual permissions of a new file), but with one sync for the batch instead of
-// one per file: every copy is written under a temporary name beside its target, its write-back
-// started at once without waiting; then the file systems of the target folders are synced, so
-// every copy's data is on disc before any rename; then the copies are renamed onto their
-// targets, and each target folder is synced once, so the new names are on disc when it returns.
-// `afterEach(k)` runs when item k's copy is written. A failure while copying or syncing deletes
-// every copy and leaves all targets as they were; only a failing rename can leave the targets
-// before it replaced, each by its whole copy. The failure names the file and the reason.
-Status CopyFilesReplacing(const std::vector<FileCopyItem>& items,
-                          const std::function<void(std::size_t)>& afterEach = {});
+    // Adds a byte-for-byte copy of `source` as the new `target`.
+    Status AddCopy(const std::filesystem::path& source, const std::filesystem::path& target);
+    // Adds `bytes` as the new `target`.
+    Status AddBytes(const std::filesystem::path& target, std::string_view bytes);
+    // Puts every file added in its target's place.
+    Status Commit();
+
+    // Half the process's limit of open descriptors.
+    static std::size_t DefaultHeldOpen();
+
+private:
+    // Opens the target's folder (once per folder) before its file is made, so the folder's sync
+    // reports any write-back failure of the file, and makes the file.
+    Status Begin(const std::filesystem::path& target, PendingFile& file);
+    // Starts the file's write-back and keeps it, open or closed by the budget.
+    Status Keep(PendingFile&& file);
+    Status Failed(Status status);
+
+    struct Folder {
+        std::filesystem::path path;
+        int fd = -1;
+    };
+
+    std::size_t m_heldOpen;
+    std::size_t m_open = 0;
+    std::vector<PendingFile> m_files;
+    std::vector<Folder> m_folders;
+    Status m_failure;
+};
 
 } // namespace common

@@ -55,6 +55,26 @@ Status CheckServerUrl(std::string& url)
             return Status::Fail("The update server address holds a character an address of a "
                                 "plain https server cannot hold.");
     }
+    // The host and the port stand between the scheme and the path. An IPv6 address stands in
+    // brackets, since its colons would read as the port's.
+    const std::size_t pathStart = url.find('/', scheme.size());
+    const std::string authority = url.substr(scheme.size(), pathStart - scheme.size());
+    std::size_t hostEnd = authority.find(':');
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t bracket = authority.find(']');
+        hostEnd = bracket == std::string::npos ? 0 : bracket + 1;
+    }
+    const std::string host = authority.substr(0, hostEnd);
+    if (host.empty() || host == "[]")
+        return Status::Fail("The update server address names no host after https://.");
+    if (hostEnd < authority.size()) {
+        const std::string port = authority.substr(hostEnd);
+        const bool digits = port.size() >= 2 && port.size() <= 6 && port[0] == ':' &&
+                            port.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (!digits || std::stoi(port.substr(1)) < 1 || std::stoi(port.substr(1)) > 65535)
+            return Status::Fail("The update server address has no port from 1 to 65535 after "
+                                "its host's colon.");
+    }
     return Status::Ok();
 }
 

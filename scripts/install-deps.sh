@@ -7,8 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
     zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev libssl-dev openssl
-    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavdevice-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+    libgtest-dev libgmock-dev
     xvfb xauth dbus-daemon
     assimp-utils admesh libxml2-utils view3dscene
 )

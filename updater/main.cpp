@@ -4,6 +4,7 @@
 #include "common/qt/QtDataRoot.h"
 #include "common/qt/QtMessageSink.h"
 #include "platform/system/PresenceLock.h"
+#include "platform/system/StaleTemporaries.h"
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvInstallerSignature.h"
 #include "updater/rvRenovexFormPM.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The title every message box carries.
     QApplication::setApplicationName("Harbelt Update");
+
+    // What a program killed in the middle of a write left goes; the downloads record their
+    // temporary names from now on.
+    (void)platform::TakeOverUnfinishedWrites({});
 
     QtMessageSink messages;
     updater::RenovexSetup setup;

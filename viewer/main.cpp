@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/qt/QtMessageSink.h"
+#include "platform/system/StaleTemporaries.h"
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstMainFormPM.h"
 #include "viewer/kstViewerServices.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrune");
+    // What a program killed in the middle of a write left goes; the viewer's own exports record
+    // their temporary names from now on.
+    (void)platform::TakeOverUnfinishedWrites({});
 
     QtMessageSink messages;
     viewer::QtViewerDialogs dialogs;

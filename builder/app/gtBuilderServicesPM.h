@@ -66,7 +66,10 @@ struct BuilderServices {
     std::string dataRoot;                 // with a trailing '/'
     std::string programFolder;            // with a trailing '/'
     std::filesystem::path presenceFolder; // where the main window's presence lock lies
-    std::function<void()> terminate;      // ends the program after the main window closed
+    // Where the journals of unfinished writes lie (platform/system/StaleTemporaries.h); empty:
+    // the user's own.
+    std::filesystem::path unfinishedWritesFolder;
+    std::function<void()> terminate; // ends the program after the main window closed
 };
 
 // The desktop's real dialogs, pauses, browser, programs and priority.

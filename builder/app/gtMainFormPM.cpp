@@ -198,12 +198,9 @@ void TgtMainForm::FormCreate()
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
     state.store.DataRoot = state.DataRoot;
 
-    // What a killed write left in the data root goes, when no writer (no other instance of
-    // either program) can be at work; this instance takes its presence right after.
-    if (const auto folder = platform::ChoosePresenceFolder(m_services.presenceFolder);
-        folder.status.ok)
-        (void)platform::RemoveStaleTemporariesWhenAlone(
-            folder.value, {platform::kScannerPresence, platform::kBuilderPresence}, state.DataRoot);
+    // What a program killed in the middle of a write left, in any folder, goes; this program's
+    // own temporary names are recorded from now on.
+    (void)platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder);
     // Without the lock the update checker cannot see the builder and might install under it; the
     // builder itself runs on, but the user is told.
     if (const Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,

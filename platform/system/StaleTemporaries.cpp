@@ -1,22 +1,49 @@
 #include "platform/system/StaleTemporaries.h"
 
-#include "common/AtomicFile.h"
+#include <cstdlib>
+#include <system_error>
+
+#include "common/TemporaryJournal.h"
+#include "platform/system/PresenceLock.h"
+
+using namespace common;
 
 namespace platform {
 
-std::size_t RemoveStaleTemporariesWhenAlone(const std::filesystem::path& lockFolder,
-                                            std::initializer_list<const char*> writers,
-                                            const std::filesystem::path& dataRoot)
+Result<std::filesystem::path> UnfinishedWritesFolder()
 {
-    if (dataRoot.empty())
-        return 0;
-    for (const char* other : writers) {
-        // Unknown counts as present: a file in use must never go.
-        const common::Result<bool> present = IsPresent(lockFolder, other);
-        if (!present.status.ok || present.value)
-            return 0;
+    Result<std::filesystem::path> result;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        result.value = std::filesystem::path(state) / "pelmora";
+    } else if (home != nullptr && home[0] == '/') {
+        result.value = std::filesystem::path(home) / ".local/state/pelmora";
+    } else {
+        result.status = Status::Fail("Neither XDG_STATE_HOME nor HOME names a folder for the "
+                                     "journal of unfinished writes.");
+        return result;
     }
-    return common::RemoveStaleTemporaryFiles(dataRoot);
+    std::error_code ec;
+    std::filesystem::create_directories(result.value, ec);
+    result.value /= "unfinished";
+    result.status = CheckPrivateFolder(result.value, true);
+    return result;
+}
+
+std::size_t TakeOverUnfinishedWrites(const std::filesystem::path& given)
+{
+    std::filesystem::path folder = given;
+    if (folder.empty()) {
+        const Result<std::filesystem::path> chosen = UnfinishedWritesFolder();
+        if (!chosen.status.ok)
+            return 0;
+        folder = chosen.value;
+    } else if (!CheckPrivateFolder(folder, true).ok) {
+        return 0;
+    }
+    RecordTemporariesIn(folder);
+    return RemoveTemporariesOfEndedWriters(folder);
 }
 
 } // namespace platform

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <initializer_list>
-#include <string>
 
-#include "platform/system/PresenceLock.h"
+#include "common/Status.h"
 
 namespace platform {
 
@@ -12,13 +11,19 @@ namespace platform {
 inline constexpr const char* kScannerPresence = "TmsrMainForm";
 inline constexpr const char* kBuilderPresence = "TgtMainForm";
 
-// At start-up, before this program takes its own presence: deletes the temporary files
-// (common::IsTemporaryFileName) that writers killed in the middle of a write left under
-// `dataRoot`, but only when nobody can be writing one now: none of `writers` (this program among
-// them, since every instance holds its presence) is present in `lockFolder`. Returns how many
-// files went.
-std::size_t RemoveStaleTemporariesWhenAlone(const std::filesystem::path& lockFolder,
-                                            std::initializer_list<const char*> writers,
-                                            const std::filesystem::path& dataRoot);
+// The folder where the suite's programs keep the journals of the temporary names they give files
+// (common/TemporaryJournal.h): "$XDG_STATE_HOME/pelmora/unfinished" when XDG_STATE_HOME is an
+// absolute path, else "$HOME/.local/state/pelmora/unfinished", made when missing. It lies outside
+// the data root, since the temporaries it records may lie in any folder the user saved to. Fails
+// when neither variable gives a folder, or when the folder is not a private folder of this user
+// (closed to others, who could otherwise have files deleted).
+common::Result<std::filesystem::path> UnfinishedWritesFolder();
+
+// At start-up: removes the temporary files that ended programs of this user, killed in the middle
+// of a write, left in whatever folder they wrote to (common::RemoveTemporariesOfEndedWriters),
+// and records this program's own temporary names from now on. The folder is `given` (tests), or
+// UnfinishedWritesFolder(). Returns how many files went; without a usable folder nothing is
+// removed or recorded and the writes go on unrecorded.
+std::size_t TakeOverUnfinishedWrites(const std::filesystem::path& given);
 
 } // namespace platform

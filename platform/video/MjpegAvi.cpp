@@ -19,8 +19,8 @@ extern "C" {
 
 #include <unistd.h>
 
+#include "common/PendingFile.h"
 #include "platform/video/FfmpegSupport.h"
-#include "platform/video/RecordingFile.h"
 #include "platform/video/VideoFileOpen.h"
 
 using namespace common;
@@ -212,32 +212,19 @@ Result<int> WriteMjpegAvi(const fs::path& folder, const std::string& extension,
                           const FrameWritten& onFrame)
 {
     // Written beside the target and renamed at the end, so a failure leaves an existing clip
-    // as it was.
-    fs::path temporary;
-    const Result<int> made = CreateBeside(target, temporary);
-    if (!made.status.ok)
-        return {0, made.status};
-    close(made.value);
+    // as it was. The encoder opens the file by its name.
+    PendingFile temporary;
+    if (Status made = temporary.CreateNamed(target); !made.ok)
+        return {0, made};
+    if (Status closed = temporary.Close(); !closed.ok)
+        return {0, closed};
     int written = 0;
-    Status status;
-    try {
-        status = WriteClip(folder, extension, temporary, target, settings, onFrame, written);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
-    std::error_code ec;
-    if (status.ok) {
-        fs::rename(temporary, target, ec);
-        if (ec)
-            status = Status::Fail("Cannot write " + target.string() + ": " + ec.message() + ".");
-    }
-    if (!status.ok) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    Status status =
+        WriteClip(folder, extension, temporary.Name(), target, settings, onFrame, written);
+    if (status.ok)
+        status = temporary.Publish();
+    if (!status.ok)
         return {0, status};
-    }
     return {written, Status::Ok()};
 }
 

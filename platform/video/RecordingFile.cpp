@@ -9,8 +9,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "common/AtomicFile.h"
-
 using namespace common;
 
 namespace platform {
@@ -59,25 +57,6 @@ int AllocateInSteps(int descriptor, int64_t total, const PercentProgress& progre
 }
 
 } // namespace
-
-Result<int> CreateBeside(const fs::path& target, fs::path& created)
-{
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return {-1, Status::Fail("Cannot write " + target.string() + ": " +
-                                 std::generic_category().message(errno) + ".")};
-    created = pattern;
-    if (fchmod(descriptor, static_cast<mode_t>(common::NewFileMode(target))) != 0) {
-        const int error = errno;
-        close(descriptor);
-        std::error_code ignored;
-        fs::remove(created, ignored);
-        return {-1, Status::Fail("Cannot write " + target.string() + ": " +
-                                 std::generic_category().message(error) + ".")};
-    }
-    return {descriptor, Status::Ok()};
-}
 
 Status ReserveCaptureFile(const fs::path& path, int megabytes, const PercentProgress& progress)
 {

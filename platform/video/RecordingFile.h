@@ -22,13 +22,6 @@ using PercentProgress = std::function<void(int percent)>;
 common::Status ReserveCaptureFile(const std::filesystem::path& path, int megabytes,
                                   const PercentProgress& progress = {});
 
-// A new empty file beside `target` ("<target>.tmp-XXXXXX"), to be renamed onto it once
-// complete, so a failure never leaves half a file under the target's name. It already has the
-// permissions the target will have (common::NewFileMode), not a temporary's private ones.
-// Returns its open descriptor (close-on-exec) and sets `created`; fails naming the target.
-common::Result<int> CreateBeside(const std::filesystem::path& target,
-                                 std::filesystem::path& created);
-
 // The file a recording's bytes go to. Tests replace it to fail the way a full disk does.
 class RecordingFile {
 public:

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/PendingFile.h"
 #include "platform/video/MjpegAviStream.h"
 
 using namespace common;
@@ -83,8 +84,8 @@ struct VideoRecorder::State {
     // between Start() and the join in End().
     Phase phase = Phase::Idle;
     RecordingRequest request;
-    int output = -1;          // the file the clip is written into
-    fs::path temporary;       // beside the target; becomes the target
+    int output = -1;          // the file the clip is written into: the capture file, or `direct`'s
+    PendingFile direct;       // beside the target; becomes the target
     int64_t captureSize = -1; // the capture file's size before recording; -1: none
     std::unique_ptr<RecordingFile> file;
     std::unique_ptr<MjpegAviStream> stream;
@@ -121,16 +122,14 @@ struct VideoRecorder::State {
     Status Finish();
     Status PlaceDirect();
     Status PlaceFromCapture();
-    // The finished file `temporary` takes the target's name.
-    Status RenameOntoTarget();
 };
 
 Status VideoRecorder::State::OpenOutput()
 {
     if (request.captureFile.empty()) {
-        Result<int> created = CreateBeside(request.target, temporary);
-        output = created.value;
-        return created.status;
+        const Status created = direct.Create(request.target);
+        output = direct.Descriptor();
+        return created;
     }
     // Never truncated: the recording goes into the blocks reserved for it.
     output = open(request.captureFile.c_str(), O_RDWR | O_CLOEXEC);
@@ -155,11 +154,11 @@ void VideoRecorder::State::CloseOutput()
     struct stat info {};
     if (captureSize >= 0 && fstat(output, &info) == 0 && info.st_size > captureSize)
         (void)ftruncate(output, captureSize);
+    if (direct.Pending()) {
+        direct.Discard();
+        output = -1;
+    }
     CloseChecked(output);
-    std::error_code ignored;
-    if (!temporary.empty())
-        fs::remove(temporary, ignored);
-    temporary.clear();
     captureSize = -1;
 }
 
@@ -240,25 +239,13 @@ void VideoRecorder::State::JoinEncoder()
         encoder.join();
 }
 
-Status VideoRecorder::State::RenameOntoTarget()
-{
-    std::error_code ec;
-    fs::rename(temporary, request.target, ec);
-    if (ec)
-        return Status::Fail("Cannot write " + request.target.string() + ": " + ec.message() + ".");
-    temporary.clear();
-    return Status::Ok();
-}
-
 Status VideoRecorder::State::PlaceDirect()
 {
     // The reservation runs ahead of the clip; the file ends where the clip does.
     if (ftruncate(output, stream->Size()) != 0)
         return CannotWrite(request.target, errno);
-    const int rc = CloseChecked(output);
-    if (rc != 0)
-        return CannotWrite(request.target, rc);
-    return RenameOntoTarget();
+    output = -1; // closed by the placing, whichever way it ends
+    return direct.Publish();
 }
 
 Status VideoRecorder::State::PlaceFromCapture()
@@ -269,26 +256,25 @@ Status VideoRecorder::State::PlaceFromCapture()
             callbacks.copyProgress(stage, percent);
     };
     report(CopyStage::Started, 0);
-    Result<int> copy = CreateBeside(request.target, temporary);
+    PendingFile copy;
+    const Status created = copy.Create(request.target);
     int rc = 0;
-    if (copy.status.ok) {
+    if (created.ok) {
         // Room for the whole clip first, so a full disk shows before any copying.
-        const std::unique_ptr<RecordingFile> out = FileOver(copy.value);
+        const std::unique_ptr<RecordingFile> out = FileOver(copy.Descriptor());
         rc = out->Reserve(length);
         if (rc == 0)
             rc = CopyBytes(output, *out, length,
                            [&](int percent) { report(CopyStage::Progress, percent); });
-        if (ftruncate(copy.value, length) != 0 && rc == 0)
+        if (ftruncate(copy.Descriptor(), length) != 0 && rc == 0)
             rc = errno;
-        const int closed = CloseChecked(copy.value);
-        rc = rc != 0 ? rc : closed;
     }
     report(CopyStage::Completed, 100);
-    if (!copy.status.ok)
-        return copy.status;
+    if (!created.ok)
+        return created;
     if (rc != 0)
         return CannotWrite(request.target, rc);
-    return RenameOntoTarget();
+    return copy.Publish();
 }
 
 Status VideoRecorder::State::Finish()

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
+#include "common/PendingFile.h"
 #include "platform/video/FfmpegSupport.h"
-#include "platform/video/RecordingFile.h"
 #include "platform/video/VideoReader.h"
 
 using namespace common;
@@ -35,7 +35,7 @@ constexpr int kKeyFrameDistance = 12;
 // A checked request with its source open and the temporary file made.
 struct Job {
     TranscodeRequest request; // stopFrame resolved to a real frame
-    fs::path temporary;
+    PendingFile temporary;    // beside the target, under a name: the encoder opens it by name
     std::unique_ptr<VideoReader> reader;
 };
 
@@ -64,17 +64,6 @@ Status CheckRange(const TranscodeRequest& request)
     return Status::Ok();
 }
 
-// Made beside the target, so the final rename stays within one file system.
-Result<fs::path> MakeTemporary(const fs::path& target)
-{
-    fs::path created;
-    const Result<int> made = CreateBeside(target, created);
-    if (!made.status.ok)
-        return {{}, made.status};
-    close(made.value);
-    return {created, Status::Ok()};
-}
-
 Result<Job> PrepareJob(const TranscodeRequest& request)
 {
     if (Status status = CheckPaths(request); !status.ok)
@@ -93,10 +82,11 @@ Result<Job> PrepareJob(const TranscodeRequest& request)
                              ": it has frames 0 to " + std::to_string(count - 1) + ".")};
     if (request.stopFrame == -1 || request.stopFrame >= count)
         job.request.stopFrame = count - 1;
-    Result<fs::path> temporary = MakeTemporary(request.target);
-    if (!temporary.status.ok)
-        return {{}, temporary.status};
-    job.temporary = temporary.value;
+    // Made beside the target, so the final rename stays within one file system.
+    if (Status made = job.temporary.CreateNamed(request.target); !made.ok)
+        return {{}, made};
+    if (Status closed = job.temporary.Close(); !closed.ok)
+        return {{}, closed};
     return {std::move(job), Status::Ok()};
 }
 
@@ -168,7 +158,7 @@ Status Encode(Job& job, const std::stop_token& stop, const std::function<void(in
     const VideoFileInfo& info = job.reader->Info();
     const std::string target = job.request.target.string();
     Writer writer;
-    int rc = writer.Open(info, job.temporary);
+    int rc = writer.Open(info, job.temporary.Name());
     if (rc < 0)
         return Status::Fail("Cannot write " + target + ": " + ErrorText(rc) + ".");
     const int64_t first = job.request.startFrame;
@@ -226,15 +216,9 @@ Status RunJob(Job& job, const std::stop_token& stop, const std::function<void(in
     job.reader.reset();
     if (status.ok && stop.stop_requested())
         status = Stopped(job);
-    std::error_code ec;
-    if (status.ok) {
-        fs::rename(job.temporary, job.request.target, ec);
-        if (ec)
-            status = Status::Fail("Cannot write " + job.request.target.string() + ": " +
-                                  ec.message() + ".");
-    }
-    if (!status.ok)
-        fs::remove(job.temporary, ec);
+    if (status.ok)
+        return job.temporary.Publish();
+    job.temporary.Discard();
     return status;
 }
 

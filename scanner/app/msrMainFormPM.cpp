@@ -288,13 +288,9 @@ void TmsrMainForm::FormCreate()
     m_state.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
 
-    // What a killed write left in the data root goes, when no writer (no other instance of
-    // either program) can be at work; this instance takes its presence right after.
-    if (const auto folder = platform::ChoosePresenceFolder(m_services.presenceFolder);
-        folder.status.ok)
-        (void)platform::RemoveStaleTemporariesWhenAlone(
-            folder.value, {platform::kScannerPresence, platform::kBuilderPresence},
-            m_state.DataRoot);
+    // What a program killed in the middle of a write left, in any folder, goes; this program's
+    // own temporary names are recorded from now on.
+    (void)platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder);
     // Without the lock the update checker cannot see the scanner and might install under it; the
     // scanner itself runs on, but the user is told.
     if (const common::Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,

@@ -38,6 +38,9 @@ struct ScannerServices {
     std::string dataRoot;                 // with a trailing '/'
     std::string programFolder;            // with a trailing '/'
     std::filesystem::path presenceFolder; // where the main window's presence lock lies
+    // Where the journals of unfinished writes lie (platform/system/StaleTemporaries.h); empty:
+    // the user's own.
+    std::filesystem::path unfinishedWritesFolder;
     // Whether the video layer is there (it stands where DirectShow stood); empty: the system's.
     std::function<bool()> videoLayerAvailable;
     // The video dialogs, each starting in `folder`: the recording's save dialog, the player's

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -61,49 +62,69 @@ TEST(CopyFileReplacing, AFailureNamesTheFileAndLeavesTheTargetAsItWas)
               3);
 }
 
-// A batch: every target replaced by its whole copy with a new file's permissions, each item
-// reported once in order, and no temporary copy left.
-TEST(CopyFilesReplacing, CopiesEveryFileOfTheBatch)
+std::ptrdiff_t CountEntries(const std::filesystem::path& folder)
+{
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+}
+
+// A batch, with every new file held open and with most of them closed under a recorded
+// temporary name for want of descriptors: every target replaced by its whole file with a new
+// file's permissions, nothing changed before Commit(), and no other name left after it.
+class FileBatchTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FileBatchTest, ReplacesEveryTargetOnlyAtCommit)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "out");
-    std::vector<FileCopyItem> items;
+    WriteFileBytes(dir / "out" / "2.jpg", "old");
+    FileBatch batch(GetParam());
+    std::vector<std::string> expected;
     for (int k = 0; k < 5; ++k) {
         const std::string name = std::to_string(k);
-        WriteFileBytes(dir / name, std::string(70000 + k, static_cast<char>('a' + k)));
-        items.push_back({dir / name, dir / "out" / (name + ".jpg")});
+        expected.push_back(std::string(70000 + k, static_cast<char>('a' + k)));
+        WriteFileBytes(dir / name, expected.back());
+        chmod((dir / name).c_str(), 0700);
+        const std::filesystem::path target = dir / "out" / (name + ".jpg");
+        ASSERT_TRUE((k % 2 == 0 ? batch.AddCopy(dir / name, target)
+                                : batch.AddBytes(target, expected.back()))
+                        .ok);
     }
-    WriteFileBytes(dir / "out" / "2.jpg", "old");
-    chmod((dir / "3").c_str(), 0700);
-    std::vector<std::size_t> reported;
-    ASSERT_TRUE(CopyFilesReplacing(items, [&](std::size_t k) { reported.push_back(k); }).ok);
-    for (const FileCopyItem& item : items)
-        EXPECT_EQ(ReadFileBytes(item.target), ReadFileBytes(item.source)) << item.target;
-    EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(ModeOf(dir / "out" / "3.jpg") & 0111, 0u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"),
-                            std::filesystem::directory_iterator()),
-              5);
+    EXPECT_EQ(ReadFileBytes(dir / "out" / "2.jpg"), "old");
+    EXPECT_EQ(CountEntries(dir / "out") - 1,
+              static_cast<std::ptrdiff_t>(5 - std::min<std::size_t>(GetParam(), 5)))
+        << "only the files beyond the open ones have names before the commit";
+    ASSERT_TRUE(batch.Commit().ok);
+    for (int k = 0; k < 5; ++k) {
+        const std::filesystem::path target = dir / "out" / (std::to_string(k) + ".jpg");
+        EXPECT_EQ(ReadFileBytes(target), expected[static_cast<std::size_t>(k)]) << target;
+        EXPECT_EQ(ModeOf(target) & 0111, 0u) << target;
+    }
+    EXPECT_EQ(CountEntries(dir / "out"), 5);
 }
 
-// A source that cannot be read in the middle of the batch: no target changes, none is made, and
-// the failure names the source.
-TEST(CopyFilesReplacing, AFailureInTheMiddleChangesNoTarget)
+INSTANTIATE_TEST_SUITE_P(HeldOpen, FileBatchTest,
+                         ::testing::Values(std::size_t{64}, std::size_t{1}));
+
+// A source that cannot be read in the middle of the batch: no target changes, none is made, the
+// failure names the source, and the batch reports it again rather than go on.
+TEST(FileBatch, AFailureInTheMiddleChangesNoTarget)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "out");
     WriteFileBytes(dir / "a", "new a");
     WriteFileBytes(dir / "c", "new c");
     WriteFileBytes(dir / "out" / "a", "old a");
-    const Status status = CopyFilesReplacing({{dir / "a", dir / "out" / "a"},
-                                              {dir / "missing", dir / "out" / "b"},
-                                              {dir / "c", dir / "out" / "c"}});
+    FileBatch batch(1);
+    ASSERT_TRUE(batch.AddCopy(dir / "a", dir / "out" / "a").ok);
+    ASSERT_TRUE(batch.AddBytes(dir / "out" / "b", "new b").ok);
+    const Status status = batch.AddCopy(dir / "missing", dir / "out" / "m");
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find((dir / "missing").string()), std::string::npos);
+    EXPECT_FALSE(batch.AddCopy(dir / "c", dir / "out" / "c").ok);
+    EXPECT_EQ(batch.Commit().message, status.message);
     EXPECT_EQ(ReadFileBytes(dir / "out" / "a"), "old a");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(CountEntries(dir / "out"), 1);
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST(AtomicFile, TheOldFileStaysUntilCommit)
         ASSERT_TRUE(out.Open(dir / "model.stl").ok);
         out.Put("new model").EndLine();
         EXPECT_EQ(ReadFileBytes(dir / "model.stl"), "old model");
-        EXPECT_EQ(CountTemporaryFiles(dir.Path()), 1);
+        // The new file has no name until it takes the target's, so a kill leaves nothing.
+        EXPECT_EQ(CountTemporaryFiles(dir.Path()), 0);
         // Destroyed without Commit: a cancelled export.
     }
     EXPECT_EQ(ReadFileBytes(dir / "model.stl"), "old model");
@@ -151,35 +152,6 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
     ASSERT_TRUE(fresh.Commit().ok);
     ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "a new file is not left at mkstemp's private 0600";
-}
-
-} // namespace
-
-namespace {
-
-// The start-up clean-up knows the writers' temporary files by name, and only them: a file an
-// AtomicFile or a copy left when killed goes, a file of the user named alike stays.
-TEST(AtomicFile, TheCleanUpRemovesWhatAKilledWriterLeftAndNothingElse)
-{
-    TempDir dir;
-    std::filesystem::create_directories(dir / "models");
-    common::AtomicFile open;
-    ASSERT_TRUE(open.Open(dir / "models" / "cup.kmf").ok);
-    open.Write("half", 4);
-    const std::vector<std::string> alike = {"cs.tmp-12345", "cs.tmp-1234567",    "cs.tmp-ab_cd3",
-                                            ".tmp-abcdef",  "cs.tmp-abcdef.txt", "cs.tmp"};
-    for (const std::string& name : alike)
-        WriteFileBytes(dir / name, "the user's");
-    ASSERT_EQ(CountTemporaryFiles(dir / "models"), 1);
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "models"))
-        EXPECT_TRUE(common::IsTemporaryFileName(entry.path().filename().string())) << entry.path();
-
-    EXPECT_EQ(common::RemoveStaleTemporaryFiles(dir.Path()), 1u);
-    EXPECT_EQ(CountTemporaryFiles(dir / "models"), 0);
-    for (const std::string& name : alike) {
-        EXPECT_FALSE(common::IsTemporaryFileName(name)) << name;
-        EXPECT_EQ(ReadFileBytes(dir / name), "the user's") << name;
-    }
 }
 
 } // namespace

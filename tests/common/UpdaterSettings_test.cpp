@@ -83,6 +83,22 @@ TEST_F(UpdaterSettingsTest, AFileTooLargeForASettingIsRefused)
     EXPECT_EQ(settings.serverUrl, kDefaultUpdateServer);
 }
 
+// An address without a host is refused when the file is read, not at the first download: the
+// reason names the file and what is missing, and the placeholder server stays.
+TEST_F(UpdaterSettingsTest, AnAddressWithoutAHostIsRefusedWithTheReason)
+{
+    for (const char* url : {"https:///pelmora", "https://:443"}) {
+        WriteFileBytes(dir / "settings/updateserver", std::string(url) + "\n");
+        UpdaterSettings settings;
+        const Status loaded = LoadUpdaterSettings(Root(), settings, nullptr);
+        EXPECT_FALSE(loaded.ok) << url;
+        EXPECT_NE(loaded.message.find((dir / "settings/updateserver").string()), std::string::npos)
+            << loaded.message;
+        EXPECT_NE(loaded.message.find("names no host"), std::string::npos) << loaded.message;
+        EXPECT_EQ(settings.serverUrl, kDefaultUpdateServer);
+    }
+}
+
 struct UrlCase {
     const char* url;
     bool ok;
@@ -104,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"ftp://www.pelmora.example", false}, UrlCase{"https://", false},
         UrlCase{"www.pelmora.example", false}, UrlCase{"https://user:pw@host.example", false},
         UrlCase{"https://host.example/?q=1", false}, UrlCase{"https://host.example/#x", false},
-        UrlCase{"https://host example", false}, UrlCase{"", false}),
+        UrlCase{"https://host example", false}, UrlCase{"", false},
+        // A host is needed, and a port after a colon must be one.
+        UrlCase{"https:///x", false}, UrlCase{"https://:443", false},
+        UrlCase{"https://:443/pelmora", false}, UrlCase{"https://[]/base", false},
+        UrlCase{"https://[::1:8443", false}, UrlCase{"https://host.example:/pelmora", false},
+        UrlCase{"https://host.example:0", false}, UrlCase{"https://host.example:65536", false},
+        UrlCase{"https://host.example:84a3", false}, UrlCase{"https://[::1]:8443/base", true},
+        UrlCase{"https://host.example:65535", true}),
     CaseNameFrom<&UrlCase::url>());
 
 } // namespace

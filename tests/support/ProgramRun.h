@@ -2,17 +2,22 @@
 
 // Starting one of the suite's programs as a child process, as a user starts it: with a home,
 // a configuration folder and a runtime folder of the test's own.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 // Waits for `done` up to a minute, a bound only a broken start-up reaches.
 template <class Done> bool WaitAMinuteFor(Done&& done)
@@ -26,10 +31,32 @@ template <class Done> bool WaitAMinuteFor(Done&& done)
     return true;
 }
 
+// The environment a started program gets: this process's, with `changes` made. A change with a
+// null value removes the variable.
+inline std::vector<std::string>
+EnvironmentWith(const std::vector<std::pair<std::string, const char*>>& changes)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        const bool changed =
+            std::any_of(changes.begin(), changes.end(),
+                        [&name](const auto& change) { return change.first == name; });
+        if (!changed)
+            environment.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        if (value != nullptr)
+            environment.push_back(name + "=" + value);
+    return environment;
+}
+
 // Mesa's driver keeps caches until the program ends and is unloaded before the leak check runs,
 // which then cannot name it to match the suppressions; loaded first, it stays. The sanitizer
-// runtime would refuse to come after a preloaded library.
-inline void KeepMesaLoaded()
+// runtime would refuse to come after a preloaded library. The changes to the started program's
+// environment that do that, none when the driver is not there.
+inline std::vector<std::pair<std::string, std::string>> KeepMesaLoaded()
 {
     std::string preload;
     for (const char* driver : {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
@@ -37,13 +64,12 @@ inline void KeepMesaLoaded()
         if (std::filesystem::exists(driver))
             preload += (preload.empty() ? "" : ":") + std::string(driver);
     if (preload.empty())
-        return;
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+        return {};
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = asan != nullptr && *asan != '\0'
                                     ? std::string(asan) + ":verify_asan_link_order=0"
                                     : std::string("verify_asan_link_order=0");
-    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    return {{"LD_PRELOAD", preload}, {"ASAN_OPTIONS", options}};
 }
 
 // True once `pid` catches `signal` instead of dying of it (its SigCgt mask in /proc).
@@ -73,22 +99,34 @@ struct ProgramHome {
     }
 
     // Starts `program` with `arguments` on the X display, in these folders; -1 when it cannot.
+    // The environment is made here and handed to posix_spawn: a forked child of a process that
+    // holds a QApplication could hang on a lock another thread held at the fork, in setenv's
+    // allocation for one.
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments) const
     {
-        const pid_t child = ::fork();
-        if (child != 0)
-            return child;
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        KeepMesaLoaded();
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
+        const std::vector<std::pair<std::string, std::string>> mesa = KeepMesaLoaded();
+        std::vector<std::pair<std::string, const char*>> changes = {
+            {"HOME", home.c_str()},
+            {"XDG_CONFIG_HOME", config.c_str()},
+            {"XDG_RUNTIME_DIR", runtime.c_str()},
+            {"QT_QPA_PLATFORM", nullptr}};
+        for (const auto& [name, value] : mesa)
+            changes.emplace_back(name, value.c_str());
+        std::vector<std::string> environment = EnvironmentWith(changes);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string path = program;
+        std::vector<std::string> words = arguments;
+        std::vector<char*> argv{path.data()};
+        for (std::string& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        pid_t child = -1;
+        if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        return child;
     }
 
     std::filesystem::path home;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "common/FileCopy.h"
 #include "common/NumberFormat.h"
@@ -35,6 +34,20 @@ bool IsBitmapFile(const std::string& file)
     std::ifstream in(file, std::ios::binary);
     char magic[2] = {};
     return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+}
+
+// Adds stored frame `stored` to the saved folder as the JPEG file `saved`. A JPEG is copied as it
+// is; a bitmap, which a Stop cut short leaves as the camera gave it, is encoded as the Stop
+// would have, so the file holds what its name says and the viewer opens it.
+Status AddSavedFrame(FileBatch& batch, const std::filesystem::path& stored,
+                     const std::filesystem::path& saved)
+{
+    if (!IsBitmapFile(stored.string()))
+        return batch.AddCopy(stored, saved);
+    const Result<FrameBitmap> frame = LoadFrameFile(stored);
+    if (!frame.status.ok)
+        return frame.status;
+    return batch.AddBytes(saved, EncodeJpeg(frame.value, kFrameStoreJpegQuality));
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
@@ -339,21 +352,23 @@ void ScanFiles::SaveScanFrames()
 bool ScanFiles::CopyFrames(const std::string& folder, int frames)
 {
     m_host.SetProgress("Saving Scan Frames", "Saving Scan Frame ", 0);
-    std::vector<FileCopyItem> items;
-    for (int k = 0; k < frames; ++k)
-        items.push_back({StoredFramePath(m_state.DataRoot, k),
-                         std::filesystem::path(folder) / (std::to_string(k) + ".jpg")});
     // One sync for the whole set: a sync of its own for each of a session's hundreds of frames
     // made the save take half a minute.
-    const Status copied = CopyFilesReplacing(items, [this, frames](std::size_t k) {
+    FileBatch batch;
+    Status saved = Status::Ok();
+    for (int k = 0; k < frames && saved.ok; ++k) {
+        saved = AddSavedFrame(batch, StoredFramePath(m_state.DataRoot, k),
+                              std::filesystem::path(folder) / (std::to_string(k) + ".jpg"));
         const int percent = RoundHalfUp(static_cast<double>(k) / frames * 100);
         m_host.SetProgress("Saving Scan Frames",
                            "Saving Scan Frame " + std::to_string(percent) + "% Completed", percent);
         m_host.PumpEvents();
-    });
-    if (!copied.ok) {
+    }
+    if (saved.ok)
+        saved = batch.Commit();
+    if (!saved.ok) {
         m_host.CloseProgress();
-        m_host.ShowStatus(2, " " + copied.message);
+        m_host.ShowStatus(2, " " + saved.message);
         return false;
     }
     m_host.SetProgress("Saving Scan Frames", "Saving Scan Frame 100% Completed", 100);

@@ -75,6 +75,7 @@ public:
         services.dataRoot = (temp.Path() / "Pelmora3DScanner").string() + "/";
         services.programFolder = temp.Path().string() + "/";
         services.presenceFolder = temp.Path() / "locks";
+        services.unfinishedWritesFolder = temp.Path() / "unfinished";
         dp = std::make_unique<TdpDisplayPreferencesForm>();
         progress =
             std::make_unique<TppbProcessProgressBarForm>(nullptr, [](std::chrono::milliseconds) {});

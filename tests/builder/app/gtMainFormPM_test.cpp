@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +27,7 @@
 #include "platform/system/PresenceLock.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/SmallFileSystem.h"
+#include "tests/support/UnfinishedWriter.h"
 
 using namespace builder;
 
@@ -870,25 +874,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// What a killed write left in the data root goes at a start with no other writer of the data
-// root, and stays while the scanner runs and may still be writing it.
-TEST(TgtMainForm, AStartAloneRemovesWhatAKilledWriteLeftInTheDataRoot)
+// What a writer killed half-way left, in the data root or in any folder of the user's, goes at
+// the next start; a running writer's file stays, and so does a user's file only named alike.
+TEST(TgtMainForm, AStartRemovesWhatAKilledWriterLeftAndNothingElse)
 {
-    for (const bool scannerRuns : {true, false}) {
-        BuilderHarness h;
-        const std::filesystem::path root = h.temp.Path() / "Pelmora3DScanner";
-        const std::filesystem::path stale = root / "settings" / "dp.tmp-x8Kq2L";
-        const std::filesystem::path alike = root / "settings" / "dp.tmp-x8Kq2";
-        WriteFileBytes(stale, "half a file");
-        WriteFileBytes(alike, "the user's");
-        platform::PresenceLock scanner;
-        if (scannerRuns) {
-            ASSERT_TRUE(scanner.Acquire(h.temp.Path() / "locks", "TmsrMainForm").ok);
-        }
+    BuilderHarness h;
+    const std::filesystem::path journal = h.temp.Path() / "unfinished";
+    const std::filesystem::path models = h.temp.Path() / "models";
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    std::filesystem::create_directories(models);
+    std::filesystem::create_directories(settings);
+    ASSERT_EQ(mkdir(journal.c_str(), 0700), 0);
+    WriteFileBytes(models / "cup.kmf.tmp-x8Kq2L", "the user's");
+    const std::set<std::string> modelsBefore = NamesIn(models);
+    const std::set<std::string> settingsBefore = NamesIn(settings);
+    ASSERT_TRUE(KillWriterHalfWay("named", journal, models));
+    ASSERT_TRUE(KillWriterHalfWay("batch-closed", journal, settings));
+    ASSERT_NE(NamesIn(models), modelsBefore);
+    ASSERT_NE(NamesIn(settings), settingsBefore);
+
+    const std::filesystem::path running = h.temp.Path() / "running";
+    std::filesystem::create_directories(running);
+    ASSERT_TRUE(KillWriterHalfWay("named", journal, running, [&] {
         h.Start();
-        EXPECT_EQ(std::filesystem::exists(stale), scannerRuns) << "scanner runs: " << scannerRuns;
-        EXPECT_EQ(ReadFileBytes(alike), "the user's");
-    }
+        EXPECT_EQ(NamesIn(models), modelsBefore);
+        EXPECT_EQ(NamesIn(settings), settingsBefore);
+        EXPECT_EQ(NamesIn(running).size(), 1u) << "a running writer's file stays";
+    }));
+    EXPECT_EQ(ReadFileBytes(models / "cup.kmf.tmp-x8Kq2L"), "the user's");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -174,6 +175,69 @@ bool Ended(pid_t pid, int& status, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// The viewer over a folder of saved frames, as a user opens it.
+struct ViewerOver {
+    explicit ViewerOver(const std::filesystem::path& folder)
+    {
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.sleeper = &sleeper;
+        services.urls = &urls;
+        kestrune = std::make_unique<viewer::TkstMainForm>(services);
+        about = std::make_unique<viewer::TmsrAboutForm>(messages, urls);
+        kestrune->SetCompanionWindows(&progress, about.get(), &documents);
+        dialogs.folders.push_back(QString::fromStdString(folder.string()));
+        kestrune->OpenScanFrames1Click();
+    }
+
+    viewer::FakeDialogs dialogs;
+    viewer::FakeSleeper sleeper;
+    viewer::FakeUrlOpener urls;
+    RecordingMessageSink messages;
+    viewer::ViewerServices services;
+    std::unique_ptr<viewer::TkstMainForm> kestrune;
+    viewer::TppbProcessProgressBarForm progress;
+    std::unique_ptr<viewer::TmsrAboutForm> about;
+    viewer::TdocDocumentsForm documents;
+};
+
+// A Stop cut short leaves the frames it had not converted as the bitmaps the camera gave: the
+// saved folder still holds JPEG files under its ".jpg" names, the converted ones as they were
+// and the bitmaps encoded as the Stop would have, and the viewer opens every frame.
+TEST_F(QuillaneFiles, FramesLeftAsBitmapsAreSavedAsJpegFilesTheViewerOpens)
+{
+    constexpr int kFrames = 10;
+    for (int k = 0; k < kFrames; ++k) {
+        const std::filesystem::path stored = StoredFramePath(h.DataRoot(), k);
+        ASSERT_TRUE((k < 4 ? SaveJpegFile(Stripes(64, 48, k), stored, kFrameStoreJpegQuality)
+                           : SaveBmpFile(Stripes(64, 48, k), stored))
+                        .ok);
+    }
+    h.chosenFolder = QString::fromStdString(user.Path().string());
+    h.messages.answers = {MessageAnswer::No};
+    Child<QAction>(*h.form, "SaveScanFrames1")->trigger();
+    ASSERT_EQ(h.messages.Texts(), std::vector<std::string>{"Add Stand Alone Kestrune to Folder?"});
+
+    for (int k = 0; k < kFrames; ++k) {
+        const std::filesystem::path saved = user / (std::to_string(k) + ".jpg");
+        const std::string bytes = ReadFileBytes(saved);
+        ASSERT_GE(bytes.size(), 2u) << saved;
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << saved << " is no JPEG file";
+        if (k < 4) {
+            EXPECT_EQ(bytes, ReadFileBytes(StoredFramePath(h.DataRoot(), k))) << saved;
+        }
+        const common::Result<FrameBitmap> decoded = LoadFrameFile(saved);
+        ASSERT_TRUE(decoded.status.ok) << decoded.status.message;
+        EXPECT_EQ(decoded.value.width, 64);
+        EXPECT_EQ(decoded.value.height, 48);
+    }
+    ViewerOver viewer(user.Path());
+    EXPECT_TRUE(viewer.messages.Texts().empty())
+        << ::testing::PrintToString(viewer.messages.Texts());
+    ASSERT_TRUE(viewer.kestrune->FramesLoaded);
+    EXPECT_EQ(viewer.kestrune->Frames.size(), static_cast<std::size_t>(kFrames));
 }
 
 TEST_F(QuillaneFiles, ExportedFramesOpenInTheViewerAndTheCopiedViewerRuns)

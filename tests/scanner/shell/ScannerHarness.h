@@ -206,6 +206,7 @@ public:
         services.dataRoot = DataRoot();
         services.programFolder = ProgramFolder();
         services.presenceFolder = temp / "locks";
+        services.unfinishedWritesFolder = temp / "unfinished";
         services.videoLayerAvailable = [this] { return videoLayer; };
         services.chooseFile = [this](QWidget*, const FileDialogRequest& request) {
             chosenFolders.push_back(QString::fromStdString(request.folder));

@@ -15,7 +15,10 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "common/MakerInfo.h"
 #include "common/qt/ErrorBoxes.h"
@@ -28,6 +31,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/SmallFileSystem.h"
+#include "tests/support/UnfinishedWriter.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -214,60 +218,40 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSet
                              return std::string(param.param.name);
                          });
 
-// What a write killed half-way left in the data root: removed at a start when no other writer
-// of the data root runs, kept while one may still be writing it. Files only named alike stay.
-struct StaleTemporaryCase {
-    const char* name;
-    std::vector<const char*> running; // presences held by other programs at the start
-    bool removed;
-};
-
-void PrintTo(const StaleTemporaryCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const StaleTemporaryCase kStaleTemporaryCases[] = {
-    {"Alone", {}, true},
-    {"AnotherScanner", {"TmsrMainForm"}, false},
-    {"TheBuilder", {"TgtMainForm"}, false},
-};
-
-class ScannerStaleTemporaries : public ::testing::TestWithParam<StaleTemporaryCase> {};
-
-TEST_P(ScannerStaleTemporaries, GoAtAStartWithNoOtherWriter)
+// What a writer killed half-way left, in the data root or in any folder of the user's, goes at
+// the next start; a running writer's file stays, and so do files of the user's only named alike.
+TEST(ScannerStart, RemovesWhatAKilledWriterLeftAndNothingElse)
 {
     ScannerHarness h;
-    const std::filesystem::path root = h.temp / "root";
-    const std::vector<std::filesystem::path> stale = {root / "settings/ps.tmp-Ab3xZ9",
-                                                      root / "scans/cup.rsd.tmp-000aZz",
-                                                      root / "models/old/cup.kmf.tmp-q1W2e3"};
+    const std::filesystem::path journal = h.temp / "unfinished";
+    const std::filesystem::path frames = h.temp / "Desktop" / "frames";
+    const std::filesystem::path scans = h.temp / "root" / "scans";
+    std::filesystem::create_directories(frames);
+    std::filesystem::create_directories(scans);
+    ASSERT_EQ(mkdir(journal.c_str(), 0700), 0);
     const std::vector<std::filesystem::path> alike = {
-        root / "data/notes.tmp-12345", root / "data/notes.tmp-1234567",
-        root / "data/notes.tmp-ab_cd3", root / "data/.tmp-abcdef",
-        root / "data/report.tmp-abcdef.txt"};
-    for (const auto& file : stale) {
-        std::filesystem::create_directories(file.parent_path());
-        WriteFileBytes(file, "half a file");
-    }
+        scans / "cup.rsd.tmp-000aZz", scans / "notes.tmp-12345", scans / "notes.tmp-ab_cd3",
+        frames / "0.jpg.tmp-Ab3xZ9", frames / ".tmp-abcdef"};
     for (const auto& file : alike)
         WriteFileBytes(file, "the user's");
-    std::vector<std::unique_ptr<platform::PresenceLock>> others;
-    for (const char* presence : GetParam().running) {
-        others.push_back(std::make_unique<platform::PresenceLock>());
-        ASSERT_TRUE(others.back()->Acquire(h.LockFolder(), presence).ok);
-    }
+    const std::set<std::string> framesBefore = NamesIn(frames);
+    const std::set<std::string> scansBefore = NamesIn(scans);
+    ASSERT_TRUE(KillWriterHalfWay("batch-closed", journal, frames));
+    ASSERT_TRUE(KillWriterHalfWay("named", journal, scans));
+    ASSERT_NE(NamesIn(frames), framesBefore);
+    ASSERT_NE(NamesIn(scans), scansBefore);
 
-    h.Create();
-
-    for (const auto& file : stale)
-        EXPECT_EQ(std::filesystem::exists(file), !GetParam().removed) << file;
+    const std::filesystem::path running = h.temp / "running";
+    std::filesystem::create_directories(running);
+    ASSERT_TRUE(KillWriterHalfWay("named", journal, running, [&] {
+        h.Create();
+        EXPECT_EQ(NamesIn(frames), framesBefore);
+        EXPECT_EQ(NamesIn(scans), scansBefore);
+        EXPECT_EQ(NamesIn(running).size(), 1u) << "a running writer's file stays";
+    }));
     for (const auto& file : alike)
         EXPECT_EQ(ReadFileBytes(file), "the user's") << file;
 }
-
-INSTANTIATE_TEST_SUITE_P(Starts, ScannerStaleTemporaries, ::testing::ValuesIn(kStaleTemporaryCases),
-                         CaseNameFrom<&StaleTemporaryCase::name>());
 
 // ---------------------------------------------------------------------------------------------
 // Presence lock and shutdown

@@ -1,0 +1,271 @@
+#include "common/PendingFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/RandomName.h"
+
+namespace common {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;
+
+// A fresh name is drawn this often before giving up: a folder where that many are taken is
+// being flooded, not shared.
+constexpr int kNameAttempts = 100;
+
+// The process's file-creation mask, read without changing it (umask() would have to set it
+// twice, which races with other threads creating files).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Umask:") {
+            std::string octal;
+            status >> octal;
+            return static_cast<mode_t>(std::stoul(octal, nullptr, 8));
+        }
+        std::getline(status, key);
+    }
+    return 022;
+}
+
+fs::path TemporaryNameFor(const fs::path& target)
+{
+    return target.string() + std::string(kTemporaryMark) + RandomLetters(kTemporaryLetters);
+}
+
+// The journal keeps whole paths: the next program may start in another folder.
+fs::path Absolute(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path whole = fs::absolute(path, ec);
+    return ec ? path : whole;
+}
+
+fs::path FolderOf(const fs::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Whether open() refused O_TMPFILE because the file system (or the kernel) has no such files,
+// rather than for a reason a named file would meet too.
+bool NamelessFilesUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the open file `fd` the name `at`; 0 or the errno value. Linking through /proc needs no
+// privilege; AT_EMPTY_PATH serves where /proc is not mounted.
+int LinkDescriptor(int fd, const fs::path& at)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    if (error != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
+        return error;
+    return ::linkat(fd, "", AT_FDCWD, at.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+unsigned NewFileMode(const fs::path& target)
+{
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+    if (name.size() <= tail)
+        return false;
+    const std::string_view end = name.substr(name.size() - tail);
+    if (end.substr(0, kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    for (char c : end.substr(kTemporaryMark.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : m_fd(other.m_fd), m_target(std::move(other.m_target)), m_name(std::move(other.m_name)),
+      m_entry(std::move(other.m_entry))
+{
+    other.m_fd = -1;
+    other.m_name.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_fd = other.m_fd;
+        m_target = std::move(other.m_target);
+        m_name = std::move(other.m_name);
+        m_entry = std::move(other.m_entry);
+        other.m_fd = -1;
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+Status PendingFile::Fail(int error)
+{
+    Discard();
+    return Status::Fail("Cannot write " + m_target.string() + ": " + std::strerror(error) + ".");
+}
+
+Status PendingFile::Create(const fs::path& target)
+{
+    Discard();
+    m_target = target;
+    std::error_code ec;
+    if (fs::is_directory(target, ec))
+        return Fail(EISDIR);
+    const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        return NamelessFilesUnsupported(error) ? CreateNamed(target) : Fail(error);
+    }
+    m_fd = fd;
+    if (::fchmod(m_fd, static_cast<mode_t>(NewFileMode(target))) != 0)
+        return Fail(errno);
+    return Status::Ok();
+}
+
+Status PendingFile::CreateNamed(const fs::path& target)
+{
+    Discard();
+    m_target = target;
+    std::error_code ec;
+    if (fs::is_directory(target, ec))
+        return Fail(EISDIR);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const fs::path name = TemporaryNameFor(target);
+        // Recorded before it exists: a kill right after the file is made must not leave it
+        // unrecorded.
+        m_entry.RecordIntent(Absolute(name));
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            m_entry.Forget();
+            if (error == EEXIST)
+                continue;
+            return Fail(error);
+        }
+        m_fd = fd;
+        m_name = name;
+        FileIdentity made;
+        if (!IdentityOf(m_fd, made))
+            return Fail(errno);
+        m_entry.RecordFile(Absolute(name), made);
+        if (::fchmod(m_fd, static_cast<mode_t>(NewFileMode(target))) != 0)
+            return Fail(errno);
+        return Status::Ok();
+    }
+    return Fail(EEXIST);
+}
+
+int PendingFile::NameBeside()
+{
+    FileIdentity made;
+    if (!IdentityOf(m_fd, made))
+        return errno;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const fs::path name = TemporaryNameFor(m_target);
+        m_entry.RecordFile(Absolute(name), made);
+        const int error = LinkDescriptor(m_fd, name);
+        if (error == 0) {
+            m_name = name;
+            return 0;
+        }
+        m_entry.Forget();
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+Status PendingFile::Close()
+{
+    if (m_fd < 0)
+        return Status::Ok();
+    if (m_name.empty()) {
+        if (const int error = NameBeside(); error != 0)
+            return Fail(error);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Fail(errno);
+    return Status::Ok();
+}
+
+Status PendingFile::Publish()
+{
+    if (!Pending())
+        return Status::Fail("Cannot write " + m_target.string() + ": the file is not open.");
+    if (m_name.empty()) {
+        // No file of that name: the link makes it appear whole, and nothing else is named.
+        const int error = LinkDescriptor(m_fd, m_target);
+        if (error == 0) {
+            // The file is in place: a close of a file on a local file system (the only kind
+            // with nameless files) reports nothing a write or a sync did not.
+            ::close(m_fd);
+            m_fd = -1;
+            return Status::Ok();
+        }
+        if (error != EEXIST)
+            return Fail(error);
+        // A link cannot replace a file; a rename can, from a name of its own.
+        if (const int named = NameBeside(); named != 0)
+            return Fail(named);
+    }
+    // A file system without nameless files may report a write only at the close (a network
+    // share): the target is replaced only after it.
+    if (m_fd >= 0) {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return Fail(errno);
+    }
+    if (std::rename(m_name.c_str(), m_target.c_str()) != 0)
+        return Fail(errno);
+    m_name.clear();
+    m_entry.Forget();
+    return Status::Ok();
+}
+
+void PendingFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_name.empty()) {
+        ::unlink(m_name.c_str());
+        m_name.clear();
+    }
+    m_entry.Forget();
+}
+
+} // namespace common
