@@ -48,8 +48,8 @@ public:
     Status CreateNamed(const std::filesystem::path& target);
 
     // Gives a file without a name its recorded temporary name, then closes the descriptor, so a
-    // batch of many files need not hold one descriptor each. Fails "Cannot write <target>: ...";
-    // the file stays pending (Publish() or Discard()) either way.
+    // batch of many files need not hold one descriptor each; the file stays pending until
+    // Publish() or Discard(). Fails "Cannot write <target>: <reason>." with the file deleted.
     Status Close();
 
     // Puts the file in the target's place, replacing any file there at once, and closes it. A

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCloseEvent>
@@ -81,14 +82,20 @@ Status CheckFolderWritable(const std::filesystem::path& folder)
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
         return Status::Fail("The Data Folder " + folder.string() + " is Missing");
-    // Asking for write permission says nothing on a read-only mount or to root: try it.
-    std::string probe = (folder / ".renovex-probe-XXXXXX").string();
-    const int fd = mkstemp(probe.data());
+    // Asking for write permission says nothing on a read-only mount or to root: try it, with a
+    // file without a name where the file system allows, so a kill leaves nothing behind.
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    std::string probe;
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        probe = (folder / ".renovex-probe-XXXXXX").string();
+        fd = mkostemp(probe.data(), O_CLOEXEC);
+    }
     if (fd < 0)
         return Status::Fail("The Data Folder " + folder.string() +
                             " Cannot be Written: " + std::strerror(errno));
     close(fd);
-    unlink(probe.c_str());
+    if (!probe.empty())
+        unlink(probe.c_str());
     return Status::Ok();
 }
 
