@@ -49,16 +49,19 @@
 //
 //   scanbench save-frames FRAMES_DIR --out DIR
 //       runs the scanner's Save Scan Frames on the frame store FRAMES_DIR ("0", "1", ...) into
-//       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". Like the
-//       scanner's start, it first removes what programs killed in the middle of a write left
-//       and records its own temporary names. A failed save prints the program's message to
-//       stderr and exits with 1.
+//       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". A failed save
+//       prints the program's message to stderr and exits with 1.
+//
+// Like the programs' starts, every command first removes what programs killed in the middle of
+// a write left (the journal of temporary names under the home folder) and records its own
+// temporary names.
 //
 // Bad arguments print a message to stderr and exit with status 2.
 
 #include <string>
 
 #include "bench/BenchArguments.h"
+#include "platform/system/StaleTemporaries.h"
 
 int main(int argc, char** argv)
 {
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseBenchArguments(argc, argv, args, error))
         return Fail(error);
+    (void)platform::TakeOverUnfinishedWrites({});
     if (args.command == "synth-rsd")
         return RunSynthRsd(args);
     if (args.command == "open")

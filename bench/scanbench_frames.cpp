@@ -8,7 +8,6 @@
 
 #include "bench/BenchArguments.h"
 #include "common/MessageSink.h"
-#include "platform/system/StaleTemporaries.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
@@ -131,9 +130,6 @@ int RunSaveFrames(const BenchArguments& args)
     if (ec || !std::filesystem::is_directory(frames, ec))
         return Fail("no frames folder " + args.positional[0]);
     std::filesystem::create_directories(*out, ec);
-    // As the scanner does at its start: what a killed program left goes, and this run records
-    // its own temporary names.
-    (void)platform::TakeOverUnfinishedWrites({});
 
     // A data root of its own whose frame store is the given folder.
     char pattern[] = "/tmp/scanbench-root-XXXXXX";
