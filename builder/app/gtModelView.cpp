@@ -528,6 +528,8 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.viewport = m_state.gl.viewport;
     picture.viewHeight = ViewHeight;
     picture.colors = m_state.store.settings.ColorSettings;
+    picture.gradientRemoved = BackgroundGradientRemoved(m_state.store.settings.GradientRemovedBox,
+                                                        m_state.store.settings.ColorSettings);
     picture.renderSettings = m_state.renderSettings;
     picture.menu = MenuChoices();
     picture.mode = m_state.gl.mode;
@@ -591,10 +593,11 @@ void TgtModelView::FormPaint()
                 glDisable(GL_DEPTH_TEST);
                 glDisable(GL_BLEND);
                 glDisable(GL_TEXTURE_2D);
-                const ColorEntity& background = m_state.store.settings.ColorSettings.Background;
-                // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green,
-                                       background.Blue);
+                const BuilderSettings& settings = m_state.store.settings;
+                const ColorEntity& background = settings.ColorSettings.Background;
+                DrawBackgroundGradient(
+                    !BackgroundGradientRemoved(settings.GradientRemovedBox, settings.ColorSettings),
+                    background.Red, background.Green, background.Blue);
                 if (m_state.LogoMode)
                     RenderLogoScene();
                 else

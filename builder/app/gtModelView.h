@@ -51,6 +51,7 @@ struct ViewPicture {
     geometry::ViewportRect viewport;
     int viewHeight = 0;
     common::ColorSettingsRecord colors;
+    bool gradientRemoved = false; // the background is drawn flat
     RenderSettingsValues renderSettings;
     ViewMenuChoices menu;
     RenderModeFlags mode;
