@@ -84,6 +84,8 @@ public:
     virtual void ViewContextReady() = 0;
     // A paint finished; `errors` holds what went wrong in it (empty: nothing).
     virtual void ViewPainted(const std::vector<std::string>& errors) = 0;
+    // A press began a new stroke of the delete brush or the distance tool.
+    virtual void EditStrokeStarted() = 0;
     // A pick went through `percent` (0 .. 100) of its hit records.
     virtual void PickProgress(int percent) = 0;
     // A pick finished; its hits are applied.

@@ -45,6 +45,7 @@ void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
             if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
                 m_state.FirstPointPicked = false;
                 m_state.SecondPointPicked = false;
+                m_host.EditStrokeStarted();
                 FreeIndexList(m_state.store);
                 EditDragging = true;
             } else {

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -261,6 +263,28 @@ TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
     EXPECT_EQ(Panel(2), " Nothing to Undo ");
     EXPECT_TRUE(HiddenTriangles(h.form->Core().State().store) == first);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+// A press with Ctrl held starts a new stroke: the bar leaves the last stroke's 100.
+TEST_F(DeleteSurfacesWindow, AnEditPressStartsTheBarAtZero)
+{
+    OpenScan();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
+    Stroke(Centre());
+    ASSERT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
+
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(h.form.get(), &ctrl);
+    ASSERT_TRUE(h.form->View().EditMode);
+    auto* panel = Child<QOpenGLWidget>(*h.form, "Panel1");
+    const QPoint at = Centre();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(panel->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &press);
+    EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(panel->mapToGlobal(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &release);
 }
 
 enum class CloseBy { CloseButton, TitleBar };
