@@ -361,6 +361,8 @@ void TgtModelView::RenderModelScene()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyArcball(ball);
+    // About the axis the Auto Rotate Settings window chose (the logo scene keeps the vertical
+    // one); PickAt turns the model the same way, so a pick hits what is drawn.
     RotateAboutAxis(AutoRotateAngle, RotationAxis);
     glDisable(GL_CULL_FACE);
     glPushMatrix();

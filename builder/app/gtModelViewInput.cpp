@@ -212,7 +212,7 @@ void TgtModelView::PickAt(int32_t x, int32_t y)
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
+        RotateAboutAxis(AutoRotateAngle, RotationAxis); // as the model scene turns it
         glEnable(GL_DEPTH_TEST);
         DrawModelImmediate(m_state.store, m_state.isolation,
                            m_state.store.settings.ColorSettings.Surface);
