@@ -89,17 +89,4 @@ Status CreateNewFolder(const std::filesystem::path& folder)
     return Status::Ok();
 }
 
-std::string ReplaceExtension(const std::string& name, const std::string& extension)
-{
-    if (name.empty())
-        return name;
-    const std::size_t slash = name.find_last_of('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = name.find_last_of('.');
-    // A dot that starts the element (".hidden") or sits in a folder name is not an extension.
-    if (dot == std::string::npos || dot <= start)
-        return name + extension;
-    return name.substr(0, dot) + extension;
-}
-
 } // namespace viewer

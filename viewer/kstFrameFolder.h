@@ -33,8 +33,4 @@ common::Status WriteWholeFile(const std::filesystem::path& path, const FrameByte
 // export never mixes its files with older ones.
 common::Status CreateNewFolder(const std::filesystem::path& folder);
 
-// The file name `name` with its extension replaced by `extension` (".bmp"), or appended when it
-// has none; a name that is empty stays empty. Only the last dot of the last path element counts.
-std::string ReplaceExtension(const std::string& name, const std::string& extension);
-
 } // namespace viewer

@@ -658,6 +658,8 @@ Status TkstMainForm::ExportScanFrames()
     setup.title = "Save Scan Frames";
     setup.types = QStringList{"JPG (*.jpg)", "GIF (*.gif)"};
     setup.initialName = "*.jpg";
+    // The name is the folder to make; the type is the frames' format.
+    setup.nameFollowsType = false;
     const std::optional<SaveChoice> choice = m_dialogs.ChooseSaveFile(this, setup);
     if (!choice)
         return Status::Ok();
@@ -751,10 +753,6 @@ Status TkstMainForm::SaveSnapShot()
     SaveDialogSetup setup;
     setup.title = "Snap Shot Frame";
     setup.types = QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"};
-    setup.defaultSuffix = "jpg";
-    setup.onTypeChange = [this](int typeIndex, const QString& currentName) {
-        return SaveDialog2TypeChange(typeIndex, currentName);
-    };
     const std::optional<SaveChoice> choice = m_dialogs.ChooseSaveFile(this, setup);
     if (!choice)
         return Status::Ok();
@@ -780,14 +778,6 @@ Status TkstMainForm::SaveSnapShot()
         return written;
     SetPanel(1, "Snap Shot Scan Frame Saved");
     return Status::Ok();
-}
-
-QString TkstMainForm::SaveDialog2TypeChange(int typeIndex, const QString& currentName)
-{
-    static const char* const kExtensions[] = {".jpg", ".bmp", ".gif"};
-    if (typeIndex < 0 || typeIndex > 2)
-        return currentName;
-    return ToQString(viewer::ReplaceExtension(ToStdString(currentName), kExtensions[typeIndex]));
 }
 
 } // namespace viewer

@@ -14,6 +14,7 @@ ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, MessageSink& mess
 {
     ColorWindowSetup setup;
     setup.colors = &store.settings.ColorSettings;
+    setup.gradientRemovedBox = &store.settings.GradientRemovedBox;
     // The box says the file could not be read; the main window's start-up load of the same file
     // has put the reason in its status bar.
     setup.load = [&store, &messages] { (void)ShowBox(messages, LoadColorSettings(store)); };

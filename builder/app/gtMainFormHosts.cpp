@@ -122,6 +122,11 @@ void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
     emit Painted();
 }
 
+void TgtMainForm::EditStrokeStarted()
+{
+    emit BrushProgress(0); // the Delete Surfaces bar, painted at once
+}
+
 void TgtMainForm::PickProgress(int percent)
 {
     emit BrushRecordProgress(percent);

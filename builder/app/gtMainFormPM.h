@@ -239,6 +239,7 @@ private:
     const std::vector<uint8_t>& ModelTextureBuffer() const override;
     void ViewContextReady() override;
     void ViewPainted(const std::vector<std::string>& errors) override;
+    void EditStrokeStarted() override;
     void PickProgress(int percent) override;
     void PickDone() override;
     void ShowDistance(double distance) override;

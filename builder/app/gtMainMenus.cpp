@@ -81,6 +81,8 @@ void TgtMainForm::AddEditMenu()
     items.Add(f->SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [f] {
         if (!f->state.ModelLoaded || f->state.DeleteToolOpen || f->state.ModelFromKmf)
             return;
+        if (f->m_windows.smoothSurfaces != nullptr)
+            ShowBarAtStart(*f->m_windows.smoothSurfaces->ProgressBar1);
         f->OpenTool(f->state.SmoothToolOpen, f->m_windows.smoothSurfaces);
     });
     items.Add(f->DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [f] {
@@ -183,6 +185,8 @@ void TgtMainForm::AddAppearanceMenu()
         NormalsToGrid(f->state.store);
         if (f->state.gl.GlossEnabled)
             f->ToggleGloss();
+        if (f->m_windows.softenSurfaces != nullptr)
+            ShowBarAtStart(*f->m_windows.softenSurfaces->ProgressBar1);
         f->OpenTool(f->state.SoftenToolOpen, f->m_windows.softenSurfaces);
     });
     items.Add(f->Color1, "Color1", "Color", ShowsWindow(&BuilderWindows::colorSettings));

@@ -361,6 +361,8 @@ void TgtModelView::RenderModelScene()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyArcball(ball);
+    // About the axis the Auto Rotate Settings window chose (the logo scene keeps the vertical
+    // one); PickAt turns the model the same way, so a pick hits what is drawn.
     RotateAboutAxis(AutoRotateAngle, RotationAxis);
     glDisable(GL_CULL_FACE);
     glPushMatrix();
@@ -528,6 +530,8 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.viewport = m_state.gl.viewport;
     picture.viewHeight = ViewHeight;
     picture.colors = m_state.store.settings.ColorSettings;
+    picture.gradientRemoved = BackgroundGradientRemoved(m_state.store.settings.GradientRemovedBox,
+                                                        m_state.store.settings.ColorSettings);
     picture.renderSettings = m_state.renderSettings;
     picture.menu = MenuChoices();
     picture.mode = m_state.gl.mode;
@@ -591,10 +595,11 @@ void TgtModelView::FormPaint()
                 glDisable(GL_DEPTH_TEST);
                 glDisable(GL_BLEND);
                 glDisable(GL_TEXTURE_2D);
-                const ColorEntity& background = m_state.store.settings.ColorSettings.Background;
-                // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green,
-                                       background.Blue);
+                const BuilderSettings& settings = m_state.store.settings;
+                const ColorEntity& background = settings.ColorSettings.Background;
+                DrawBackgroundGradient(
+                    !BackgroundGradientRemoved(settings.GradientRemovedBox, settings.ColorSettings),
+                    background.Red, background.Green, background.Blue);
                 if (m_state.LogoMode)
                     RenderLogoScene();
                 else

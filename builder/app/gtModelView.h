@@ -51,6 +51,7 @@ struct ViewPicture {
     geometry::ViewportRect viewport;
     int viewHeight = 0;
     common::ColorSettingsRecord colors;
+    bool gradientRemoved = false; // the background is drawn flat
     RenderSettingsValues renderSettings;
     ViewMenuChoices menu;
     RenderModeFlags mode;
@@ -83,6 +84,8 @@ public:
     virtual void ViewContextReady() = 0;
     // A paint finished; `errors` holds what went wrong in it (empty: nothing).
     virtual void ViewPainted(const std::vector<std::string>& errors) = 0;
+    // A press began a new stroke of the delete brush or the distance tool.
+    virtual void EditStrokeStarted() = 0;
     // A pick went through `percent` (0 .. 100) of its hit records.
     virtual void PickProgress(int percent) = 0;
     // A pick finished; its hits are applied.

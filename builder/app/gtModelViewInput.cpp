@@ -45,6 +45,7 @@ void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
             if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
                 m_state.FirstPointPicked = false;
                 m_state.SecondPointPicked = false;
+                m_host.EditStrokeStarted();
                 FreeIndexList(m_state.store);
                 EditDragging = true;
             } else {
@@ -211,7 +212,7 @@ void TgtModelView::PickAt(int32_t x, int32_t y)
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
+        RotateAboutAxis(AutoRotateAngle, RotationAxis); // as the model scene turns it
         glEnable(GL_DEPTH_TEST);
         DrawModelImmediate(m_state.store, m_state.isolation,
                            m_state.store.settings.ColorSettings.Surface);

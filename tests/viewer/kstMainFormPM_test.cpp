@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/ViewerFakes.h"
@@ -405,7 +407,7 @@ TEST_F(MainForm, ExportAsJpegCopiesEveryFrameByteForByte)
     EXPECT_EQ(dialogs.saveSetups[0].title, "Save Scan Frames");
     EXPECT_EQ(dialogs.saveSetups[0].types, (QStringList{"JPG (*.jpg)", "GIF (*.gif)"}));
     EXPECT_EQ(dialogs.saveSetups[0].initialName, "*.jpg");
-    EXPECT_EQ(dialogs.saveSetups[0].defaultSuffix, "");
+    EXPECT_FALSE(dialogs.saveSetups[0].nameFollowsType);
     for (int i = 0; i <= 35; ++i)
         EXPECT_EQ(ReadFileBytes(dir / "orbit" / (std::to_string(i) + ".jpg")),
                   ReadFileBytes(Frames() / (std::to_string(i) + ".jpg")))
@@ -498,7 +500,7 @@ TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
     EXPECT_EQ(dialogs.saveSetups[0].title, "Snap Shot Frame");
     EXPECT_EQ(dialogs.saveSetups[0].types,
               (QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"}));
-    EXPECT_EQ(dialogs.saveSetups[0].defaultSuffix, "jpg");
+    EXPECT_TRUE(dialogs.saveSetups[0].nameFollowsType);
 
     switch (c.typeIndex) {
     case 0:
@@ -521,6 +523,34 @@ INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot,
                                            SnapCase{2, "shot.gif"}),
                          CaseNameFrom<&SnapCase::name>());
 
+// Through the real dialog: the type chosen on the empty name box stays the file's format and
+// gives a name typed without extension its extension.
+TEST_F(MainForm, ASnapshotNamedWithoutExtensionTakesTheChosenTypesExtension)
+{
+    Load(4); // frame 2 on show
+    QtViewerDialogs desktop;
+    dialogs.realSaveDialogs = &desktop;
+    QString boxAfterTypeChoice;
+    WhenFileDialogIsShown([&](QFileDialog& dialog) {
+        ChooseFileType(dialog, 1); // BMP
+        boxAfterTypeChoice = NameBoxText(dialog);
+        TypeFileName(dialog, PathToQString(dir / "snapnoext"));
+        PressFileDialogButton(dialog, QDialogButtonBox::Save);
+    });
+    form->SnapShotFrame1Click();
+
+    EXPECT_EQ(boxAfterTypeChoice.toStdString(), "");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path() != Frames())
+            written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"snapnoext.bmp"});
+    QImage bmp(PathToQString(dir / "snapnoext.bmp"), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB888), Decode(Bytes(Frames() / "2.jpg")));
+    EXPECT_EQ(form->PanelText(1), "Snap Shot Scan Frame Saved");
+}
+
 TEST_F(MainForm, ACancelledSnapshotSavesNothing)
 {
     Load(2);
@@ -532,26 +562,6 @@ TEST_F(MainForm, ACancelledSnapshotSavesNothing)
               1); // only the frames folder
     EXPECT_TRUE(messages.entries.empty());
 }
-
-struct TypeChangeCase {
-    int typeIndex;
-    const char* before;
-    const char* after;
-};
-class MainFormTypeChange : public MainForm, public ::testing::WithParamInterface<TypeChangeCase> {};
-
-TEST_P(MainFormTypeChange, KeepsTheFileNameExtensionInStepWithTheType)
-{
-    const TypeChangeCase c = GetParam();
-    EXPECT_EQ(form->SaveDialog2TypeChange(c.typeIndex, c.before), c.after);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MainFormTypeChange,
-                         ::testing::Values(TypeChangeCase{1, "frame.jpg", "frame.bmp"},
-                                           TypeChangeCase{2, "frame.bmp", "frame.gif"},
-                                           TypeChangeCase{0, "frame.gif", "frame.jpg"},
-                                           TypeChangeCase{1, "frame", "frame.bmp"}),
-                         CaseNameFrom<&TypeChangeCase::before>());
 
 TEST_F(MainForm, ClosingAsksFirstAndNoKeepsTheProgramRunning)
 {

@@ -7,14 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -330,6 +335,63 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
 
     EXPECT_EQ(ReadFileBytes(settings / "ar").substr(0, 4), "40\r\n");
     EXPECT_NE(ReadFileBytes(settings / "cs"), colorsBefore);
+}
+
+// The background's top and bottom pixels of a frame the view draws now, beside the model.
+std::pair<QColor, QColor> BackgroundTopAndBottom(BuilderHarness& h)
+{
+    const QImage frame = h.Frame();
+    return {frame.pixelColor(3, 3), frame.pixelColor(3, frame.height() - 4)};
+}
+
+// The colour window's "Remove Background Gradient" box acts on the view at once; the colour
+// record and its file take it only when the window closes.
+TEST(TgtMainForm, GradientBoxActsOnTheViewAtOnceAndOnTheRecordAtClose)
+{
+    BuilderHarness h;
+    h.Start();
+    ResourceStore& store = h.form->Core().State().store;
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const std::filesystem::path file = h.temp.Path() / "Pelmora3DScanner" / "settings" / "cs";
+    const std::string fileBefore = ReadFileBytes(file);
+    ASSERT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    auto [top, bottom] = BackgroundTopAndBottom(h);
+    ASSERT_LT(top.red() + 40, bottom.red()) << "the shipped colours draw a gradient";
+
+    Child<QAction>(*h.form, "Color1")->trigger();
+    ASSERT_TRUE(colors->isVisible());
+    colors->CheckBox1->click();
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_EQ(top, bottom) << "ticked, the background is flat at the next paint";
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    EXPECT_EQ(ReadFileBytes(file), fileBefore);
+
+    colors->Button1->click(); // OK
+    EXPECT_FALSE(colors->isVisible());
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 1.0);
+    ResourceStore saved;
+    saved.DataRoot = h.form->Core().State().DataRoot;
+    ASSERT_TRUE(LoadColorSettings(saved).ok());
+    EXPECT_EQ(saved.settings.ColorSettings.Background.Option, 1.0);
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_EQ(top, bottom) << "closed, the record keeps the background flat";
+
+    // Unticked in the window, the gradient is back while the record still says flat.
+    Child<QAction>(*h.form, "Color1")->trigger();
+    colors->CheckBox1->click();
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_LT(top.red() + 40, bottom.red());
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 1.0);
+    colors->close();
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
 TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)
