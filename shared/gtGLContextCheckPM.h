@@ -4,12 +4,13 @@
 
 #include "common/Status.h"
 
-namespace scanner {
+namespace shared {
 
-// Whether the window system made the preview's OpenGL context with what the preview draws with,
-// and if not, which set-up step failed. Free of Qt: the view reads the facts from its panel.
+// Whether the window system made an OpenGL context with what the builder's and the scanner's
+// views draw with, and if not, which set-up step failed. Free of Qt: the caller reads the facts
+// from its context (gtGLContextProbePM).
 
-// A surface, as asked for or as a context has it, as far as the preview depends on it.
+// A surface, as asked for or as a context has it, as far as the views depend on it.
 struct GLSurfaceFacts {
     std::string api = "OpenGL"; // "OpenGL", "OpenGL ES" or "OpenVG"
     int majorVersion = 0;
@@ -53,4 +54,4 @@ common::Status CheckGLContext(const GLContextOutcome& outcome);
 // name them; sizes not asked for are left out.
 std::string DescribeSurface(const GLSurfaceFacts& facts);
 
-} // namespace scanner
+} // namespace shared

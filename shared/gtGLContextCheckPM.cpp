@@ -1,10 +1,10 @@
-#include "scanner/preview/msrGLContextCheck.h"
+#include "shared/gtGLContextCheckPM.h"
 
 #include <tuple>
 
 using namespace common;
 
-namespace scanner {
+namespace shared {
 
 namespace {
 
@@ -59,4 +59,4 @@ Status CheckGLContext(const GLContextOutcome& outcome)
     return Status::Ok();
 }
 
-} // namespace scanner
+} // namespace shared

@@ -1,10 +1,10 @@
-// The check of the preview's OpenGL context: which set-up step a failure is named after, and
-// which surfaces lack what the preview asked for.
+// The check of the views' OpenGL context: which set-up step a failure is named after, and
+// which surfaces lack what the view asked for.
 #include <gtest/gtest.h>
 
-#include "scanner/preview/msrGLContextCheck.h"
+#include "shared/gtGLContextCheckPM.h"
 
-using namespace scanner;
+using namespace shared;
 
 namespace {
 
