@@ -43,19 +43,19 @@ Status CheckGLContext(const GLContextOutcome& outcome)
 {
     // The window system gives no error code of its own; the texts name the surface instead.
     const std::string asked = "(asked for " + DescribeSurface(outcome.asked);
+    const std::string obtained = "; got " + DescribeSurface(outcome.obtained) + ")";
     switch (outcome.stage) {
     case GLContextStage::NoSurface:
         return Status::Fail(kSettingPfdFailedText + asked + ")");
     case GLContextStage::NotCreated:
         return Status::Fail(kContextCreationFailedText + asked + ")");
     case GLContextStage::NotCurrent:
-        return Status::Fail(kLatchingContextFailedText + asked + ")");
+        return Status::Fail(kLatchingContextFailedText + asked + obtained);
     case GLContextStage::Made:
         break;
     }
     if (SurfaceLacks(outcome.obtained, outcome.asked))
-        return Status::Fail(kChoosePfdFailedText + asked + "; got " +
-                            DescribeSurface(outcome.obtained) + ")");
+        return Status::Fail(kChoosePfdFailedText + asked + obtained);
     return Status::Ok();
 }
 

@@ -47,7 +47,8 @@ inline constexpr const char* kLatchingContextFailedText = "Latching Current Cont
 // "Setting PFD Failed " without a surface, "Context Creation Failed ", "Latching Current Context
 // Failed ", and "Choose PFD Failed " for a context made on a surface that lacks something asked
 // for (another API, an older version, a core profile, fewer colour or depth bits). The text goes
-// on with what was asked for in brackets, and for the last also with what the context has.
+// on with what was asked for in brackets, and once a context exists (the last two) also with
+// what it has.
 common::Status CheckGLContext(const GLContextOutcome& outcome);
 
 // "OpenGL 2.1 compatibility profile, colour 8/8/8, depth 16": the facts as the failure texts
