@@ -1,6 +1,7 @@
 // Quillane's main window with its real preview on a display without OpenGL: start-up reports that
-// the preview's context cannot be made and goes on, and the scanner runs without its 3D view:
-// the simulated rig's camera films, and graphics mode is refused as a failed context refuses it.
+// the preview's context cannot be made and goes on in video mode, and the scanner runs without its
+// 3D view: the simulated rig's camera films, and graphics mode and the preview of an opened scan
+// are refused as a failed context refuses them.
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -113,6 +114,9 @@ TEST_F(QuillaneWithoutOpenGL, StartUpShowsTheContextFailureAndGoesOn)
     EXPECT_EQ(OpenGLWidgets(), 0);
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_NE(h.form->PanelText(1), " OpenGL Context Created");
+    // No view to show: the window is in video mode.
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     // The show handler ran to its end: the splash had its last look, and the other windows are
     // there.
     EXPECT_EQ(h.sleeper.pauses.back(), 1200);
@@ -124,7 +128,6 @@ TEST_F(QuillaneWithoutOpenGL, StartUpShowsTheContextFailureAndGoesOn)
 TEST_F(QuillaneWithoutOpenGL, TheCameraFilmsAndGraphicsModeIsRefused)
 {
     VideoOn();
-    EXPECT_FALSE(h.form->State().GraphicsMode);
 
     // Graphics mode stops the video for the view, which cannot be made.
     h.messages.entries.clear();
@@ -142,6 +145,20 @@ TEST_F(QuillaneWithoutOpenGL, TheCameraFilmsAndGraphicsModeIsRefused)
     VideoOn();
     Child<QAction>(*h.form, "VideoOff1")->trigger();
     EXPECT_FALSE(h.form->State().LiveVideoOn);
+}
+
+TEST_F(QuillaneWithoutOpenGL, AnOpenedScanSaysItsPreviewCannotBeShown)
+{
+    h.messages.entries.clear();
+    h.chosenFile = QString::fromStdString(
+        (std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner" / "scan" / "sample.rsd").string());
+    Child<QAction>(*h.form, "OpenScan1")->trigger();
+    EXPECT_EQ(h.messages.Texts(),
+              (std::vector<std::string>{"Graphics Mode Initialization Failed",
+                                        "Preview 3D Model of RSD File Failed"}));
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_NE(h.form->PanelText(1).toStdString(), " Build Completed ");
+    EXPECT_EQ(OpenGLWidgets(), 0);
 }
 
 } // namespace
