@@ -10,12 +10,14 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
@@ -78,8 +80,6 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     m_core.Attach(*this);
     m_view = std::make_unique<TgtModelView>(state, static_cast<ModelViewHost&>(*this),
                                             *m_services.messages, canvas);
-    Panel1 = m_view->Panel();
-    Panel1->setObjectName("Panel1");
     m_texture = std::make_unique<TgtModelTexture>(
         state, *m_view, static_cast<ModelTextureHost&>(*this), m_services);
     setCentralWidget(ScrollBox1);
@@ -105,6 +105,9 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
 
     CreateMenus();
     Guarded([this] { FormCreate(); });
+    // The view's panel, also when the create handler ended before its view step.
+    (void)m_view->CreateGLContext(QSurfaceFormat::defaultFormat());
+    Panel1 = m_view->Area();
 }
 
 TgtMainForm::~TgtMainForm()
@@ -233,6 +236,10 @@ void TgtMainForm::FormCreate()
     ShowSettingsFailure(ShowBox(*m_services.messages, LoadColorSettings(state.store)));
     ShowSettingsFailure(ShowBox(*m_services.messages, LoadAutoRotateSettings(state.store)));
     SplashStatus("Starting OpenGL Context Creation");
+    // A display without the view's context ends the create handler here, in the exception
+    // handler; the program runs on without its view.
+    if (const Status made = m_view->CreateGLContext(QSurfaceFormat::defaultFormat()); !made.ok)
+        throw std::runtime_error(made.message);
     state.gl.GlossEnabled = false;
 }
 
@@ -418,6 +425,14 @@ void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
     state.gl.ToolActive = true;
     toolFlag = true;
     ShowWindow(window);
+}
+
+bool TgtMainForm::ViewCommandAllowed()
+{
+    if (m_view->Panel() != nullptr)
+        return true;
+    SetPanel(2, ToQString(" " + std::string(kViewUnavailableText)));
+    return false;
 }
 
 void TgtMainForm::ToggleAutoRotate()

@@ -253,7 +253,7 @@ private:
 
     // Components. Each carries its own name as its object name.
     QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr; // the view's panel
+    QWidget* Panel1 = nullptr; // the view's panel, OpenGL or the plain one without a view
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
@@ -307,6 +307,9 @@ private:
     // A tool window takes the view into its edit mode: `toolFlag` (its flag in the state) on,
     // then the window shown.
     void OpenTool(bool& toolFlag, QWidget* window);
+    // True when the display gave the view its context; else status panel 2 says the view is not
+    // there, for the commands that work on the picture (captures, picks).
+    bool ViewCommandAllowed();
 
     common::GuardedRunner Guarded{[this](const std::string& text) { HandleAppException(text); }};
 

@@ -156,12 +156,15 @@ void TgtModelView::EndRightDrag()
 {
     RightDragging = false;
     m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-    m_panel->unsetCursor();
+    if (m_panel != nullptr)
+        m_panel->unsetCursor();
 }
 
 void TgtModelView::ResetView()
 {
-    m_state.gl.box = PanelViewBox(m_panel->width(), m_panel->height());
+    if (m_area == nullptr)
+        return;
+    m_state.gl.box = PanelViewBox(m_area->width(), m_area->height());
     TakePanelViewport();
     InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
     m_state.gl.PanLastX = m_state.gl.PanLastY = 0;

@@ -170,6 +170,7 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
     Guarded([this] {
         const Status made =
             m_preview->CreateView([this](const QString& text) { SplashStatus(text); });
+        m_viewFailed = !made.ok;
         if (!made.ok)
             HandleAppException(made.message);
     });
@@ -340,7 +341,9 @@ void TmsrMainForm::FormShow()
     SplashStatus("Initializing Application Variables");
     m_state.Capturing = false;
     m_state.Reviewing = false;
-    m_state.GraphicsMode = true;
+    // A view whose context could not be made shows nothing: the window starts in video mode,
+    // and a command that needs the view tries graphics mode again (and says when it fails).
+    m_state.GraphicsMode = !m_viewFailed;
     m_state.FrameWidth = 640;
     m_state.FrameHeight = 480;
     SetPriority(ProcessPriority::Normal);

@@ -240,6 +240,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;             // FormClose ran: resizes change nothing any more
     bool m_shown = false;               // FormShow ran
+    bool m_viewFailed = false;          // the preview could not make its view's context
     std::string m_startSettingsFailure; // the first settings failure before FormShow
     bool m_shutDown = false;            // ShutDownScanner ran
     bool m_terminating = false;         // the shutdown answers a termination request

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -72,8 +73,10 @@ struct ProgramHome {
         ::chmod(runtime.c_str(), 0700);
     }
 
-    // Starts `program` with `arguments` on the X display, in these folders; -1 when it cannot.
-    pid_t Start(const std::string& program, const std::vector<std::string>& arguments) const
+    // Starts `program` with `arguments` on the X display, in these folders, with the variables
+    // `environment` (name, value) set as well; -1 when it cannot.
+    pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) const
     {
         const pid_t child = ::fork();
         if (child != 0)
@@ -82,6 +85,8 @@ struct ProgramHome {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORM");
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         KeepMesaLoaded();
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
