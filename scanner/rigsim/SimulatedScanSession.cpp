@@ -60,20 +60,6 @@ public:
     bool preview = false;
 };
 
-class RealRigClock : public RigClock {
-public:
-    void Sleep(int milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    int64_t TickCount() override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    }
-};
-
 // The longest stretch the thread running the session went without a chance to handle a window
 // event. It has one at each pump of the event queue and all the time it rests in the event loop
 // (waiting for the next camera frame, or in a wait that lets events run).
@@ -121,6 +107,28 @@ private:
     bool m_resting = false;
     Clock::time_point m_lastChance;
     double m_longestMs = 0.0;
+};
+
+// The rig's clock as the program's runs it: real time, and waits during which the thread
+// handles the window's events (here it has none, so it rests).
+class RealRigClock : public RigClock {
+public:
+    explicit RealRigClock(StallMeter& meter) : m_meter(meter) {}
+    void Sleep(int milliseconds) override
+    {
+        m_meter.Rest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        m_meter.Work();
+    }
+    int64_t TickCount() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    }
+
+private:
+    StallMeter& m_meter;
 };
 
 // The rig's labels go nowhere; its pumps of the event queue are measured.
@@ -214,7 +222,8 @@ class SimulatedSessionHost : public QuietSessionScreen,
 public:
     SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
                          FrameQueue& queue, StallMeter& meter)
-        : m_setup(setup), m_board(board), m_queue(queue), m_meter(meter), m_display(meter)
+        : m_setup(setup), m_board(board), m_queue(queue), m_meter(meter), m_clock(meter),
+          m_display(meter)
     {
         m_process.PcControl = setup.pcControl;
         m_process.UseParallelPort = false;
