@@ -82,6 +82,10 @@ struct RigServices {
     RigClock* clock = nullptr;
     RigDisplay* display = nullptr;
     common::MessageSink* messages = nullptr;
+    // Set (by an event handled during the clock's waits or the display's pumps) when a frame's
+    // stepping is to end early: no further motor pulse starts, so the board and the motor are
+    // left at rest after a whole pulse. Null: every pulse of the frame goes out.
+    const bool* endStepping = nullptr;
 };
 
 using UsbCommand = platform::BoardReport;
@@ -171,13 +175,15 @@ int LptForAddress(int PortAddress);
 // pulses through the parallel port (`UseParallelPort`) or the USB board, both carrying the
 // fraction. Out of bounds: the warning "Current Setting Exceeds Motor Drive Resolution" and
 // false, nothing sent. A board or port that fails on the way also gives false (the caller ends
-// the session with its own box).
+// the session with its own box). Stepping ended early (RigServices::endStepping) is no failure.
 bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
                         const RigServices& services);
 
 // Scan mode (`test` false): sends `count` step commands, one more when the carried fraction
 // reaches a whole pulse, each followed by UsbStepDelay ms and the step label "Steps " +
 // StepFrameCounter; then StepFrameCounter += 1. The fraction added is that of StepsPerFrame.
+// Stepping ended early sends no further command and leaves StepFrameCounter: the frame was not
+// reached.
 // Test mode (`test` true, `count` ignored): while UsbTestRunning, rounds of 13 step commands
 // (the direction re-read each round), each followed by the delay and the label "Steps " + i
 // (i = 0..12), then the event queue is pumped. A failed write stops the test.
@@ -187,7 +193,8 @@ common::Status StepUsb(RigState& rig, bool test, int count, const RigServices& s
 // Sends `count` motor pulses through the parallel port at PortAddress: each pulse writes
 // kParallelStepLow, then kParallelStepHigh, each write followed by a busy wait of
 // ParallelStepDelay ms, with the event queue pumped before each write. The port is claimed
-// around the pulses. Fails when the port cannot be claimed or written.
+// around the pulses. Fails when the port cannot be claimed or written. Stepping ended early
+// starts no further pulse; a pulse under way is finished.
 common::Status StepParallel(RigState& rig, int count, const RigServices& services);
 
 // Sends one command to board 0, only while UsbDeviceFound; otherwise drops it and succeeds.

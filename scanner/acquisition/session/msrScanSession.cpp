@@ -30,16 +30,18 @@ std::string Num(int64_t value)
     return std::to_string(value);
 }
 
-// Sets a flag for the time of a call; a handler that finds it set is being re-entered.
+// Sets a flag for the time of a call and gives it back its value after; a handler that finds
+// it set is being re-entered.
 class FlagHold {
 public:
-    explicit FlagHold(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagHold() { m_flag = false; }
+    explicit FlagHold(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~FlagHold() { m_flag = m_before; }
     FlagHold(const FlagHold&) = delete;
     FlagHold& operator=(const FlagHold&) = delete;
 
 private:
     bool& m_flag;
+    bool m_before;
 };
 
 ScanKind KindOf(int scanKind)
@@ -242,6 +244,18 @@ void ScanSession::SwitchOutputsOff()
 
 void ScanSession::StartSession()
 {
+    if (m_starting)
+        return;
+    {
+        const FlagHold busy(m_busy);
+        const FlagHold starting(m_starting);
+        StartCapture();
+    }
+    RunHeldCommand();
+}
+
+void ScanSession::StartCapture()
+{
     // The state is checked before the outputs change, so a refused Start leaves the laser and
     // the lamp as they were.
     if (!m_state.SessionInitialized) {
@@ -264,6 +278,12 @@ void ScanSession::StartSession()
         m_host.SetFrameDelivery(false);
         SendOutputs();
         m_host.Sleep(kOutputSettleMs);
+        // Cancelled while the outputs switched, or the window closing: no capture starts, and
+        // the held command ends the session. After a Cancel the live picture goes on.
+        if (m_held == HeldCommand::Cancel)
+            m_host.SetFrameDelivery(true);
+        if (m_held == HeldCommand::Cancel || m_held == HeldCommand::Close)
+            return;
 
         m_host.SetCompileWindowTimer(false);
         m_state.SessionInitialized = false;
@@ -299,7 +319,40 @@ void ScanSession::StartSession()
     }
 }
 
+bool ScanSession::HoldWhileBusy(HeldCommand command)
+{
+    if (!m_busy)
+        return false;
+    m_held = std::max(m_held, command);
+    m_endStepping = true;
+    return true;
+}
+
+void ScanSession::RunHeldCommand()
+{
+    // A Start refused in the middle of a frame handler leaves the held command to the handler.
+    if (m_busy)
+        return;
+    const HeldCommand held = std::exchange(m_held, HeldCommand::None);
+    m_endStepping = false;
+    if (held == HeldCommand::Stop)
+        Stop();
+    else if (held != HeldCommand::None)
+        Cancel();
+}
+
+bool ScanSession::FrameCut() const
+{
+    return m_held != HeldCommand::None || !m_state.Capturing;
+}
+
 void ScanSession::StopSession()
+{
+    if (!HoldWhileBusy(HeldCommand::Stop))
+        Stop();
+}
+
+void ScanSession::Stop()
 {
     if (!m_state.SessionStarted) {
         m_host.ShowStatus(2, " Scan Session Not Started");
@@ -387,6 +440,12 @@ void ScanSession::BeginReview()
 
 void ScanSession::CancelSession()
 {
+    if (!HoldWhileBusy(HeldCommand::Cancel))
+        Cancel();
+}
+
+void ScanSession::Cancel()
+{
     // A compile has cleared SessionStopped by the time Cancel can reach it, so Compiling counts.
     if (!m_state.SessionInitialized && !m_state.SessionStopped && !m_state.SessionStarted &&
         !m_state.SessionCompiled && !m_state.Compiling) {
@@ -413,8 +472,12 @@ void ScanSession::CancelSession()
 
 void ScanSession::EndCaptureForClose()
 {
-    if (!m_state.SessionStarted && !m_state.Capturing)
+    if (m_busy)
+        m_endStepping = true;
+    if (!m_state.SessionStarted && !m_state.Capturing) {
+        (void)HoldWhileBusy(HeldCommand::Close); // a Start waiting for the outputs
         return;
+    }
     // Delivery goes off first: it drops the frames already on their way as well.
     m_host.SetFrameDelivery(false);
     m_state.CancelRequested = true;
@@ -468,9 +531,17 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
 {
     // A frame that arrives while a handler runs (its message pump, the turntable's step and
     // settle time) was taken before the handler's frame was dealt with: it is dropped.
-    if (!m_state.Capturing || m_state.CancelRequested || m_inHandler || frame.Empty())
+    if (!m_state.Capturing || m_state.CancelRequested || m_busy || frame.Empty())
         return;
-    const FlagHold hold(m_inHandler);
+    {
+        const FlagHold busy(m_busy);
+        HandleFrame(frame);
+    }
+    RunHeldCommand();
+}
+
+void ScanSession::HandleFrame(FrameBitmap& frame)
+{
     const ProcessSettings ps = m_host.ProcessChoices();
     switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
     case CaptureKind::Stepped:
@@ -478,7 +549,7 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
         return;
     case CaptureKind::Free:
         m_host.PumpEvents();
-        if (!m_state.Capturing || !StoreFrame(frame))
+        if (FrameCut() || !StoreFrame(frame))
             return;
         AfterStoredFrame(ps, frame);
         FrameLimitReached();
@@ -518,7 +589,7 @@ void ScanSession::StoreFailed(int32_t n, const std::string& reason)
     m_host.Messages().ShowMessage("Scan Session Stopped. Scan Frame " + Num(n) +
                                       " Could Not be Stored. " + reason,
                                   MessageIcon::Warning);
-    StopSession();
+    Stop();
 }
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
@@ -538,14 +609,14 @@ bool ScanSession::FrameLimitReached()
     // A full buffer ends the session as Stop does: the frames taken are kept and written.
     m_host.SetFrameDelivery(false);
     m_host.Messages().ShowMessage(kFrameLimitText, MessageIcon::Warning);
-    StopSession();
+    Stop();
     return true;
 }
 
 void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
 {
     m_host.PumpEvents();
-    if (!m_state.Capturing)
+    if (FrameCut())
         return;
     if (m_state.LiveVideoOn && m_state.SecondCameraOn) {
         FrameBitmap second;
@@ -558,7 +629,7 @@ void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
         return;
     AfterStoredFrame(ps, frame);
     if (m_state.FrameCounter >= ps.ScanResolution) {
-        StopSession();
+        Stop();
         return;
     }
     if (FrameLimitReached())
@@ -589,13 +660,19 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
     // off (dropping the frames already on their way) until the settle time has passed.
     m_host.SetFrameDelivery(false);
     RigState& rig = m_host.Rig();
-    if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, m_host.RigAccess())) {
+    RigServices services = m_host.RigAccess();
+    services.endStepping = &m_endStepping;
+    if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, services)) {
         m_host.Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
-        CancelSession();
+        Cancel();
         return;
     }
+    // A Stop or Cancel given while the turntable stepped needs no settled turntable; it decides
+    // about the delivery itself.
+    if (FrameCut())
+        return;
     m_host.Sleep(std::max(m_host.SettleTimeMs(), 0));
-    if (m_state.Capturing)
+    if (!FrameCut())
         m_host.SetFrameDelivery(true);
 }
 

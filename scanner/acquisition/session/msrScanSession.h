@@ -49,6 +49,9 @@ inline constexpr const char* kMotorFailureText =
 class ScanSessionHost : public SessionProgress {
 public:
     virtual common::MessageSink& Messages() = 0;
+    // The session's pauses for the rig (the outputs switching at Start, the turntable
+    // settling). A window's lets its events run meanwhile, which may give the session a
+    // command it then holds (ScanSession).
     virtual void Sleep(int milliseconds) = 0;
 
     // Settings at the moment of use.
@@ -106,6 +109,13 @@ public:
     ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
 
     // The five commands and the recompile.
+    //
+    // Start (the outputs switching) and the stepped capture (the turntable stepping and
+    // settling) wait with the window's events running. A Stop or Cancel given meanwhile is held:
+    // the turntable's stepping ends after the pulse under way, the rest of the frame in hand is
+    // left, and the command runs as soon as Start or the frame handler has returned, so no
+    // command works on a session or a rig half-way through a step. Cancel outweighs Stop. A
+    // second Start while one waits does nothing.
     void InitializeSession();
     void StartSession();
     void StopSession();
@@ -114,7 +124,9 @@ public:
     void SetForRecompile();
     // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
     // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
-    // frame reaches the store while the closing clears it. Nothing is written or reviewed.
+    // frame reaches the store while the closing clears it. Nothing is written or reviewed. It
+    // does not wait for a frame handler under way, whose stepping ends after the pulse under
+    // way; a Start waiting for the outputs is cancelled once its wait is over.
     void EndCaptureForClose();
 
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
@@ -145,7 +157,20 @@ public:
     int32_t CompiledFrameHeight() const { return m_compiledHeight; }
 
 private:
+    // A command given while Start or a frame handler waits. Of two, the later in this list wins:
+    // a Cancel after a Stop cancels, the closing outweighs both.
+    enum class HeldCommand { None, Stop, Cancel, Close };
+
     bool VideoAvailable() const;
+    void StartCapture();
+    void Stop();
+    void Cancel();
+    void HandleFrame(FrameBitmap& frame);
+    // True, and `command` held, while Start or a frame handler runs.
+    bool HoldWhileBusy(HeldCommand command);
+    void RunHeldCommand();
+    // The frame in hand goes no further: a command is held or the capture has ended.
+    bool FrameCut() const;
     // Every change of Capturing goes through here, so the host hears of each one.
     void SetCapturing(bool capturing);
     bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
@@ -182,8 +207,13 @@ private:
     int32_t m_compiledHeight = 0;
     int m_frameFormat = kUncompressedFrames; // as Initialize prepared the buffers
     bool m_onDisc = true;
-    int32_t m_storedFrames = 0;        // frames the last Stop put into the frame store
-    bool m_inHandler = false;          // a capture handler runs (pumping, stepping, settling)
+    int32_t m_storedFrames = 0; // frames the last Stop put into the frame store
+    // Start or a capture handler runs, letting the window's events run while it pumps, steps or
+    // waits.
+    bool m_busy = false;
+    bool m_starting = false; // Start runs
+    HeldCommand m_held = HeldCommand::None;
+    bool m_endStepping = false;        // the rig's RigServices::endStepping
     bool m_playerFramePending = false; // a player frame was asked for and has not arrived
 };
 
