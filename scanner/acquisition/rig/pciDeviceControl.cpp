@@ -403,6 +403,8 @@ void ClosePortAccess(platform::ParallelPort& port, int)
 void WaitMs(RigClock& clock, int milliseconds)
 {
     const int64_t until = clock.TickCount() + milliseconds;
+    if (milliseconds > kLongestBusyWaitMs)
+        clock.Sleep(milliseconds - kBusyWaitTailMs);
     while (clock.TickCount() < until) {
         // Busy on purpose: a sleep would round up to the scheduler's tick, far coarser than the
         // millisecond pacing the motor driver wants.

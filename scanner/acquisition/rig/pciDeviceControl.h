@@ -191,7 +191,7 @@ bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
 common::Status StepUsb(RigState& rig, bool test, int count, const RigServices& services);
 
 // Sends `count` motor pulses through the parallel port at PortAddress: each pulse writes
-// kParallelStepLow, then kParallelStepHigh, each write followed by a busy wait of
+// kParallelStepLow, then kParallelStepHigh, each write followed by WaitMs for
 // ParallelStepDelay ms, with the event queue pumped before each write. The port is claimed
 // around the pulses. Fails when the port cannot be claimed or written. Stepping ended early
 // starts no further pulse; a pulse under way is finished.
@@ -248,8 +248,12 @@ bool ProbeParallelPort(RigState& rig, int lpt, bool probe, const RigServices& se
 common::Status OpenPortAccess(platform::ParallelPort& port, int address);
 void ClosePortAccess(platform::ParallelPort& port, int address);
 
-// Busy-waits until the clock has moved on by `milliseconds` from the moment of the call; gives
-// millisecond pacing without a timer.
+// Waits until the clock has moved on by `milliseconds` from the moment of the call, with
+// millisecond pacing. Waits up to kLongestBusyWaitMs busy-wait; a longer one (the slow step
+// rates wait up to a quarter of a second per write) first sleeps through the clock, which lets
+// the window handle its events, and busy-waits only its last kBusyWaitTailMs.
+inline constexpr int kLongestBusyWaitMs = 30;
+inline constexpr int kBusyWaitTailMs = 10;
 void WaitMs(RigClock& clock, int milliseconds);
 
 } // namespace scanner

@@ -579,6 +579,17 @@ TEST(WaitMs, BusyWaitsOnTheClockWithoutSleeping)
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
+// A slow step rate waits about 200 ms per write: a busy wait that long would hold the window.
+TEST(WaitMs, ALongWaitSleepsThroughTheClockAndBusyWaitsOnlyItsEnd)
+{
+    FakeRigClock clock;
+    clock.now = 1000;
+    WaitMs(clock, 200);
+    EXPECT_EQ(clock.sleeps, std::vector<int>{200 - kBusyWaitTailMs});
+    EXPECT_GE(clock.now, 1200);
+    EXPECT_LE(clock.now, 1202);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Parallel port probe
 
