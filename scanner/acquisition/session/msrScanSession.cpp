@@ -292,9 +292,11 @@ void ScanSession::StartSession()
             m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetCapturing(false);
         m_host.SetFrameDelivery(true);
+        // The box says Start failed; the status bar says why.
+        m_host.ShowStatus(2, std::string(" ") + e.what());
         m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
 }

@@ -2,10 +2,14 @@
 // the desktop's screen saver is held off while the session stores frames, and let go by every
 // road that ends the capture.
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,38 @@ TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
     EXPECT_EQ(h.screenSaver.calls, (std::vector<std::string>{"refused"}));
     EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(Form().PanelText(2), refusals);
+}
+
+// Start with a drive ratio the Device Interface window cannot take (typed in its box, which the
+// user has not left yet): the box says Start failed, and status panel 2 says why.
+TEST_F(ScreenSaverHold, AStartThatFailsSaysWhyInTheStatusBar)
+{
+    h.board.FindDevices();
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    process->Settings.PcControl = true;
+    process->Settings.UseParallelPort = false;
+    process->Settings.BufferOnDisc = true;
+    process->Settings.ScanResolution = 200;
+    process->Settings.FrameFormat = kUncompressedFrames;
+    process->Settings.ScanKind = kGeometryScan;
+    Child<QAction>(Form(), "VideoOn1")->trigger();
+    DeliverFrame();
+    Child<QAction>(Form(), "Initialize1")->trigger();
+    ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    // "Direct Drive" off, then a ratio typed that the box has not checked yet.
+    QWidget& device = *h.windows->Windows().deviceSettings;
+    Child<QCheckBox>(device, "CheckBox1")->setChecked(false);
+    auto* ratio = Child<QLineEdit>(device, "Edit1");
+    ratio->setText("abc");
+    ASSERT_EQ(ratio->text(), "abc");
+    h.messages.entries.clear();
+
+    Child<QAction>(Form(), "StartScan1")->trigger();
+
+    EXPECT_FALSE(State().Capturing);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Process Failed"});
+    EXPECT_EQ(Form().PanelText(2).toStdString(),
+              " The drive ratio \"abc\" is not a number above 0.");
 }
 
 } // namespace
