@@ -481,6 +481,9 @@ bool TmsrMainForm::CloseConfirmed()
 
 FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
+    // The frames of another scanner's running session are not this scanner's to clear.
+    if (!m_core.Session().MayClearFrameStore())
+        return {};
     FrameClearingProgress progress;
     if (m_windows.progress != nullptr) {
         QWidget* window = m_windows.progress;
