@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,11 @@ struct FrameGapCase {
     std::vector<std::string> others; // files besides 0.jpg to 49.jpg
     const char* after;               // the panel's text after the missing frame's path
 };
+
+void PrintTo(const FrameGapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainFormFrameGap : public MainForm, public ::testing::WithParamInterface<FrameGapCase> {};
 
