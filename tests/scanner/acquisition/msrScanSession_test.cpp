@@ -716,8 +716,8 @@ bool MakeReadOnly(const std::filesystem::path& at)
                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
 }
 
-// The names in `folder` that are neither a whole frame file nor `allowed`: empty frame files and
-// temporary files left behind.
+// The names in `folder` that are neither a whole frame file, the store's lock file nor
+// `allowed`: empty frame files and temporary files left behind.
 std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
                                           const std::string& allowed = "filler")
 {
@@ -725,7 +725,8 @@ std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         int32_t number = 0;
-        if (name == allowed)
+        // The lock file is the session's hold on the store, not a frame.
+        if (name == allowed || name == FrameStoreLockPath({}).filename().string())
             continue;
         if (!FrameNumberName(name, number) || entry.file_size() == 0 ||
             !LoadFrameFile(entry.path()).status.ok)
