@@ -134,7 +134,8 @@ protected:
 
 private:
     common::Status LoadScanFrames();
-    common::Status ExportScanFrames();
+    // Records in `exported` what it has written, for a failure to take back.
+    common::Status ExportScanFrames(viewer::ExportedFrames& exported);
     common::Status SaveSnapShot();
     void ReleaseFrames();
     void SetPanel(int panel, const QString& text);

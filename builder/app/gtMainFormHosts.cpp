@@ -68,7 +68,8 @@ Status TgtMainForm::WriteTexturePicture(const std::filesystem::path& jpegFile)
 
 void TgtMainForm::CloseToolWindows()
 {
-    builder::CloseToolWindows(m_windows, state);
+    // Closing writes the settings windows' files, even of windows that were not open.
+    CloseWindowsReportingSavesOnce([this] { builder::CloseToolWindows(m_windows, state); });
 }
 
 void TgtMainForm::ForgetModelUndo()

@@ -136,9 +136,7 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         // shown, or when the user declines the loaded mode for this run.
         // Runs from the window's close, a Qt handler: guarded like the other hooks.
         hooks.saveRenderMode = [this] {
-            Guarded([this] {
-                (void)ShowBox(*m_services.messages, SaveDisplayPreferences(state.store));
-            });
+            Guarded([this] { ReportSettingsSave(SaveDisplayPreferences(state.store)); });
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
@@ -397,7 +395,7 @@ void TgtMainForm::FormClose()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    CloseSettingsWindows(m_windows);
+    CloseWindowsReportingSavesOnce([this] { CloseSettingsWindows(m_windows); });
     m_errorBoxes->KeepTimerStopped();
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();

@@ -136,6 +136,11 @@ public:
     // Starts or stops the repaint timer.
     void SetRepaintTimer(bool on) override;
     common::Status SaveNormalMap(const QString& file) override;
+    // A settings window wrote its file, or failed to: a failure shows its box and puts the
+    // reason (the file and why) in status panel 2. While several windows close together (a
+    // road closing the dialogs, the program's end) only the first failure shows its box, and
+    // the status bar adds how many more files were not written: one cause, one box.
+    void ReportSettingsSave(common::BoxStatus saved) override;
     void ResetView() override;
 
     // The view's timers.
@@ -283,9 +288,19 @@ private:
     bool m_autoRotateOn = false;
     int m_renderMode = 0;
 
-    // A settings file that failed to load: its file and reason in status panel 2 (the box has
-    // been shown by the load).
+    // A settings file that failed to load or to be written: its file and reason in status
+    // panel 2 (the box has been shown).
     void ShowSettingsFailure(const common::Status& loaded);
+    // Runs `closeWindows` with the settings saves of the windows it closes gathered: the first
+    // failure is shown once they are all closed (ReportSettingsSave).
+    void CloseWindowsReportingSavesOnce(const std::function<void()>& closeWindows);
+    // The settings saves gathered while windows close together; `first` is the first failure.
+    struct SettingsSaveBatch {
+        bool open = false;
+        common::BoxStatus first;
+        int more = 0; // failures after the first
+    };
+    SettingsSaveBatch m_saveBatch;
     // The first settings file that failed during start-up, shown again once start-up is done.
     std::string m_startSettingsFailure;
 

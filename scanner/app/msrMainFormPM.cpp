@@ -484,6 +484,10 @@ bool TmsrMainForm::CloseConfirmed()
 
 FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
+    // The frames of another scanner's running session are not this scanner's to clear. A store
+    // without frame 0 is not offered at all, and then nothing is locked or made.
+    if (CountStoredFrames(m_state.DataRoot) > 0 && !m_core.Session().MayClearFrameStore())
+        return {};
     FrameClearingProgress progress;
     if (m_windows.progress != nullptr) {
         QWidget* window = m_windows.progress;

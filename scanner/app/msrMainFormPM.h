@@ -85,6 +85,7 @@ public:
     // The close prompts of the window's close command (also Alt+F4). True when the window may
     // close; the frame store has then been offered for clearing.
     bool WMSysCommandClose();
+    // Offers the frame store for clearing, unless a scan session of another scanner holds it.
     FrameClearing ClearBufferFramesOnClose();
     void ShutDownScanner();
     // The system asked the program to end (a termination signal): the same shutdown, without a

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kOutputSettleMs = 200;
 constexpr const char* kCompileCaption = "Compiling Frames";
+constexpr const char* kFrameStoreInUseText =
+    "Initialization Failed. Frame Store in Use by a Scan Session of Another Scanner. Cancel That "
+    "Session or Close That Scanner First";
 
 std::string Num(int64_t value)
 {
@@ -84,6 +87,12 @@ void ScanSession::InitializeSession()
     if (m_state.SessionInitialized)
         return;
     MessageSink& messages = m_host.Messages();
+    // A hold taken by this Initialize goes again when it fails: only a session holds the store.
+    const bool heldBefore = m_storeHold.Held();
+    auto dropNewHold = [this, heldBefore] {
+        if (!heldBefore)
+            m_storeHold.Release();
+    };
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
     if (m_state.SessionStarted || m_state.Capturing || m_state.Compiling) {
@@ -114,8 +123,24 @@ void ScanSession::InitializeSession()
                                  MessageIcon::Warning);
             return;
         }
-        if (!InitializeChecks(ps, estimate.value))
+        // The store's frames may be another scanner's session's, captured or under review.
+        const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+        if (!held.status.ok) {
+            m_host.ShowStatus(2, " Initialization Failed.");
+            messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
+                                     held.status.message,
+                                 MessageIcon::Warning);
             return;
+        }
+        if (!held.value) {
+            m_host.ShowStatus(2, " Initialization Failed. Frame Store in Use");
+            messages.ShowMessage(kFrameStoreInUseText, MessageIcon::Warning);
+            return;
+        }
+        if (!InitializeChecks(ps, estimate.value)) {
+            dropNewHold();
+            return;
+        }
         // The frames go where Initialize prepared them, whatever the Process Settings window
         // says later in the session: a buffer of another format would take none of them.
         m_frameFormat = ps.FrameFormat;
@@ -139,6 +164,7 @@ void ScanSession::InitializeSession()
         messages.ShowMessage(done, MessageIcon::Information);
     } catch (const std::exception&) {
         FreeFrameBuffers(m_buffers);
+        dropNewHold();
         messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
     }
 }
@@ -312,9 +338,11 @@ void ScanSession::StartCapture()
             m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetCapturing(false);
         m_host.SetFrameDelivery(true);
+        // The box says Start failed; the status bar says why.
+        m_host.ShowStatus(2, std::string(" ") + e.what());
         m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
 }
@@ -463,6 +491,8 @@ void ScanSession::Cancel()
     m_state.SessionStopped = false;
     m_state.SessionCompiled = false;
     m_host.SetFrameSparkTimer(false);
+    // The frames stay, but no session of this program reads them any more.
+    m_storeHold.Release();
     // The laser and the lamp do not stay on over an ended session.
     SwitchOutputsOff();
     if (wasCapturing)
@@ -486,6 +516,14 @@ void ScanSession::EndCaptureForClose()
     m_host.SetFrameSparkTimer(false);
     SwitchOutputsOff();
     m_host.ShowStatus(1, " Scan Session Canceled");
+}
+
+bool ScanSession::MayClearFrameStore()
+{
+    const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+    // A store that cannot be locked (a read-only data root) is offered as before: its clearing
+    // says what it could not delete.
+    return held.value || !held.status.ok;
 }
 
 void ScanSession::SetForRecompile()

@@ -6,6 +6,7 @@
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 #include "common/Status.h"
+#include "platform/system/ExclusiveLock.h"
 #include "scanner/acquisition/compute/msrFrameProcessing.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerState.h"
@@ -104,6 +105,11 @@ public:
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
 
+// A frame store belongs to one session at a time. Initialize takes the store's hold
+// (HoldFrameStore) before it deletes or writes a frame, and refuses while a session of another
+// scanner on the same data root holds it. The hold lasts while this program's session may still
+// read its frames (capture, review, compile, recompile) and ends with Cancel or with the
+// program, also a killed one.
 class ScanSession : public CapturedFrameSink {
 public:
     ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
@@ -128,6 +134,10 @@ public:
     // does not wait for a frame handler under way, whose stepping ends after the pulse under
     // way; a Start waiting for the outputs is cancelled once its wait is over.
     void EndCaptureForClose();
+    // Whether this program may clear the frame store as it closes: not while a scan session of
+    // another scanner on the data root holds it. When no one holds it, this program takes it
+    // for the rest of its run.
+    bool MayClearFrameStore();
 
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
     // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with
@@ -215,6 +225,7 @@ private:
     HeldCommand m_held = HeldCommand::None;
     bool m_endStepping = false;        // the rig's RigServices::endStepping
     bool m_playerFramePending = false; // a player frame was asked for and has not arrived
+    platform::ExclusiveLock m_storeHold; // this program's hold on the frame store
 };
 
 } // namespace scanner

@@ -66,8 +66,8 @@ public:
     shared::TgtColorSettingsForm& Colours(int entity)
     {
         if (!colours) {
-            colours = std::make_unique<TgtColorSettingsForm>(
-                BuilderColorWindowSetup(h.form->Core().State().store, h.messages, [this] {
+            colours = std::make_unique<TgtColorSettingsForm>(BuilderColorWindowSetup(
+                h.form->Core().State().store, h.messages, h.SaveReport(), [this] {
                     BuilderState& state = h.form->Core().State();
                     h.form->View().WithContext(
                         [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });

@@ -313,9 +313,10 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
     BuilderHarness h;
     h.Start();
     ResourceStore& store = h.form->Core().State().store;
-    auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
+    auto* autoRotate =
+        new TgtAutoRotateSettingForm(store, h.messages, h.SaveReport(), h.form.get());
     auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
-                                                store, h.messages, [] {}, [] {}),
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
                                             h.form.get());
     BuilderWindows windows = h.Windows();
     windows.autoRotateSettings = autoRotate;
@@ -352,7 +353,7 @@ TEST(TgtMainForm, GradientBoxActsOnTheViewAtOnceAndOnTheRecordAtClose)
     h.Start();
     ResourceStore& store = h.form->Core().State().store;
     auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
-                                                store, h.messages, [] {}, [] {}),
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
                                             h.form.get());
     BuilderWindows windows = h.Windows();
     windows.colorSettings = colors;
@@ -392,6 +393,58 @@ TEST(TgtMainForm, GradientBoxActsOnTheViewAtOnceAndOnTheRecordAtClose)
     colors->close();
     EXPECT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+// Opening a scan closes the settings windows, and each writes its file as it closes (Auto
+// Rotate and Color Settings also when hidden). On a data root that has turned read-only that
+// is one failure: one box, and status panel 2 names the first file, the cause and how many more
+// files were not written. A window closed on its own says its own file.
+TEST(TgtMainForm, SettingsFilesThatCannotBeWrittenGiveOneBoxWithTheFileAndTheCause)
+{
+    BuilderHarness h;
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    SmallFileSystem disc(settings, 64 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    std::filesystem::copy(SkeletonDataRoot() / "settings", settings,
+                          std::filesystem::copy_options::recursive);
+    WriteFileBytes(settings / "dp", "3\r\n");
+    h.Start();
+    ResourceStore& store = h.form->Core().State().store;
+    auto* autoRotate =
+        new TgtAutoRotateSettingForm(store, h.messages, h.SaveReport(), h.form.get());
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.autoRotateSettings = autoRotate;
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    h.dp->show(); // Rendering Preferences left open
+    h.messages.entries.clear();
+    ASSERT_TRUE(disc.MakeReadOnly());
+
+    ASSERT_TRUE(h.OpenSampleScan());
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"Could Not Save Rendering Preferences Settings"});
+    std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "dp").string() + ": Read-only file system. 2 more settings "
+                                                      "files were not written either."),
+              std::string::npos)
+        << panel;
+
+    h.messages.entries.clear();
+    autoRotate->show();
+    autoRotate->close();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Could Not Save Auto Rotate Settings"});
+    panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "ar").string() + ": Read-only file system."),
+              std::string::npos)
+        << panel;
+    EXPECT_EQ(panel.find("more settings files"), std::string::npos) << panel;
 }
 
 TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)

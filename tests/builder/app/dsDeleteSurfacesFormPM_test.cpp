@@ -309,7 +309,8 @@ std::vector<QPoint> ModelPixels(const QImage& frame)
 TEST_F(DeleteSurfacesWindow, APickAfterAutoRotationAboutXHitsTheTrianglesDrawnUnderTheBrush)
 {
     auto* autoRotate =
-        new TgtAutoRotateSettingForm(h.form->Core().State().store, h.messages, h.form.get());
+        new TgtAutoRotateSettingForm(h.form->Core().State().store, h.messages, h.SaveReport(),
+                                     h.form.get());
     autoRotate->RadioButton1->click();    // X
     autoRotate->TrackBar1->setValue(20);  // ms a step
     autoRotate->TrackBar2->setValue(250); // 25 degrees a step

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/ExclusiveLock.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 #include "tests/scanner/acquisition/SessionFakes.h"
@@ -146,6 +147,46 @@ TEST_F(ScanSessionTest, FailedChecksLeaveTheLastFrameStore)
     EXPECT_TRUE(Contains(host.messages.Texts(), "Motor Configuration Settings"));
     EXPECT_FALSE(state.SessionInitialized);
     EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+}
+
+// A frame store belongs to one session at a time: while another holds it (another scanner on
+// this data root), Initialize refuses and deletes nothing; a session holds it from Initialize
+// to its Cancel, and a failed Initialize takes no hold with it.
+TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
+{
+    Touch(StoredFramePath(state.DataRoot, 0));
+    Touch(StoredFramePath(state.DataRoot, 1));
+    const std::filesystem::path lockFile = FrameStoreLockPath(state.DataRoot);
+    auto other = std::make_unique<platform::ExclusiveLock>();
+    ASSERT_TRUE(other->TryAcquire(lockFile).value);
+    host.process.BufferOnDisc = true;
+    session.InitializeSession();
+    EXPECT_EQ(host.messages.Texts(),
+              std::vector<std::string>{
+                  "Initialization Failed. Frame Store in Use by a Scan Session of Another "
+                  "Scanner. Cancel That Session or Close That Scanner First"});
+    EXPECT_TRUE(host.Showed(2, " Initialization Failed. Frame Store in Use"));
+    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+    other.reset();
+
+    // A failed check lets the hold go again.
+    host.process.BufferOnDisc = false;
+    host.process.ScanResolution = 2000;
+    host.rig.DriveRatio = 0.1;
+    session.InitializeSession();
+    ASSERT_FALSE(state.SessionInitialized);
+    platform::ExclusiveLock probe;
+    EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "a failed Initialize kept the store";
+    probe.Release();
+
+    host.process.BufferOnDisc = true;
+    host.messages.entries.clear();
+    Initialize();
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 0);
+    EXPECT_FALSE(probe.TryAcquire(lockFile).value) << "an initialized session holds the store";
+    session.CancelSession();
+    EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "Cancel let the store go";
 }
 
 TEST_F(ScanSessionTest, CapacityFromTheMeasuredFrameRefusesTooManySteps)
@@ -842,8 +883,8 @@ bool MakeReadOnly(const std::filesystem::path& at)
                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
 }
 
-// The names in `folder` that are neither a whole frame file nor `allowed`: empty frame files and
-// temporary files left behind.
+// The names in `folder` that are neither a whole frame file, the store's lock file nor
+// `allowed`: empty frame files and temporary files left behind.
 std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
                                           const std::string& allowed = "filler")
 {
@@ -851,7 +892,8 @@ std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         int32_t number = 0;
-        if (name == allowed)
+        // The lock file is the session's hold on the store, not a frame.
+        if (name == allowed || name == FrameStoreLockPath({}).filename().string())
             continue;
         if (!FrameNumberName(name, number) || entry.file_size() == 0 ||
             !LoadFrameFile(entry.path()).status.ok)

@@ -558,6 +558,8 @@ TEST_F(QuillaneSession, AFullFramesFolderStopsTheSessionWithABox)
                                          StoredFramePath(h.DataRoot(), stored).string() +
                                          ": No space left on device.");
     for (const auto& entry : std::filesystem::directory_iterator(h.DataRoot() + "frames")) {
+        if (entry.path() == FrameStoreLockPath(h.DataRoot()))
+            continue; // the session's hold on the store, empty by nature
         EXPECT_GT(entry.file_size(), 0u) << entry.path();
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -213,6 +214,35 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSet
                          [](const ::testing::TestParamInfo<SettingsFailureCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// Process Settings' OK on a data root that has turned read-only: the window's box stays, and
+// status panel 2 says which file could not be written and why.
+TEST(ScannerSettingsFailure, AProcessSettingsFileThatCannotBeWrittenIsNamedWithItsReason)
+{
+    ScannerHarness h;
+    const std::filesystem::path settings = h.temp / "root/settings";
+    SmallFileSystem disc(settings, 64 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner" / "settings",
+                          settings, std::filesystem::copy_options::recursive);
+    h.Start();
+    ASSERT_TRUE(disc.MakeReadOnly());
+    const std::string before = ReadFileBytes(settings / "ps");
+
+    Child<QAction>(*h.form, "Process1")->trigger();
+    QWidget* process = h.windows->Windows().processSettings;
+    ASSERT_TRUE(process->isVisible());
+    Child<QPushButton>(*process, "Button1")->click();
+
+    EXPECT_FALSE(process->isVisible());
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Process Settings File Saving Failed"});
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "ps").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find(": Read-only file system."), std::string::npos) << panel;
+    EXPECT_EQ(ReadFileBytes(settings / "ps"), before);
+}
 
 // What a write killed half-way left in the data root: removed at a start when no other writer
 // of the data root runs, kept while one may still be writing it. Files only named alike stay.
