@@ -223,8 +223,8 @@ private:
     bool m_busy = false;
     bool m_starting = false; // Start runs
     HeldCommand m_held = HeldCommand::None;
-    bool m_endStepping = false;        // the rig's RigServices::endStepping
-    bool m_playerFramePending = false; // a player frame was asked for and has not arrived
+    bool m_endStepping = false;          // the rig's RigServices::endStepping
+    bool m_playerFramePending = false;   // a player frame was asked for and has not arrived
     platform::ExclusiveLock m_storeHold; // this program's hold on the frame store
 };
 

@@ -308,9 +308,8 @@ std::vector<QPoint> ModelPixels(const QImage& frame)
 // triangles drawn under it, so the background shows there afterwards.
 TEST_F(DeleteSurfacesWindow, APickAfterAutoRotationAboutXHitsTheTrianglesDrawnUnderTheBrush)
 {
-    auto* autoRotate =
-        new TgtAutoRotateSettingForm(h.form->Core().State().store, h.messages, h.SaveReport(),
-                                     h.form.get());
+    auto* autoRotate = new TgtAutoRotateSettingForm(h.form->Core().State().store, h.messages,
+                                                    h.SaveReport(), h.form.get());
     autoRotate->RadioButton1->click();    // X
     autoRotate->TrackBar1->setValue(20);  // ms a step
     autoRotate->TrackBar2->setValue(250); // 25 degrees a step
