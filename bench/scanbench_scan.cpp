@@ -59,7 +59,8 @@ bool ReadSetup(const BenchArguments& args, SimulatedScanSetup& setup, std::strin
         !ReadOptionalInt(args, "format", 1, 3, setup.frameFormat, error) ||
         !ReadOptionalInt(args, "fps", 0, 1000, fps, error) ||
         !ReadOptionalInt(args, "settle", 0, 10000, setup.settleMs, error) ||
-        !ReadOptionalInt(args, "threads", 0, 1024, threads, error))
+        !ReadOptionalInt(args, "threads", 0, 1024, threads, error) ||
+        !ReadOptionalInt(args, "step-rate", 1, 254, setup.usbStepRate, error))
         return false;
     if (setup.steps % 200 != 0) {
         error = "--steps must be a multiple of 200 (the Process Settings' choices)";
@@ -112,6 +113,7 @@ int RunScan(const BenchArguments& args)
     std::printf("frames_misplaced\t%d\n", result.framesMisplaced);
     std::printf("step_commands\t%lld\n", static_cast<long long>(result.stepCommands));
     std::printf("capture_ms\t%.1f\n", result.captureMs);
+    std::printf("longest_stall_ms\t%.1f\n", result.longestStallMs);
     std::printf("store_write_ms\t%.1f\n", result.storeWriteMs);
     std::printf("compile_ms\t%.1f\n", result.compileMs);
     std::printf("buffer_mb\t%.1f\n", static_cast<double>(result.bufferBytes) / (1024.0 * 1024.0));

@@ -24,6 +24,11 @@ Status SettingsOpenFailure(const std::filesystem::path& file, Status opened)
     return opened;
 }
 
+bool BackgroundGradientRemoved(const std::optional<bool>& box, const ColorSettingsRecord& colors)
+{
+    return box.value_or(colors.Background.Option != 0.0);
+}
+
 std::filesystem::path ColorSettingsPath(const std::string& dataRoot)
 {
     return std::filesystem::path(dataRoot + "settings/cs");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/BoxStatus.h"
@@ -32,6 +33,12 @@ struct ColorSettingsRecord {
         return {&Points, &Line, &Guides, &Background, &Surface};
     }
 };
+
+// Whether a view draws its background flat, without the gradient. The colour window's "Remove
+// Background Gradient" box acts on the view at once and reaches the record's Background option
+// only when the window closes: `box` is the box as it stands once the window exists (unset
+// before); without it the option decides.
+bool BackgroundGradientRemoved(const std::optional<bool>& box, const ColorSettingsRecord& colors);
 
 // The colour file "settings/cs" under a data root (which ends with '/'). The builder and the
 // scanner both read and write this one file, so each sees the other's colours.

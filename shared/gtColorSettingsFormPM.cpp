@@ -124,10 +124,15 @@ TgtColorSettingsForm::TgtColorSettingsForm(const ColorWindowSetup& setup, QWidge
             [this] { WatchSurface([this] { TrackBar4Change(); }); });
     connect(TrackBar5, &QSlider::valueChanged, this,
             [this] { WatchSurface([this] { TrackBar5Change(); }); });
+    if (m_setup.gradientRemovedBox != nullptr)
+        connect(CheckBox1, &QCheckBox::toggled, this,
+                [box = m_setup.gradientRemovedBox](bool checked) { *box = checked; });
     connect(Button1, &QPushButton::clicked, this, [this] { close(); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { WatchSurface([this] { Button2Click(); }); });
     FormCreate();
+    if (m_setup.gradientRemovedBox != nullptr)
+        *m_setup.gradientRemovedBox = CheckBox1->isChecked();
 }
 
 void TgtColorSettingsForm::FormCreate()

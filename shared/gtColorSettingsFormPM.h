@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 
@@ -24,6 +25,10 @@ struct ColorWindowSetup {
     // After each change the user makes (and after a show reloaded the file), with the Surface
     // as it was before; the program decides whether that change matters to it. May be empty.
     std::function<void(const common::ColorEntity& surfaceBefore)> surfaceChanged;
+    // Follows the "Remove Background Gradient" box from the window's creation on, for the view's
+    // paint (common::BackgroundGradientRemoved); the record's Background option changes only
+    // when the window closes. Outlives the window; may be null.
+    std::optional<bool>* gradientRemovedBox = nullptr;
     // The scanner's window: the Alpha and Shine rows are hidden, the fourth slider keeps the
     // Guides' and the Surface's alpha, the fifth writes nothing, every entity shows its own
     // alpha and level, and Default gives a white Line and a translucent Surface.

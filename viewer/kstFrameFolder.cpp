@@ -1,6 +1,7 @@
 #include "viewer/kstFrameFolder.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 
@@ -36,6 +37,35 @@ int CountFrameFiles(const std::filesystem::path& folder)
     while (std::filesystem::is_regular_file(folder / FrameFileName(count, ".jpg"), ec))
         ++count;
     return count;
+}
+
+std::string FrameGapText(const std::filesystem::path& folder, int count)
+{
+    int later = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".jpg") != 0)
+            continue;
+        const std::string digits = name.substr(0, name.size() - 4);
+        int number = 0;
+        const auto [stop, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        // Only names as the frames are written: no sign, no leading zero.
+        if (error != std::errc{} || stop != digits.data() + digits.size() ||
+            FrameFileName(number, "") != digits || number <= count)
+            continue;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            ++later;
+    }
+    if (later == 0)
+        return {};
+    return "Frames stop at " + std::to_string(count - 1) + ": " +
+           (folder / FrameFileName(count, ".jpg")).string() + " is missing, so the " +
+           std::to_string(later) + (later == 1 ? " frame" : " frames") + " numbered after it " +
+           (later == 1 ? "is" : "are") + " not loaded.";
 }
 
 Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path)
@@ -82,24 +112,44 @@ Status WriteWholeFile(const std::filesystem::path& path, const FrameBytes& bytes
     return file.Commit();
 }
 
+std::string RemoveExportedFrames(const ExportedFrames& exported)
+{
+    if (exported.folder.empty())
+        return {};
+    int left = 0;
+    std::error_code firstError;
+    for (int i = 0; i < exported.count; ++i) {
+        std::error_code ec;
+        std::filesystem::remove(exported.folder / FrameFileName(i, exported.extension), ec);
+        if (ec) {
+            if (left == 0)
+                firstError = ec;
+            ++left;
+        }
+    }
+    if (left > 0)
+        return std::to_string(left) + " of the " + std::to_string(exported.count) +
+               " frames written are left in " + exported.folder.string() +
+               ": they could not be removed (" + firstError.message() + ").";
+    // Only an empty folder goes: whatever else is in it is not the export's.
+    std::error_code ec;
+    std::filesystem::remove(exported.folder, ec);
+    const std::string frames =
+        std::to_string(exported.count) + (exported.count == 1 ? " frame" : " frames");
+    if (ec)
+        return "The " + frames + " written " + (exported.count == 1 ? "was" : "were") +
+               " removed; the folder " + exported.folder.string() + " stays (" + ec.message() +
+               ").";
+    if (exported.count == 0)
+        return "The folder " + exported.folder.string() + " made for them was removed.";
+    return "The folder and the " + frames + " written to it were removed.";
+}
+
 Status CreateNewFolder(const std::filesystem::path& folder)
 {
     if (::mkdir(folder.c_str(), 0777) != 0)
         return FailFile("create the folder", folder, errno);
     return Status::Ok();
-}
-
-std::string ReplaceExtension(const std::string& name, const std::string& extension)
-{
-    if (name.empty())
-        return name;
-    const std::size_t slash = name.find_last_of('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = name.find_last_of('.');
-    // A dot that starts the element (".hidden") or sits in a folder name is not an extension.
-    if (dot == std::string::npos || dot <= start)
-        return name + extension;
-    return name.substr(0, dot) + extension;
 }
 
 } // namespace viewer

@@ -22,6 +22,11 @@ std::string FrameFileName(int index, const std::string& extension);
 // cannot be read holds none.
 int CountFrameFiles(const std::filesystem::path& folder);
 
+// Where the numbered frames of a folder whose count (CountFrameFiles) is `count` stop, when frame
+// files numbered after the first missing one are there: "Frames stop at 49: <folder>/50.jpg is
+// missing, so the 50 frames numbered after it are not loaded." Empty when none are.
+std::string FrameGapText(const std::filesystem::path& folder, int count);
+
 // Reads a whole file. Fails with the file's path and the system's reason.
 common::Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
 
@@ -29,12 +34,21 @@ common::Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
 // behind on failure).
 common::Status WriteWholeFile(const std::filesystem::path& path, const FrameBytes& bytes);
 
+// The frames an export has written so far: files "0<extension>" to "<count - 1><extension>" in
+// `folder`, a folder the export made (empty: none made yet).
+struct ExportedFrames {
+    std::filesystem::path folder;
+    std::string extension;
+    int count = 0;
+};
+
+// Removes what a failed export wrote: its frame files, then its folder when nothing else is in
+// it. Says what became of them, to follow the failure's reason: "The folder and the 9 frames
+// written to it were removed." or which frames are left and why; empty when nothing was made.
+std::string RemoveExportedFrames(const ExportedFrames& exported);
+
 // Creates the folder `folder` itself (its parent must exist). Fails when it exists already, so an
 // export never mixes its files with older ones.
 common::Status CreateNewFolder(const std::filesystem::path& folder);
-
-// The file name `name` with its extension replaced by `extension` (".bmp"), or appended when it
-// has none; a name that is empty stays empty. Only the last dot of the last path element counts.
-std::string ReplaceExtension(const std::string& name, const std::string& extension);
 
 } // namespace viewer

@@ -403,6 +403,9 @@ Status TkstMainForm::LoadScanFrames()
     RenderZoomedFrame();
     SetPanel(0, QString("Frame Size: %1 x %2").arg(FrameBitmap.width()).arg(FrameBitmap.height()));
     ViewEnabled = true;
+    // Numbered frames after a missing one are not shown; the user learns where and why.
+    if (const std::string gap = viewer::FrameGapText(folder, count); !gap.empty())
+        SetPanel(2, QString::fromStdString(gap));
     return Status::Ok();
 }
 
@@ -636,18 +639,25 @@ void TkstMainForm::ExportScanFrames1Click()
     Timer1->stop();
     SetLongJob(true);
     Status status;
-    RunGuarded([&] { status = ExportScanFrames(); },
+    viewer::ExportedFrames exported;
+    RunGuarded([&] { status = ExportScanFrames(exported); },
                [&](const std::string& text) { status = Status::Fail(text); });
     Timer1->start();
     if (!status.ok) {
         CloseProgress();
+        // Half an export is no export: what it wrote goes. The box says the export failed; the
+        // status bar says why and what became of the frames written.
+        std::string reason = status.message;
+        if (const std::string removed = viewer::RemoveExportedFrames(exported); !removed.empty())
+            reason += " " + removed;
+        SetPanel(2, QString::fromStdString(reason));
         m_messages.ShowMessage("Scan Frames Export Failed", MessageIcon::Error);
     }
     ViewEnabled = true;
     SetLongJob(false);
 }
 
-Status TkstMainForm::ExportScanFrames()
+Status TkstMainForm::ExportScanFrames(viewer::ExportedFrames& exported)
 {
     if (!FramesLoaded) {
         SetPanel(2, "No Frames Loaded to Export");
@@ -658,6 +668,8 @@ Status TkstMainForm::ExportScanFrames()
     setup.title = "Save Scan Frames";
     setup.types = QStringList{"JPG (*.jpg)", "GIF (*.gif)"};
     setup.initialName = "*.jpg";
+    // The name is the folder to make; the type is the frames' format.
+    setup.nameFollowsType = false;
     const std::optional<SaveChoice> choice = m_dialogs.ChooseSaveFile(this, setup);
     if (!choice)
         return Status::Ok();
@@ -665,11 +677,13 @@ Status TkstMainForm::ExportScanFrames()
     // An existing folder is left alone, without a word: the user picks another name.
     if (!viewer::CreateNewFolder(folder).ok)
         return Status::Ok();
+    const bool asGif = choice->typeIndex == 1;
+    exported.folder = folder;
+    exported.extension = asGif ? ".gif" : ".jpg";
 
     m_progress->SetProgress("Exporting Scan Frames", "Exporting Scan Frame ", 0);
     m_progress->show();
     SetPanel(1, "Exporting Scan Frames...");
-    const bool asGif = choice->typeIndex == 1;
     for (int i = 0; i <= LastFrameIndex; ++i) {
         const viewer::FrameBytes& frame = Frames[static_cast<std::size_t>(i)];
         if (asGif) {
@@ -689,6 +703,7 @@ Status TkstMainForm::ExportScanFrames()
                    !s.ok) {
             return s;
         }
+        exported.count = i + 1;
         SetPanel(1, QString("Exporting Scan Frame %1").arg(i));
         const int percent = viewer::ProgressPercent(i, LastFrameIndex);
         m_progress->SetProgress("Exporting Scan Frames",
@@ -751,10 +766,6 @@ Status TkstMainForm::SaveSnapShot()
     SaveDialogSetup setup;
     setup.title = "Snap Shot Frame";
     setup.types = QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"};
-    setup.defaultSuffix = "jpg";
-    setup.onTypeChange = [this](int typeIndex, const QString& currentName) {
-        return SaveDialog2TypeChange(typeIndex, currentName);
-    };
     const std::optional<SaveChoice> choice = m_dialogs.ChooseSaveFile(this, setup);
     if (!choice)
         return Status::Ok();
@@ -780,14 +791,6 @@ Status TkstMainForm::SaveSnapShot()
         return written;
     SetPanel(1, "Snap Shot Scan Frame Saved");
     return Status::Ok();
-}
-
-QString TkstMainForm::SaveDialog2TypeChange(int typeIndex, const QString& currentName)
-{
-    static const char* const kExtensions[] = {".jpg", ".bmp", ".gif"};
-    if (typeIndex < 0 || typeIndex > 2)
-        return currentName;
-    return ToQString(viewer::ReplaceExtension(ToStdString(currentName), kExtensions[typeIndex]));
 }
 
 } // namespace viewer

@@ -76,8 +76,6 @@ public:
     void Harbelt1Click();
     void Documents1Click();
     void About1Click();
-    // The snapshot dialog's file-name text after the user picked file type `typeIndex`.
-    QString SaveDialog2TypeChange(int typeIndex, const QString& currentName);
 
     // Decodes frame `index` into FrameBitmap. A frame that cannot be decoded leaves the last
     // picture in place, stops auto-rotation and is reported once per load; returns false then.
@@ -136,7 +134,8 @@ protected:
 
 private:
     common::Status LoadScanFrames();
-    common::Status ExportScanFrames();
+    // Records in `exported` what it has written, for a failure to take back.
+    common::Status ExportScanFrames(viewer::ExportedFrames& exported);
     common::Status SaveSnapShot();
     void ReleaseFrames();
     void SetPanel(int panel, const QString& text);

@@ -3,11 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QUrl>
 
 #include "common/qt/QtConvert.h"
@@ -33,35 +31,7 @@ std::optional<QString> QtViewerDialogs::ChooseFolder(QWidget* parent, const QStr
 std::optional<SaveChoice> QtViewerDialogs::ChooseSaveFile(QWidget* parent,
                                                           const SaveDialogSetup& setup)
 {
-    QFileDialog dialog(parent, setup.title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters(setup.types);
-    dialog.setDefaultSuffix(setup.defaultSuffix);
-    if (!setup.initialName.isEmpty())
-        dialog.selectFile(setup.initialName);
-    if (setup.onTypeChange) {
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, &setup](const QString& filter) {
-                             const int index = static_cast<int>(setup.types.indexOf(filter));
-                             if (index < 0)
-                                 return;
-                             // The name typed so far; a save dialog reports it as its selection.
-                             const QStringList typed = dialog.selectedFiles();
-                             const QString name = typed.isEmpty()
-                                                      ? QString()
-                                                      : QFileInfo(typed.constFirst()).fileName();
-                             dialog.selectFile(setup.onTypeChange(index, name));
-                         });
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    SaveChoice choice;
-    choice.fileName = dialog.selectedFiles().constFirst();
-    choice.typeIndex =
-        std::max(0, static_cast<int>(setup.types.indexOf(dialog.selectedNameFilter())));
-    return choice;
+    return ChooseTypedSaveFile(parent, setup);
 }
 
 void ThreadSleeper::Sleep(int milliseconds)

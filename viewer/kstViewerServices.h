@@ -1,14 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include "common/Status.h"
+#include "common/qt/TypedSaveDialog.h"
 
 class QWidget;
 
@@ -17,22 +15,11 @@ namespace viewer {
 // What the viewer's windows ask of the desktop: folder and save dialogs, pauses and the web
 // browser. Each is an interface so that tests answer in place of a person and never wait.
 
-// The outcome of a save dialog: the chosen file name and the 0-based index of the chosen type.
-struct SaveChoice {
-    QString fileName;
-    int typeIndex = 0;
-};
-
-// How a save dialog starts. `types` are the filter lines ("JPG (*.jpg)"); `onTypeChange`, when
-// set, is called with the new type index and the text of the file-name box whenever the user
-// picks another type, and its answer replaces that text.
-struct SaveDialogSetup {
-    QString title;
-    QStringList types;
-    QString initialName;
-    QString defaultSuffix; // without the dot; empty: none is added
-    std::function<QString(int typeIndex, const QString& currentName)> onTypeChange;
-};
+// How a save dialog with types starts, and what the user chose in it: the file name and the
+// 0-based index of the chosen type. The suite's one save dialog with types keeps the name's
+// extension in step with the chosen type.
+using SaveDialogSetup = common::TypedSaveSetup;
+using SaveChoice = common::TypedSaveChoice;
 
 class ViewerDialogs {
 public:

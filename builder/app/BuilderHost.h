@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "common/BoxStatus.h"
 #include "common/Status.h"
 
 class QWidget;
@@ -51,6 +52,9 @@ public:
 
     // Starts or stops the view's repaint timer.
     virtual void SetRepaintTimer(bool on) = 0;
+    // A settings window wrote its file, or failed to (TgtMainForm::ReportSettingsSave).
+    virtual void ReportSettingsSave(common::BoxStatus saved) = 0;
+
     // Writes the model's normal map as a BMP picture to `file`; fails without a normal grid or
     // when the file cannot be written.
     virtual common::Status SaveNormalMap(const QString& file) = 0;

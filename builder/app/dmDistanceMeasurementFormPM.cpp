@@ -167,7 +167,7 @@ void TdmDistanceMeasurementForm::FormClose()
         m_state.FirstPointPicked = false;
         m_state.SecondPointPicked = false;
         if (DistanceChanged)
-            (void)ShowBox(m_messages, SaveDistanceSettings(m_state.store));
+            m_host.ReportSettingsSave(SaveDistanceSettings(m_state.store));
         DistanceChanged = false;
         setWindowTitle("Exiting Mode...");
         m_host.ResetIsolationLimits();

@@ -1,6 +1,7 @@
 #include "builder/app/gtAutoRotateSettingFormPM.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -36,8 +37,9 @@ QString StepText(double degrees)
 } // namespace
 
 TgtAutoRotateSettingForm::TgtAutoRotateSettingForm(ResourceStore& store, MessageSink& messages,
-                                                   QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_store(store), m_messages(messages)
+                                                   SettingsSaveReport reportSave, QWidget* parent)
+    : QDialog(parent, kFixedToolWindowFlags), m_store(store), m_messages(messages),
+      m_reportSave(std::move(reportSave))
 {
     setObjectName("gtAutoRotateSettingForm");
     setWindowTitle("Auto Rotate Model Settings");
@@ -133,7 +135,7 @@ void TgtAutoRotateSettingForm::RadioButton1Click()
 void TgtAutoRotateSettingForm::FormClose()
 {
     RadioButton1Click();
-    (void)ShowBox(m_messages, SaveAutoRotateSettings(m_store));
+    ReportSettingsSave(m_reportSave, m_messages, SaveAutoRotateSettings(m_store));
 }
 
 void TgtAutoRotateSettingForm::closeEvent(QCloseEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "builder/app/gtSettingsSaveReport.h"
+
 namespace common {
 class MessageSink;
 }
@@ -18,11 +20,12 @@ struct ResourceStore;
 // (tenths of a degree on the slider) of the view's auto-rotation, kept in the "ar" file of
 // `store`. Created once (loading the file); every close writes the file. The view's timer
 // reads the values on each tick, so a change acts at once. `store` and `messages` outlive the
-// window.
+// window. What writing the file came to goes to `reportSave`; without one the window shows the
+// box of a failure itself.
 class TgtAutoRotateSettingForm : public QDialog {
 public:
     TgtAutoRotateSettingForm(ResourceStore& store, common::MessageSink& messages,
-                             QWidget* parent = nullptr);
+                             SettingsSaveReport reportSave, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormClose();
@@ -44,6 +47,7 @@ protected:
 private:
     ResourceStore& m_store;
     common::MessageSink& m_messages;
+    SettingsSaveReport m_reportSave;
 };
 
 } // namespace builder

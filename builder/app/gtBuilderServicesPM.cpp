@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/TypedSaveDialog.h"
 
 using namespace common;
 
@@ -11,29 +12,16 @@ namespace builder {
 
 namespace {
 
-std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, bool save)
+// An open dialog: one existing file of the filter's types.
+std::optional<QString> RunOpenDialog(QWidget* parent, const FileDialogSetup& setup)
 {
     QFileDialog dialog(parent, setup.title, setup.initialFolder, setup.filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!setup.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     if (!setup.initialName.isEmpty())
         dialog.selectFile(setup.initialName);
-    // Qt's own dialog, so the file-name box can be rewritten when the type changes.
+    // Qt's own dialog, the same as the save dialogs.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (setup.onTypeChange) {
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, &setup](const QString& chosen) {
-                             const int index =
-                                 static_cast<int>(dialog.nameFilters().indexOf(chosen));
-                             const QStringList selected = dialog.selectedFiles();
-                             const QString current = selected.isEmpty()
-                                                         ? QString()
-                                                         : QFileInfo(selected.front()).fileName();
-                             dialog.selectFile(setup.onTypeChange(index, current));
-                         });
-    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
@@ -44,13 +32,21 @@ std::optional<QString> RunDialog(QWidget* parent, const FileDialogSetup& setup, 
 std::optional<QString> QtBuilderDialogs::ChooseOpenFile(QWidget* parent,
                                                         const FileDialogSetup& setup)
 {
-    return RunDialog(parent, setup, false);
+    return RunOpenDialog(parent, setup);
 }
 
 std::optional<QString> QtBuilderDialogs::ChooseSaveFile(QWidget* parent,
                                                         const FileDialogSetup& setup)
 {
-    return RunDialog(parent, setup, true);
+    TypedSaveSetup typed;
+    typed.title = setup.title;
+    typed.types = setup.filter.split(";;");
+    typed.initialFolder = setup.initialFolder;
+    typed.initialName = setup.initialName;
+    const std::optional<TypedSaveChoice> chosen = ChooseTypedSaveFile(parent, typed);
+    if (!chosen)
+        return std::nullopt;
+    return chosen->fileName;
 }
 
 QString ExtensionOf(const QString& fileName)

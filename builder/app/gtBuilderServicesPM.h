@@ -26,15 +26,13 @@ namespace builder {
 QString ExtensionOf(const QString& fileName);
 
 // How a file dialog starts. `filter` holds the types in Qt's form, one per ";;"
-// ("Raw Scan Data (*.rsd)"). `onTypeChange`, when set, is called with the 0-based index of the
-// type the user picked and the text of the file-name box; its answer replaces that text.
+// ("Raw Scan Data (*.rsd)"). In a save dialog each type stands for the extension of its pattern:
+// the chosen type gives the name the user typed its extension (common::ChooseTypedSaveFile).
 struct FileDialogSetup {
     QString title;
     QString filter;
     QString initialFolder;
     QString initialName;
-    QString defaultSuffix; // without the dot; empty: none is added
-    std::function<QString(int typeIndex, const QString& currentName)> onTypeChange;
 };
 
 class BuilderDialogs {
@@ -43,7 +41,8 @@ public:
     // The chosen file; nullopt when cancelled.
     virtual std::optional<QString> ChooseOpenFile(QWidget* parent,
                                                   const FileDialogSetup& setup) = 0;
-    // The chosen file (the dialog asked before overwriting); nullopt when cancelled.
+    // The chosen file, with the chosen type's extension when the name was typed without one
+    // (the dialog asked before overwriting); nullopt when cancelled.
     virtual std::optional<QString> ChooseSaveFile(QWidget* parent,
                                                   const FileDialogSetup& setup) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "builder/app/gtSettingsSaveReport.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "shared/gtColorSettingsFormPM.h"
 
@@ -9,9 +10,12 @@ namespace builder {
 
 using shared::ColorWindowSetup;
 
-// The builder's setup: the colours of `store`, its "cs" file through `messages`. `surfaceEdited`
-// hears of a change of the Surface as a model file keeps it (SurfaceFieldsOf); may be empty.
+// The builder's setup: the colours of `store`, its "cs" file through `messages`; what writing
+// the file came to goes to `reportSave` (empty: the window shows a failure's box itself).
+// `surfaceEdited` hears of a change of the Surface as a model file keeps it (SurfaceFieldsOf);
+// may be empty.
 ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, common::MessageSink& messages,
+                                         SettingsSaveReport reportSave,
                                          std::function<void()> applySpecular,
                                          std::function<void()> surfaceEdited = {});
 

@@ -267,7 +267,6 @@ void TgtGraphicsCaptureForm::CaptureImageClick()
         FileDialogSetup setup;
         setup.title = "Save Graphics Image";
         setup.filter = bitmap ? "Bitmap (*.bmp)" : "JPEG (*.jpg)";
-        setup.defaultSuffix = bitmap ? "bmp" : "jpg";
         const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
         if (!chosen)
             return;
@@ -362,7 +361,6 @@ void TgtGraphicsCaptureForm::SetFileNameClick()
         FileDialogSetup setup;
         setup.title = "Set Graphics AVI File Name";
         setup.filter = "Video (*.avi)";
-        setup.defaultSuffix = "avi";
         const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
         if (!chosen || !chosen->endsWith(".avi", Qt::CaseSensitive))
             return;
@@ -611,7 +609,6 @@ void TgtGraphicsCaptureForm::CaptureNormalMapClick()
         FileDialogSetup setup;
         setup.title = "Save Normal Map";
         setup.filter = "Normal Map Image (*.bmp)";
-        setup.defaultSuffix = "bmp";
         const std::optional<QString> chosen = m_services.dialogs->ChooseSaveFile(this, setup);
         if (!chosen || !chosen->endsWith(".bmp", Qt::CaseSensitive))
             return;

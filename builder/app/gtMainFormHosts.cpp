@@ -68,7 +68,8 @@ Status TgtMainForm::WriteTexturePicture(const std::filesystem::path& jpegFile)
 
 void TgtMainForm::CloseToolWindows()
 {
-    builder::CloseToolWindows(m_windows, state);
+    // Closing writes the settings windows' files, even of windows that were not open.
+    CloseWindowsReportingSavesOnce([this] { builder::CloseToolWindows(m_windows, state); });
 }
 
 void TgtMainForm::ForgetModelUndo()
@@ -120,6 +121,11 @@ void TgtMainForm::ViewPainted(const std::vector<std::string>& errors)
 {
     m_errorBoxes->PaintFinished(errors);
     emit Painted();
+}
+
+void TgtMainForm::EditStrokeStarted()
+{
+    emit BrushProgress(0); // the Delete Surfaces bar, painted at once
 }
 
 void TgtMainForm::PickProgress(int percent)

@@ -10,12 +10,14 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
@@ -78,8 +80,6 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     m_core.Attach(*this);
     m_view = std::make_unique<TgtModelView>(state, static_cast<ModelViewHost&>(*this),
                                             *m_services.messages, canvas);
-    Panel1 = m_view->Panel();
-    Panel1->setObjectName("Panel1");
     m_texture = std::make_unique<TgtModelTexture>(
         state, *m_view, static_cast<ModelTextureHost&>(*this), m_services);
     setCentralWidget(ScrollBox1);
@@ -105,6 +105,9 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
 
     CreateMenus();
     Guarded([this] { FormCreate(); });
+    // The view's panel, also when the create handler ended before its view step.
+    (void)m_view->CreateGLContext(QSurfaceFormat::defaultFormat());
+    Panel1 = m_view->Area();
 }
 
 TgtMainForm::~TgtMainForm()
@@ -133,9 +136,7 @@ void TgtMainForm::SetCompanionWindows(const BuilderWindows& windows)
         // shown, or when the user declines the loaded mode for this run.
         // Runs from the window's close, a Qt handler: guarded like the other hooks.
         hooks.saveRenderMode = [this] {
-            Guarded([this] {
-                (void)ShowBox(*m_services.messages, SaveDisplayPreferences(state.store));
-            });
+            Guarded([this] { ReportSettingsSave(SaveDisplayPreferences(state.store)); });
         };
         hooks.applyRenderMode = [this] { Guarded([this] { ApplyRenderMode(); }); };
         m_windows.displayPreferences->Attach(hooks);
@@ -230,6 +231,10 @@ void TgtMainForm::FormCreate()
     ShowSettingsFailure(ShowBox(*m_services.messages, LoadColorSettings(state.store)));
     ShowSettingsFailure(ShowBox(*m_services.messages, LoadAutoRotateSettings(state.store)));
     SplashStatus("Starting OpenGL Context Creation");
+    // A display without the view's context ends the create handler here, in the exception
+    // handler; the program runs on without its view.
+    if (const Status made = m_view->CreateGLContext(QSurfaceFormat::defaultFormat()); !made.ok)
+        throw std::runtime_error(made.message);
     state.gl.GlossEnabled = false;
 }
 
@@ -387,7 +392,7 @@ void TgtMainForm::FormClose()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    CloseSettingsWindows(m_windows);
+    CloseWindowsReportingSavesOnce([this] { CloseSettingsWindows(m_windows); });
     m_errorBoxes->KeepTimerStopped();
     gtAutoRotateSparker->stop();
     gtForceRepaint->stop();
@@ -415,6 +420,14 @@ void TgtMainForm::OpenTool(bool& toolFlag, QWidget* window)
     state.gl.ToolActive = true;
     toolFlag = true;
     ShowWindow(window);
+}
+
+bool TgtMainForm::ViewCommandAllowed()
+{
+    if (m_view->Panel() != nullptr)
+        return true;
+    SetPanel(2, ToQString(" " + std::string(kViewUnavailableText)));
+    return false;
 }
 
 void TgtMainForm::ToggleAutoRotate()

@@ -136,6 +136,11 @@ public:
     // Starts or stops the repaint timer.
     void SetRepaintTimer(bool on) override;
     common::Status SaveNormalMap(const QString& file) override;
+    // A settings window wrote its file, or failed to: a failure shows its box and puts the
+    // reason (the file and why) in status panel 2. While several windows close together (a
+    // road closing the dialogs, the program's end) only the first failure shows its box, and
+    // the status bar adds how many more files were not written: one cause, one box.
+    void ReportSettingsSave(common::BoxStatus saved) override;
     void ResetView() override;
 
     // The view's timers.
@@ -239,6 +244,7 @@ private:
     const std::vector<uint8_t>& ModelTextureBuffer() const override;
     void ViewContextReady() override;
     void ViewPainted(const std::vector<std::string>& errors) override;
+    void EditStrokeStarted() override;
     void PickProgress(int percent) override;
     void PickDone() override;
     void ShowDistance(double distance) override;
@@ -252,7 +258,7 @@ private:
 
     // Components. Each carries its own name as its object name.
     QScrollArea* ScrollBox1 = nullptr;
-    TgtViewPanel* Panel1 = nullptr; // the view's panel
+    QWidget* Panel1 = nullptr; // the view's panel, OpenGL or the plain one without a view
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
     QTimer* gtForceRepaint = nullptr;
@@ -282,9 +288,19 @@ private:
     bool m_autoRotateOn = false;
     int m_renderMode = 0;
 
-    // A settings file that failed to load: its file and reason in status panel 2 (the box has
-    // been shown by the load).
+    // A settings file that failed to load or to be written: its file and reason in status
+    // panel 2 (the box has been shown).
     void ShowSettingsFailure(const common::Status& loaded);
+    // Runs `closeWindows` with the settings saves of the windows it closes gathered: the first
+    // failure is shown once they are all closed (ReportSettingsSave).
+    void CloseWindowsReportingSavesOnce(const std::function<void()>& closeWindows);
+    // The settings saves gathered while windows close together; `first` is the first failure.
+    struct SettingsSaveBatch {
+        bool open = false;
+        common::BoxStatus first;
+        int more = 0; // failures after the first
+    };
+    SettingsSaveBatch m_saveBatch;
     // The first settings file that failed during start-up, shown again once start-up is done.
     std::string m_startSettingsFailure;
 
@@ -306,6 +322,9 @@ private:
     // A tool window takes the view into its edit mode: `toolFlag` (its flag in the state) on,
     // then the window shown.
     void OpenTool(bool& toolFlag, QWidget* window);
+    // True when the display gave the view its context; else status panel 2 says the view is not
+    // there, for the commands that work on the picture (captures, picks).
+    bool ViewCommandAllowed();
 
     common::GuardedRunner Guarded{[this](const std::string& text) { HandleAppException(text); }};
 

@@ -42,6 +42,47 @@ void TgtMainForm::ShowSettingsFailure(const Status& loaded)
         m_startSettingsFailure = loaded.message;
 }
 
+void TgtMainForm::ReportSettingsSave(BoxStatus saved)
+{
+    if (saved.ok())
+        return;
+    if (m_saveBatch.open) {
+        if (m_saveBatch.first.ok())
+            m_saveBatch.first = std::move(saved);
+        else
+            ++m_saveBatch.more;
+        return;
+    }
+    ShowSettingsFailure(ShowBox(*m_services.messages, std::move(saved)));
+}
+
+void TgtMainForm::CloseWindowsReportingSavesOnce(const std::function<void()>& closeWindows)
+{
+    m_saveBatch = SettingsSaveBatch{};
+    m_saveBatch.open = true;
+    auto showGathered = [this] {
+        SettingsSaveBatch batch = std::move(m_saveBatch);
+        m_saveBatch = SettingsSaveBatch{};
+        if (batch.first.ok())
+            return;
+        // A read-only or full data root fails every file alike: the first says why.
+        Status reason = ShowBox(*m_services.messages, std::move(batch.first));
+        if (batch.more > 0)
+            reason.message +=
+                " " + std::to_string(batch.more) +
+                (batch.more == 1 ? " more settings file was" : " more settings files were") +
+                " not written either.";
+        ShowSettingsFailure(reason);
+    };
+    try {
+        closeWindows();
+    } catch (...) {
+        showGathered();
+        throw;
+    }
+    showGathered();
+}
+
 QString TgtMainForm::PanelText(int panel) const
 {
     return StatusPanels[static_cast<std::size_t>(panel)]->text();

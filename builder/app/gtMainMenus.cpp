@@ -56,7 +56,7 @@ void TgtMainForm::AddFileMenu()
     f->ExportOptions1->setVisible(false);
     file->addSeparator();
     items.Add(f->GraphicsCapture1, "GraphicsCapture1", "Graphics Capture", [f] {
-        if (f->state.ModelLoaded)
+        if (f->state.ModelLoaded && f->ViewCommandAllowed())
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.graphicsCapture));
     });
     shared::AddPriorityMenu(*this, file, f->Normal1, f->High1, f->RealTime1,
@@ -81,11 +81,13 @@ void TgtMainForm::AddEditMenu()
     items.Add(f->SmoothSurfaces1, "SmoothSurfaces1", "Smooth Surfaces", [f] {
         if (!f->state.ModelLoaded || f->state.DeleteToolOpen || f->state.ModelFromKmf)
             return;
+        if (f->m_windows.smoothSurfaces != nullptr)
+            ShowBarAtStart(*f->m_windows.smoothSurfaces->ProgressBar1);
         f->OpenTool(f->state.SmoothToolOpen, f->m_windows.smoothSurfaces);
     });
     items.Add(f->DeleteSurfaces1, "DeleteSurfaces1", "Delete Surfaces", [f] {
         if (!f->state.ModelLoaded || f->state.AdjustToolOpen || f->state.DistanceMode ||
-            f->state.SoftenToolOpen || f->state.SmoothToolOpen)
+            f->state.SoftenToolOpen || f->state.SmoothToolOpen || !f->ViewCommandAllowed())
             return;
         f->SetPanel(1, " Press Ctrl and Left Mouse Drag over surface to Delete");
         emit f->BrushProgress(0);
@@ -135,7 +137,7 @@ void TgtMainForm::AddViewMenu()
             f->ShowWindow(static_cast<QWidget*>(f->m_windows.modelMetrics));
     });
     items.Add(f->Distance1, "Distance1", "Distance", [f] {
-        if (!f->state.ModelLoaded || f->state.DeleteToolOpen)
+        if (!f->state.ModelLoaded || f->state.DeleteToolOpen || !f->ViewCommandAllowed())
             return;
         f->SetPanel(1, " Press cntrl and Left Mouse to Select First Point");
         f->OpenTool(f->state.DistanceMode, f->m_windows.distanceMeasurement);
@@ -183,6 +185,8 @@ void TgtMainForm::AddAppearanceMenu()
         NormalsToGrid(f->state.store);
         if (f->state.gl.GlossEnabled)
             f->ToggleGloss();
+        if (f->m_windows.softenSurfaces != nullptr)
+            ShowBarAtStart(*f->m_windows.softenSurfaces->ProgressBar1);
         f->OpenTool(f->state.SoftenToolOpen, f->m_windows.softenSurfaces);
     });
     items.Add(f->Color1, "Color1", "Color", ShowsWindow(&BuilderWindows::colorSettings));

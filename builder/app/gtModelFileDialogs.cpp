@@ -56,13 +56,7 @@ ChooseSaveFile(const BuilderServices& services, QWidget* parent, const SaveDialo
     for (const std::string& type : request.types)
         types << ToQString(type);
     setup.filter = types.join(";;");
-    setup.defaultSuffix = ToQString(request.defaultSuffix);
     setup.initialFolder = ToQString(request.folder);
-    if (request.nameForType)
-        setup.onTypeChange = [nameForType = request.nameForType](int typeIndex,
-                                                                 const QString& currentName) {
-            return ToQString(nameForType(typeIndex, ToStdString(currentName)));
-        };
     const std::optional<QString> chosen = services.dialogs->ChooseSaveFile(parent, setup);
     if (!chosen)
         return std::nullopt;

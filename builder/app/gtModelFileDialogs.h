@@ -27,8 +27,8 @@ std::optional<QString> ChooseScanFile(const BuilderServices& services, QWidget* 
 std::optional<QString> ChooseModelFile(const BuilderServices& services, QWidget* parent,
                                        const std::string& dataRoot);
 
-// The save dialog of `request`: its types one per ";;", the name box following a type change
-// as `request.nameForType` says. The chosen file (the dialog asked before replacing it);
+// The save dialog of `request`: its types one per ";;"; the chosen type gives a name typed
+// without extension its extension. The chosen file (the dialog asked before replacing it);
 // nullopt when cancelled.
 std::optional<std::filesystem::path>
 ChooseSaveFile(const BuilderServices& services, QWidget* parent, const SaveDialogRequest& request);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -27,6 +28,7 @@
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
+#include "shared/gtGLContextProbePM.h"
 #include "shared/gtLogoDataPM.h"
 #include "shared/gtViewGLPM.h"
 
@@ -70,6 +72,26 @@ int SliceCount()
     return std::clamp(cores * 3 / 4, 2, 6);
 }
 
+// The panel that stands in for the view on a display without its OpenGL context: black as the
+// view is, with why there is no view.
+QLabel* MakeUnavailablePanel(const std::string& reason, QWidget* canvas)
+{
+    auto* panel =
+        new QLabel(ToQString(std::string(kViewUnavailableText) + "\n\n" + reason), canvas);
+    panel->setObjectName("Panel1");
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setWordWrap(true);
+    panel->setMargin(24);
+    // Its own background: the scroll box's grey would pass on to it otherwise.
+    panel->setBackgroundRole(QPalette::Window);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    panel->setPalette(palette);
+    return panel;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -89,14 +111,30 @@ TgtModelView::~TgtModelView()
 
 TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink& messages,
                            QWidget* canvas)
-    : m_state(state), m_host(host), m_messages(messages)
+    : m_state(state), m_host(host), m_messages(messages), m_canvas(canvas)
 {
-    m_panel = new TgtViewPanel(*this, canvas);
+}
+
+Status TgtModelView::CreateGLContext(const QSurfaceFormat& format)
+{
+    if (m_area != nullptr)
+        return m_probed;
+    m_probed = ProbeGLContext(format);
+    if (m_probed.ok) {
+        m_panel = new TgtViewPanel(*this, m_canvas);
+        m_panel->setFormat(format);
+        m_area = m_panel;
+        return m_probed;
+    }
+    // An OpenGL panel would have the whole window drawn through OpenGL, which this display
+    // cannot do: a plain panel takes its place and says why.
+    m_area = MakeUnavailablePanel(m_probed.message, m_canvas);
+    return m_probed;
 }
 
 bool TgtModelView::WithContext(const std::function<void()>& work)
 {
-    if (!m_panel->RunWithContext(work))
+    if (m_panel == nullptr || !m_panel->RunWithContext(work))
         return false;
     MarkViewChanged(); // the work sets what the next paint draws with (material, lights)
     return true;
@@ -114,6 +152,8 @@ void TgtModelView::StartUp()
 
 void TgtModelView::LayOut(const QSize& area)
 {
+    if (m_area == nullptr)
+        return;
     // The panel keeps the view's 4:3 shape; its width follows from the scroll box's height.
     const int boxHeight = area.height();
     const int boxWidth = area.width();
@@ -121,17 +161,18 @@ void TgtModelView::LayOut(const QSize& area)
     const int panelHeight = std::max(boxHeight - 24, 1);
     const int panelWidth = std::max(RoundHalfUp(boxHeight * r), 1);
     const int left = std::max(RoundHalfUp((boxWidth - RoundHalfUp(boxHeight * r)) / 2.0), 0);
-    m_panel->parentWidget()->resize(std::max(boxWidth, left + panelWidth),
-                                    std::max(boxHeight, 12 + panelHeight));
-    m_panel->setGeometry(left, 12, panelWidth, panelHeight);
+    m_canvas->resize(std::max(boxWidth, left + panelWidth), std::max(boxHeight, 12 + panelHeight));
+    m_area->setGeometry(left, 12, panelWidth, panelHeight);
     ShowFrameSize();
 }
 
 void TgtModelView::TakePanelViewport()
 {
-    m_state.gl.devicePixelRatio = m_panel->devicePixelRatioF();
+    if (m_area == nullptr)
+        return;
+    m_state.gl.devicePixelRatio = m_area->devicePixelRatioF();
     m_state.gl.viewport =
-        PanelViewport(m_panel->width(), m_panel->height(), m_state.gl.devicePixelRatio);
+        PanelViewport(m_area->width(), m_area->height(), m_state.gl.devicePixelRatio);
 }
 
 RenderModeSwitch TgtModelView::SwitchRenderMode(int mode)
@@ -176,7 +217,8 @@ void TgtModelView::RefreshDrawData()
 {
     m_drawDataPending = true;
     MarkViewChanged();
-    m_panel->update();
+    if (m_panel != nullptr)
+        m_panel->update();
 }
 
 void TgtModelView::ReleaseDrawData()
@@ -361,6 +403,8 @@ void TgtModelView::RenderModelScene()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyArcball(ball);
+    // About the axis the Auto Rotate Settings window chose (the logo scene keeps the vertical
+    // one); PickAt turns the model the same way, so a pick hits what is drawn.
     RotateAboutAxis(AutoRotateAngle, RotationAxis);
     glDisable(GL_CULL_FACE);
     glPushMatrix();
@@ -496,17 +540,19 @@ void TgtModelView::FormResize()
 
 void TgtModelView::ShowFrameSize()
 {
-    m_host.ShowStatus(0,
-                      QString("Frame Size: %1 x %2").arg(m_panel->width()).arg(m_panel->height()));
+    m_host.ShowStatus(0, QString("Frame Size: %1 x %2").arg(m_area->width()).arg(m_area->height()));
 }
 
 bool TgtModelView::GLReady() const
 {
-    return m_panel->ContextUsable();
+    return m_panel != nullptr && m_panel->ContextUsable();
 }
 
 void TgtModelView::RepaintTick()
 {
+    // Without a view there is nothing to pick in or paint.
+    if (m_panel == nullptr)
+        return;
     if (PickPending) {
         PickPending = false;
         PickAt(PickX, PickY);
@@ -528,6 +574,8 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.viewport = m_state.gl.viewport;
     picture.viewHeight = ViewHeight;
     picture.colors = m_state.store.settings.ColorSettings;
+    picture.gradientRemoved = BackgroundGradientRemoved(m_state.store.settings.GradientRemovedBox,
+                                                        m_state.store.settings.ColorSettings);
     picture.renderSettings = m_state.renderSettings;
     picture.menu = MenuChoices();
     picture.mode = m_state.gl.mode;
@@ -591,10 +639,11 @@ void TgtModelView::FormPaint()
                 glDisable(GL_DEPTH_TEST);
                 glDisable(GL_BLEND);
                 glDisable(GL_TEXTURE_2D);
-                const ColorEntity& background = m_state.store.settings.ColorSettings.Background;
-                // The background's option keeps the "Remove Background Gradient" box.
-                DrawBackgroundGradient(background.Option == 0, background.Red, background.Green,
-                                       background.Blue);
+                const BuilderSettings& settings = m_state.store.settings;
+                const ColorEntity& background = settings.ColorSettings.Background;
+                DrawBackgroundGradient(
+                    !BackgroundGradientRemoved(settings.GradientRemovedBox, settings.ColorSettings),
+                    background.Red, background.Green, background.Blue);
                 if (m_state.LogoMode)
                     RenderLogoScene();
                 else

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QSurfaceFormat>
 
 #include "builder/app/CoveringModelDraw.h"
 #include "builder/commands/BuilderState.h"
@@ -51,6 +52,7 @@ struct ViewPicture {
     geometry::ViewportRect viewport;
     int viewHeight = 0;
     common::ColorSettingsRecord colors;
+    bool gradientRemoved = false; // the background is drawn flat
     RenderSettingsValues renderSettings;
     ViewMenuChoices menu;
     RenderModeFlags mode;
@@ -83,6 +85,8 @@ public:
     virtual void ViewContextReady() = 0;
     // A paint finished; `errors` holds what went wrong in it (empty: nothing).
     virtual void ViewPainted(const std::vector<std::string>& errors) = 0;
+    // A press began a new stroke of the delete brush or the distance tool.
+    virtual void EditStrokeStarted() = 0;
     // A pick went through `percent` (0 .. 100) of its hit records.
     virtual void PickProgress(int percent) = 0;
     // A pick finished; its hits are applied.
@@ -102,6 +106,10 @@ protected:
 // (ParallelModelDraw) only make current the contexts made for them on the user-interface thread.
 using ::shared::SetDefaultSurfaceFormat;
 
+// What the view's panel and the commands that need the view say when the display gave the
+// view no OpenGL context.
+inline constexpr const char* kViewUnavailableText = "3D View Not Available";
+
 // What became of a render mode the user chose.
 enum class RenderModeSwitch { Switched, NotSupported, Declined };
 
@@ -119,12 +127,22 @@ using shared::TgtViewPanel;
 // input and picking in gtModelViewInput.cpp, the captures in gtModelViewReadBack.cpp.
 class TgtModelView : public shared::ViewPanelClient {
 public:
-    // Creates the panel inside `canvas` (which owns it).
+    // The panel goes inside `canvas` (which owns it) once CreateGLContext makes it.
     TgtModelView(BuilderState& state, ModelViewHost& host, common::MessageSink& messages,
                  QWidget* canvas);
     ~TgtModelView();
 
+    // Makes the view's panel ("Panel1") in the canvas, once: the OpenGL panel, whose context the
+    // window system makes when the panel first shows, when the display can give a context of
+    // `format` (ProbeGLContext); else a plain panel that says why, and the program runs without
+    // its view: nothing is drawn, picked or read back. Returns the probe's answer (the same on
+    // every call).
+    common::Status CreateGLContext(const QSurfaceFormat& format);
+    // The OpenGL panel; null without a view.
     TgtViewPanel* Panel() const { return m_panel; }
+    // The panel the window lays out: the OpenGL panel or the plain one; null before
+    // CreateGLContext.
+    QWidget* Area() const { return m_area; }
     // True once the panel has a valid context.
     bool GLReady() const;
     // Runs `work` with the view's context current; false (nothing run) before the view has
@@ -277,7 +295,10 @@ private:
     BuilderState& m_state;
     ModelViewHost& m_host;
     common::MessageSink& m_messages;
+    QWidget* m_canvas;
     TgtViewPanel* m_panel = nullptr;
+    QWidget* m_area = nullptr;      // m_panel, or the plain panel that stands in for it
+    common::Status m_probed;        // whether the display gave the view's context
     bool m_drawDataPending = false; // owed to the model until a paint that shows it builds it
     bool m_modelTextureUploadPending = false; // the model texture waits for the context
     bool m_popupArmed = false;

@@ -45,6 +45,7 @@ void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
             if (EditMode && (m_state.DeleteToolOpen || m_state.DistanceMode)) {
                 m_state.FirstPointPicked = false;
                 m_state.SecondPointPicked = false;
+                m_host.EditStrokeStarted();
                 FreeIndexList(m_state.store);
                 EditDragging = true;
             } else {
@@ -155,12 +156,15 @@ void TgtModelView::EndRightDrag()
 {
     RightDragging = false;
     m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
-    m_panel->unsetCursor();
+    if (m_panel != nullptr)
+        m_panel->unsetCursor();
 }
 
 void TgtModelView::ResetView()
 {
-    m_state.gl.box = PanelViewBox(m_panel->width(), m_panel->height());
+    if (m_area == nullptr)
+        return;
+    m_state.gl.box = PanelViewBox(m_area->width(), m_area->height());
     TakePanelViewport();
     InitArcball(ball, static_cast<float>(m_state.gl.ArcballRadius));
     m_state.gl.PanLastX = m_state.gl.PanLastY = 0;
@@ -211,7 +215,7 @@ void TgtModelView::PickAt(int32_t x, int32_t y)
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         ApplyArcball(ball);
-        RotateAboutAxis(AutoRotateAngle, RotationAxis);
+        RotateAboutAxis(AutoRotateAngle, RotationAxis); // as the model scene turns it
         glEnable(GL_DEPTH_TEST);
         DrawModelImmediate(m_state.store, m_state.isolation,
                            m_state.store.settings.ColorSettings.Surface);

@@ -109,6 +109,12 @@ QProgressBar* MakeToolProgressBar(QWidget* parent)
     return bar;
 }
 
+void ShowBarAtStart(QProgressBar& bar)
+{
+    bar.setValue(0);
+    bar.repaint();
+}
+
 void ShowToolStatus(BuilderHost& host, const QString& text)
 {
     host.ShowStatus(2, text);

@@ -85,6 +85,10 @@ SmoothPasses ChosenPasses(const QCheckBox& horizontalLow, const QCheckBox& horiz
 // A tool window's progress bar: 0 .. 100, at 0, without text.
 QProgressBar* MakeToolProgressBar(QWidget* parent);
 
+// Puts a tool window's bar back to 0 and paints it at once: a new opening or stroke does not
+// show the last run's end.
+void ShowBarAtStart(QProgressBar& bar);
+
 // Shows `text` in panel 2 of the main window's status bar at once (refusals and hints).
 void ShowToolStatus(BuilderHost& host, const QString& text);
 

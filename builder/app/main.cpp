@@ -6,6 +6,7 @@
 
 #include <cfenv>
 #include <exception>
+#include <utility>
 
 #include "builder/app/afAdjustmentsFormPM.h"
 #include "builder/app/ctvCutTroughViewFormPM.h"
@@ -94,9 +95,13 @@ int main(int argc, char** argv)
     try {
         // The windows are created once, in this order, and live until the program ends.
         TgtMainForm gtMainForm(services, commandLine);
+        // The settings windows tell the main window what writing their files came to.
+        const SettingsSaveReport reportSave = [&gtMainForm](BoxStatus saved) {
+            gtMainForm.ReportSettingsSave(std::move(saved));
+        };
         TgtColorSettingsForm gtColorSettingsForm(
             BuilderColorWindowSetup(
-                gtMainForm.Core().State().store, messages,
+                gtMainForm.Core().State().store, messages, reportSave,
                 [&gtMainForm] {
                     // The material lives in the view's context.
                     BuilderState& shared = gtMainForm.Core().State();
@@ -111,7 +116,7 @@ int main(int argc, char** argv)
             LinuxSystemProbes(false, [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); }),
             {}, &gtMainForm);
         TgtAutoRotateSettingForm gtAutoRotateSettingForm(gtMainForm.Core().State().store, messages,
-                                                         &gtMainForm);
+                                                         reportSave, &gtMainForm);
         BuilderState& state = gtMainForm.Core().State();
         TgtGraphicsCaptureForm gtGraphicsCaptureForm(state, gtMainForm, services, &gtMainForm);
         shared::TmsrAboutForm msrAboutForm(

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +13,13 @@
 namespace builder {
 
 // A save dialog as the core sets it up. `types` are the dialog's types in their order ("STL
-// (*.stl)"); `nameForType`, when set, gives the file name the dialog shows once the user picks
-// type `typeIndex` (0-based) with `currentName` in its name box.
+// (*.stl)"), the first chosen at the start. The type the user chooses decides the extension of
+// the name: choosing one puts its extension on the typed name, and a name given without one gets
+// it, so the file's extension names the format the user chose.
 struct SaveDialogRequest {
     std::string title;
     std::vector<std::string> types;
-    std::string folder;        // where the dialog starts
-    std::string defaultSuffix; // without the dot
-    std::function<std::string(int typeIndex, const std::string& currentName)> nameForType;
+    std::string folder; // where the dialog starts
 };
 
 // What the builder's core shows and asks on the screen while its commands run: the status bar
@@ -189,9 +187,5 @@ enum class UnsavedModelChoice { LetGo, Keep, SaveFirst };
 
 // Asks "Save Model?" (Yes, No, Cancel): Yes saves first, No lets the model go, Cancel keeps it.
 UnsavedModelChoice AskToSaveModel(common::MessageSink& messages);
-
-// The file name the export dialog shows once type `typeIndex` (0-based) is picked: the
-// extension of that row of the export table in place of the current one.
-std::string ExportNameForType(int typeIndex, const std::string& currentName);
 
 } // namespace builder

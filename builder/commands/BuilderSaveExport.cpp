@@ -55,7 +55,6 @@ SaveDialogRequest SaveModelDialog(const std::string& dataRoot)
     request.title = "Save Model";
     request.types = {"Pelmora (*.kmf)"};
     request.folder = dataRoot + "models/";
-    request.defaultSuffix = "kmf";
     return request;
 }
 
@@ -66,25 +65,12 @@ SaveDialogRequest ExportModelDialog(const std::string& dataRoot)
     for (const ExportFormat& format : ExportDialogFormats())
         request.types.push_back(ExportFilterLabel(format));
     request.folder = dataRoot + "models/";
-    request.defaultSuffix = "raw";
-    request.nameForType = ExportNameForType;
     return request;
 }
 
 constexpr const char* kNoProgressWindowText = "The progress window is missing.";
 
 } // namespace
-
-std::string ExportNameForType(int typeIndex, const std::string& currentName)
-{
-    // The dialog's types count from 0 here; the nine export types are 0 .. 8.
-    const auto formats = ExportDialogFormats();
-    if (typeIndex < 0 || typeIndex >= static_cast<int>(formats.size()))
-        return currentName;
-    const auto dot = currentName.rfind('.');
-    const std::string stem = dot == std::string::npos ? currentName : currentName.substr(0, dot);
-    return stem + std::string(formats[static_cast<std::size_t>(typeIndex)].extension);
-}
 
 bool BuilderCore::TextureShown() const
 {

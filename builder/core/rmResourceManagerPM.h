@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,7 +186,8 @@ struct TextureHeader {
     std::string TextureFileName;
 };
 
-// Values of the builder's settings files "dp", "ar", "cs" and "dm".
+// Values of the builder's settings files "dp", "ar", "cs" and "dm", and the colour window's
+// gradient box that is on its way to "cs".
 struct BuilderSettings {
     int32_t RenderMode = 0; // 0 immediate, 1 client arrays, 2 display list, 3 buffer objects
     int32_t AutoRotateInterval = 0; // milliseconds
@@ -194,6 +196,10 @@ struct BuilderSettings {
     double DistanceScale = 0;       // model units to the chosen unit
     int32_t DistanceUnit = 0;       // 1 points, 2 millimetres, 3 inches
     ColorSettingsRecord ColorSettings;
+    // The colour window's "Remove Background Gradient" box as it stands, once the window is
+    // there: the view follows the box at once, ColorSettings' Background option only when the
+    // window closes.
+    std::optional<bool> GradientRemovedBox;
 };
 
 // Everything the builder holds about the loaded scan or model.

@@ -33,6 +33,9 @@ namespace scanner {
 class SessionScreen : public SessionProgress {
 public:
     virtual common::MessageSink& Messages() = 0;
+    // The session's pauses for the rig (the outputs switching at Start, the turntable
+    // settling). A window's lets its events run meanwhile, which may give the session a
+    // command it then holds (ScanSession).
     virtual void Sleep(int milliseconds) = 0;
     // The player feed's timer (clsFrameSpark, 1 ms).
     virtual void SetFrameSparkTimer(bool on) = 0;

@@ -1,7 +1,5 @@
 #include "scanner/app/gtColorSettingsFormPM.h"
 
-#include <QCheckBox>
-
 using namespace common;
 
 namespace scanner {
@@ -18,6 +16,7 @@ shared::ColorWindowSetup ScannerSetup(ColorResources& resources, MessageSink& me
     // change calls back; its hidden fifth slider writes nothing, since the Surface's level is
     // the builder's specular level in the shared file.
     setup.scannerLayout = true;
+    setup.gradientRemovedBox = &resources.GradientRemovedBox;
     return setup;
 }
 
@@ -27,9 +26,6 @@ TgtColorSettingsForm::TgtColorSettingsForm(ColorResources& resources, MessageSin
                                            QWidget* parent)
     : shared::TgtColorSettingsForm(ScannerSetup(resources, messages), parent)
 {
-    resources.GradientRemovedBox = CheckBox1->isChecked();
-    connect(CheckBox1, &QCheckBox::toggled, this,
-            [&resources](bool checked) { resources.GradientRemovedBox = checked; });
 }
 
 void TgtColorSettingsForm::FormClose()

@@ -4,11 +4,6 @@ using namespace common;
 
 namespace scanner {
 
-bool BackgroundGradientRemoved(const ColorResources& resources)
-{
-    return resources.GradientRemovedBox.value_or(resources.ColorSettings.Background.Option != 0.0);
-}
-
 bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
 {
     return ShowBox(messages,

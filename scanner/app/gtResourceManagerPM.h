@@ -19,10 +19,6 @@ struct ColorResources {
     std::optional<bool> GradientRemovedBox;
 };
 
-// Whether the preview draws the background without its gradient: the colour window's box, or
-// without the window the Background's option.
-bool BackgroundGradientRemoved(const ColorResources& resources);
-
 // Read and write DataRoot + "settings/cs", the colour file the builder reads and writes too, in
 // the same layout. Failures show "Could Not Load Color Settings" or "Could Not Save Color
 // Settings" in an information box and return false; a failed load leaves the record as it was.

@@ -170,6 +170,7 @@ void TmsrMainForm::SetPreview(ScannerPreview* preview)
     Guarded([this] {
         const Status made =
             m_preview->CreateView([this](const QString& text) { SplashStatus(text); });
+        m_viewFailed = !made.ok;
         if (!made.ok)
             HandleAppException(made.message);
     });
@@ -336,7 +337,9 @@ void TmsrMainForm::FormShow()
     SplashStatus("Initializing Application Variables");
     m_state.Capturing = false;
     m_state.Reviewing = false;
-    m_state.GraphicsMode = true;
+    // A view whose context could not be made shows nothing: the window starts in video mode,
+    // and a command that needs the view tries graphics mode again (and says when it fails).
+    m_state.GraphicsMode = !m_viewFailed;
     m_state.FrameWidth = 640;
     m_state.FrameHeight = 480;
     SetPriority(ProcessPriority::Normal);
@@ -477,6 +480,10 @@ bool TmsrMainForm::CloseConfirmed()
 
 FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
+    // The frames of another scanner's running session are not this scanner's to clear. A store
+    // without frame 0 is not offered at all, and then nothing is locked or made.
+    if (CountStoredFrames(m_state.DataRoot) > 0 && !m_core.Session().MayClearFrameStore())
+        return {};
     FrameClearingProgress progress;
     if (m_windows.progress != nullptr) {
         QWidget* window = m_windows.progress;

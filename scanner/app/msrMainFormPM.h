@@ -85,6 +85,7 @@ public:
     // The close prompts of the window's close command (also Alt+F4). True when the window may
     // close; the frame store has then been offered for clearing.
     bool WMSysCommandClose();
+    // Offers the frame store for clearing, unless a scan session of another scanner holds it.
     FrameClearing ClearBufferFramesOnClose();
     void ShutDownScanner();
     // The system asked the program to end (a termination signal): the same shutdown, without a
@@ -240,6 +241,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;             // FormClose ran: resizes change nothing any more
     bool m_shown = false;               // FormShow ran
+    bool m_viewFailed = false;          // the preview could not make its view's context
     std::string m_startSettingsFailure; // the first settings failure before FormShow
     bool m_shutDown = false;            // ShutDownScanner ran
     bool m_terminating = false;         // the shutdown answers a termination request

@@ -66,8 +66,9 @@ public:
     virtual ScannerViewArea ViewArea() = 0;
     virtual ScannerVideoActions VideoActions() = 0;
     virtual void ShowStatus(int panel, const QString& text) = 0;
-    // A settings file failed to load (its box, if any, has been shown): the file and `reason` in
-    // status panel 2, and again once start-up has written its own texts there.
+    // A settings file failed to load or to be written (its box, if any, has been shown): the
+    // file and `reason` in status panel 2, and again once start-up has written its own texts
+    // there when it failed before.
     virtual void ShowSettingsFailure(const std::string& reason) = 0;
     // Image1 shows `frame` (a reviewed frame, a texture).
     virtual void ShowFrameImage(const FrameBitmap& frame) = 0;

@@ -84,7 +84,11 @@ MessageSink& TmsrMainSession::Messages()
 
 void TmsrMainSession::Sleep(int milliseconds)
 {
-    if (m_services.sleeper)
+    // The session pauses for the rig (the outputs switching at Start, the turntable settling):
+    // on the rig's clock, whose waits keep the window alive.
+    if (RigClock* clock = RigAccess().clock)
+        clock->Sleep(milliseconds);
+    else if (m_services.sleeper)
         m_services.sleeper->Sleep(milliseconds);
 }
 

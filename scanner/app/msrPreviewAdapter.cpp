@@ -234,7 +234,7 @@ void TmsrPreviewAdapter::HandleAppException(const std::string& text)
 
 bool TmsrPreviewAdapter::BackgroundGradientRemoved() const
 {
-    return scanner::BackgroundGradientRemoved(m_colors);
+    return common::BackgroundGradientRemoved(m_colors.GradientRemovedBox, m_colors.ColorSettings);
 }
 
 const ColorSettingsRecord& TmsrPreviewAdapter::ColorSettings() const

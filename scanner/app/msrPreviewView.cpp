@@ -19,7 +19,7 @@
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
-#include "scanner/preview/msrGLContextCheck.h"
+#include "shared/gtGLContextProbePM.h"
 #include "shared/gtLogoDataPM.h"
 #include "shared/gtViewGLPM.h"
 
@@ -39,31 +39,6 @@ constexpr const char* kLogoNames[kLogoSlotCount] = {"ltxbw", "ltxc", "lbs"};
 bool EmptyBox(const ViewBox& box)
 {
     return box.OrthoLeft == box.OrthoRight || box.OrthoBottom == box.OrthoTop;
-}
-
-// The surface `format` asks for, or a context has, as the context check reads it.
-GLSurfaceFacts SurfaceFacts(const QSurfaceFormat& format)
-{
-    GLSurfaceFacts facts;
-    switch (format.renderableType()) {
-    case QSurfaceFormat::OpenGLES:
-        facts.api = "OpenGL ES";
-        break;
-    case QSurfaceFormat::OpenVG:
-        facts.api = "OpenVG";
-        break;
-    default:
-        facts.api = "OpenGL";
-        break;
-    }
-    facts.majorVersion = format.majorVersion();
-    facts.minorVersion = format.minorVersion();
-    facts.coreProfile = format.profile() == QSurfaceFormat::CoreProfile;
-    facts.redBits = format.redBufferSize();
-    facts.greenBits = format.greenBufferSize();
-    facts.blueBits = format.blueBufferSize();
-    facts.depthBits = format.depthBufferSize();
-    return facts;
 }
 
 // Reads a logo picture (a JPEG without extension) into a green logo buffer. False when the
@@ -168,6 +143,10 @@ Status TmsrPreviewView::CreateGLContext(const QSize& client)
     // There is never more than one context.
     if (m_panel != nullptr)
         DropPanel();
+    // A display that cannot give the context gets no panel: with one the whole window would be
+    // drawn through OpenGL, which such a display cannot do.
+    if (const Status probed = ProbeGLContext(m_panelFormat); !probed.ok)
+        return probed;
     m_panel = new TmsrPreviewPanel(*this, m_canvas);
     m_panel->setFormat(m_panelFormat);
     // A canvas with a layout (the main window's view panel) places the panel itself, on its next

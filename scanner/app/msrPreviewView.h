@@ -119,6 +119,7 @@ public:
     // (InitializeView) with it: at once when the window is on screen, else with the window's
     // first show, and StartPainting then checks it. A context that could not be made, or lacks
     // what the panel asked for, is the failure (see CheckGLContext) and takes the panel with it.
+    // A display that cannot give such a context at all (ProbeGLContext) gets no panel.
     common::Status CreateGLContext(const QSize& client);
     // The window shows for the first time: checks the context made with it (a failure takes the
     // panel), then status panel 1 " OpenGL Context Created" and painting starts (PaintEnabled).

@@ -117,6 +117,7 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     processServices.loadFailed = [form](const std::string& reason) {
         form->ShowSettingsFailure(reason);
     };
+    processServices.saveFailed = processServices.loadFailed;
     auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));

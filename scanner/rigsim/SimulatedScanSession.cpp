@@ -60,11 +60,65 @@ public:
     bool preview = false;
 };
 
+// The longest stretch the thread running the session went without a chance to handle a window
+// event. It has one at each pump of the event queue and all the time it rests in the event loop
+// (waiting for the next camera frame, or in a wait that lets events run).
+class StallMeter {
+public:
+    // Measuring starts now, with the thread at work.
+    void Start()
+    {
+        m_measuring = true;
+        m_resting = false;
+        m_lastChance = Clock::now();
+    }
+    // Measuring ends now.
+    void End()
+    {
+        Rest();
+        m_measuring = false;
+    }
+    // The thread handles the events waiting now.
+    void Pump()
+    {
+        Rest();
+        Work();
+    }
+    // The thread rests in the event loop from now on, ready for any event...
+    void Rest()
+    {
+        if (!m_measuring || m_resting)
+            return;
+        m_longestMs = std::max(m_longestMs, MsSince(m_lastChance));
+        m_resting = true;
+    }
+    // ...until now.
+    void Work()
+    {
+        if (!m_measuring || !m_resting)
+            return;
+        m_resting = false;
+        m_lastChance = Clock::now();
+    }
+    double LongestMs() const { return m_longestMs; }
+
+private:
+    bool m_measuring = false;
+    bool m_resting = false;
+    Clock::time_point m_lastChance;
+    double m_longestMs = 0.0;
+};
+
+// The rig's clock as the program's runs it: real time, and waits during which the thread
+// handles the window's events (here it has none, so it rests).
 class RealRigClock : public RigClock {
 public:
+    explicit RealRigClock(StallMeter& meter) : m_meter(meter) {}
     void Sleep(int milliseconds) override
     {
+        m_meter.Rest();
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        m_meter.Work();
     }
     int64_t TickCount() override
     {
@@ -72,17 +126,25 @@ public:
                    Clock::now().time_since_epoch())
             .count();
     }
+
+private:
+    StallMeter& m_meter;
 };
 
+// The rig's labels go nowhere; its pumps of the event queue are measured.
 class QuietRigDisplay : public RigDisplay {
 public:
+    explicit QuietRigDisplay(StallMeter& meter) : m_meter(meter) {}
     void SetUsbStatus(const std::string&) override {}
     void SetStepLabel(const std::string&) override {}
     void ClearBoardInfo() override {}
     void AddBoardInfo(const std::string&) override {}
     void SetParallelStatus(const std::string&) override {}
-    void PumpEvents() override {}
+    void PumpEvents() override { m_meter.Pump(); }
     void OutputSwitched(RigOutput, bool) override {}
+
+private:
+    StallMeter& m_meter;
 };
 
 // A camera frame and the turntable angle it shows.
@@ -159,8 +221,9 @@ class SimulatedSessionHost : public QuietSessionScreen,
                              public SessionVideo {
 public:
     SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
-                         FrameQueue& queue)
-        : m_setup(setup), m_board(board), m_queue(queue)
+                         FrameQueue& queue, StallMeter& meter)
+        : m_setup(setup), m_board(board), m_queue(queue), m_meter(meter), m_clock(meter),
+          m_display(meter)
     {
         m_process.PcControl = setup.pcControl;
         m_process.UseParallelPort = false;
@@ -173,18 +236,21 @@ public:
         m_rig.StepAngleSteps = board.Setup().motorFullSteps;
         m_rig.StepMode = 8; // eighth steps: at least one pulse a frame up to 2000 frames
         m_rig.DriveRatio = board.Setup().driveRatio;
-        m_rig.UsbStepDelay = 0;
+        m_rig.UsbStepDelay = UsbDelayForRate(setup.usbStepRate);
         m_rig.UsbClockwise = true;
     }
 
-    // SessionScreen: the time the frame store takes to be written is measured.
+    // SessionScreen: the time the frame store takes to be written is measured; the capture
+    // ends there.
     void SetProgress(const std::string& caption, const std::string&, int) override
     {
         if (caption == "Allocating Progress" && !m_writing) {
+            m_meter.End();
             m_writing = true;
             m_writeStart = Clock::now();
         }
     }
+    void PumpEvents() override { m_meter.Pump(); }
     void CloseProgress() override
     {
         if (m_writing) {
@@ -230,6 +296,7 @@ private:
     const SimulatedScanSetup& m_setup;
     platform::SimulatedIoBoard& m_board;
     FrameQueue& m_queue;
+    StallMeter& m_meter;
     ProcessSettings m_process;
     RigState m_rig;
     RealRigClock m_clock;
@@ -279,7 +346,8 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     platform::SimulatedIoBoard board;
     board.FindDevices();
     FrameQueue queue;
-    SimulatedSessionHost host(setup, board, queue);
+    StallMeter meter;
+    SimulatedSessionHost host(setup, board, queue, meter);
     result.rig = SimulatedRigSettings(setup.scene, {setup.width, setup.height});
     const RigSettings& rig = result.rig;
 
@@ -337,6 +405,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
         return fail("Initialize refused");
     result.bufferBytes = session.Buffers().Bytes();
     const int64_t commandsBeforeStart = StepCommands(board);
+    meter.Start();
     session.StartSession();
     if (!state.Capturing)
         return fail("Start refused");
@@ -369,7 +438,10 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
         if (!started.ok)
             return fail(started.message);
         for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+            // Waiting for the camera, the thread rests in the event loop.
+            meter.Rest();
             std::optional<PosedFrame> next = queue.Next(std::chrono::seconds(5));
+            meter.Work();
             if (!next)
                 return fail("The simulated camera stopped delivering frames");
             take(next->frame, next->angle);
@@ -378,11 +450,16 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
         result.framesLost = queue.Lost();
     } else {
         for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+            // The camera's work, done elsewhere in the program: the thread rests meanwhile.
+            meter.Rest();
             const double angle = pose().angle;
             FrameBitmap frame = render();
+            meter.Work();
             take(frame, angle);
         }
     }
+    meter.End();
+    result.longestStallMs = meter.LongestMs();
     result.captureMs = MsSince(captureStart) - host.storeWriteMs;
     result.storeWriteMs = host.storeWriteMs;
     result.framesCaptured = state.FrameCounter;

@@ -33,6 +33,9 @@ struct SimulatedScanSetup {
     // Answers Yes to "Display Raw 3D Model Build of Scan?": the core builds the preview model.
     bool buildPreview = false;
     int32_t settleMs = 0;
+    // The motor settings' USB Step Rate (1..254): each step command is followed by a wait of
+    // 254 - rate ms; the fastest rate sends the commands without a pause.
+    int32_t usbStepRate = 254;
     int32_t isolationLevel = 10; // threshold 30, above the scene's background
     RigSettings scene;           // as drawn in a 320 x 240 frame (SimulatedCameraSetup::scene)
     // Frames from a camera running on its own thread at this rate (one of the camera's sizes);
@@ -58,6 +61,10 @@ struct SimulatedScanResult {
     double captureMs = 0;
     double storeWriteMs = 0; // Stop: the frame store written
     double compileMs = 0;
+    // From Start until Stop writes the frame store: the longest time in one go that the thread
+    // running the session had no chance to handle a window event (it has one at each pump of
+    // the event queue, while waiting for a camera frame, and while a wait lets events run).
+    double longestStallMs = 0;
     int32_t StartMarker = 0;
     int32_t StopMarker = 0;
     std::vector<std::string> messages; // every box the session showed or asked

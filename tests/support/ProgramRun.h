@@ -31,22 +31,29 @@ template <class Done> bool WaitAMinuteFor(Done&& done)
     return true;
 }
 
-// The environment a started program gets: this process's, with `changes` made. A change with a
-// null value removes the variable.
+// The environment a started program gets: this process's, with `changes` made in order (a later
+// change of a name wins). A change with a null value removes the variable.
 inline std::vector<std::string>
 EnvironmentWith(const std::vector<std::pair<std::string, const char*>>& changes)
 {
+    std::vector<std::pair<std::string, const char*>> last;
+    for (const auto& change : changes) {
+        const auto same = std::find_if(
+            last.begin(), last.end(), [&change](const auto& l) { return l.first == change.first; });
+        if (same != last.end())
+            same->second = change.second;
+        else
+            last.push_back(change);
+    }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        const bool changed =
-            std::any_of(changes.begin(), changes.end(),
-                        [&name](const auto& change) { return change.first == name; });
-        if (!changed)
+        if (std::none_of(last.begin(), last.end(),
+                         [&name](const auto& change) { return change.first == name; }))
             environment.push_back(text);
     }
-    for (const auto& [name, value] : changes)
+    for (const auto& [name, value] : last)
         if (value != nullptr)
             environment.push_back(name + "=" + value);
     return environment;
@@ -98,11 +105,12 @@ struct ProgramHome {
         ::chmod(runtime.c_str(), 0700);
     }
 
-    // Starts `program` with `arguments` on the X display, in these folders; -1 when it cannot.
-    // The environment is made here and handed to posix_spawn: a forked child of a process that
-    // holds a QApplication could hang on a lock another thread held at the fork, in setenv's
-    // allocation for one.
-    pid_t Start(const std::string& program, const std::vector<std::string>& arguments) const
+    // Starts `program` with `arguments` on the X display, in these folders, with the variables
+    // `environment` (name, value) set as well; -1 when it cannot. The environment is made here
+    // and handed to posix_spawn: a forked child of a process that holds a QApplication could hang
+    // on a lock another thread held at the fork, in setenv's allocation for one.
+    pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) const
     {
         const std::vector<std::pair<std::string, std::string>> mesa = KeepMesaLoaded();
         std::vector<std::pair<std::string, const char*>> changes = {
@@ -110,11 +118,13 @@ struct ProgramHome {
             {"XDG_CONFIG_HOME", config.c_str()},
             {"XDG_RUNTIME_DIR", runtime.c_str()},
             {"QT_QPA_PLATFORM", nullptr}};
+        for (const auto& [name, value] : environment)
+            changes.emplace_back(name, value.c_str());
         for (const auto& [name, value] : mesa)
             changes.emplace_back(name, value.c_str());
-        std::vector<std::string> environment = EnvironmentWith(changes);
+        std::vector<std::string> variables = EnvironmentWith(changes);
         std::vector<char*> envp;
-        for (std::string& entry : environment)
+        for (std::string& entry : variables)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string path = program;

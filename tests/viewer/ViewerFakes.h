@@ -24,9 +24,11 @@ public:
         folders.pop_front();
         return answer;
     }
-    std::optional<SaveChoice> ChooseSaveFile(QWidget*, const SaveDialogSetup& setup) override
+    std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const SaveDialogSetup& setup) override
     {
         saveSetups.push_back(setup);
+        if (realSaveDialogs != nullptr)
+            return realSaveDialogs->ChooseSaveFile(parent, setup);
         if (saves.empty())
             return std::nullopt;
         std::optional<SaveChoice> answer = saves.front();
@@ -34,6 +36,9 @@ public:
         return answer;
     }
 
+    // When set, the save dialogs are the desktop's real ones, which a test drives; `saves` is
+    // then unused.
+    ViewerDialogs* realSaveDialogs = nullptr;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<SaveChoice>> saves;
     std::vector<QString> folderTitles;

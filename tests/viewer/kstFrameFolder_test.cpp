@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -88,30 +87,5 @@ TEST(CreateNewFolder, RefusesAnExistingName)
     EXPECT_NE(again.message.find("File exists"), std::string::npos);
     EXPECT_FALSE(viewer::CreateNewFolder(dir / "no" / "parent").ok);
 }
-
-struct ExtensionCase {
-    const char* name;
-    const char* extension;
-    const char* expected;
-};
-class ReplaceExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
-
-TEST_P(ReplaceExtensionTest, ChangesOnlyTheLastExtension)
-{
-    const ExtensionCase c = GetParam();
-    EXPECT_EQ(viewer::ReplaceExtension(c.name, c.extension), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ReplaceExtensionTest,
-                         ::testing::Values(ExtensionCase{"frame.jpg", ".bmp", "frame.bmp"},
-                                           ExtensionCase{"frame.bmp", ".gif", "frame.gif"},
-                                           ExtensionCase{"frame", ".jpg", "frame.jpg"},
-                                           ExtensionCase{"a.b.jpg", ".gif", "a.b.gif"},
-                                           ExtensionCase{"*.jpg", ".bmp", "*.bmp"},
-                                           ExtensionCase{"/home/u/shots.d/frame", ".bmp",
-                                                         "/home/u/shots.d/frame.bmp"},
-                                           ExtensionCase{".hidden", ".jpg", ".hidden.jpg"},
-                                           ExtensionCase{"", ".jpg", ""}),
-                         CaseNameFrom<&ExtensionCase::name>());
 
 } // namespace

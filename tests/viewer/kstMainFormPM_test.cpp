@@ -3,7 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +21,9 @@
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FileDialogDriver.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "tests/viewer/ViewerTestPictures.h"
@@ -168,6 +172,9 @@ TEST_F(MainForm, LoadsUpToTheFirstGapAndStartsInTheMiddle)
     EXPECT_EQ(form->Image1->Picture(), Decode(Bytes(Frames() / "18.jpg")));
     EXPECT_EQ(dialogs.folderTitles.at(0), "Select Scan Frames Folder");
     EXPECT_EQ(form->FramesFolder, PathToQString(Frames()) + "/");
+    EXPECT_EQ(form->PanelText(2).toStdString(),
+              "Frames stop at 35: " + (Frames() / "36.jpg").string() +
+                  " is missing, so the 1 frame numbered after it is not loaded.");
     EXPECT_EQ(sleeper.pauses, (std::vector<int>{250, 250}));
     EXPECT_EQ(progress->windowTitle(), "Loading Scan Frames");
     EXPECT_EQ(progress->Label1->text(), "Loading Scan Frame 100% Completed");
@@ -178,6 +185,61 @@ TEST_F(MainForm, LoadsUpToTheFirstGapAndStartsInTheMiddle)
     form->OpenScanFrames1Click();
     EXPECT_EQ(dialogs.folderStarts.at(1), PathToQString(Frames()) + "/");
 }
+
+// Frames 0 to 49 load; what else the folder holds decides whether status panel 2 says where
+// the frames stop and why. Only names as frames are written count as frames.
+struct FrameGapCase {
+    const char* name;
+    std::vector<std::string> others; // files besides 0.jpg to 49.jpg
+    const char* after;               // the panel's text after the missing frame's path
+};
+
+void PrintTo(const FrameGapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MainFormFrameGap : public MainForm, public ::testing::WithParamInterface<FrameGapCase> {};
+
+TEST_P(MainFormFrameGap, SaysWhereTheFramesStopAndWhy)
+{
+    std::filesystem::create_directory(Frames());
+    WriteTestFrames(Frames(), 0, 49, kFrameWidth, kFrameHeight);
+    for (const std::string& name : GetParam().others)
+        WriteFileBytes(Frames() / name, ReadFileBytes(Frames() / "0.jpg"));
+    dialogs.folders.push_back(PathToQString(Frames()));
+    form->OpenScanFrames1Click();
+
+    ASSERT_TRUE(form->FramesLoaded);
+    EXPECT_EQ(form->LastFrameIndex, 49);
+    EXPECT_EQ(form->PanelText(1), "Total Scan Frames Loaded: 50");
+    const std::string after = GetParam().after;
+    EXPECT_EQ(form->PanelText(2).toStdString(),
+              after.empty() ? "" : "Frames stop at 49: " + (Frames() / "50.jpg").string() + after);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+std::vector<std::string> FrameNames(int first, int last)
+{
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i)
+        names.push_back(std::to_string(i) + ".jpg");
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainFormFrameGap,
+    ::testing::Values(
+        FrameGapCase{"NothingAfterTheLastFrame", {}, ""},
+        FrameGapCase{"FramesAfterAMissingOne", FrameNames(51, 99),
+                     " is missing, so the 49 frames numbered after it are not loaded."},
+        FrameGapCase{"OneFrameAfterAMissingOne",
+                     {"60.jpg"},
+                     " is missing, so the 1 frame numbered after it is not loaded."},
+        FrameGapCase{"OnlyFilesNamedOtherwise",
+                     {"051.jpg", "52.JPG", "+53.jpg", "54.jpg.tmp-aB3dE9", "notes.jpg", "55"},
+                     ""}),
+    CaseNameFrom<&FrameGapCase::name>());
 
 TEST_F(MainForm, AFolderWithoutFrameZeroLoadsNothing)
 {
@@ -405,7 +467,7 @@ TEST_F(MainForm, ExportAsJpegCopiesEveryFrameByteForByte)
     EXPECT_EQ(dialogs.saveSetups[0].title, "Save Scan Frames");
     EXPECT_EQ(dialogs.saveSetups[0].types, (QStringList{"JPG (*.jpg)", "GIF (*.gif)"}));
     EXPECT_EQ(dialogs.saveSetups[0].initialName, "*.jpg");
-    EXPECT_EQ(dialogs.saveSetups[0].defaultSuffix, "");
+    EXPECT_FALSE(dialogs.saveSetups[0].nameFollowsType);
     for (int i = 0; i <= 35; ++i)
         EXPECT_EQ(ReadFileBytes(dir / "orbit" / (std::to_string(i) + ".jpg")),
                   ReadFileBytes(Frames() / (std::to_string(i) + ".jpg")))
@@ -460,6 +522,38 @@ TEST_F(MainForm, CancelDuringExportKeepsTheFramesWrittenSoFar)
     EXPECT_TRUE(form->Timer1->isActive());
 }
 
+// An export onto a disc that fills up: the box says the export failed, status panel 2 says why,
+// and the frames it wrote go with the folder it made, so no part of the set is left to be taken
+// for the whole. As JPEG and as GIF.
+TEST_F(MainForm, AnExportThatFillsTheDiscSaysWhyAndRemovesWhatItWrote)
+{
+    Load(99);
+    for (const int type : {0, 1}) {
+        SCOPED_TRACE(type == 0 ? "JPG" : "GIF");
+        const std::filesystem::path at = dir / ("disc" + std::to_string(type));
+        // Ten pages: a few frames fit, a hundred do not.
+        SmallFileSystem disc(at, 40 * 1024);
+        if (!disc.Mounted())
+            GTEST_SKIP() << "no privilege to mount a small file system";
+        messages.entries.clear();
+        const std::filesystem::path target = at / "orbit";
+        dialogs.saves.push_back(SaveChoice{PathToQString(target), type});
+        form->ExportScanFrames1Click();
+
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Scan Frames Export Failed"}));
+        const std::string panel = form->PanelText(2).toStdString();
+        EXPECT_EQ(panel.rfind("Cannot write " + target.string() + "/", 0), 0u) << panel;
+        EXPECT_NE(panel.find(": No space left on device. The folder and the "), std::string::npos)
+            << panel;
+        EXPECT_NE(panel.find(" frames written to it were removed."), std::string::npos) << panel;
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_TRUE(std::filesystem::is_empty(at)) << "no frame or temporary file stays";
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_TRUE(form->ViewEnabled);
+        EXPECT_TRUE(form->Timer1->isActive());
+    }
+}
+
 TEST_F(MainForm, ExportAndSnapshotWithoutFramesOnlySaySo)
 {
     form->ExportScanFrames1Click();
@@ -498,7 +592,7 @@ TEST_P(MainFormSnapshot, FlashesTheNegativeAndSavesTheFrameInTheChosenFormat)
     EXPECT_EQ(dialogs.saveSetups[0].title, "Snap Shot Frame");
     EXPECT_EQ(dialogs.saveSetups[0].types,
               (QStringList{"JPG (*.jpg)", "BMP (*.bmp)", "GIF (*.gif)"}));
-    EXPECT_EQ(dialogs.saveSetups[0].defaultSuffix, "jpg");
+    EXPECT_TRUE(dialogs.saveSetups[0].nameFollowsType);
 
     switch (c.typeIndex) {
     case 0:
@@ -521,6 +615,34 @@ INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot,
                                            SnapCase{2, "shot.gif"}),
                          CaseNameFrom<&SnapCase::name>());
 
+// Through the real dialog: the type chosen on the empty name box stays the file's format and
+// gives a name typed without extension its extension.
+TEST_F(MainForm, ASnapshotNamedWithoutExtensionTakesTheChosenTypesExtension)
+{
+    Load(4); // frame 2 on show
+    QtViewerDialogs desktop;
+    dialogs.realSaveDialogs = &desktop;
+    QString boxAfterTypeChoice;
+    WhenFileDialogIsShown([&](QFileDialog& dialog) {
+        ChooseFileType(dialog, 1); // BMP
+        boxAfterTypeChoice = NameBoxText(dialog);
+        TypeFileName(dialog, PathToQString(dir / "snapnoext"));
+        PressFileDialogButton(dialog, QDialogButtonBox::Save);
+    });
+    form->SnapShotFrame1Click();
+
+    EXPECT_EQ(boxAfterTypeChoice.toStdString(), "");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path() != Frames())
+            written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"snapnoext.bmp"});
+    QImage bmp(PathToQString(dir / "snapnoext.bmp"), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB888), Decode(Bytes(Frames() / "2.jpg")));
+    EXPECT_EQ(form->PanelText(1), "Snap Shot Scan Frame Saved");
+}
+
 TEST_F(MainForm, ACancelledSnapshotSavesNothing)
 {
     Load(2);
@@ -532,26 +654,6 @@ TEST_F(MainForm, ACancelledSnapshotSavesNothing)
               1); // only the frames folder
     EXPECT_TRUE(messages.entries.empty());
 }
-
-struct TypeChangeCase {
-    int typeIndex;
-    const char* before;
-    const char* after;
-};
-class MainFormTypeChange : public MainForm, public ::testing::WithParamInterface<TypeChangeCase> {};
-
-TEST_P(MainFormTypeChange, KeepsTheFileNameExtensionInStepWithTheType)
-{
-    const TypeChangeCase c = GetParam();
-    EXPECT_EQ(form->SaveDialog2TypeChange(c.typeIndex, c.before), c.after);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MainFormTypeChange,
-                         ::testing::Values(TypeChangeCase{1, "frame.jpg", "frame.bmp"},
-                                           TypeChangeCase{2, "frame.bmp", "frame.gif"},
-                                           TypeChangeCase{0, "frame.gif", "frame.jpg"},
-                                           TypeChangeCase{1, "frame", "frame.bmp"}),
-                         CaseNameFrom<&TypeChangeCase::before>());
 
 TEST_F(MainForm, ClosingAsksFirstAndNoKeepsTheProgramRunning)
 {

@@ -30,6 +30,11 @@ constexpr double kCarryTolerance = 1e-6;
 constexpr int kParallelDelayBase = 251;
 constexpr int kUsbDelayBase = 254;
 
+bool SteppingEnded(const RigServices& services)
+{
+    return services.endStepping != nullptr && *services.endStepping;
+}
+
 } // namespace
 
 int StepModeCode(int StepMode)
@@ -202,6 +207,8 @@ Status StepUsb(RigState& rig, bool test, int count, const RigServices& services)
     const UsbCommand command = MakeStepCommand(rig);
     const int sends = count + (CarryFraction(rig.StepsPerFrame, rig.StepFraction) ? 1 : 0);
     for (int i = 0; i < sends; ++i) {
+        if (SteppingEnded(services))
+            return Status::Ok();
         if (Status sent = SendUsbCommand(rig, command, *services.board); !sent.ok)
             return sent;
         services.clock->Sleep(rig.UsbStepDelay);
@@ -219,6 +226,11 @@ Status StepParallel(RigState& rig, int count, const RigServices& services)
     for (int i = 0; i < count; ++i) {
         for (uint8_t value : {kParallelStepLow, kParallelStepHigh}) {
             services.display->PumpEvents();
+            // Only between pulses: a pulse cut after its low half would leave the step line low.
+            if (value == kParallelStepLow && SteppingEnded(services)) {
+                ClosePortAccess(port, rig.PortAddress);
+                return Status::Ok();
+            }
             if (Status written = port.WriteData(value); !written.ok) {
                 ClosePortAccess(port, rig.PortAddress);
                 return written;
@@ -391,6 +403,8 @@ void ClosePortAccess(platform::ParallelPort& port, int)
 void WaitMs(RigClock& clock, int milliseconds)
 {
     const int64_t until = clock.TickCount() + milliseconds;
+    if (milliseconds > kLongestBusyWaitMs)
+        clock.Sleep(milliseconds - kBusyWaitTailMs);
     while (clock.TickCount() < until) {
         // Busy on purpose: a sleep would round up to the scheduler's tick, far coarser than the
         // millisecond pacing the motor driver wants.

@@ -82,6 +82,10 @@ struct RigServices {
     RigClock* clock = nullptr;
     RigDisplay* display = nullptr;
     common::MessageSink* messages = nullptr;
+    // Set (by an event handled during the clock's waits or the display's pumps) when a frame's
+    // stepping is to end early: no further motor pulse starts, so the board and the motor are
+    // left at rest after a whole pulse. Null: every pulse of the frame goes out.
+    const bool* endStepping = nullptr;
 };
 
 using UsbCommand = platform::BoardReport;
@@ -171,13 +175,15 @@ int LptForAddress(int PortAddress);
 // pulses through the parallel port (`UseParallelPort`) or the USB board, both carrying the
 // fraction. Out of bounds: the warning "Current Setting Exceeds Motor Drive Resolution" and
 // false, nothing sent. A board or port that fails on the way also gives false (the caller ends
-// the session with its own box).
+// the session with its own box). Stepping ended early (RigServices::endStepping) is no failure.
 bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
                         const RigServices& services);
 
 // Scan mode (`test` false): sends `count` step commands, one more when the carried fraction
 // reaches a whole pulse, each followed by UsbStepDelay ms and the step label "Steps " +
 // StepFrameCounter; then StepFrameCounter += 1. The fraction added is that of StepsPerFrame.
+// Stepping ended early sends no further command and leaves StepFrameCounter: the frame was not
+// reached.
 // Test mode (`test` true, `count` ignored): while UsbTestRunning, rounds of 13 step commands
 // (the direction re-read each round), each followed by the delay and the label "Steps " + i
 // (i = 0..12), then the event queue is pumped. A failed write stops the test.
@@ -185,9 +191,10 @@ bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
 common::Status StepUsb(RigState& rig, bool test, int count, const RigServices& services);
 
 // Sends `count` motor pulses through the parallel port at PortAddress: each pulse writes
-// kParallelStepLow, then kParallelStepHigh, each write followed by a busy wait of
+// kParallelStepLow, then kParallelStepHigh, each write followed by WaitMs for
 // ParallelStepDelay ms, with the event queue pumped before each write. The port is claimed
-// around the pulses. Fails when the port cannot be claimed or written.
+// around the pulses. Fails when the port cannot be claimed or written. Stepping ended early
+// starts no further pulse; a pulse under way is finished.
 common::Status StepParallel(RigState& rig, int count, const RigServices& services);
 
 // Sends one command to board 0, only while UsbDeviceFound; otherwise drops it and succeeds.
@@ -241,8 +248,12 @@ bool ProbeParallelPort(RigState& rig, int lpt, bool probe, const RigServices& se
 common::Status OpenPortAccess(platform::ParallelPort& port, int address);
 void ClosePortAccess(platform::ParallelPort& port, int address);
 
-// Busy-waits until the clock has moved on by `milliseconds` from the moment of the call; gives
-// millisecond pacing without a timer.
+// Waits until the clock has moved on by `milliseconds` from the moment of the call, with
+// millisecond pacing. Waits up to kLongestBusyWaitMs busy-wait; a longer one (the slow step
+// rates wait up to a quarter of a second per write) first sleeps through the clock, which lets
+// the window handle its events, and busy-waits only its last kBusyWaitTailMs.
+inline constexpr int kLongestBusyWaitMs = 30;
+inline constexpr int kBusyWaitTailMs = 10;
 void WaitMs(RigClock& clock, int milliseconds);
 
 } // namespace scanner

@@ -24,22 +24,27 @@ namespace {
 
 constexpr int kOutputSettleMs = 200;
 constexpr const char* kCompileCaption = "Compiling Frames";
+constexpr const char* kFrameStoreInUseText =
+    "Initialization Failed. Frame Store in Use by a Scan Session of Another Scanner. Cancel That "
+    "Session or Close That Scanner First";
 
 std::string Num(int64_t value)
 {
     return std::to_string(value);
 }
 
-// Sets a flag for the time of a call; a handler that finds it set is being re-entered.
+// Sets a flag for the time of a call and gives it back its value after; a handler that finds
+// it set is being re-entered.
 class FlagHold {
 public:
-    explicit FlagHold(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagHold() { m_flag = false; }
+    explicit FlagHold(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~FlagHold() { m_flag = m_before; }
     FlagHold(const FlagHold&) = delete;
     FlagHold& operator=(const FlagHold&) = delete;
 
 private:
     bool& m_flag;
+    bool m_before;
 };
 
 ScanKind KindOf(int scanKind)
@@ -82,6 +87,12 @@ void ScanSession::InitializeSession()
     if (m_state.SessionInitialized)
         return;
     MessageSink& messages = m_host.Messages();
+    // A hold taken by this Initialize goes again when it fails: only a session holds the store.
+    const bool heldBefore = m_storeHold.Held();
+    auto dropNewHold = [this, heldBefore] {
+        if (!heldBefore)
+            m_storeHold.Release();
+    };
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
     if (m_state.SessionStarted || m_state.Capturing || m_state.Compiling) {
@@ -112,8 +123,24 @@ void ScanSession::InitializeSession()
                                  MessageIcon::Warning);
             return;
         }
-        if (!InitializeChecks(ps, estimate.value))
+        // The store's frames may be another scanner's session's, captured or under review.
+        const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+        if (!held.status.ok) {
+            m_host.ShowStatus(2, " Initialization Failed.");
+            messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
+                                     held.status.message,
+                                 MessageIcon::Warning);
             return;
+        }
+        if (!held.value) {
+            m_host.ShowStatus(2, " Initialization Failed. Frame Store in Use");
+            messages.ShowMessage(kFrameStoreInUseText, MessageIcon::Warning);
+            return;
+        }
+        if (!InitializeChecks(ps, estimate.value)) {
+            dropNewHold();
+            return;
+        }
         // The frames go where Initialize prepared them, whatever the Process Settings window
         // says later in the session: a buffer of another format would take none of them.
         m_frameFormat = ps.FrameFormat;
@@ -137,6 +164,7 @@ void ScanSession::InitializeSession()
         messages.ShowMessage(done, MessageIcon::Information);
     } catch (const std::exception&) {
         FreeFrameBuffers(m_buffers);
+        dropNewHold();
         messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
     }
 }
@@ -242,6 +270,18 @@ void ScanSession::SwitchOutputsOff()
 
 void ScanSession::StartSession()
 {
+    if (m_starting)
+        return;
+    {
+        const FlagHold busy(m_busy);
+        const FlagHold starting(m_starting);
+        StartCapture();
+    }
+    RunHeldCommand();
+}
+
+void ScanSession::StartCapture()
+{
     // The state is checked before the outputs change, so a refused Start leaves the laser and
     // the lamp as they were.
     if (!m_state.SessionInitialized) {
@@ -264,6 +304,12 @@ void ScanSession::StartSession()
         m_host.SetFrameDelivery(false);
         SendOutputs();
         m_host.Sleep(kOutputSettleMs);
+        // Cancelled while the outputs switched, or the window closing: no capture starts, and
+        // the held command ends the session. After a Cancel the live picture goes on.
+        if (m_held == HeldCommand::Cancel)
+            m_host.SetFrameDelivery(true);
+        if (m_held == HeldCommand::Cancel || m_held == HeldCommand::Close)
+            return;
 
         m_host.SetCompileWindowTimer(false);
         m_state.SessionInitialized = false;
@@ -292,14 +338,49 @@ void ScanSession::StartSession()
             m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetCapturing(false);
         m_host.SetFrameDelivery(true);
+        // The box says Start failed; the status bar says why.
+        m_host.ShowStatus(2, std::string(" ") + e.what());
         m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
 }
 
+bool ScanSession::HoldWhileBusy(HeldCommand command)
+{
+    if (!m_busy)
+        return false;
+    m_held = std::max(m_held, command);
+    m_endStepping = true;
+    return true;
+}
+
+void ScanSession::RunHeldCommand()
+{
+    // A Start refused in the middle of a frame handler leaves the held command to the handler.
+    if (m_busy)
+        return;
+    const HeldCommand held = std::exchange(m_held, HeldCommand::None);
+    m_endStepping = false;
+    if (held == HeldCommand::Stop)
+        Stop();
+    else if (held != HeldCommand::None)
+        Cancel();
+}
+
+bool ScanSession::FrameCut() const
+{
+    return m_held != HeldCommand::None || !m_state.Capturing;
+}
+
 void ScanSession::StopSession()
+{
+    if (!HoldWhileBusy(HeldCommand::Stop))
+        Stop();
+}
+
+void ScanSession::Stop()
 {
     if (!m_state.SessionStarted) {
         m_host.ShowStatus(2, " Scan Session Not Started");
@@ -387,6 +468,12 @@ void ScanSession::BeginReview()
 
 void ScanSession::CancelSession()
 {
+    if (!HoldWhileBusy(HeldCommand::Cancel))
+        Cancel();
+}
+
+void ScanSession::Cancel()
+{
     // A compile has cleared SessionStopped by the time Cancel can reach it, so Compiling counts.
     if (!m_state.SessionInitialized && !m_state.SessionStopped && !m_state.SessionStarted &&
         !m_state.SessionCompiled && !m_state.Compiling) {
@@ -404,6 +491,8 @@ void ScanSession::CancelSession()
     m_state.SessionStopped = false;
     m_state.SessionCompiled = false;
     m_host.SetFrameSparkTimer(false);
+    // The frames stay, but no session of this program reads them any more.
+    m_storeHold.Release();
     // The laser and the lamp do not stay on over an ended session.
     SwitchOutputsOff();
     if (wasCapturing)
@@ -413,8 +502,12 @@ void ScanSession::CancelSession()
 
 void ScanSession::EndCaptureForClose()
 {
-    if (!m_state.SessionStarted && !m_state.Capturing)
+    if (m_busy)
+        m_endStepping = true;
+    if (!m_state.SessionStarted && !m_state.Capturing) {
+        (void)HoldWhileBusy(HeldCommand::Close); // a Start waiting for the outputs
         return;
+    }
     // Delivery goes off first: it drops the frames already on their way as well.
     m_host.SetFrameDelivery(false);
     m_state.CancelRequested = true;
@@ -423,6 +516,14 @@ void ScanSession::EndCaptureForClose()
     m_host.SetFrameSparkTimer(false);
     SwitchOutputsOff();
     m_host.ShowStatus(1, " Scan Session Canceled");
+}
+
+bool ScanSession::MayClearFrameStore()
+{
+    const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+    // A store that cannot be locked (a read-only data root) is offered as before: its clearing
+    // says what it could not delete.
+    return held.value || !held.status.ok;
 }
 
 void ScanSession::SetForRecompile()
@@ -468,9 +569,17 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
 {
     // A frame that arrives while a handler runs (its message pump, the turntable's step and
     // settle time) was taken before the handler's frame was dealt with: it is dropped.
-    if (!m_state.Capturing || m_state.CancelRequested || m_inHandler || frame.Empty())
+    if (!m_state.Capturing || m_state.CancelRequested || m_busy || frame.Empty())
         return;
-    const FlagHold hold(m_inHandler);
+    {
+        const FlagHold busy(m_busy);
+        HandleFrame(frame);
+    }
+    RunHeldCommand();
+}
+
+void ScanSession::HandleFrame(FrameBitmap& frame)
+{
     const ProcessSettings ps = m_host.ProcessChoices();
     switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
     case CaptureKind::Stepped:
@@ -478,7 +587,7 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
         return;
     case CaptureKind::Free:
         m_host.PumpEvents();
-        if (!m_state.Capturing || !StoreFrame(frame))
+        if (FrameCut() || !StoreFrame(frame))
             return;
         AfterStoredFrame(ps, frame);
         FrameLimitReached();
@@ -518,7 +627,7 @@ void ScanSession::StoreFailed(int32_t n, const std::string& reason)
     m_host.Messages().ShowMessage("Scan Session Stopped. Scan Frame " + Num(n) +
                                       " Could Not be Stored. " + reason,
                                   MessageIcon::Warning);
-    StopSession();
+    Stop();
 }
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
@@ -538,14 +647,14 @@ bool ScanSession::FrameLimitReached()
     // A full buffer ends the session as Stop does: the frames taken are kept and written.
     m_host.SetFrameDelivery(false);
     m_host.Messages().ShowMessage(kFrameLimitText, MessageIcon::Warning);
-    StopSession();
+    Stop();
     return true;
 }
 
 void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
 {
     m_host.PumpEvents();
-    if (!m_state.Capturing)
+    if (FrameCut())
         return;
     if (m_state.LiveVideoOn && m_state.SecondCameraOn) {
         FrameBitmap second;
@@ -558,7 +667,7 @@ void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
         return;
     AfterStoredFrame(ps, frame);
     if (m_state.FrameCounter >= ps.ScanResolution) {
-        StopSession();
+        Stop();
         return;
     }
     if (FrameLimitReached())
@@ -589,13 +698,19 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
     // off (dropping the frames already on their way) until the settle time has passed.
     m_host.SetFrameDelivery(false);
     RigState& rig = m_host.Rig();
-    if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, m_host.RigAccess())) {
+    RigServices services = m_host.RigAccess();
+    services.endStepping = &m_endStepping;
+    if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, services)) {
         m_host.Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
-        CancelSession();
+        Cancel();
         return;
     }
+    // A Stop or Cancel given while the turntable stepped needs no settled turntable; it decides
+    // about the delivery itself.
+    if (FrameCut())
+        return;
     m_host.Sleep(std::max(m_host.SettleTimeMs(), 0));
-    if (m_state.Capturing)
+    if (!FrameCut())
         m_host.SetFrameDelivery(true);
 }
 

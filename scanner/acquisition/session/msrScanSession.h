@@ -6,6 +6,7 @@
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 #include "common/Status.h"
+#include "platform/system/ExclusiveLock.h"
 #include "scanner/acquisition/compute/msrFrameProcessing.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 #include "scanner/acquisition/msrScannerState.h"
@@ -49,6 +50,9 @@ inline constexpr const char* kMotorFailureText =
 class ScanSessionHost : public SessionProgress {
 public:
     virtual common::MessageSink& Messages() = 0;
+    // The session's pauses for the rig (the outputs switching at Start, the turntable
+    // settling). A window's lets its events run meanwhile, which may give the session a
+    // command it then holds (ScanSession).
     virtual void Sleep(int milliseconds) = 0;
 
     // Settings at the moment of use.
@@ -101,11 +105,23 @@ public:
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
 
+// A frame store belongs to one session at a time. Initialize takes the store's hold
+// (HoldFrameStore) before it deletes or writes a frame, and refuses while a session of another
+// scanner on the same data root holds it. The hold lasts while this program's session may still
+// read its frames (capture, review, compile, recompile) and ends with Cancel or with the
+// program, also a killed one.
 class ScanSession : public CapturedFrameSink {
 public:
     ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
 
     // The five commands and the recompile.
+    //
+    // Start (the outputs switching) and the stepped capture (the turntable stepping and
+    // settling) wait with the window's events running. A Stop or Cancel given meanwhile is held:
+    // the turntable's stepping ends after the pulse under way, the rest of the frame in hand is
+    // left, and the command runs as soon as Start or the frame handler has returned, so no
+    // command works on a session or a rig half-way through a step. Cancel outweighs Stop. A
+    // second Start while one waits does nothing.
     void InitializeSession();
     void StartSession();
     void StopSession();
@@ -114,8 +130,14 @@ public:
     void SetForRecompile();
     // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
     // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
-    // frame reaches the store while the closing clears it. Nothing is written or reviewed.
+    // frame reaches the store while the closing clears it. Nothing is written or reviewed. It
+    // does not wait for a frame handler under way, whose stepping ends after the pulse under
+    // way; a Start waiting for the outputs is cancelled once its wait is over.
     void EndCaptureForClose();
+    // Whether this program may clear the frame store as it closes: not while a scan session of
+    // another scanner on the data root holds it. When no one holds it, this program takes it
+    // for the rest of its run.
+    bool MayClearFrameStore();
 
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
     // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with
@@ -145,7 +167,20 @@ public:
     int32_t CompiledFrameHeight() const { return m_compiledHeight; }
 
 private:
+    // A command given while Start or a frame handler waits. Of two, the later in this list wins:
+    // a Cancel after a Stop cancels, the closing outweighs both.
+    enum class HeldCommand { None, Stop, Cancel, Close };
+
     bool VideoAvailable() const;
+    void StartCapture();
+    void Stop();
+    void Cancel();
+    void HandleFrame(FrameBitmap& frame);
+    // True, and `command` held, while Start or a frame handler runs.
+    bool HoldWhileBusy(HeldCommand command);
+    void RunHeldCommand();
+    // The frame in hand goes no further: a command is held or the capture has ended.
+    bool FrameCut() const;
     // Every change of Capturing goes through here, so the host hears of each one.
     void SetCapturing(bool capturing);
     bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
@@ -182,9 +217,15 @@ private:
     int32_t m_compiledHeight = 0;
     int m_frameFormat = kUncompressedFrames; // as Initialize prepared the buffers
     bool m_onDisc = true;
-    int32_t m_storedFrames = 0;        // frames the last Stop put into the frame store
-    bool m_inHandler = false;          // a capture handler runs (pumping, stepping, settling)
-    bool m_playerFramePending = false; // a player frame was asked for and has not arrived
+    int32_t m_storedFrames = 0; // frames the last Stop put into the frame store
+    // Start or a capture handler runs, letting the window's events run while it pumps, steps or
+    // waits.
+    bool m_busy = false;
+    bool m_starting = false; // Start runs
+    HeldCommand m_held = HeldCommand::None;
+    bool m_endStepping = false;          // the rig's RigServices::endStepping
+    bool m_playerFramePending = false;   // a player frame was asked for and has not arrived
+    platform::ExclusiveLock m_storeHold; // this program's hold on the frame store
 };
 
 } // namespace scanner

@@ -6,6 +6,7 @@
 
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
+#include "platform/system/ExclusiveLock.h"
 
 using namespace common;
 
@@ -32,6 +33,21 @@ template <class F, class... Args> void Call(const F& f, Args&&... args)
 std::filesystem::path StoredFramePath(const std::string& dataRoot, int number)
 {
     return std::filesystem::path(dataRoot) / "frames" / std::to_string(number);
+}
+
+std::filesystem::path FrameStoreLockPath(const std::string& dataRoot)
+{
+    return std::filesystem::path(dataRoot) / "frames" / ".lock";
+}
+
+Result<bool> HoldFrameStore(platform::ExclusiveLock& hold, const std::string& dataRoot)
+{
+    const std::filesystem::path file = FrameStoreLockPath(dataRoot);
+    std::error_code ec;
+    if (!std::filesystem::create_directories(file.parent_path(), ec) && ec)
+        return {false, Status::Fail("Cannot create " + file.parent_path().string() + ": " +
+                                    ec.message() + ".")};
+    return hold.TryAcquire(file);
 }
 
 int CountStoredFrames(const std::string& dataRoot)

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/Status.h"
+
 namespace common {
 class MessageSink;
+}
+namespace platform {
+class ExclusiveLock;
 }
 
 namespace scanner {
@@ -18,6 +23,17 @@ namespace scanner {
 
 // DataRoot + "frames/" + number.
 std::filesystem::path StoredFramePath(const std::string& dataRoot, int number);
+
+// The lock file of the frame store, "frames/.lock" of the data root. A frame store belongs to one
+// scan session at a time: the session that holds this file's lock (HoldFrameStore).
+std::filesystem::path FrameStoreLockPath(const std::string& dataRoot);
+
+// Takes `hold` on the frame store of `dataRoot`, making the folder "frames" when missing, without
+// waiting: true when `hold` has it (also when it had it already), false when another holder (a
+// scan session of another scanner on this data root) has it, a failed status when the folder or
+// the lock file cannot be made or locked. The hold ends when `hold` is released or its program
+// ends, however it ends.
+common::Result<bool> HoldFrameStore(platform::ExclusiveLock& hold, const std::string& dataRoot);
 
 // The first number n, from 0 on, for which no frame file exists: the length of the run.
 int CountStoredFrames(const std::string& dataRoot);

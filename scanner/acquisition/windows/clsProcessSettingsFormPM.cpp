@@ -81,7 +81,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
                                                  QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
       m_memory(services.memory), m_showStatus(services.showStatus),
-      m_loadFailed(services.loadFailed), m_deviceForm(deviceForm)
+      m_loadFailed(services.loadFailed), m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -425,8 +425,11 @@ void TclsProcessSettingsForm::SaveProcessSettings()
     else if (RadioButton5->isChecked())
         s.ScanKind = 3;
     Settings = s;
-    if (!WriteProcessSettingsFile(DataRoot + "settings/ps", s).ok)
+    if (const Status written = WriteProcessSettingsFile(DataRoot + "settings/ps", s); !written.ok) {
         m_messages.ShowMessage("Process Settings File Saving Failed", MessageIcon::Warning);
+        if (m_saveFailed)
+            m_saveFailed(written.message);
+    }
 }
 
 void TclsProcessSettingsForm::closeEvent(QCloseEvent* event)

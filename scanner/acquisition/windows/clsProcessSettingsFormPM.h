@@ -36,6 +36,9 @@ struct ProcessSettingsServices {
     std::function<void(int panel, const std::string& text)> showStatus;
     // "settings/ps" failed to load for `reason` (the file and why); empty: said nowhere else.
     std::function<void(const std::string& reason)> loadFailed;
+    // "settings/ps" could not be written, for `reason` (the file and why); empty: said nowhere
+    // else.
+    std::function<void(const std::string& reason)> saveFailed;
 };
 
 // "Process Settings": the choices that shape a scan session (PC control and its interface, the
@@ -85,7 +88,8 @@ public:
     // changes nothing.
     void LoadProcessSettings();
     // Takes the values from the controls (a combo box without a selected item keeps its value)
-    // and rewrites "settings/ps"; a failure shows "Process Settings File Saving Failed".
+    // and rewrites "settings/ps"; a failure shows "Process Settings File Saving Failed" and passes
+    // the reason on.
     void SaveProcessSettings();
     // With "Parallel Port" checked, warns when ScanResolution is not below the motor's pulses per
     // turntable turn (StepMode × StepAngleSteps × DriveRatio, rounded half to even).
@@ -136,6 +140,7 @@ private:
     MemoryProbe m_memory;
     std::function<void(int, const std::string&)> m_showStatus;
     std::function<void(const std::string&)> m_loadFailed;
+    std::function<void(const std::string&)> m_saveFailed;
     TpciPCControlSettingsForm* m_deviceForm;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -114,6 +115,12 @@ public:
         windows.textureAdjustment = texture;
         windows.shaderSettings = shader;
         return windows;
+    }
+
+    // How the program hands the settings windows' saves to the main window.
+    SettingsSaveReport SaveReport()
+    {
+        return [this](common::BoxStatus saved) { form->ReportSettingsSave(std::move(saved)); };
     }
 
     // A copy of the sample scan in the test's folder, under `name`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QSlider>
@@ -65,8 +66,8 @@ public:
     shared::TgtColorSettingsForm& Colours(int entity)
     {
         if (!colours) {
-            colours = std::make_unique<TgtColorSettingsForm>(
-                BuilderColorWindowSetup(h.form->Core().State().store, h.messages, [this] {
+            colours = std::make_unique<TgtColorSettingsForm>(BuilderColorWindowSetup(
+                h.form->Core().State().store, h.messages, h.SaveReport(), [this] {
                     BuilderState& state = h.form->Core().State();
                     h.form->View().WithContext(
                         [&state] { ApplySpecular(state.gl, state.store.settings.ColorSettings); });
@@ -173,6 +174,7 @@ const ChangeCase kChanges[] = {
          QSlider* red = t.Colours(kSurfaceEntity).TrackBar1;
          red->setValue(red->value() > 128 ? 20 : 240);
      }},
+    {"GradientBox", [](IdleView& t) { t.Colours(kLineEntity).CheckBox1->click(); }},
     {"WireMenu", [](IdleView& t) { Child<QAction>(*t.h.form, "Wire1")->trigger(); }},
     {"AutoRotateOn", [](IdleView& t) { Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger(); },
      3},

@@ -7,14 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -308,9 +313,10 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
     BuilderHarness h;
     h.Start();
     ResourceStore& store = h.form->Core().State().store;
-    auto* autoRotate = new TgtAutoRotateSettingForm(store, h.messages, h.form.get());
+    auto* autoRotate =
+        new TgtAutoRotateSettingForm(store, h.messages, h.SaveReport(), h.form.get());
     auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
-                                                store, h.messages, [] {}, [] {}),
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
                                             h.form.get());
     BuilderWindows windows = h.Windows();
     windows.autoRotateSettings = autoRotate;
@@ -330,6 +336,115 @@ TEST(TgtMainForm, SettingsWindowsLeftOpenWriteTheirFilesWhenTheProgramEnds)
 
     EXPECT_EQ(ReadFileBytes(settings / "ar").substr(0, 4), "40\r\n");
     EXPECT_NE(ReadFileBytes(settings / "cs"), colorsBefore);
+}
+
+// The background's top and bottom pixels of a frame the view draws now, beside the model.
+std::pair<QColor, QColor> BackgroundTopAndBottom(BuilderHarness& h)
+{
+    const QImage frame = h.Frame();
+    return {frame.pixelColor(3, 3), frame.pixelColor(3, frame.height() - 4)};
+}
+
+// The colour window's "Remove Background Gradient" box acts on the view at once; the colour
+// record and its file take it only when the window closes.
+TEST(TgtMainForm, GradientBoxActsOnTheViewAtOnceAndOnTheRecordAtClose)
+{
+    BuilderHarness h;
+    h.Start();
+    ResourceStore& store = h.form->Core().State().store;
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const std::filesystem::path file = h.temp.Path() / "Pelmora3DScanner" / "settings" / "cs";
+    const std::string fileBefore = ReadFileBytes(file);
+    ASSERT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    auto [top, bottom] = BackgroundTopAndBottom(h);
+    ASSERT_LT(top.red() + 40, bottom.red()) << "the shipped colours draw a gradient";
+
+    Child<QAction>(*h.form, "Color1")->trigger();
+    ASSERT_TRUE(colors->isVisible());
+    colors->CheckBox1->click();
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_EQ(top, bottom) << "ticked, the background is flat at the next paint";
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    EXPECT_EQ(ReadFileBytes(file), fileBefore);
+
+    colors->Button1->click(); // OK
+    EXPECT_FALSE(colors->isVisible());
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 1.0);
+    ResourceStore saved;
+    saved.DataRoot = h.form->Core().State().DataRoot;
+    ASSERT_TRUE(LoadColorSettings(saved).ok());
+    EXPECT_EQ(saved.settings.ColorSettings.Background.Option, 1.0);
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_EQ(top, bottom) << "closed, the record keeps the background flat";
+
+    // Unticked in the window, the gradient is back while the record still says flat.
+    Child<QAction>(*h.form, "Color1")->trigger();
+    colors->CheckBox1->click();
+    std::tie(top, bottom) = BackgroundTopAndBottom(h);
+    EXPECT_LT(top.red() + 40, bottom.red());
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 1.0);
+    colors->close();
+    EXPECT_EQ(store.settings.ColorSettings.Background.Option, 0.0);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+// Opening a scan closes the settings windows, and each writes its file as it closes (Auto
+// Rotate and Color Settings also when hidden). On a data root that has turned read-only that
+// is one failure: one box, and status panel 2 names the first file, the cause and how many more
+// files were not written. A window closed on its own says its own file.
+TEST(TgtMainForm, SettingsFilesThatCannotBeWrittenGiveOneBoxWithTheFileAndTheCause)
+{
+    BuilderHarness h;
+    const std::filesystem::path settings = h.temp.Path() / "Pelmora3DScanner" / "settings";
+    SmallFileSystem disc(settings, 64 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    std::filesystem::copy(SkeletonDataRoot() / "settings", settings,
+                          std::filesystem::copy_options::recursive);
+    WriteFileBytes(settings / "dp", "3\r\n");
+    h.Start();
+    ResourceStore& store = h.form->Core().State().store;
+    auto* autoRotate =
+        new TgtAutoRotateSettingForm(store, h.messages, h.SaveReport(), h.form.get());
+    auto* colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                                store, h.messages, h.SaveReport(), [] {}, [] {}),
+                                            h.form.get());
+    BuilderWindows windows = h.Windows();
+    windows.autoRotateSettings = autoRotate;
+    windows.colorSettings = colors;
+    h.form->SetCompanionWindows(windows);
+    ASSERT_TRUE(h.Show());
+    h.dp->show(); // Rendering Preferences left open
+    h.messages.entries.clear();
+    ASSERT_TRUE(disc.MakeReadOnly());
+
+    ASSERT_TRUE(h.OpenSampleScan());
+    EXPECT_EQ(h.messages.Texts(),
+              std::vector<std::string>{"Could Not Save Rendering Preferences Settings"});
+    std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "dp").string() + ": Read-only file system. 2 more settings "
+                                                      "files were not written either."),
+              std::string::npos)
+        << panel;
+
+    h.messages.entries.clear();
+    autoRotate->show();
+    autoRotate->close();
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Could Not Save Auto Rotate Settings"});
+    panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "ar").string() + ": Read-only file system."),
+              std::string::npos)
+        << panel;
+    EXPECT_EQ(panel.find("more settings files"), std::string::npos) << panel;
 }
 
 TEST(TgtMainForm, AWrittenFileTakesAnEarlierFailureOffTheStatusBar)

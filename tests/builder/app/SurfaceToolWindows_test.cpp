@@ -360,6 +360,62 @@ TEST_F(SurfaceTools, SoftenApplyRecordsOneHistoryRowAndMovesTheBar)
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 
+// The window a reopening test uses, with its menu command and controls.
+struct BarWindow {
+    QAction* menu;
+    QWidget* window;
+    QCheckBox* firstBox;
+    QPushButton* apply;
+    QPushButton* close;
+    QProgressBar* bar;
+};
+
+enum class SurfaceTool { Smooth, Soften };
+
+class SurfaceToolReopened : public SurfaceTools, public ::testing::WithParamInterface<SurfaceTool> {
+public:
+    BarWindow Window()
+    {
+        if (GetParam() == SurfaceTool::Smooth)
+            return {Child<QAction>(*h.form, "SmoothSurfaces1"),
+                    smooth,
+                    smooth->CheckBox1,
+                    smooth->Button2,
+                    smooth->Button1,
+                    smooth->ProgressBar1};
+        return {Child<QAction>(*h.form, "Soften1"),
+                soften,
+                soften->CheckBox1,
+                soften->Button2,
+                soften->Button1,
+                soften->ProgressBar1};
+    }
+};
+
+// A second use starts with an empty bar, not with the end of the last apply.
+TEST_P(SurfaceToolReopened, ShowsItsBarAtZero)
+{
+    const BarWindow w = Window();
+    w.menu->trigger();
+    ASSERT_TRUE(w.window->isVisible());
+    w.firstBox->setChecked(true);
+    w.apply->click();
+    ASSERT_EQ(w.bar->value(), 100);
+    w.close->click();
+    ASSERT_FALSE(w.window->isVisible());
+
+    w.menu->trigger();
+    ASSERT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.bar->value(), 0);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SurfaceToolReopened,
+                         ::testing::Values(SurfaceTool::Smooth, SurfaceTool::Soften),
+                         [](const ::testing::TestParamInfo<SurfaceTool>& tool) {
+                             return tool.param == SurfaceTool::Smooth ? "Smooth" : "Soften";
+                         });
+
 TEST_F(SurfaceTools, SoftenRefusesAFullHistoryWithItsText)
 {
     Child<QAction>(*h.form, "Soften1")->trigger();

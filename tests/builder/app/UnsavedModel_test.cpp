@@ -230,10 +230,10 @@ public:
                                                   h.form.get());
         soften = new TsmsSoftenModelSurfacesForm(h.form->Core().State(), *h.form, h.form.get());
         TgtMainForm& form = *h.form;
-        colors = new TgtColorSettingsForm(
-            BuilderColorWindowSetup(
-                form.Core().State().store, h.messages, [] {}, [&form] { form.MarkModelEdited(); }),
-            h.form.get());
+        colors = new TgtColorSettingsForm(BuilderColorWindowSetup(
+                                              form.Core().State().store, h.messages, h.SaveReport(),
+                                              [] {}, [&form] { form.MarkModelEdited(); }),
+                                          h.form.get());
         BuilderWindows windows = h.Windows();
         windows.deleteSurfaces = deleteSurfaces;
         windows.distanceMeasurement = distance;

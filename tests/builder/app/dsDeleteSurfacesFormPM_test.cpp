@@ -1,5 +1,6 @@
 #include "builder/app/dsDeleteSurfacesFormPM.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -8,13 +9,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <gtest/gtest.h>
 
 #include "builder/app/dmDistanceMeasurementFormPM.h"
+#include "builder/app/gtAutoRotateSettingFormPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "tests/builder/app/ViewToolWindows.h"
@@ -260,6 +265,92 @@ TEST_F(DeleteSurfacesWindow, UndoRestoresTheLastStrokeOnce)
     deleteSurfaces->Button2->click();
     EXPECT_EQ(Panel(2), " Nothing to Undo ");
     EXPECT_TRUE(HiddenTriangles(h.form->Core().State().store) == first);
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+}
+
+// A press with Ctrl held starts a new stroke: the bar leaves the last stroke's 100.
+TEST_F(DeleteSurfacesWindow, AnEditPressStartsTheBarAtZero)
+{
+    OpenScan();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
+    Stroke(Centre());
+    ASSERT_EQ(deleteSurfaces->ProgressBar1->value(), 100);
+
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(h.form.get(), &ctrl);
+    ASSERT_TRUE(h.form->View().EditMode);
+    auto* panel = Child<QOpenGLWidget>(*h.form, "Panel1");
+    const QPoint at = Centre();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(panel->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &press);
+    EXPECT_EQ(deleteSurfaces->ProgressBar1->value(), 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(panel->mapToGlobal(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &release);
+}
+
+// The model's pixels in a frame: the surface colour is green, the background grey.
+std::vector<QPoint> ModelPixels(const QImage& frame)
+{
+    std::vector<QPoint> pixels;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            if (c.green() > c.red() + 30 && c.green() > c.blue() + 30)
+                pixels.emplace_back(x, y);
+        }
+    return pixels;
+}
+
+// Auto-rotation turns the model about the axis the Auto Rotate Settings window chose, here the
+// horizontal X axis, and the pick pass turns it the same way: the brush takes away the
+// triangles drawn under it, so the background shows there afterwards.
+TEST_F(DeleteSurfacesWindow, APickAfterAutoRotationAboutXHitsTheTrianglesDrawnUnderTheBrush)
+{
+    auto* autoRotate = new TgtAutoRotateSettingForm(h.form->Core().State().store, h.messages,
+                                                    h.SaveReport(), h.form.get());
+    autoRotate->RadioButton1->click();    // X
+    autoRotate->TrackBar1->setValue(20);  // ms a step
+    autoRotate->TrackBar2->setValue(250); // 25 degrees a step
+    OpenScan();
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
+    deleteSurfaces->TrackBar1->setValue(4);
+    if (!deleteSurfaces->CheckBox3->isChecked())
+        deleteSurfaces->CheckBox3->click(); // "Delete All Through": the model's back goes too
+
+    // Auto-rotation stops at the first step that leaves the model lying across the view (60 to
+    // 120 degrees from upright, or from upside down), where turning about X shows it quite
+    // unlike turning about the vertical axis.
+    TgtModelView& view = h.form->View();
+    QAction* autoRotateItem = Child<QAction>(*h.form, "AutoRotateModel1");
+    const QMetaObject::Connection stopper = QObject::connect(
+        Child<QTimer>(*h.form, "gtAutoRotateSparker"), &QTimer::timeout,
+        [&view, autoRotateItem, this] {
+            const double across = std::fmod(view.AutoRotateAngle, 180.0);
+            if (view.RotationAxis == 1 && across >= 60 && across <= 120 && h.form->AutoRotateOn())
+                autoRotateItem->trigger();
+        });
+    if (!h.form->AutoRotateOn())
+        autoRotateItem->trigger();
+    ASSERT_TRUE(BuilderHarness::WaitFor([this] { return !h.form->AutoRotateOn(); }));
+    QObject::disconnect(stopper);
+    ASSERT_EQ(view.RotationAxis, 1);
+
+    auto* panel = Child<QOpenGLWidget>(*h.form, "Panel1");
+    const std::vector<QPoint> model = ModelPixels(panel->grabFramebuffer());
+    ASSERT_GT(model.size(), 200u);
+    for (const std::size_t quarter : {1u, 2u, 3u}) {
+        const QPoint at = model[model.size() * quarter / 4];
+        Stroke(at);
+        // Letting Ctrl go ends the edit: the buffers are built again without the hidden ones.
+        QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(h.form.get(), &ctrlUp);
+        const QColor after = panel->grabFramebuffer().pixelColor(at);
+        EXPECT_FALSE(after.green() > after.red() + 30)
+            << "the model is still drawn at " << at.x() << "," << at.y() << " after a pick there";
+    }
+    EXPECT_FALSE(HiddenTriangles(h.form->Core().State().store).empty());
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 }
 

@@ -37,7 +37,7 @@ TEST_P(AutoRotateWindow, ShowsTheClampedValuesUsesThemAndWritesThemBack)
     ResourceStore store;
     store.DataRoot = temp.Path().string() + "/";
     RecordingMessageSink messages;
-    TgtAutoRotateSettingForm form(store, messages);
+    TgtAutoRotateSettingForm form(store, messages, {});
     EXPECT_EQ(form.TrackBar1->value(), c.interval);
     EXPECT_EQ(form.TrackBar2->value(), c.step);
     EXPECT_EQ(form.Label3->text().toStdString(), std::to_string(c.interval) + " ms");
@@ -77,7 +77,7 @@ TEST(AutoRotateWindowEdits, SlidersAndAxisActAtOnce)
     ResourceStore store;
     store.DataRoot = temp.Path().string() + "/";
     RecordingMessageSink messages;
-    TgtAutoRotateSettingForm form(store, messages);
+    TgtAutoRotateSettingForm form(store, messages, {});
     form.TrackBar1->setValue(40);
     form.TrackBar2->setValue(12);
     form.RadioButton1->click();
@@ -93,7 +93,7 @@ TEST(AutoRotateWindowEdits, MissingFileShowsItsBox)
     ResourceStore store;
     store.DataRoot = temp.Path().string() + "/";
     RecordingMessageSink messages;
-    TgtAutoRotateSettingForm form(store, messages);
+    TgtAutoRotateSettingForm form(store, messages, {});
     ASSERT_FALSE(messages.entries.empty());
     EXPECT_EQ(messages.entries.front().text, "Could Not Load Auto Rotate Settings");
     form.close();

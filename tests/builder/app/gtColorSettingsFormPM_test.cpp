@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<TgtColorSettingsForm> Make(bool scanner = false)
     {
         ColorWindowSetup setup =
-            BuilderColorWindowSetup(store, messages, [this] { ++specularCalls; });
+            BuilderColorWindowSetup(store, messages, {}, [this] { ++specularCalls; });
         setup.scannerLayout = scanner;
         auto form = std::make_unique<TgtColorSettingsForm>(setup);
         form->show();

@@ -108,7 +108,8 @@ TEST_P(CaptureWindowSingle, RequestsOneCaptureAddingTheExtensionOnlyWhenMissing)
     EXPECT_EQ(form->StatusText().toStdString(), " Completed");
     ASSERT_EQ(h.dialogs.setups.size(), 1u);
     EXPECT_EQ(h.dialogs.setups[0].title.toStdString(), "Save Graphics Image");
-    EXPECT_EQ(h.dialogs.setups[0].defaultSuffix.toStdString(), GetParam().jpeg ? "jpg" : "bmp");
+    EXPECT_EQ(h.dialogs.setups[0].filter.toStdString(),
+              GetParam().jpeg ? "JPEG (*.jpg)" : "Bitmap (*.bmp)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureWindowSingle,

@@ -337,13 +337,8 @@ TEST_F(SaveAndExport, DialogsOfferTheirTypesInTheModelsFolder)
     const SaveDialogRequest& save = screen.dialogs[0];
     const SaveDialogRequest& exporting = screen.dialogs[1];
     EXPECT_EQ(save.types, std::vector<std::string>{"Pelmora (*.kmf)"});
-    EXPECT_EQ(save.defaultSuffix, "kmf");
-    EXPECT_FALSE(save.nameForType);
     ASSERT_EQ(exporting.types.size(), ExportDialogFormats().size());
     EXPECT_EQ(exporting.types.front(), "Raw Triangles (*.raw)");
-    EXPECT_EQ(exporting.defaultSuffix, "raw");
-    ASSERT_TRUE(exporting.nameForType);
-    EXPECT_EQ(exporting.nameForType(1, "cup.obj"), "cup.stl");
     for (const SaveDialogRequest* dialog : {&save, &exporting})
         EXPECT_EQ(dialog->folder, core.State().DataRoot + "models/");
 }

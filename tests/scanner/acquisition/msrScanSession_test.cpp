@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -13,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/ExclusiveLock.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 #include "tests/scanner/acquisition/SessionFakes.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -143,6 +147,46 @@ TEST_F(ScanSessionTest, FailedChecksLeaveTheLastFrameStore)
     EXPECT_TRUE(Contains(host.messages.Texts(), "Motor Configuration Settings"));
     EXPECT_FALSE(state.SessionInitialized);
     EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+}
+
+// A frame store belongs to one session at a time: while another holds it (another scanner on
+// this data root), Initialize refuses and deletes nothing; a session holds it from Initialize
+// to its Cancel, and a failed Initialize takes no hold with it.
+TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
+{
+    Touch(StoredFramePath(state.DataRoot, 0));
+    Touch(StoredFramePath(state.DataRoot, 1));
+    const std::filesystem::path lockFile = FrameStoreLockPath(state.DataRoot);
+    auto other = std::make_unique<platform::ExclusiveLock>();
+    ASSERT_TRUE(other->TryAcquire(lockFile).value);
+    host.process.BufferOnDisc = true;
+    session.InitializeSession();
+    EXPECT_EQ(host.messages.Texts(),
+              std::vector<std::string>{
+                  "Initialization Failed. Frame Store in Use by a Scan Session of Another "
+                  "Scanner. Cancel That Session or Close That Scanner First"});
+    EXPECT_TRUE(host.Showed(2, " Initialization Failed. Frame Store in Use"));
+    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+    other.reset();
+
+    // A failed check lets the hold go again.
+    host.process.BufferOnDisc = false;
+    host.process.ScanResolution = 2000;
+    host.rig.DriveRatio = 0.1;
+    session.InitializeSession();
+    ASSERT_FALSE(state.SessionInitialized);
+    platform::ExclusiveLock probe;
+    EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "a failed Initialize kept the store";
+    probe.Release();
+
+    host.process.BufferOnDisc = true;
+    host.messages.entries.clear();
+    Initialize();
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 0);
+    EXPECT_FALSE(probe.TryAcquire(lockFile).value) << "an initialized session holds the store";
+    session.CancelSession();
+    EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "Cancel let the store go";
 }
 
 TEST_F(ScanSessionTest, CapacityFromTheMeasuredFrameRefusesTooManySteps)
@@ -342,6 +386,170 @@ TEST_F(ScanSessionTest, StartDropsTheFramesTakenBeforeTheOutputsChanged)
     EXPECT_FALSE(deliveredDuringSwitch);
     EXPECT_TRUE(host.board.LaserOn());
     EXPECT_EQ(host.deliveries, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(state.Capturing);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands given while the rig waits: the window's events run during the waits of Start and of
+// the turntable's steps, so Stop, Cancel, Start and the closing can come in the middle of them.
+
+class RigWaitTest : public ScanSessionTest {
+protected:
+    // Hard Disc, PC Control, 2 pulses a frame: Initialize, Start, then one frame whose stepping
+    // runs `command` in the wait after its first step command.
+    void CommandWhileTheTurntableSteps(const std::function<void()>& command)
+    {
+        host.process.BufferOnDisc = true;
+        host.settleMs = 40;
+        host.rig.UsbStepDelay = 204;
+        Initialize();
+        session.StartSession();
+        ASSERT_TRUE(state.Capturing);
+        host.board.ClearCommands();
+        host.sleeps.clear();
+        host.clock.during = [this, command] {
+            if (host.clock.sleeps.size() == 1) {
+                command();
+                startedAfterCommand = state.SessionStarted;
+            }
+        };
+        FrameBitmap frame = Filled(9);
+        session.CaptureFrame(frame);
+        host.clock.during = nullptr;
+    }
+
+    // Initialize, then Start running `command` while it waits for the outputs to switch.
+    void CommandWhileStartWaits(const std::function<void()>& command)
+    {
+        host.process.BufferOnDisc = true;
+        Initialize();
+        host.board.ClearCommands();
+        host.onSleep = [command, first = true]() mutable {
+            if (std::exchange(first, false))
+                command();
+        };
+        session.StartSession();
+    }
+
+    int StepCommands() const
+    {
+        const auto& c = host.board.Commands();
+        return static_cast<int>(std::count_if(
+            c.begin(), c.end(), [](const platform::BoardReport& r) { return r[0] == 0x0B; }));
+    }
+
+    // A motor step went out after the laser command that switched it off: the step command,
+    // which carries the laser's line, switched it on again.
+    bool StepAfterLaserOff() const
+    {
+        bool laserOff = false;
+        for (const platform::BoardReport& c : host.board.Commands()) {
+            laserOff = laserOff || (c[0] == 0x01 && c[1] == 0x00);
+            if (laserOff && c[0] == 0x0B)
+                return true;
+        }
+        return false;
+    }
+
+    bool startedAfterCommand = false;
+};
+
+struct HeldCase {
+    const char* name;
+    bool stop;
+    bool cancel;        // after the Stop, when both
+    bool start = false; // after those: refused, as the session is not initialized
+};
+
+class HeldCommandTest : public RigWaitTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// The command waits for the frame in hand: the pulse under way ends, no further pulse starts,
+// the settle time is left out, and then the command runs as it would between two frames.
+TEST_P(HeldCommandTest, ACommandWhileTheTurntableStepsRunsOnceTheFrameIsDone)
+{
+    const HeldCase c = GetParam();
+    CommandWhileTheTurntableSteps([&] {
+        if (c.stop)
+            session.StopSession();
+        if (c.cancel)
+            session.CancelSession();
+        if (c.start)
+            session.StartSession();
+    });
+    EXPECT_TRUE(startedAfterCommand) << "nothing runs in the middle of the step";
+    EXPECT_EQ(StepCommands(), 1);
+    EXPECT_TRUE(host.sleeps.empty()) << "no settle time";
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_FALSE(StepAfterLaserOff());
+    EXPECT_EQ(CountStoredFrames(state.DataRoot), 1);
+    EXPECT_EQ(state.SessionStopped, !c.cancel);
+    EXPECT_EQ(state.Reviewing, !c.cancel);
+    EXPECT_EQ(host.Showed(1, " Scan Session Canceled"), c.cancel);
+    EXPECT_EQ(host.Showed(1, " Scan Session Stopped"), !c.cancel) << "Cancel outweighs Stop";
+    EXPECT_FALSE(host.Showed(2, " Nothing To Cancel"));
+    EXPECT_FALSE(host.Showed(2, " Scan Session Not Started"));
+    EXPECT_EQ(host.Showed(2, " Scan Session Not Initialized"), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldCommandTest,
+                         ::testing::Values(HeldCase{"Stop", true, false},
+                                           HeldCase{"Cancel", false, true},
+                                           HeldCase{"StopThenCancel", true, true},
+                                           HeldCase{"StopThenStart", true, false, true}),
+                         CaseNameFrom<&HeldCase::name>());
+
+// The closing cannot wait for the frame: the session ends at once, and the stepping under way
+// sends no further pulse after the laser went off.
+TEST_F(RigWaitTest, ClosingWhileTheTurntableStepsSendsNoFurtherPulse)
+{
+    CommandWhileTheTurntableSteps([this] { session.EndCaptureForClose(); });
+    EXPECT_FALSE(startedAfterCommand);
+    EXPECT_EQ(StepCommands(), 1);
+    EXPECT_TRUE(host.sleeps.empty());
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_FALSE(StepAfterLaserOff());
+    EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
+}
+
+TEST_F(RigWaitTest, CancelWhileStartSwitchesTheOutputsStartsNoCapture)
+{
+    CommandWhileStartWaits([this] { session.CancelSession(); });
+    EXPECT_TRUE(host.capturingChanges.empty());
+    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(host.Showed(1, " Scan Session Started"));
+    EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_TRUE(host.delivery) << "the live picture goes on";
+}
+
+TEST_F(RigWaitTest, ClosingWhileStartSwitchesTheOutputsStartsNoCapture)
+{
+    CommandWhileStartWaits([this] { session.EndCaptureForClose(); });
+    EXPECT_TRUE(host.capturingChanges.empty());
+    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
+}
+
+TEST_F(RigWaitTest, StopWhileStartSwitchesTheOutputsStopsTheStartedSession)
+{
+    CommandWhileStartWaits([this] { session.StopSession(); });
+    EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_TRUE(host.Showed(2, " No Scan Frames Captured"));
+    EXPECT_FALSE(host.Showed(2, " Scan Session Not Started"));
+    EXPECT_FALSE(host.board.LaserOn());
+}
+
+TEST_F(RigWaitTest, StartAgainWhileStartSwitchesTheOutputsDoesNothing)
+{
+    CommandWhileStartWaits([this] { session.StartSession(); });
+    EXPECT_EQ(host.sleeps, std::vector<int>{200});
+    EXPECT_EQ(host.board.Commands().size(), 2u) << "the lamp and the laser, once";
+    EXPECT_EQ(host.capturingChanges, std::vector<bool>{true});
     EXPECT_TRUE(state.Capturing);
 }
 
@@ -675,8 +883,8 @@ bool MakeReadOnly(const std::filesystem::path& at)
                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
 }
 
-// The names in `folder` that are neither a whole frame file nor `allowed`: empty frame files and
-// temporary files left behind.
+// The names in `folder` that are neither a whole frame file, the store's lock file nor
+// `allowed`: empty frame files and temporary files left behind.
 std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
                                           const std::string& allowed = "filler")
 {
@@ -684,7 +892,8 @@ std::vector<std::string> BrokenStoreFiles(const std::filesystem::path& folder,
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         int32_t number = 0;
-        if (name == allowed)
+        // The lock file is the session's hold on the store, not a frame.
+        if (name == allowed || name == FrameStoreLockPath({}).filename().string())
             continue;
         if (!FrameNumberName(name, number) || entry.file_size() == 0 ||
             !LoadFrameFile(entry.path()).status.ok)

@@ -10,18 +10,22 @@
 namespace scanner {
 
 // A clock that never waits: every look at it moves it on by one millisecond, and sleeps only
-// move it on and are recorded.
+// move it on and are recorded. `during` runs inside each sleep, as an event the window handles
+// while the rig waits.
 class FakeRigClock : public RigClock {
 public:
     void Sleep(int milliseconds) override
     {
         sleeps.push_back(milliseconds);
         now += milliseconds;
+        if (during)
+            during();
     }
     int64_t TickCount() override { return now++; }
 
     std::vector<int> sleeps;
     int64_t now = 0;
+    std::function<void()> during;
 };
 
 // Records what the rig routines show. `onPump` runs at each pump (to press "Run" again).

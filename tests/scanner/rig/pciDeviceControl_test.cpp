@@ -414,6 +414,22 @@ TEST(StepParallel, EveryPulseWritesOneThenThreeAndWaitsAfterEachWrite)
     EXPECT_GE(rig.clock.now, 6 * 7);
 }
 
+// Ended while the event queue is pumped inside a pulse, the stepping finishes that pulse (the
+// step line back high) and starts no other; the port is released.
+TEST(StepParallel, SteppingEndedDuringAPulseFinishesThatPulseOnly)
+{
+    Rig rig;
+    rig.state.PortAddress = 888;
+    bool ended = false;
+    rig.services.endStepping = &ended;
+    // Pump 4 comes before the second pulse's high write.
+    rig.display.onPump = [&] { ended = rig.display.pumps >= 4; };
+    ASSERT_TRUE(StepParallel(rig.state, 5, rig.services).ok);
+    EXPECT_EQ(rig.port.Written(), (std::vector<uint8_t>{1, 3, 1, 3}));
+    EXPECT_EQ(rig.port.RisingEdges(kParallelStepLine), 2);
+    EXPECT_FALSE(rig.port.Claimed());
+}
+
 TEST(StepParallel, OnePulsePerFrameMovesTheTurntable)
 {
     Rig rig;
@@ -454,6 +470,28 @@ TEST(StepUsb, SleepsAndLabelsEveryCommandWithTheFrameNumber)
     EXPECT_EQ(rig.clock.sleeps, (std::vector<int>{204, 204, 204}));
     EXPECT_EQ(rig.display.stepLabels, (std::vector<std::string>{"Steps 5", "Steps 5", "Steps 5"}));
     EXPECT_EQ(rig.state.StepFrameCounter, 6);
+}
+
+// An event handled while the rig waits after a command may end the frame's stepping (a Stop):
+// no further command goes out, and the frame counts as not reached.
+TEST(StepUsb, SteppingEndedDuringAWaitSendsNoFurtherCommand)
+{
+    Rig rig;
+    rig.board.FindDevices();
+    rig.state.UsbDeviceFound = true;
+    rig.state.StepAngleSteps = 400;
+    rig.state.StepMode = 4;
+    rig.state.DriveRatio = 1.0;
+    rig.state.UsbStepDelay = 204;
+    rig.state.StepFrameCounter = 5;
+    bool ended = false;
+    rig.services.endStepping = &ended;
+    rig.clock.during = [&] { ended = rig.clock.sleeps.size() == 2; };
+    ASSERT_TRUE(StepTurntableFrame(rig.state, 200, false, rig.services));
+    EXPECT_EQ(CountCommands(rig.board.Commands(), 0x0B), 2) << "8 pulses a frame";
+    EXPECT_EQ(rig.clock.sleeps, (std::vector<int>{204, 204})) << "each command's wait is whole";
+    EXPECT_EQ(rig.state.StepFrameCounter, 5);
+    EXPECT_TRUE(rig.messages.entries.empty());
 }
 
 TEST(StepUsb, DropsStepsToABoardThatWasNotDetected)
@@ -539,6 +577,17 @@ TEST(WaitMs, BusyWaitsOnTheClockWithoutSleeping)
     EXPECT_GE(clock.now, 1025);
     EXPECT_LE(clock.now, 1027);
     EXPECT_TRUE(clock.sleeps.empty());
+}
+
+// A slow step rate waits about 200 ms per write: a busy wait that long would hold the window.
+TEST(WaitMs, ALongWaitSleepsThroughTheClockAndBusyWaitsOnlyItsEnd)
+{
+    FakeRigClock clock;
+    clock.now = 1000;
+    WaitMs(clock, 200);
+    EXPECT_EQ(clock.sleeps, std::vector<int>{200 - kBusyWaitTailMs});
+    EXPECT_GE(clock.now, 1200);
+    EXPECT_LE(clock.now, 1202);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1023,9 +1023,9 @@ TEST_F(QuillanePreviewWithoutContext, StartUpReportsTheFailureAndGoesOn)
     EXPECT_EQ(h.sleeper.pauses.back(), 1200);
     ASSERT_NE(h.windows, nullptr);
 
-    // Out of graphics mode and in again, with OpenGL that can.
-    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_FALSE(h.form->State().GraphicsMode);
+    // Without its view the window starts in video mode; graphics mode comes with OpenGL that can.
+    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_TRUE(h.form->State().GraphicsMode);

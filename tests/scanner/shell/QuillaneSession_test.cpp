@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -30,6 +32,8 @@
 #include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/windows/msrScanSessionPanelFormPM.h"
+#include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
+#include "scanner/acquisition/windows/pciRigClock.h"
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
 #include "scanner/rigsim/SimulatedCamera.h"
@@ -283,7 +287,7 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
     ScannerState& state = h.form->State();
     ASSERT_GT(state.FrameCapacity, kSteps);
     h.board.ClearCommands();
-    h.sleeper.pauses.clear();
+    h.clock.sleeps.clear();
 
     Child<QAction>(*h.form, "StartScan1")->trigger();
     ASSERT_TRUE(state.Capturing);
@@ -298,7 +302,7 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
                             [](const platform::BoardReport& c) { return c[0] == 0x0B; }),
               0);
     EXPECT_EQ(h.board.TurntableAngle(), 0.0);
-    EXPECT_EQ(h.sleeper.pauses, std::vector<int>{200}); // Start's, after the outputs
+    EXPECT_EQ(h.clock.sleeps, std::vector<int>{200}); // Start's, after the outputs
 }
 
 TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
@@ -383,6 +387,147 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
     EXPECT_EQ(StoredFrameNumbers(h.DataRoot()), std::vector<int32_t>{});
 }
 
+// The rig's real clock, as the program runs it, noting when each of its waits began and ended.
+class NotedRigClock : public RigClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Wait {
+        int ms = 0;
+        Clock::time_point begin;
+        Clock::time_point end;
+    };
+
+    void Sleep(int milliseconds) override
+    {
+        const std::size_t i = waits.size();
+        waits.push_back({milliseconds, Clock::now(), {}});
+        ++m_waiting;
+        m_clock.Sleep(milliseconds);
+        --m_waiting;
+        waits[i].end = Clock::now();
+    }
+    int64_t TickCount() override { return m_clock.TickCount(); }
+    // The wait under way waits `ms` milliseconds.
+    bool Waiting(int ms) const { return m_waiting > 0 && waits.back().ms == ms; }
+
+    std::vector<Wait> waits;
+
+private:
+    SteadyRigClock m_clock;
+    int m_waiting = 0;
+};
+
+// A session on the rig's real clock: its waits take real time.
+class QuillaneSessionOnTheRigClock : public QuillaneSession {
+protected:
+    void SetUp() override
+    {
+        h.rigClock = &rigClock;
+        QuillaneSession::SetUp();
+    }
+
+    NotedRigClock rigClock;
+};
+
+// How late a 10 ms timer fires while the rig waits: when the window handles its events during
+// the wait, every 10 ms or a little later when a step or a repaint runs between, and on a loaded
+// machine (sanitizers, many tests at once) now and then much later; a window blocked by the wait
+// hears nothing for the whole wait (204 ms at the shipped USB Step Rate 50). The test takes each
+// wait's longest silence and judges their median, so one or two waits on a starved machine do
+// not decide: 150 ms is fifteen times the timer's period and still well short of a whole wait.
+constexpr double kMedianLongestSilenceMs = 150.0;
+
+// At the shipped USB Step Rate 50 every step command is followed by a 204 ms wait. Through the
+// whole PC-controlled session the window goes on handling its events: a 10 ms timer keeps firing
+// during these waits, and Stop chosen from the Scan menu during one ends the session there,
+// after the pulse under way, with no further pulse and the laser off.
+TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBetweenPulses)
+{
+    Choose(kGeometryScan, true);
+    auto* device = static_cast<TpciPCControlSettingsForm*>(h.windows->Windows().deviceSettings);
+    device->TrackBar2->setValue(50);       // USB Step Rate
+    device->ComboBox3->setCurrentIndex(0); // full steps: 2 pulses a frame of a 200-step turn
+    device->ComboBox4->setCurrentIndex(0); // 400 steps a revolution
+    device->TrackBar3->setValue(100);      // settle time
+    const int stepWaitMs = UsbDelayForRate(50);
+    ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
+    ScannerState& state = h.form->State();
+
+    using Clock = NotedRigClock::Clock;
+    std::vector<Clock::time_point> ticks;
+    std::size_t stopWait = 0; // the wait during which Stop was chosen, + 1
+    bool stopChosen = false;
+    auto chooseStop = [&] {
+        stopChosen = true;
+        Child<QAction>(*h.form, "StopScan1")->trigger();
+    };
+    constexpr int32_t kFramesBeforeStop = 4;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks.push_back(Clock::now());
+        if (!stopChosen && state.FrameCounter >= kFramesBeforeStop &&
+            rigClock.Waiting(stepWaitMs)) {
+            stopWait = rigClock.waits.size();
+            chooseStop();
+        }
+    });
+    timer.start();
+    h.board.ClearCommands();
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    ASSERT_TRUE(state.Capturing);
+    // A window that never handles the timer during a wait gets its Stop between two frames.
+    ASSERT_TRUE(WaitFor([&] {
+        if (!stopChosen && state.FrameCounter > kFramesBeforeStop)
+            chooseStop();
+        return !state.Capturing;
+    }));
+    timer.stop();
+
+    // Each step wait's longest silence of the timer, and the ticks heard during the waits.
+    std::vector<double> silences;
+    std::size_t ticksInWaits = 0;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    for (const NotedRigClock::Wait& wait : rigClock.waits) {
+        if (wait.ms != stepWaitMs)
+            continue;
+        double silence = 0.0;
+        Clock::time_point heard = wait.begin;
+        for (const Clock::time_point tick : ticks) {
+            if (tick < wait.begin || tick > wait.end)
+                continue;
+            ++ticksInWaits;
+            silence = std::max(silence, ms(tick - heard));
+            heard = tick;
+        }
+        silences.push_back(std::max(silence, ms(wait.end - heard)));
+    }
+    // Two step waits a frame; Stop comes in the first of the frame it is chosen in.
+    ASSERT_GE(silences.size(), std::size_t{2 * kFramesBeforeStop - 1});
+    std::sort(silences.begin(), silences.end());
+    const double median = silences[silences.size() / 2];
+    std::printf("%zu step waits: %zu timer ticks; longest silence: median %.1f ms, worst %.1f ms\n",
+                silences.size(), ticksInWaits, median, silences.back());
+    EXPECT_GE(ticksInWaits, silences.size()) << "the timer fires during the waits";
+    EXPECT_LT(median, kMedianLongestSilenceMs);
+
+    ASSERT_GT(stopWait, 0u) << "Stop was not chosen during a wait";
+    EXPECT_EQ(rigClock.waits.size(), stopWait) << "no wait after the one Stop came in";
+    EXPECT_TRUE(state.SessionStopped);
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.FrameCounter);
+    EXPECT_FALSE(h.board.LaserOn());
+    const auto& commands = h.board.Commands();
+    const auto laserOff = std::find(commands.begin(), commands.end(),
+                                    platform::BoardReport{0x01, 0x00, 0, 0, 0, 0, 0, 0});
+    ASSERT_NE(laserOff, commands.end());
+    EXPECT_EQ(std::count_if(laserOff, commands.end(),
+                            [](const platform::BoardReport& c) { return c[0] == 0x0B; }),
+              0);
+}
+
 // The frames folder fills up in the middle of a Hard Disc turn: the session stops at the frame
 // that did not fit, with the laser off and a box saying why, instead of trying that frame again
 // for ever; no frame name is left holding an empty file.
@@ -413,6 +558,8 @@ TEST_F(QuillaneSession, AFullFramesFolderStopsTheSessionWithABox)
                                          StoredFramePath(h.DataRoot(), stored).string() +
                                          ": No space left on device.");
     for (const auto& entry : std::filesystem::directory_iterator(h.DataRoot() + "frames")) {
+        if (entry.path() == FrameStoreLockPath(h.DataRoot()))
+            continue; // the session's hold on the store, empty by nature
         EXPECT_GT(entry.file_size(), 0u) << entry.path();
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     }

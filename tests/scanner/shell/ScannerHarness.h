@@ -234,7 +234,7 @@ public:
         setup.desktop = &desktop;
         setup.board = &board;
         setup.port = &port;
-        setup.clock = &clock;
+        setup.clock = rigClock;
         setup.dataRoot = DataRoot();
         setup.programFolder = ProgramFolder();
         setup.sharedWindows =
@@ -266,6 +266,8 @@ public:
     platform::SimulatedIoBoard board;
     platform::SimulatedParallelPort port;
     FakeRigClock clock;
+    // The rig's clock the windows get; a test that times the rig points it at a real one.
+    RigClock* rigClock = &clock;
     TssfSplashScreenForm* splash = nullptr; // freed by the main window
     ScannerServices services;
     bool videoLayer = true;

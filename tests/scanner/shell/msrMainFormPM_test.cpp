@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -218,9 +219,38 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSet
                              return std::string(param.param.name);
                          });
 
+// Process Settings' OK on a data root that has turned read-only: the window's box stays, and
+// status panel 2 says which file could not be written and why.
+TEST(ScannerSettingsFailure, AProcessSettingsFileThatCannotBeWrittenIsNamedWithItsReason)
+{
+    ScannerHarness h;
+    const std::filesystem::path settings = h.temp / "root/settings";
+    SmallFileSystem disc(settings, 64 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner" / "settings",
+                          settings, std::filesystem::copy_options::recursive);
+    h.Start();
+    ASSERT_TRUE(disc.MakeReadOnly());
+    const std::string before = ReadFileBytes(settings / "ps");
+
+    Child<QAction>(*h.form, "Process1")->trigger();
+    QWidget* process = h.windows->Windows().processSettings;
+    ASSERT_TRUE(process->isVisible());
+    Child<QPushButton>(*process, "Button1")->click();
+
+    EXPECT_FALSE(process->isVisible());
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Process Settings File Saving Failed"});
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find((settings / "ps").string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find(": Read-only file system."), std::string::npos) << panel;
+    EXPECT_EQ(ReadFileBytes(settings / "ps"), before);
+}
+
 // What a writer killed half-way left, in the data root or in any folder of the user's, goes at
 // the next start; a running writer's file stays, and so do files of the user's only named alike.
-TEST(ScannerStart, RemovesWhatAKilledWriterLeftAndNothingElse)
+TEST(ScannerStartUp, RemovesWhatAKilledWriterLeftAndNothingElse)
 {
     ScannerHarness h;
     const std::filesystem::path journal = h.temp / "unfinished";

@@ -2,10 +2,14 @@
 // the desktop's screen saver is held off while the session stores frames, and let go by every
 // road that ends the capture.
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,104 @@ TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
     EXPECT_EQ(h.screenSaver.calls, (std::vector<std::string>{"refused"}));
     EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(Form().PanelText(2), refusals);
+}
+
+// Start with a drive ratio the Device Interface window cannot take (typed in its box, which the
+// user has not left yet): the box says Start failed, and status panel 2 says why.
+TEST_F(ScreenSaverHold, AStartThatFailsSaysWhyInTheStatusBar)
+{
+    h.board.FindDevices();
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    process->Settings.PcControl = true;
+    process->Settings.UseParallelPort = false;
+    process->Settings.BufferOnDisc = true;
+    process->Settings.ScanResolution = 200;
+    process->Settings.FrameFormat = kUncompressedFrames;
+    process->Settings.ScanKind = kGeometryScan;
+    Child<QAction>(Form(), "VideoOn1")->trigger();
+    DeliverFrame();
+    Child<QAction>(Form(), "Initialize1")->trigger();
+    ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    // "Direct Drive" off, then a ratio typed that the box has not checked yet.
+    QWidget& device = *h.windows->Windows().deviceSettings;
+    Child<QCheckBox>(device, "CheckBox1")->setChecked(false);
+    auto* ratio = Child<QLineEdit>(device, "Edit1");
+    ratio->setText("abc");
+    ASSERT_EQ(ratio->text(), "abc");
+    h.messages.entries.clear();
+
+    Child<QAction>(Form(), "StartScan1")->trigger();
+
+    EXPECT_FALSE(State().Capturing);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Process Failed"});
+    EXPECT_EQ(Form().PanelText(2).toStdString(),
+              " The drive ratio \"abc\" is not a number above 0.");
+}
+
+// A second scanner on the same data root (its own folder is a link to it): while the first
+// scanner's session holds the frame store, the second's Initialize refuses with a box and
+// deletes nothing, and its closing does not offer the first's frames for clearing. The first's
+// Cancel ends its hold, and the second may then initialize.
+TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
+{
+    ASSERT_NO_FATAL_FAILURE(Initialize());
+    ASSERT_NO_FATAL_FAILURE(StartAndStore());
+    const std::filesystem::path frames = h.temp / "root/frames";
+    const std::string frame0 = ReadFileBytes(frames / "0");
+    const std::string frame1 = ReadFileBytes(frames / "1");
+
+    FakeComponent otherCamera{"USB Camera"};
+    FakeComponent otherCamera2{"Second Camera"};
+    otherCamera.width = 80;
+    otherCamera.height = 60;
+    auto other = std::make_unique<ScannerHarness>();
+    std::filesystem::remove_all(other->temp / "root");
+    std::filesystem::create_directory_symlink(h.temp / "root", other->temp / "root");
+    other->Create();
+    other->form->SetVideoComponents(&otherCamera, &otherCamera2);
+    other->form->show();
+    QCoreApplication::processEvents();
+    other->messages.entries.clear();
+    auto* process =
+        static_cast<TclsProcessSettingsForm*>(other->windows->Windows().processSettings);
+    process->Settings =
+        static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings)->Settings;
+    Child<QAction>(*other->form, "VideoOn1")->trigger();
+    otherCamera.events->FrameCaptureCompleted(MakeFrame(80, 60), true, 1);
+    Child<QAction>(*other->form, "Initialize1")->trigger();
+
+    EXPECT_FALSE(other->form->State().SessionInitialized);
+    EXPECT_EQ(other->messages.Texts(),
+              std::vector<std::string>{
+                  "Initialization Failed. Frame Store in Use by a Scan Session of Another "
+                  "Scanner. Cancel That Session or Close That Scanner First"});
+    EXPECT_EQ(other->form->PanelText(2).toStdString(),
+              " Initialization Failed. Frame Store in Use");
+    // The first session goes on into a whole store.
+    DeliverFrame();
+    EXPECT_EQ(State().FrameCounter, 3);
+    EXPECT_EQ(ReadFileBytes(frames / "0"), frame0);
+    EXPECT_EQ(ReadFileBytes(frames / "1"), frame1);
+    EXPECT_TRUE(std::filesystem::exists(frames / "2"));
+
+    // Its Cancel lets go: the second scanner's session takes the store over.
+    Child<QAction>(Form(), "Cancel1")->trigger();
+    other->messages.entries.clear();
+    Child<QAction>(*other->form, "Initialize1")->trigger();
+    EXPECT_TRUE(other->form->State().SessionInitialized)
+        << ::testing::PrintToString(other->messages.Texts());
+    EXPECT_FALSE(std::filesystem::exists(frames / "0")) << "the new session's store starts empty";
+
+    // Now the first scanner closes: the store is the second's, so no clearing is offered.
+    WriteFileBytes(frames / "0", frame0);
+    h.messages.answers.assign({MessageAnswer::Yes});
+    h.messages.entries.clear();
+    Form().close();
+    EXPECT_EQ(h.terminated, 1);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{" Close Harbelt Pelmora 3D Scanner?"});
+    EXPECT_EQ(ReadFileBytes(frames / "0"), frame0);
+    other->windows.reset();
+    other->form.reset();
 }
 
 } // namespace

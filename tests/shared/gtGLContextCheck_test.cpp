@@ -1,10 +1,10 @@
-// The check of the preview's OpenGL context: which set-up step a failure is named after, and
-// which surfaces lack what the preview asked for.
+// The check of the views' OpenGL context: which set-up step a failure is named after, and
+// which surfaces lack what the view asked for.
 #include <gtest/gtest.h>
 
-#include "scanner/preview/msrGLContextCheck.h"
+#include "shared/gtGLContextCheckPM.h"
 
-using namespace scanner;
+using namespace shared;
 
 namespace {
 
@@ -32,20 +32,23 @@ GLSurfaceFacts Usual()
 
 TEST(CheckGLContext, EachStageIsNamedAfterTheStepThatFailed)
 {
+    // Once a context exists, the text also says what it has.
     const struct {
         GLContextStage stage;
         const char* text;
     } cases[] = {
-        {GLContextStage::NoSurface, "Setting PFD Failed "},
-        {GLContextStage::NotCreated, "Context Creation Failed "},
-        {GLContextStage::NotCurrent, "Latching Current Context Failed "},
+        {GLContextStage::NoSurface, "Setting PFD Failed (asked for OpenGL 2.1 compatibility "
+                                    "profile, colour 8/8/8, depth 16)"},
+        {GLContextStage::NotCreated, "Context Creation Failed (asked for OpenGL 2.1 "
+                                     "compatibility profile, colour 8/8/8, depth 16)"},
+        {GLContextStage::NotCurrent,
+         "Latching Current Context Failed (asked for OpenGL 2.1 compatibility profile, colour "
+         "8/8/8, depth 16; got OpenGL 4.5 compatibility profile, colour 8/8/8, depth 24)"},
     };
     for (const auto& c : cases) {
         const common::Status status = CheckGLContext({c.stage, Asked(), Usual()});
         EXPECT_FALSE(status.ok) << c.text;
-        EXPECT_EQ(status.message,
-                  std::string(c.text) +
-                      "(asked for OpenGL 2.1 compatibility profile, colour 8/8/8, depth 16)");
+        EXPECT_EQ(status.message, c.text);
     }
     const common::Status made = CheckGLContext({GLContextStage::Made, Asked(), Usual()});
     EXPECT_TRUE(made.ok) << made.message;

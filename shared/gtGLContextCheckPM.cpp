@@ -1,10 +1,10 @@
-#include "scanner/preview/msrGLContextCheck.h"
+#include "shared/gtGLContextCheckPM.h"
 
 #include <tuple>
 
 using namespace common;
 
-namespace scanner {
+namespace shared {
 
 namespace {
 
@@ -43,20 +43,20 @@ Status CheckGLContext(const GLContextOutcome& outcome)
 {
     // The window system gives no error code of its own; the texts name the surface instead.
     const std::string asked = "(asked for " + DescribeSurface(outcome.asked);
+    const std::string obtained = "; got " + DescribeSurface(outcome.obtained) + ")";
     switch (outcome.stage) {
     case GLContextStage::NoSurface:
         return Status::Fail(kSettingPfdFailedText + asked + ")");
     case GLContextStage::NotCreated:
         return Status::Fail(kContextCreationFailedText + asked + ")");
     case GLContextStage::NotCurrent:
-        return Status::Fail(kLatchingContextFailedText + asked + ")");
+        return Status::Fail(kLatchingContextFailedText + asked + obtained);
     case GLContextStage::Made:
         break;
     }
     if (SurfaceLacks(outcome.obtained, outcome.asked))
-        return Status::Fail(kChoosePfdFailedText + asked + "; got " +
-                            DescribeSurface(outcome.obtained) + ")");
+        return Status::Fail(kChoosePfdFailedText + asked + obtained);
     return Status::Ok();
 }
 
-} // namespace scanner
+} // namespace shared

@@ -4,12 +4,13 @@
 
 #include "common/Status.h"
 
-namespace scanner {
+namespace shared {
 
-// Whether the window system made the preview's OpenGL context with what the preview draws with,
-// and if not, which set-up step failed. Free of Qt: the view reads the facts from its panel.
+// Whether the window system made an OpenGL context with what the builder's and the scanner's
+// views draw with, and if not, which set-up step failed. Free of Qt: the caller reads the facts
+// from its context (gtGLContextProbePM).
 
-// A surface, as asked for or as a context has it, as far as the preview depends on it.
+// A surface, as asked for or as a context has it, as far as the views depend on it.
 struct GLSurfaceFacts {
     std::string api = "OpenGL"; // "OpenGL", "OpenGL ES" or "OpenVG"
     int majorVersion = 0;
@@ -46,11 +47,12 @@ inline constexpr const char* kLatchingContextFailedText = "Latching Current Cont
 // "Setting PFD Failed " without a surface, "Context Creation Failed ", "Latching Current Context
 // Failed ", and "Choose PFD Failed " for a context made on a surface that lacks something asked
 // for (another API, an older version, a core profile, fewer colour or depth bits). The text goes
-// on with what was asked for in brackets, and for the last also with what the context has.
+// on with what was asked for in brackets, and once a context exists (the last two) also with
+// what it has.
 common::Status CheckGLContext(const GLContextOutcome& outcome);
 
 // "OpenGL 2.1 compatibility profile, colour 8/8/8, depth 16": the facts as the failure texts
 // name them; sizes not asked for are left out.
 std::string DescribeSurface(const GLSurfaceFacts& facts);
 
-} // namespace scanner
+} // namespace shared
