@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/NamedChild.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "viewer/docDocumentsFormPM.h"
 #include "viewer/kstMainFormPM.h"
@@ -280,14 +282,19 @@ TEST_F(QuillaneFiles, ExportedFramesOpenInTheViewerAndTheCopiedViewerRuns)
     ASSERT_EQ(stat((user / "Kestrune").c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IXUSR, 0u);
     EXPECT_EQ(ReadFileBytes(user / "Kestrune"), ReadFileBytes(built));
-    const std::string program = (user / "Kestrune").string();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // Started as ProgramRun.h starts a program (no fork of this process, which holds a
+    // QApplication), with the journal of its temporary names in the test's folder.
+    std::string program = (user / "Kestrune").string();
+    const std::string state = (h.temp / "state").string();
+    std::vector<std::string> variables =
+        EnvironmentWith({{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_STATE_HOME", state.c_str()}});
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     int status = 0;
     // A viewer that cannot start ends at once; one that runs waits for its user.
     EXPECT_FALSE(Ended(pid, status, std::chrono::milliseconds(3000)))
