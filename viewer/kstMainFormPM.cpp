@@ -730,8 +730,11 @@ void TkstMainForm::SnapShotFrame1Click()
     Status status;
     RunGuarded([&] { status = SaveSnapShot(); },
                [&](const std::string& text) { status = Status::Fail(text); });
-    if (!status.ok)
+    if (!status.ok) {
+        // The box says the snapshot failed; the status bar says why.
+        SetPanel(2, QString::fromStdString(status.message));
         m_messages.ShowMessage("Scan Frame Snap Shot Failed", MessageIcon::Error);
+    }
     Timer1->start();
     SetLongJob(false);
 }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "builder/app/gtSettingsSaveReport.h"
+#include "common/SettingsSaveReport.h"
 
 namespace common {
 class MessageSink;
@@ -25,7 +25,7 @@ struct ResourceStore;
 class TgtAutoRotateSettingForm : public QDialog {
 public:
     TgtAutoRotateSettingForm(ResourceStore& store, common::MessageSink& messages,
-                             SettingsSaveReport reportSave, QWidget* parent = nullptr);
+                             common::SettingsSaveReport reportSave, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormClose();
@@ -47,7 +47,7 @@ protected:
 private:
     ResourceStore& m_store;
     common::MessageSink& m_messages;
-    SettingsSaveReport m_reportSave;
+    common::SettingsSaveReport m_reportSave;
 };
 
 } // namespace builder

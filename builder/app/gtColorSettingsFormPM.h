@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "builder/app/gtSettingsSaveReport.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "common/SettingsSaveReport.h"
 #include "shared/gtColorSettingsFormPM.h"
 
 namespace builder {
@@ -15,7 +15,7 @@ using shared::ColorWindowSetup;
 // `surfaceEdited` hears of a change of the Surface as a model file keeps it (SurfaceFieldsOf);
 // may be empty.
 ColorWindowSetup BuilderColorWindowSetup(ResourceStore& store, common::MessageSink& messages,
-                                         SettingsSaveReport reportSave,
+                                         common::SettingsSaveReport reportSave,
                                          std::function<void()> applySpecular,
                                          std::function<void()> surfaceEdited = {});
 

@@ -1,17 +1,22 @@
 #include "scanner/app/gtColorSettingsFormPM.h"
 
+#include <utility>
+
 using namespace common;
 
 namespace scanner {
 
 namespace {
 
-shared::ColorWindowSetup ScannerSetup(ColorResources& resources, MessageSink& messages)
+shared::ColorWindowSetup ScannerSetup(ColorResources& resources, MessageSink& messages,
+                                      SettingsSaveReport reportSave)
 {
     shared::ColorWindowSetup setup;
     setup.colors = &resources.ColorSettings;
     setup.load = [&resources, &messages] { LoadColorSettings(resources, messages); };
-    setup.save = [&resources, &messages] { SaveColorSettings(resources, messages); };
+    setup.save = [&resources, &messages, report = std::move(reportSave)] {
+        ReportSettingsSave(report, messages, SaveColorSettings(resources));
+    };
     // The scanner draws nothing with a level and keeps no model file of the Surface, so no
     // change calls back; its hidden fifth slider writes nothing, since the Surface's level is
     // the builder's specular level in the shared file.
@@ -23,8 +28,8 @@ shared::ColorWindowSetup ScannerSetup(ColorResources& resources, MessageSink& me
 } // namespace
 
 TgtColorSettingsForm::TgtColorSettingsForm(ColorResources& resources, MessageSink& messages,
-                                           QWidget* parent)
-    : shared::TgtColorSettingsForm(ScannerSetup(resources, messages), parent)
+                                           SettingsSaveReport reportSave, QWidget* parent)
+    : shared::TgtColorSettingsForm(ScannerSetup(resources, messages, std::move(reportSave)), parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SettingsSaveReport.h"
 #include "scanner/app/gtResourceManagerPM.h"
 #include "shared/gtColorSettingsFormPM.h"
 
@@ -8,10 +9,12 @@ namespace scanner {
 // The scanner's "Color Settings" window: the suite's colour window in its scanner layout (no
 // Alpha and Shine rows, alpha kept, a white Line and a translucent Surface by Default) over the
 // scanner's own colour record and "cs" routines. Create it after the data root was assigned.
+// What writing the file came to goes to `reportSave` (empty: the window shows a failure's box
+// itself).
 class TgtColorSettingsForm : public shared::TgtColorSettingsForm {
 public:
     TgtColorSettingsForm(ColorResources& resources, common::MessageSink& messages,
-                         QWidget* parent = nullptr);
+                         common::SettingsSaveReport reportSave, QWidget* parent = nullptr);
 
     // Also clears ColorWindowOpen.
     void FormClose() override;

@@ -12,12 +12,10 @@ bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
         .ok;
 }
 
-bool SaveColorSettings(const ColorResources& resources, MessageSink& messages)
+BoxStatus SaveColorSettings(const ColorResources& resources)
 {
-    return ShowBox(messages,
-                   WriteColorSettingsFile(ColorSettingsPath(resources.DataRoot),
-                                          resources.ColorSettings, MessageIcon::Information))
-        .ok;
+    return WriteColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
+                                  MessageIcon::Information);
 }
 
 } // namespace scanner

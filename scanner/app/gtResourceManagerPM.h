@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/BoxStatus.h"
 #include "common/ColorSettingsFile.h"
 #include "common/MessageSink.h"
 
@@ -20,11 +21,12 @@ struct ColorResources {
 };
 
 // Read and write DataRoot + "settings/cs", the colour file the builder reads and writes too, in
-// the same layout. Failures show "Could Not Load Color Settings" or "Could Not Save Color
-// Settings" in an information box and return false; a failed load leaves the record as it was.
+// the same layout. A failed load shows "Could Not Load Color Settings" in an information box,
+// returns false and leaves the record as it was; a failed write hands back the box "Could Not
+// Save Color Settings" (information) with the file and the reason, for the caller to show.
 // Unlike the builder's loader, the Surface alpha keeps the value read (the scanner's models
 // may be translucent). The file is replaced at once, so the builder never reads half of it.
 bool LoadColorSettings(ColorResources& resources, common::MessageSink& messages);
-bool SaveColorSettings(const ColorResources& resources, common::MessageSink& messages);
+common::BoxStatus SaveColorSettings(const ColorResources& resources);
 
 } // namespace scanner

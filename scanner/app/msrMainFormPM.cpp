@@ -811,6 +811,15 @@ void TmsrMainForm::ShowSettingsFailure(const std::string& reason)
         m_startSettingsFailure = reason;
 }
 
+void TmsrMainForm::ReportSettingsSave(BoxStatus saved)
+{
+    if (saved.ok())
+        return;
+    // The reason is on show while the box waits for its OK.
+    ShowSettingsFailure(saved.status.message);
+    m_services.messages->ShowMessage(saved.box, saved.icon);
+}
+
 QString TmsrMainForm::PanelText(int panel) const
 {
     return StatusPanels[static_cast<std::size_t>(panel)]->text();

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "common/BoxStatus.h"
 #include "common/RunGuarded.h"
 #include "platform/system/PresenceLock.h"
 #include "scanner/acquisition/msrScannerCore.h"
@@ -142,6 +143,9 @@ public:
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
     void ShowSettingsFailure(const std::string& reason) override;
+    // A settings window wrote its file, or failed to: a failure shows its box, and the file and
+    // the reason go to status panel 2 (ShowSettingsFailure).
+    void ReportSettingsSave(common::BoxStatus saved);
     void ReportPaintErrors(const std::vector<std::string>& errors) override;
     QWidget* ViewPanel() override { return Panel1; }
     ScannerState& State() override { return m_state; }

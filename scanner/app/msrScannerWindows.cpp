@@ -144,6 +144,7 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     deviceServices.loadFailed = [form](const std::string& reason) {
         form->ShowSettingsFailure(reason);
     };
+    deviceServices.saveFailed = deviceServices.loadFailed;
     auto device = std::make_unique<TpciPCControlSettingsForm>(deviceServices, parent);
     TpciPCControlSettingsForm* deviceForm = device.get();
     w.deviceSettings = Keep(std::move(device));

@@ -1,5 +1,7 @@
 #include "scanner/app/msrSharedWindows.h"
 
+#include <utility>
+
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrSystemOverviewFormPM.h"
@@ -23,8 +25,13 @@ SharedWindowMakers ScannerSharedWindows(const ScannerWindowSetup& setup, TmsrMai
         return static_cast<TmsrSystemOverviewForm*>(overview)->AllChecksPassed();
     };
     common::MessageSink* messages = setup.messages;
-    makers.colorSettings = [&colors, messages](QWidget* parent) -> std::unique_ptr<QWidget> {
-        return std::make_unique<TgtColorSettingsForm>(colors, *messages, parent);
+    makers.colorSettings = [&colors, messages,
+                            &mainForm](QWidget* parent) -> std::unique_ptr<QWidget> {
+        // What writing the colour file came to goes where the other settings files' failures go.
+        return std::make_unique<TgtColorSettingsForm>(
+            colors, *messages,
+            [&mainForm](common::BoxStatus saved) { mainForm.ReportSettingsSave(std::move(saved)); },
+            parent);
     };
     makers.colorWindowOpen = [](QWidget* window) -> bool& {
         return static_cast<TgtColorSettingsForm*>(window)->ColorWindowOpen;

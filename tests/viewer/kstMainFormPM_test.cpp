@@ -615,6 +615,63 @@ INSTANTIATE_TEST_SUITE_P(Table, MainFormSnapshot,
                                            SnapCase{2, "shot.gif"}),
                          CaseNameFrom<&SnapCase::name>());
 
+// A snapshot onto a disc that has turned read-only or is full: the box says the snapshot
+// failed, status panel 2 names the file and the cause, and nothing is left under the name. In
+// each of the three formats.
+struct SnapFailureCase {
+    const char* name;
+    bool full; // else read-only
+    int typeIndex;
+    const char* cause;
+};
+
+void PrintTo(const SnapFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MainFormSnapshotFailure : public MainForm,
+                                public ::testing::WithParamInterface<SnapFailureCase> {};
+
+TEST_P(MainFormSnapshotFailure, SaysWhyInTheStatusBar)
+{
+    const SnapFailureCase& c = GetParam();
+    Load(4);
+    const std::filesystem::path at = dir / "disc";
+    SmallFileSystem disc(at, 40 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    if (c.full) {
+        disc.FillUp();
+    } else {
+        ASSERT_TRUE(disc.MakeReadOnly());
+    }
+    const char* const extensions[] = {".jpg", ".bmp", ".gif"};
+    const std::filesystem::path target = at / (std::string("shot") + extensions[c.typeIndex]);
+    dialogs.saves.push_back(SaveChoice{PathToQString(target), c.typeIndex});
+    form->SnapShotFrame1->trigger();
+
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Scan Frame Snap Shot Failed"}));
+    EXPECT_EQ(messages.entries.at(0).icon, MessageIcon::Error);
+    const std::string panel = form->PanelText(2).toStdString();
+    EXPECT_EQ(panel.rfind("Cannot ", 0), 0u) << panel;
+    EXPECT_NE(panel.find(target.string() + ": " + c.cause + "."), std::string::npos) << panel;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // Only the filler of the full disc; no temporary file stays.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(at),
+                            std::filesystem::directory_iterator{}),
+              c.full ? 1 : 0);
+    EXPECT_TRUE(form->Timer1->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainFormSnapshotFailure,
+    ::testing::Values(SnapFailureCase{"JpgOnAReadOnlyDisc", false, 0, "Read-only file system"},
+                      SnapFailureCase{"JpgOnAFullDisc", true, 0, "No space left on device"},
+                      SnapFailureCase{"BmpOnAFullDisc", true, 1, "No space left on device"},
+                      SnapFailureCase{"GifOnAFullDisc", true, 2, "No space left on device"}),
+    CaseNameFrom<&SnapFailureCase::name>());
+
 // Through the real dialog: the type chosen on the empty name box stays the file's format and
 // gives a name typed without extension its extension.
 TEST_F(MainForm, ASnapshotNamedWithoutExtensionTakesTheChosenTypesExtension)

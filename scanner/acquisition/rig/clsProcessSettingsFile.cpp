@@ -1,5 +1,7 @@
 #include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 
+#include <string>
+
 #include "common/SettingsLines.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
@@ -29,16 +31,23 @@ ProcessSettings DefaultProcessSettingsValues()
     return s;
 }
 
-bool ProcessSettingsUsable(const ProcessSettings& s)
+Status ProcessSettingsUsable(const ProcessSettings& s)
 {
-    const bool resolution = s.ScanResolution >= kResolutionStep &&
-                            s.ScanResolution <= kMaxResolution &&
-                            s.ScanResolution % kResolutionStep == 0;
-    const bool filter = s.StackFilter == -1 || s.StackFilter == 3 || s.StackFilter == 5 ||
-                        s.StackFilter == 7 || s.StackFilter == 9;
-    const bool format = s.FrameFormat >= 1 && s.FrameFormat <= 3;
-    const bool kind = s.ScanKind >= 1 && s.ScanKind <= 3;
-    return resolution && filter && format && kind;
+    auto refused = [](const char* value, int number, const char* known) {
+        return Status::Fail(std::string("The ") + value + " " + std::to_string(number) +
+                            " of the Process Settings is not " + known + ".");
+    };
+    if (s.ScanResolution < kResolutionStep || s.ScanResolution > kMaxResolution ||
+        s.ScanResolution % kResolutionStep != 0)
+        return refused("scan resolution", s.ScanResolution, "one of 200, 400, ... 2000");
+    if (s.StackFilter != -1 && s.StackFilter != 3 && s.StackFilter != 5 && s.StackFilter != 7 &&
+        s.StackFilter != 9)
+        return refused("stack filter", s.StackFilter, "-1 (none), 3, 5, 7 or 9");
+    if (s.FrameFormat < 1 || s.FrameFormat > 3)
+        return refused("frame format", s.FrameFormat, "1, 2 or 3");
+    if (s.ScanKind < 1 || s.ScanKind > 3)
+        return refused("scan kind", s.ScanKind, "1, 2 or 3");
+    return Status::Ok();
 }
 
 Status ReadProcessSettingsFile(const std::filesystem::path& path, ProcessSettings& out)

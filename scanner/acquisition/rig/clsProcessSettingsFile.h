@@ -24,10 +24,11 @@ struct ProcessSettings {
 // frames, a geometry scan.
 ProcessSettings DefaultProcessSettingsValues();
 
-// True when every value a session divides by or picks a code path with is one of its known
+// Succeeds when every value a session divides by or picks a code path with is one of its known
 // values: ScanResolution 200..2000 in steps of 200, StackFilter -1, 3, 5, 7 or 9, FrameFormat
-// 1..3 and ScanKind 1..3. A missing or damaged file leaves zeros, which Initialize refuses.
-bool ProcessSettingsUsable(const ProcessSettings& settings);
+// 1..3 and ScanKind 1..3; otherwise fails naming the first value that is not. A missing or
+// damaged file leaves zeros, which Initialize refuses.
+common::Status ProcessSettingsUsable(const ProcessSettings& settings);
 
 // Reads the file into `out`. A Boolean line is true only when it reads exactly "TRUE". Fails,
 // leaving `out` unchanged, when the file cannot be opened, a number line holds anything but an

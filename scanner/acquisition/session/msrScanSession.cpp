@@ -33,6 +33,13 @@ std::string Num(int64_t value)
     return std::to_string(value);
 }
 
+// The box of a failure Initialize has no words of its own for; the status bar says what failed.
+void ShowInitializationFailed(ScanSessionHost& host, const std::string& reason)
+{
+    host.ShowStatus(2, " " + reason);
+    host.Messages().ShowMessage("Initialization Failed", MessageIcon::Warning);
+}
+
 // Sets a flag for the time of a call and gives it back its value after; a handler that finds
 // it set is being re-entered.
 class FlagHold {
@@ -108,8 +115,8 @@ void ScanSession::InitializeSession()
         }
         m_state.CancelRequested = false;
         const ProcessSettings ps = m_host.ProcessChoices();
-        if (!ProcessSettingsUsable(ps)) {
-            messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+        if (const Status usable = ProcessSettingsUsable(ps); !usable.ok) {
+            ShowInitializationFailed(m_host, usable.message);
             return;
         }
         Result<int32_t> estimate =
@@ -162,10 +169,10 @@ void ScanSession::InitializeSession()
                                  "Contour Scanning"
                                : "Object Geometry Scan Session Initialization Completed";
         messages.ShowMessage(done, MessageIcon::Information);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         FreeFrameBuffers(m_buffers);
         dropNewHold();
-        messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+        ShowInitializationFailed(m_host, e.what());
     }
 }
 
@@ -205,7 +212,11 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
     }
     // An estimate below one kilobyte leaves nothing to divide the memory by.
     if (frameKB < 1) {
-        messages.ShowMessage("Initialization Failed", MessageIcon::Warning);
+        const FrameBitmap& trial = m_host.GrabbedFrame();
+        ShowInitializationFailed(m_host, "A frame of " + Num(trial.width) + " x " +
+                                             Num(trial.height) +
+                                             " pixels takes under 1 KB in this frame format: "
+                                             "the memory frame buffer cannot be sized by it.");
         return false;
     }
     m_state.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);

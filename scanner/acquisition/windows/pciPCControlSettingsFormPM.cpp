@@ -86,8 +86,8 @@ const char* StepAngleText(int StepAngleSteps)
 TpciPCControlSettingsForm::TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
                                                      QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
-      m_loadFailed(services.loadFailed), m_board(*services.board), m_port(*services.port),
-      m_clock(*services.clock)
+      m_loadFailed(services.loadFailed), m_saveFailed(services.saveFailed),
+      m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
 {
     setObjectName("pciPCControlSettingsForm");
     setWindowTitle("Device Interface Settings");
@@ -421,6 +421,9 @@ void TpciPCControlSettingsForm::SaveMotorSettings()
     const Status written = WriteMotorSettingsFile(DataRoot + "settings/mc", s);
     if (!written.ok) {
         Label1->setText(kSaveFailed);
+        // The reason is on show while the box waits for its OK.
+        if (m_saveFailed)
+            m_saveFailed(written.message);
         m_messages.ShowMessage(kSaveFailed, MessageIcon::Warning);
     }
 }

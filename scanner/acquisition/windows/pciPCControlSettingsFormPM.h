@@ -38,6 +38,9 @@ struct DeviceInterfaceServices {
     std::string dataRoot;
     // "settings/mc" failed to load for `reason` (the file and why); empty: said nowhere else.
     std::function<void(const std::string& reason)> loadFailed;
+    // "settings/mc" could not be written, for `reason` (the file and why); empty: said nowhere
+    // else.
+    std::function<void(const std::string& reason)> saveFailed;
 };
 
 // "Device Interface Settings": the rig's motor and interface settings (parallel port and USB
@@ -81,7 +84,7 @@ public:
     void LoadMotorSettings();
     // Takes the window's values and rewrites "settings/mc". A drive ratio box that holds no
     // accepted ratio gets the accepted one back and that is saved. A failed write shows
-    // "Settings File Saving Failed" in the status and in a warning box.
+    // "Settings File Saving Failed" in the status and in a warning box, and passes the reason on.
     void SaveMotorSettings();
     // The Default button's values: LPT1, eighth steps, 0.9°, direct drive, clockwise, step rates
     // 50, settle time 100 ms.
@@ -163,6 +166,7 @@ private:
 
     common::MessageSink& m_messages;
     std::function<void(const std::string&)> m_loadFailed;
+    std::function<void(const std::string&)> m_saveFailed;
     platform::IoBoard& m_board;
     platform::ParallelPort& m_port;
     RigClock& m_clock;

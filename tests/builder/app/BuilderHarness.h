@@ -118,7 +118,7 @@ public:
     }
 
     // How the program hands the settings windows' saves to the main window.
-    SettingsSaveReport SaveReport()
+    common::SettingsSaveReport SaveReport()
     {
         return [this](common::BoxStatus saved) { form->ReportSettingsSave(std::move(saved)); };
     }

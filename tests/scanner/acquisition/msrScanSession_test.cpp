@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -207,7 +208,25 @@ TEST_F(ScanSessionTest, UnusableProcessSettingsAreRefused)
     host.process.FrameFormat = 0; // a damaged settings file
     session.InitializeSession();
     EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
+    EXPECT_TRUE(host.Showed(2, " The frame format 0 of the Process Settings is not 1, 2 or 3."));
     EXPECT_FALSE(state.SessionInitialized);
+}
+
+// A failure nobody foresaw on the way (here thrown while the memory buffer is being built): the
+// box stays "Initialization Failed", status panel 2 says what failed, and nothing of the half
+// built session is kept.
+TEST_F(ScanSessionTest, AnUnforeseenFailureSaysWhatFailedInTheStatusBar)
+{
+    host.process.MemorySizeMB = 2; // 204 frames; the events are let through at each quarter
+    host.onPump = [] { throw std::runtime_error("The frame source went away."); };
+    session.InitializeSession();
+    EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
+    EXPECT_TRUE(host.Showed(2, " The frame source went away."));
+    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(session.Buffers().Allocated(kUncompressedFrames));
+    platform::ExclusiveLock probe;
+    EXPECT_TRUE(probe.TryAcquire(FrameStoreLockPath(state.DataRoot)).value)
+        << "a failed Initialize kept the store";
 }
 
 // ---------------------------------------------------------------------------------------------

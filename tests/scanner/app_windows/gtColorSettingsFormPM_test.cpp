@@ -56,7 +56,8 @@ protected:
     std::filesystem::path CsFile() const { return temp / "settings" / "cs"; }
     std::unique_ptr<Form> Make()
     {
-        auto form = std::make_unique<Form>(colors, messages);
+        // Without a report, as on its own: the window shows a failed save's box itself.
+        auto form = std::make_unique<Form>(colors, messages, SettingsSaveReport{});
         form->show();
         return form;
     }
@@ -257,7 +258,9 @@ TEST_F(SharedColorFile, FailuresShowInformationBoxesAndKeepTheRecord)
     EXPECT_EQ(colors.ColorSettings.Line.Green, 0.5);
 
     std::filesystem::remove_all(temp / "settings");
-    EXPECT_FALSE(scanner::SaveColorSettings(colors, messages));
+    const Status saved = ShowBox(messages, scanner::SaveColorSettings(colors));
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find(CsFile().string()), std::string::npos) << saved.message;
     EXPECT_FALSE(std::filesystem::exists(temp / "settings"));
 
     ASSERT_EQ(messages.entries.size(), 3u);
@@ -272,7 +275,7 @@ TEST_F(SharedColorFile, SavingReplacesTheFileWhole)
 {
     ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
     colors.ColorSettings.Points.Red = 1;
-    ASSERT_TRUE(scanner::SaveColorSettings(colors, messages));
+    ASSERT_TRUE(scanner::SaveColorSettings(colors).ok());
     EXPECT_EQ(ReadFileBytes(CsFile()), CsLine(1, 0.4, 0.6, 0.8, 1, 1) + CsLine(0, 0, 0, 1, 1, 1) +
                                            CsLine(0.5, 0.25, 1, 0.5, 1, 2) +
                                            CsLine(0.1, 0.2, 0.3, 1, 1, 1) +

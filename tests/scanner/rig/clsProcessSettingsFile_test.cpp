@@ -20,7 +20,7 @@ TEST(WriteProcessSettingsFile, WritesTheDefaultsByteForByte)
     TempDir dir;
     ASSERT_TRUE(WriteProcessSettingsFile(dir / "ps", DefaultProcessSettingsValues()).ok);
     EXPECT_EQ(ReadFileBytes(dir / "ps"), kDefaultFile);
-    EXPECT_TRUE(ProcessSettingsUsable(DefaultProcessSettingsValues()));
+    EXPECT_TRUE(ProcessSettingsUsable(DefaultProcessSettingsValues()).ok);
 }
 
 TEST(WriteProcessSettingsFile, WritesTheInstalledDefaultFile)
@@ -107,12 +107,12 @@ struct UsableCase {
     int stackFilter;
     int frameFormat;
     int scanKind;
-    bool usable;
+    const char* refused; // the start of the reason; nullptr: usable
 };
 
 class ProcessSettingsUsableTest : public ::testing::TestWithParam<UsableCase> {};
 
-TEST_P(ProcessSettingsUsableTest, AcceptsOnlyKnownValues)
+TEST_P(ProcessSettingsUsableTest, AcceptsOnlyKnownValuesAndNamesTheFirstOther)
 {
     const UsableCase c = GetParam();
     ProcessSettings s;
@@ -120,16 +120,28 @@ TEST_P(ProcessSettingsUsableTest, AcceptsOnlyKnownValues)
     s.StackFilter = c.stackFilter;
     s.FrameFormat = c.frameFormat;
     s.ScanKind = c.scanKind;
-    EXPECT_EQ(ProcessSettingsUsable(s), c.usable);
+    const Status usable = ProcessSettingsUsable(s);
+    EXPECT_EQ(usable.ok, c.refused == nullptr) << usable.message;
+    if (c.refused != nullptr) {
+        EXPECT_EQ(usable.message.rfind(c.refused, 0), 0u) << usable.message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ProcessSettingsUsableTest,
-    ::testing::Values(UsableCase{200, -1, 1, 1, true}, UsableCase{2000, 9, 3, 3, true},
-                      UsableCase{0, -1, 1, 1, false}, UsableCase{300, -1, 1, 1, false},
-                      UsableCase{2200, -1, 1, 1, false}, UsableCase{800, 0, 1, 1, false},
-                      UsableCase{800, 4, 1, 1, false}, UsableCase{800, 3, 0, 1, false},
-                      UsableCase{800, 3, 4, 1, false}, UsableCase{800, 3, 2, 0, false}));
+    ::testing::Values(
+        UsableCase{200, -1, 1, 1, nullptr}, UsableCase{2000, 9, 3, 3, nullptr},
+        UsableCase{0, 0, 0, 0,
+                   "The scan resolution 0 of the Process Settings is not one of 200, 400, ... "
+                   "2000."},
+        UsableCase{300, -1, 1, 1, "The scan resolution 300 "},
+        UsableCase{2200, -1, 1, 1, "The scan resolution 2200 "},
+        UsableCase{800, 0, 1, 1, "The stack filter 0 "},
+        UsableCase{800, 4, 1, 1,
+                   "The stack filter 4 of the Process Settings is not -1 (none), 3, 5, 7 or 9."},
+        UsableCase{800, 3, 0, 1, "The frame format 0 of the Process Settings is not 1, 2 or 3."},
+        UsableCase{800, 3, 4, 1, "The frame format 4 "},
+        UsableCase{800, 3, 2, 0, "The scan kind 0 of the Process Settings is not 1, 2 or 3."}));
 
 TEST(WriteProcessSettingsFile, AMissingFolderFailsAndLeavesNothing)
 {

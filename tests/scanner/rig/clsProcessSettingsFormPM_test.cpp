@@ -186,7 +186,7 @@ TEST_F(ProcessFormTest, AMissingFileWarnsAndLeavesEverythingUnset)
         EXPECT_EQ(ComboBoxText(*form->ComboBox3), "Format");
         EXPECT_EQ(form->Settings.FrameFormat, 0);
         EXPECT_EQ(form->Settings.StackFilter, 0);
-        EXPECT_FALSE(ProcessSettingsUsable(form->Settings)) << "Initialize refuses these";
+        EXPECT_FALSE(ProcessSettingsUsable(form->Settings).ok) << "Initialize refuses these";
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/system/PresenceLock.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
+#include "scanner/app/msrSharedWindows.h"
 #include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
@@ -219,10 +220,50 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSet
                              return std::string(param.param.name);
                          });
 
-// Process Settings' OK on a data root that has turned read-only: the window's box stays, and
-// status panel 2 says which file could not be written and why.
-TEST(ScannerSettingsFailure, AProcessSettingsFileThatCannotBeWrittenIsNamedWithItsReason)
+// A settings window's OK on a data root that has turned read-only: the window says its file
+// was not saved as it always has (a box, and the Device Interface window its status label too),
+// and status panel 2 says which file could not be written and why. The colour file is the
+// builder's too.
+struct SettingsSaveFailureCase {
+    const char* name;
+    const char* action; // the menu item that opens the window
+    QWidget* ScannerWindows::*window;
+    const char* file; // in "settings/"
+    const char* box;
+    common::MessageIcon icon;
+};
+
+void PrintTo(const SettingsSaveFailureCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+const SettingsSaveFailureCase kSettingsSaveFailureCases[] = {
+    {"ProcessSettings", "Process1", &ScannerWindows::processSettings, "ps",
+     "Process Settings File Saving Failed", common::MessageIcon::Warning},
+    {"DeviceInterface", "DeviceInterface1", &ScannerWindows::deviceSettings, "mc",
+     "Settings File Saving Failed", common::MessageIcon::Warning},
+    {"ColorSettings", "Color1", &ScannerWindows::colorSettings, "cs",
+     "Could Not Save Color Settings", common::MessageIcon::Information},
+};
+
+// The window's "OK" button, found by its caption as the user finds it.
+QPushButton* OkButton(QWidget& window)
+{
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == "OK") {
+            EXPECT_EQ(ok, nullptr) << "two OK buttons";
+            ok = button;
+        }
+    return ok;
+}
+
+class ScannerSettingsSaveFailure : public ::testing::TestWithParam<SettingsSaveFailureCase> {};
+
+TEST_P(ScannerSettingsSaveFailure, NamesTheFileAndTheReasonInTheStatusBar)
+{
+    const SettingsSaveFailureCase& c = GetParam();
     ScannerHarness h;
     const std::filesystem::path settings = h.temp / "root/settings";
     SmallFileSystem disc(settings, 64 * 1024);
@@ -230,23 +271,48 @@ TEST(ScannerSettingsFailure, AProcessSettingsFileThatCannotBeWrittenIsNamedWithI
         GTEST_SKIP() << "no privilege to mount a small file system";
     std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "Pelmora3DScanner" / "settings",
                           settings, std::filesystem::copy_options::recursive);
-    h.Start();
+    // The program's own shared windows (the colour window among them) over a preview that
+    // takes the Graphics menu's commands.
+    ColorResources colors;
+    colors.DataRoot = h.DataRoot();
+    h.makeSharedWindows = [&h, &colors](const ScannerWindowSetup& setup) {
+        return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
+    };
+    FakePreview preview;
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->show();
+    QCoreApplication::processEvents();
+    h.messages.entries.clear();
     ASSERT_TRUE(disc.MakeReadOnly());
-    const std::string before = ReadFileBytes(settings / "ps");
+    const std::string before = ReadFileBytes(settings / c.file);
 
-    Child<QAction>(*h.form, "Process1")->trigger();
-    QWidget* process = h.windows->Windows().processSettings;
-    ASSERT_TRUE(process->isVisible());
-    Child<QPushButton>(*process, "Button1")->click();
+    Child<QAction>(*h.form, c.action)->trigger();
+    QWidget* window = h.windows->Windows().*c.window;
+    ASSERT_TRUE(window->isVisible());
+    QPushButton* ok = OkButton(*window);
+    ASSERT_NE(ok, nullptr);
+    ok->click();
 
-    EXPECT_FALSE(process->isVisible());
-    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Process Settings File Saving Failed"});
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(h.messages.Texts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(h.messages.entries[0].icon, c.icon);
     const std::string panel = h.form->PanelText(2).toStdString();
     EXPECT_EQ(panel.rfind(" Cannot ", 0), 0u) << panel;
-    EXPECT_NE(panel.find((settings / "ps").string()), std::string::npos) << panel;
-    EXPECT_NE(panel.find(": Read-only file system."), std::string::npos) << panel;
-    EXPECT_EQ(ReadFileBytes(settings / "ps"), before);
+    EXPECT_NE(panel.find((settings / c.file).string() + ": Read-only file system."),
+              std::string::npos)
+        << panel;
+    EXPECT_EQ(ReadFileBytes(settings / c.file), before);
+    if (c.window == &ScannerWindows::deviceSettings) {
+        EXPECT_EQ(Child<QLabel>(*window, "Label1")->text(), c.box);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsSaveFailure,
+                         ::testing::ValuesIn(kSettingsSaveFailureCases),
+                         CaseNameFrom<&SettingsSaveFailureCase::name>());
 
 // What a writer killed half-way left, in the data root or in any folder of the user's, goes at
 // the next start; a running writer's file stays, and so do files of the user's only named alike.

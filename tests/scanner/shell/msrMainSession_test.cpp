@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -252,5 +253,67 @@ TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
     other->windows.reset();
     other->form.reset();
 }
+
+// Initialize failing where it has no words of its own: settings it cannot use (no Process
+// Settings file), frames too small to size a memory buffer by. The box stays "Initialization
+// Failed", and status panel 2 says what failed, where Video On has written over what start-up
+// said there.
+struct InitializeFailureCase {
+    const char* name;
+    const char* processSettings; // "settings/ps"; nullptr: no file
+    int frameWidth;
+    int frameHeight;
+    const char* reason;
+};
+
+void PrintTo(const InitializeFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InitializeFailure : public ::testing::TestWithParam<InitializeFailureCase> {};
+
+TEST_P(InitializeFailure, SaysWhatFailedInTheStatusBar)
+{
+    const InitializeFailureCase& c = GetParam();
+    FakeComponent camera1{"USB Camera"};
+    FakeComponent camera2{"Second Camera"};
+    camera1.width = c.frameWidth;
+    camera1.height = c.frameHeight;
+    ScannerHarness h;
+    const std::filesystem::path settings = h.temp / "root/settings/ps";
+    std::filesystem::remove(settings);
+    if (c.processSettings != nullptr)
+        WriteFileBytes(settings, c.processSettings);
+    h.Create();
+    h.form->SetVideoComponents(&camera1, &camera2);
+    h.form->show();
+    QCoreApplication::processEvents();
+    h.messages.entries.clear();
+
+    Child<QAction>(*h.form, "VideoOn1")->trigger();
+    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_NE(camera1.events, nullptr);
+    camera1.events->FrameCaptureCompleted(MakeFrame(c.frameWidth, c.frameHeight), true, 1);
+    Child<QAction>(*h.form, "Initialize1")->trigger();
+
+    EXPECT_FALSE(h.form->State().SessionInitialized);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), std::string(" ") + c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InitializeFailure,
+    ::testing::Values(
+        InitializeFailureCase{"NoProcessSettingsFile", nullptr, 80, 60,
+                              "The scan resolution 0 of the Process Settings is not one of 200, "
+                              "400, ... 2000."},
+        // Memory buffer, clipped frames, no PC control: an 8 x 6 bitmap is 198 bytes, and a
+        // clipped frame takes 1/2.5 of that.
+        InitializeFailureCase{"TinyFramesInMemory",
+                              "FALSE\r\nFALSE\r\nFALSE\r\n256\r\n200\r\n-1\r\n3\r\n1\r\n", 8, 6,
+                              "A frame of 8 x 6 pixels takes under 1 KB in this frame format: "
+                              "the memory frame buffer cannot be sized by it."}),
+    CaseNameFrom<&InitializeFailureCase::name>());
 
 } // namespace
