@@ -217,16 +217,16 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.form->Core().State().LogoMode = c.logo;
-    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
+    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40, Qt::NoModifier);
     EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
-        h.form->View().Panel1MouseMove(45, 40);
+        h.form->View().Panel1MouseMove(45, 40, Qt::NoModifier);
     h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
     EXPECT_FALSE(h.form->View().RightDragging);
     EXPECT_EQ(Child<QMenu>(*h.form, "PopupMenu1")->isVisible(), c.opens);
     Child<QMenu>(*h.form, "PopupMenu1")->hide();
     // A left click never opens it.
-    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
+    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40, Qt::NoModifier);
     h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
     EXPECT_FALSE(Child<QMenu>(*h.form, "PopupMenu1")->isVisible());
 }

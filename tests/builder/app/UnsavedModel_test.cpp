@@ -258,8 +258,7 @@ public:
     {
         const int x = Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2;
         const int y = Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2;
-        h.form->View().EditMode = true;
-        h.form->View().Panel1MouseDown(Qt::LeftButton, x, y);
+        h.form->View().Panel1MouseDown(Qt::LeftButton, x, y, Qt::ControlModifier);
         h.form->View().PickAt(x, y);
         h.form->View().Panel1MouseUp(Qt::LeftButton, x, y);
     }
