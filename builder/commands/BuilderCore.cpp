@@ -291,7 +291,8 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
         m_state.ModelLoaded = true;
-        MarkModelEdited();
+        // The model is what its file holds, until an edit changes it.
+        MarkModelSaved(true);
         m_state.ModelFromKmf = true;
         m_state.LogoMode = false;
         m_state.store.header.RawBackupPending = false;
