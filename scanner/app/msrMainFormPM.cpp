@@ -804,6 +804,12 @@ void TmsrMainForm::ShowStatus(int panel, const QString& text)
     emit PanelTextChanged(panel, text);
 }
 
+void TmsrMainForm::WithdrawStatus(int panel, const QString& text)
+{
+    if (PanelText(panel) == text)
+        ShowStatus(panel, " ");
+}
+
 void TmsrMainForm::ShowSettingsFailure(const std::string& reason)
 {
     ShowStatus(2, ToQString(" " + reason));

@@ -140,6 +140,7 @@ public:
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
+    void WithdrawStatus(int panel, const QString& text) override;
     void ShowSettingsFailure(const std::string& reason) override;
     void ReportPaintErrors(const std::vector<std::string>& errors) override;
     QWidget* ViewPanel() override { return Panel1; }

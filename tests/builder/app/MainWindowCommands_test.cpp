@@ -598,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // A file the reader refuses: its box (how it begins), then the build's own, in that order, the
-// reason in the status bar, and the logo stays.
+// reason in the status bar, no step of the road left in it, and the logo stays.
 struct RefusedFileCase {
     const char* name;
     const char* command;  // the menu item that opens the file
@@ -635,6 +635,7 @@ TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
     if (c.panel != nullptr) {
         EXPECT_EQ(h.form->PanelText(2).toStdString(), c.panel);
     }
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " ") << "the step the road stopped at stayed";
     EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     EXPECT_TRUE(h.form->Core().State().LogoMode);
 }
@@ -666,7 +667,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {Box("RSD File Version Not Supported", MessageIcon::Warning),
                          Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
                         " 3D Model Building of RSD File Failed"},
-        // A model file's refusal is its one box; the status bar keeps its last step.
+        // A model file's refusal is its one box.
         RefusedFileCase{"MissingModel",
                         "OpenModel1",
                         "missing.kmf",
