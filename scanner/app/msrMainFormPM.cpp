@@ -458,9 +458,10 @@ bool TmsrMainForm::WMSysCommandClose()
     if (!CloseConfirmed())
         return false;
     // The window closes whatever the answer to the clearing: a running session ends first, or
-    // its frames would go on arriving into the store while it is cleared.
+    // its frames would go on arriving into the store (or a compile go on reading them) while it
+    // is cleared.
     if (m_session)
-        Guarded([this] { m_core.Session().EndCaptureForClose(); });
+        Guarded([this] { m_core.Session().EndSessionForClose(); });
     ClearBufferFramesOnClose();
     return true;
 }

@@ -417,8 +417,12 @@ void ScanSession::CancelSession()
     m_host.ShowStatus(1, " Scan Session Canceled");
 }
 
-void ScanSession::EndCaptureForClose()
+void ScanSession::EndSessionForClose()
 {
+    if (m_state.Compiling) {
+        CancelSession();
+        return;
+    }
     if (!m_state.SessionStarted && !m_state.Capturing)
         return;
     // Delivery goes off first: it drops the frames already on their way as well.

@@ -114,8 +114,10 @@ public:
     void SetForRecompile();
     // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
     // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
-    // frame reaches the store while the closing clears it. Nothing is written or reviewed.
-    void EndCaptureForClose();
+    // frame reaches the store while the closing clears it. A compile under way (the close came
+    // while it let the window system run) ends as Cancel ends it, at its next frame. Nothing is
+    // written or reviewed.
+    void EndSessionForClose();
 
     // A frame while Capturing, to the handler that the Process Settings' "PC Control" and the
     // open player choose; `frame` is the grabbed frame (the stepped handler may replace it with

@@ -253,4 +253,44 @@ const InitializeRefusal kInitializeRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Refusals, InitializeRefusals, ::testing::ValuesIn(kInitializeRefusals),
                          CaseNameFrom<&InitializeRefusal::name>());
 
+// The window closed while a compile runs (the close comes as the compile lets the window system
+// run between frames): once confirmed, the compile ends as Cancel ends it, writes nothing and
+// asks nothing more, and the scanner ends.
+TEST_F(MainSessionTest, ClosingDuringACompileEndsTheCompile)
+{
+    ASSERT_NO_FATAL_FAILURE(Initialize());
+    Child<QAction>(Form(), "StartScan1")->trigger();
+    ASSERT_TRUE(State().Capturing);
+    for (int k = 0; k < 12; ++k)
+        DeliverFrame();
+    Child<QAction>(Form(), "StopScan1")->trigger();
+    ASSERT_TRUE(State().SessionStopped) << ::testing::PrintToString(h.messages.Texts());
+    auto& compile =
+        *static_cast<TclsCompilerSettingsForm*>(h.windows->Windows().review.compileSettings);
+    compile.TrackBar3->setValue(0);
+    compile.Button3->click();
+    compile.TrackBar3->setValue(11);
+    compile.Button4->click();
+    h.messages.entries.clear();
+
+    int closes = 0;
+    duringPump = [&] {
+        if (closes++ == 0)
+            Form().close();
+    };
+    // Yes to closing, No to clearing the frames.
+    h.messages.answers = {MessageAnswer::Yes, MessageAnswer::No};
+    Child<QAction>(Form(), "CompileScan1")->trigger();
+
+    EXPECT_EQ(h.terminated, 1);
+    EXPECT_FALSE(State().Compiling);
+    EXPECT_FALSE(State().SessionCompiled);
+    EXPECT_FALSE(State().SessionInitialized);
+    EXPECT_EQ(Panel(1), " Scan Session Canceled");
+    EXPECT_FALSE(std::filesystem::exists(h.temp / "root" / "data" / "slm"));
+    EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{
+                                      " Close Harbelt Pelmora 3D Scanner?",
+                                      "Clear Scan Session Buffer Frames on Disc Before Closing?"}));
+}
+
 } // namespace
