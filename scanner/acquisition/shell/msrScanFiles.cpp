@@ -1,13 +1,12 @@
 #include "scanner/acquisition/shell/msrScanFiles.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "common/FileCopy.h"
 #include "common/NumberFormat.h"
+#include "common/SaveTypeNames.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 
 using namespace common;
@@ -37,19 +36,7 @@ bool IsBitmapFile(const std::string& file)
     return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 } // namespace
-
-std::string WithExtension(const std::string& chosen, const std::string& extension)
-{
-    return SameIgnoringCase(ExtensionOf(chosen), extension) ? chosen : chosen + extension;
-}
 
 ScanFiles::ScanFiles(ScannerState& state, ScanFilesHost& host, MessageSink& messages)
     : m_state(state), m_host(host), m_messages(messages)
