@@ -459,6 +459,11 @@ const ModelFileRoad kModelFileRoads[] = {
      }},
 };
 
+void PrintTo(const ModelFileRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
 class OpenedModelFileTest : public ModelEdits, public ::testing::WithParamInterface<ModelFileRoad> {
 public:
     // Exit, cancelled at its first question; returns that question.
