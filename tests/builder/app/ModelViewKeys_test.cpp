@@ -61,23 +61,21 @@ public:
         h.form->View().AutoRotateAngle = 0;
     }
 
-    // Opens a tool window from its menu item; it takes the keyboard, as the window manager gives
-    // a new window the focus.
+    // Opens a tool window from its menu item. The window manager gives a new window the
+    // keyboard: the keys go to the tool window from then on (Key).
     void OpenTool(const char* menuItem, QWidget* window)
     {
         Child<QAction>(*h.form, menuItem)->trigger();
         ASSERT_TRUE(window->isVisible());
-        window->activateWindow();
-        ASSERT_TRUE(BuilderHarness::WaitFor([window] { return window->isActiveWindow(); }));
-        ASSERT_FALSE(h.form->isActiveWindow());
+        tool = window;
     }
 
-    // A key pressed or let go where the keyboard is: the widget with the focus.
-    static void Key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held)
+    // A key pressed or let go while the tool window has the keyboard: it goes to the tool
+    // window's focus widget. (The X server's own focus is not used: the tests share it.)
+    void Key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held)
     {
-        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                                 : QApplication::activeWindow();
-        ASSERT_NE(target, nullptr);
+        ASSERT_NE(tool, nullptr);
+        QWidget* target = tool->focusWidget() != nullptr ? tool->focusWidget() : tool;
         QKeyEvent event(type, key, held);
         QApplication::sendEvent(target, &event);
     }
@@ -106,6 +104,7 @@ public:
     QPoint Centre() const { return {panel->width() / 2, panel->height() / 2}; }
 
     QOpenGLWidget* panel = nullptr;
+    QWidget* tool = nullptr; // the tool window with the keyboard
 };
 
 // Ctrl + left drag as the status bar asks, with Delete Surfaces holding the keyboard: the brush
