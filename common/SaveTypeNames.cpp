@@ -1,6 +1,21 @@
 #include "common/SaveTypeNames.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 namespace common {
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+} // namespace
 
 std::string TypeLineExtension(const std::string& typeLine)
 {
@@ -31,6 +46,12 @@ std::string NameForChosenType(const std::string& typed, const std::string& exten
     if (dot == std::string::npos || dot < nameStart)
         return typed + extension;
     return typed.substr(0, dot) + extension;
+}
+
+std::string WithExtension(const std::string& chosen, const std::string& extension)
+{
+    const std::string present = std::filesystem::path(chosen).extension().string();
+    return SameIgnoringCase(present, extension) ? chosen : chosen + extension;
 }
 
 } // namespace common

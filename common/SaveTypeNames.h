@@ -20,4 +20,10 @@ std::string TypeLineExtension(const std::string& typeLine);
 // as it is.
 std::string NameForChosenType(const std::string& typed, const std::string& extension);
 
+// The name chosen in a save dialog as a file of `extension` (".rsd"): the extension is appended
+// unless the name has it already, in any case ("vase.RSD" stays as it is, "a.rsd.bak" does not).
+// Here the extension is what std::filesystem sees (a name that starts with its only dot has
+// none). Every save of the scanner names its file so.
+std::string WithExtension(const std::string& chosen, const std::string& extension);
+
 } // namespace common

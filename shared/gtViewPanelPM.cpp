@@ -47,13 +47,13 @@ void TgtViewPanel::paintGL()
 void TgtViewPanel::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    m_view.Panel1MouseDown(event->button(), p.x(), p.y());
+    m_view.Panel1MouseDown(event->button(), p.x(), p.y(), event->modifiers());
 }
 
 void TgtViewPanel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    m_view.Panel1MouseMove(p.x(), p.y());
+    m_view.Panel1MouseMove(p.x(), p.y(), event->modifiers());
 }
 
 void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
@@ -64,7 +64,7 @@ void TgtViewPanel::mouseReleaseEvent(QMouseEvent* event)
 
 void TgtViewPanel::wheelEvent(QWheelEvent* event)
 {
-    if (!m_view.WheelWanted()) {
+    if (!m_view.WheelWanted(event->modifiers())) {
         event->ignore();
         return;
     }

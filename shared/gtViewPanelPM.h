@@ -7,18 +7,25 @@
 namespace shared {
 
 // What an OpenGL view panel hands to the view that draws on it: its context's life cycle, its
-// paints and its mouse input, positions in the panel's logical pixels.
+// paints and its mouse input, positions in the panel's logical pixels. `held` are the keys
+// (Ctrl, Shift) held when the event happened, as the window system saw them whichever window
+// had the keyboard.
 class ViewPanelClient {
 public:
     virtual void InitializeView() = 0;
     virtual void FormResize() = 0;
     virtual void FormPaint() = 0;
-    virtual void Panel1MouseDown(Qt::MouseButton button, int x, int y) = 0;
-    virtual void Panel1MouseMove(int x, int y) = 0;
+    virtual void Panel1MouseDown(Qt::MouseButton button, int x, int y,
+                                 Qt::KeyboardModifiers held) = 0;
+    virtual void Panel1MouseMove(int x, int y, Qt::KeyboardModifiers held) = 0;
     virtual void Panel1MouseUp(Qt::MouseButton button, int x, int y) = 0;
     virtual void FormMouseWheel(int delta) = 0;
     // False while the wheel is not the view's: the event then goes on to the panel's parent.
-    virtual bool WheelWanted() const { return true; }
+    virtual bool WheelWanted(Qt::KeyboardModifiers held) const
+    {
+        (void)held;
+        return true;
+    }
 
 protected:
     ~ViewPanelClient() = default;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/StayOnTop.h"
 
 using namespace common;
 
@@ -23,6 +24,7 @@ std::optional<QString> QtViewerDialogs::ChooseFolder(QWidget* parent, const QStr
     // Qt's own dialog behaves the same on every desktop and lets tests find its controls.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setDirectory(QDir(startFolder).exists() ? startFolder : QDir::homePath());
+    KeepAboveStayOnTopWindows(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

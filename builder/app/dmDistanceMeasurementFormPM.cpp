@@ -166,6 +166,8 @@ void TdmDistanceMeasurementForm::FormClose()
     Guarded([this] {
         m_state.FirstPointPicked = false;
         m_state.SecondPointPicked = false;
+        // The picking hints in the status bar end with the mode, as the delete brush's do.
+        m_host.ShowStatus(1, " ");
         if (DistanceChanged)
             m_host.ReportSettingsSave(SaveDistanceSettings(m_state.store));
         DistanceChanged = false;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/StayOnTop.h"
 #include "common/qt/TypedSaveDialog.h"
 
 using namespace common;
@@ -22,6 +23,7 @@ std::optional<QString> RunOpenDialog(QWidget* parent, const FileDialogSetup& set
         dialog.selectFile(setup.initialName);
     // Qt's own dialog, the same as the save dialogs.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    KeepAboveStayOnTopWindows(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();

@@ -663,7 +663,7 @@ bool TgtMainForm::GLReady() const
 
 void TgtMainForm::wheelEvent(QWheelEvent* event)
 {
-    if (!m_view->ShiftUp) {
+    if (!m_view->WheelWanted(event->modifiers())) {
         QMainWindow::wheelEvent(event);
         return;
     }

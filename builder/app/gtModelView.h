@@ -215,13 +215,21 @@ public:
     // Fails (nothing written) without a normal grid or when the file cannot be written.
     common::Status SaveNormalMap(const QString& fileName);
 
-    // Input.
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y) override;
-    void Panel1MouseMove(int x, int y) override;
+    // Input. The keys held at a press decide what it does (Ctrl an edit with the Delete Surfaces
+    // or the Distance Measurement window open, Shift a zoom instead of a pan), whichever window
+    // has the keyboard: those windows take the focus when they open, so the main window's key
+    // handlers alone would miss the Ctrl the status bar asks for.
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers held) override;
+    void Panel1MouseMove(int x, int y, Qt::KeyboardModifiers held) override;
     void Panel1MouseUp(Qt::MouseButton button, int x, int y) override;
+    // Zooms in (delta > 0) or out one step; asked only when WheelWanted.
     void FormMouseWheel(int delta) override;
-    // The wheel zooms only while no Shift-drag tool holds it.
-    bool WheelWanted() const override { return ShiftUp; }
+    // The wheel zooms only while Shift is not held.
+    bool WheelWanted(Qt::KeyboardModifiers held) const override
+    {
+        return !held.testFlag(Qt::ShiftModifier);
+    }
+    // The keys of the main window, when it has the keyboard.
     void FormKeyDown(int key);
     void FormKeyUp();
     // The mouse left the panel with a button down: a pan or zoom ends.
@@ -271,6 +279,12 @@ public:
 
 private:
     void Guarded(const std::function<void()>& work);
+    // Edit mode is possible: the Delete Surfaces or Distance Measurement window is open over a
+    // model.
+    bool EditToolOpen() const;
+    void EnterEditMode();
+    // Takes the keys held at a press: Shift for the right drag, Ctrl for edit mode.
+    void TakeHeldKeys(Qt::KeyboardModifiers held);
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();

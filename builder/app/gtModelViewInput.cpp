@@ -23,12 +23,33 @@ using namespace shared;
 
 namespace builder {
 
-void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
+bool TgtModelView::EditToolOpen() const
+{
+    return !m_state.LogoMode && (m_state.DeleteToolOpen || m_state.DistanceMode);
+}
+
+void TgtModelView::EnterEditMode()
+{
+    m_host.ShowStatus(1, " Edit Mode ");
+    EditMode = true;
+}
+
+void TgtModelView::TakeHeldKeys(Qt::KeyboardModifiers held)
+{
+    ShiftUp = !held.testFlag(Qt::ShiftModifier);
+    const bool edit = held.testFlag(Qt::ControlModifier) && EditToolOpen();
+    if (edit && !EditMode)
+        EnterEditMode();
+    // Ctrl let go where the main window did not hear it: the press without it leaves edit mode.
+    EditMode = edit;
+}
+
+void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers held)
 {
     Guarded([&] {
-        m_popupArmed = !m_state.LogoMode &&
-                       !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) &&
-                       button == Qt::RightButton;
+        TakeHeldKeys(held);
+        m_popupArmed =
+            !m_state.LogoMode && !held.testFlag(Qt::ControlModifier) && button == Qt::RightButton;
         LeftDragging = false;
         if (button == Qt::RightButton) {
             if (ShiftUp) {
@@ -58,9 +79,11 @@ void TgtModelView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
     });
 }
 
-void TgtModelView::Panel1MouseMove(int x, int y)
+void TgtModelView::Panel1MouseMove(int x, int y, Qt::KeyboardModifiers held)
 {
     Guarded([&] {
+        // A zoom drag turns into a pan when Shift is let go.
+        ShiftUp = !held.testFlag(Qt::ShiftModifier);
         m_popupArmed = false;
         m_host.ShowStatus(2, " ");
         if (RightDragging && ShiftUp) {
@@ -108,6 +131,10 @@ void TgtModelView::Panel1MouseUp(Qt::MouseButton button, int, int)
             }
         } else if (button == Qt::LeftButton) {
             m_host.ShowStatus(2, " ");
+            // The arrays or buffers take the stroke's edits; the release of Ctrl that would
+            // refresh them may go to a tool window.
+            if (EditDragging && m_state.DeleteToolOpen)
+                RefreshDrawData();
             EditDragging = false;
             LeftDragging = false;
             m_panel->unsetCursor();
@@ -119,8 +146,6 @@ void TgtModelView::Panel1MouseUp(Qt::MouseButton button, int, int)
 void TgtModelView::FormMouseWheel(int delta)
 {
     Guarded([&] {
-        if (!ShiftUp)
-            return;
         if (delta > 0)
             ZoomIn();
         else
@@ -134,11 +159,8 @@ void TgtModelView::FormKeyDown(int key)
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     if (held.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift)
         ShiftUp = false;
-    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && !m_state.LogoMode &&
-        (m_state.DeleteToolOpen || m_state.DistanceMode)) {
-        m_host.ShowStatus(1, " Edit Mode ");
-        EditMode = true;
-    }
+    if ((held.testFlag(Qt::ControlModifier) || key == Qt::Key_Control) && EditToolOpen())
+        EnterEditMode();
 }
 
 void TgtModelView::FormKeyUp()

@@ -130,6 +130,8 @@ bool BuilderCore::MayLetModelGo()
 
 void BuilderCore::ShowFailure(const char* boxText, const std::string& reason)
 {
+    // The step the road stopped at is no longer under way.
+    m_screen->ShowPanelText(1, " ");
     m_screen->ShowPanelText(2, " " + reason);
     m_screen->Messages().ShowMessage(boxText, MessageIcon::Error);
 }
@@ -273,6 +275,7 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
         if (loaded.load != ModelFileLoad::LoadedGrid) {
             // Nothing to show: the file was refused (its box says why), or holds a kind of scan
             // the builder does not build (only full scans). The logo scene stays.
+            m_screen->ShowPanelText(1, " ");
             (void)ShowBox(m_screen->Messages(), loaded.refusal);
             m_screen->SetRepaintTimer(true);
             return;
@@ -291,7 +294,8 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
         PrepareDisplayData();
         RoadStatus("Build Completed", " Build Completed ");
         m_state.ModelLoaded = true;
-        MarkModelEdited();
+        // The model is what its file holds, until an edit changes it.
+        MarkModelSaved(true);
         m_state.ModelFromKmf = true;
         m_state.LogoMode = false;
         m_state.store.header.RawBackupPending = false;

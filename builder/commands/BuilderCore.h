@@ -101,8 +101,8 @@ public:
     const BuilderState& State() const { return m_state; }
 
     // The one record of whether a file holds the model's edits. Every change a save or an export
-    // would write marks it edited; a build or an opened model file starts edited, since the
-    // model file does not hold it in this form yet.
+    // would write marks it edited. A build starts edited, since no model file holds it yet; a
+    // model opened from its model file starts saved.
     void MarkModelEdited();
     // A save or export finished: `written` tells whether the file holds the model now.
     void MarkModelSaved(bool written);

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/StayOnTop.h"
 
 namespace common {
 
@@ -23,28 +24,6 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
         break;
     }
     return QMessageBox::NoIcon;
-}
-
-// A shown window a box may stand over: not a menu or a tip, which go away on their own.
-bool IsShownWindow(const QWidget& window)
-{
-    const Qt::WindowType type = window.windowType();
-    return window.isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
-}
-
-bool StaysOnTop(const QWidget& window)
-{
-    return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-// True when a shown window of the program keeps itself above the others (a splash, a tool
-// window): a box must then keep itself above too, or it opens behind them.
-bool StayOnTopWindowShown()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (IsShownWindow(*window) && StaysOnTop(*window))
-            return true;
-    return false;
 }
 
 // The window a box without a given parent belongs to: the modal or active window, else a shown
@@ -78,8 +57,7 @@ int RunBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::Standar
                         parent != nullptr ? parent : OwnerWindow());
     // Server and file texts reach boxes too; they are never rich text.
     box->setTextFormat(Qt::PlainText);
-    if (StayOnTopWindowShown())
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    KeepAboveStayOnTopWindows(*box);
     const int pressed = box->exec();
     delete box.data();
     return pressed;

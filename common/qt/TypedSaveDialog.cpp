@@ -8,6 +8,7 @@
 
 #include "common/SaveTypeNames.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/StayOnTop.h"
 
 namespace common {
 
@@ -52,6 +53,7 @@ std::optional<TypedSaveChoice> ChooseTypedSaveFile(QWidget* parent, const TypedS
         dialog.selectFile(setup.initialName);
     if (setup.nameFollowsType)
         MakeNameFollowType(dialog);
+    KeepAboveStayOnTopWindows(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     TypedSaveChoice choice;

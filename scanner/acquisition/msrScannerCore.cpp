@@ -98,8 +98,7 @@ Status ScannerCore::BuildPreviewFromScan(const std::filesystem::path& file,
         m_screen->ShowStatus(2, " " + text);
         m_screen->Messages().ShowMessage(text, MessageIcon::Warning);
     };
-    return ShowBox(m_screen->Messages(),
-                   scanner::BuildFromScan(m_preview, file, road, measures, m_threads));
+    return PreviewRoadEnded(scanner::BuildFromScan(m_preview, file, road, measures, m_threads));
 }
 
 Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
@@ -110,9 +109,16 @@ Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
     m_preview.header = compiled.header;
     m_preview.grid = compiled.grid;
     m_preview.PointGridAllocated = compiled.PointGridAllocated;
-    return ShowBox(
-        m_screen->Messages(),
+    return PreviewRoadEnded(
         scanner::BuildFromCompiledScan(m_preview, m_state.DataRoot, calls, measures, m_threads));
+}
+
+Status ScannerCore::PreviewRoadEnded(const BoxStatus& ended)
+{
+    // The step the road stopped at is no longer under way.
+    if (!ended.ok())
+        m_screen->ShowStatus(1, " ");
+    return ShowBox(m_screen->Messages(), ended);
 }
 
 void ScannerCore::FreePreviewModel()
@@ -158,6 +164,11 @@ void ScannerCore::CloseProgress()
 void ScannerCore::ShowStatus(int panel, const std::string& text)
 {
     m_screen->ShowStatus(panel, text);
+}
+
+void ScannerCore::WithdrawStatus(int panel, const std::string& text)
+{
+    m_screen->WithdrawStatus(panel, text);
 }
 
 void ScannerCore::PumpEvents()

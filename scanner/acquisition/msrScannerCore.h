@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/BoxStatus.h"
 #include "common/MessageSink.h"
 #include "common/Status.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
@@ -67,6 +68,7 @@ public:
     void SetProgress(const std::string&, const std::string&, int) override {}
     void CloseProgress() override {}
     void ShowStatus(int, const std::string&) override {}
+    void WithdrawStatus(int, const std::string&) override {}
     void PumpEvents() override {}
     void SetFrameSparkTimer(bool) override {}
     void ShowReviewImage(const FrameBitmap&) override {}
@@ -159,6 +161,7 @@ private:
     void SetProgress(const std::string& caption, const std::string& status, int percent) override;
     void CloseProgress() override;
     void ShowStatus(int panel, const std::string& text) override;
+    void WithdrawStatus(int panel, const std::string& text) override;
     void PumpEvents() override;
     common::MessageSink& Messages() override;
     void Sleep(int milliseconds) override;
@@ -189,6 +192,9 @@ private:
     void ShowTexturePreview(const FrameBitmap& strip) override;
     // The session's video source: the attached one, else the core's own video, else none.
     SessionVideo& VideoSource();
+    // A preview road's end: a failure clears the step it stopped at from status panel 1 and
+    // shows its box.
+    common::Status PreviewRoadEnded(const common::BoxStatus& ended);
 
     ScannerState m_state;
     LiveVideoFrames m_frames;

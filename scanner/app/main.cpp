@@ -1,10 +1,8 @@
 // Quillane, the scanner: drives the turntable, laser and lamp, captures camera frames and shows
 // the preview of a scan.
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "scanner/acquisition/windows/pciRigClock.h"
 #include "scanner/app/gtResourceManagerPM.h"
 #include "scanner/app/msrCameraControlsDialog.h"
+#include "scanner/app/msrFileDialogs.h"
 #include "scanner/app/msrMainFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -46,63 +45,6 @@ void PrintVersion()
     common::GetOwnVersionPart(4, build);
     std::printf("Quillane %s.%s.%s.%s\n", major.c_str(), minor.c_str(), release.c_str(),
                 build.c_str());
-}
-
-// A File menu dialog: the filter as the command gives it, all files too. A save dialog leaves
-// the question about an existing file to the command, which appends the extension first.
-std::optional<QString> ChooseFile(QWidget* parent, const scanner::FileDialogRequest& request)
-{
-    const QString filter = QString::fromStdString(request.filter) + ";;All Files (*)";
-    const QString title = QString::fromStdString(request.title);
-    const QString folder = QString::fromStdString(request.folder);
-    const QString file = request.save
-                             ? QFileDialog::getSaveFileName(parent, title, folder, filter, nullptr,
-                                                            QFileDialog::DontConfirmOverwrite)
-                             : QFileDialog::getOpenFileName(parent, title, folder, filter);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
-}
-
-// Save Scan Frames' folder dialog, starting at the desktop.
-std::optional<QString> ChooseFolder(QWidget* parent, const QString& title)
-{
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    if (folder.isEmpty())
-        return std::nullopt;
-    return folder;
-}
-
-// A save dialog; cancelled: nullopt.
-std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& title, const QString& folder,
-                                      const QString& filter)
-{
-    const QString file = QFileDialog::getSaveFileName(parent, title, folder, filter);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
-}
-
-std::optional<QString> ChooseRecordingFile(QWidget* parent, const QString& folder)
-{
-    return ChooseSaveFile(parent, "Video File Name Registration", folder,
-                          "Video Recording (*.avi)");
-}
-
-std::optional<QString> ChooseVideoFile(QWidget* parent, const QString& folder)
-{
-    const QString file = QFileDialog::getOpenFileName(parent, "Open Video", folder,
-                                                      "Video (*.avi);;(*.wmv);;(*.mpg);;(*.mov)");
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
-}
-
-std::optional<QString> ChooseSnapshotFile(QWidget* parent, const QString& folder,
-                                          const QString& title)
-{
-    return ChooseSaveFile(parent, title, folder, "Snap Shot (*.bmp)");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/StayOnTop.h"
 
 namespace scanner {
 
@@ -72,6 +73,8 @@ void ShowDeviceDialog(DeviceDialogKind kind, platform::CameraSource& camera,
         return;
     }
     TmsrCameraControlsDialog dialog(camera, kind == DeviceDialogKind::Advanced, parent);
+    // Opened from the capture panel, which stays on top.
+    common::KeepAboveStayOnTopWindows(dialog);
     dialog.exec();
 }
 

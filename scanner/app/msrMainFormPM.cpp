@@ -454,9 +454,10 @@ bool TmsrMainForm::WMSysCommandClose()
     if (!CloseConfirmed())
         return false;
     // The window closes whatever the answer to the clearing: a running session ends first, or
-    // its frames would go on arriving into the store while it is cleared.
+    // its frames would go on arriving into the store (or a compile go on reading them) while it
+    // is cleared.
     if (m_session)
-        Guarded([this] { m_core.Session().EndCaptureForClose(); });
+        Guarded([this] { m_core.Session().EndSessionForClose(); });
     ClearBufferFramesOnClose();
     return true;
 }
@@ -802,6 +803,12 @@ void TmsrMainForm::ShowStatus(int panel, const QString& text)
     label->setText(text);
     label->repaint();
     emit PanelTextChanged(panel, text);
+}
+
+void TmsrMainForm::WithdrawStatus(int panel, const QString& text)
+{
+    if (PanelText(panel) == text)
+        ShowStatus(panel, " ");
 }
 
 void TmsrMainForm::ShowSettingsFailure(const std::string& reason)

@@ -142,6 +142,7 @@ public:
 
     // ScannerShellHost.
     void ShowStatus(int panel, const QString& text) override;
+    void WithdrawStatus(int panel, const QString& text) override;
     void ShowSettingsFailure(const std::string& reason) override;
     // A settings window wrote its file, or failed to: a failure shows its box, and the file and
     // the reason go to status panel 2 (ShowSettingsFailure).

@@ -66,6 +66,9 @@ public:
     virtual ScannerViewArea ViewArea() = 0;
     virtual ScannerVideoActions VideoActions() = 0;
     virtual void ShowStatus(int panel, const QString& text) = 0;
+    // Clears status panel `panel` when it still shows `text`, a text whose matter is settled;
+    // whatever was shown since stays.
+    virtual void WithdrawStatus(int panel, const QString& text) = 0;
     // A settings file failed to load or to be written (its box, if any, has been shown): the
     // file and `reason` in status panel 2, and again once start-up has written its own texts
     // there when it failed before.

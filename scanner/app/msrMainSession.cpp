@@ -71,6 +71,11 @@ void TmsrMainSession::ShowStatus(int panel, const std::string& text)
     m_screen.ShowStatus(panel, ToQString(text));
 }
 
+void TmsrMainSession::WithdrawStatus(int panel, const std::string& text)
+{
+    m_screen.WithdrawStatus(panel, ToQString(text));
+}
+
 void TmsrMainSession::PumpEvents()
 {
     if (m_services.pumpEvents)

@@ -30,6 +30,7 @@ private:
     void SetProgress(const std::string& caption, const std::string& status, int percent) override;
     void CloseProgress() override;
     void ShowStatus(int panel, const std::string& text) override;
+    void WithdrawStatus(int panel, const std::string& text) override;
     void PumpEvents() override;
     common::MessageSink& Messages() override;
     void Sleep(int milliseconds) override;

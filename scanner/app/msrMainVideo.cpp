@@ -14,6 +14,7 @@
 
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
+#include "common/SaveTypeNames.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
 #include "common/qt/WindowClosed.h"
@@ -421,10 +422,7 @@ void TmsrMainVideo::TakeGraphicsSnapShot()
         ChooseSnapshotFile(m_state.DataRoot + "frames", "Save Snap Shot Graphics Frame");
     if (chosen.status.ok && chosen.value.empty())
         return;
-    // As the video snapshot: ".bmp" appended unless the name ends so already.
-    const std::string file = std::filesystem::path(chosen.value).extension() == ".bmp"
-                                 ? chosen.value
-                                 : chosen.value + ".bmp";
+    const std::string file = WithExtension(chosen.value, ".bmp");
     if (!chosen.status.ok || !preview.SaveFrameImage(file).ok)
         Messages().ShowMessage(kUnableToSave, MessageIcon::Warning);
 }

@@ -702,7 +702,7 @@ void TmsrPreviewView::CaptureFrame()
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void TmsrPreviewView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
+void TmsrPreviewView::Panel1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers)
 {
     if (m_panel == nullptr || !m_state.ViewInputEnabled)
         return;
@@ -719,7 +719,7 @@ void TmsrPreviewView::Panel1MouseDown(Qt::MouseButton button, int x, int y)
     }
 }
 
-void TmsrPreviewView::Panel1MouseMove(int x, int y)
+void TmsrPreviewView::Panel1MouseMove(int x, int y, Qt::KeyboardModifiers)
 {
     if (m_panel == nullptr || !m_state.ViewInputEnabled)
         return;

@@ -199,9 +199,10 @@ public:
     // the picture would differ from the one on screen (see FrameInputs).
     void RepaintTick();
 
-    // Mouse on the panel (positions in panel pixels) and over the rest of the window.
-    void Panel1MouseDown(Qt::MouseButton button, int x, int y) override;
-    void Panel1MouseMove(int x, int y) override;
+    // Mouse on the panel (positions in panel pixels) and over the rest of the window. The
+    // preview's bindings use no keys.
+    void Panel1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers held) override;
+    void Panel1MouseMove(int x, int y, Qt::KeyboardModifiers held) override;
     // Where the button went up does not matter to the preview: a release outside the panel
     // still reaches it and ends the pan or the turn.
     void Panel1MouseUp(Qt::MouseButton button, int x, int y) override;

@@ -114,6 +114,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     processServices.showStatus = [form](int panel, const std::string& text) {
         form->ShowStatus(panel, QString::fromStdString(text));
     };
+    processServices.withdrawStatus = [form](int panel, const std::string& text) {
+        form->WithdrawStatus(panel, QString::fromStdString(text));
+    };
     processServices.loadFailed = [form](const std::string& reason) {
         form->ShowSettingsFailure(reason);
     };

@@ -67,4 +67,44 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(row.index);
     });
 
+// The naming rule of every save of the scanner: the extension is added only where the name lacks
+// it, whatever its case.
+struct NamingCase {
+    const char* chosen;
+    const char* extension;
+    const char* expected;
+};
+
+class WithExtensionTest : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(WithExtensionTest, AddsTheExtensionOnlyWhereTheNameLacksIt)
+{
+    const NamingCase& c = GetParam();
+    EXPECT_EQ(WithExtension(c.chosen, c.extension), c.expected);
+}
+
+const NamingCase kNamingCases[] = {
+    {"/scans/vase1", ".rsd", "/scans/vase1.rsd"},
+    {"/scans/vase1.rsd", ".rsd", "/scans/vase1.rsd"},
+    {"/scans/vase1.RSD", ".rsd", "/scans/vase1.RSD"},
+    {"/scans/vase1.Rsd", ".rsd", "/scans/vase1.Rsd"},
+    {"/scans/a.rsd.bak", ".rsd", "/scans/a.rsd.bak.rsd"},
+    {"/scans/a.rsdx", ".rsd", "/scans/a.rsdx.rsd"},
+    {"/scans/a.rs", ".rsd", "/scans/a.rs.rsd"},
+    {"/scans/vase1.bmp", ".rsd", "/scans/vase1.bmp.rsd"},
+    {"/scans.rsd/vase1", ".rsd", "/scans.rsd/vase1.rsd"},
+    {"/scans/strip", ".bmp", "/scans/strip.bmp"},
+    {"/scans/strip.BMP", ".bmp", "/scans/strip.BMP"},
+    {"/frames/X.BMP", ".bmp", "/frames/X.BMP"},
+    {"/video/turn.AVI", ".avi", "/video/turn.AVI"},
+    {"/video/turn.Avi", ".avi", "/video/turn.Avi"},
+    {"/video/turn", ".avi", "/video/turn.avi"},
+    {"/video/turn.wmv", ".avi", "/video/turn.wmv.avi"},
+    {"/models/cup.obj", ".obj", "/models/cup.obj"},
+    {"/models/cup.OBJ", ".obj", "/models/cup.OBJ"},
+    {"/models/cup.mtl", ".obj", "/models/cup.mtl.obj"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WithExtensionTest, ::testing::ValuesIn(kNamingCases));
+
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "common/qt/QtConvert.h"
@@ -83,6 +85,27 @@ TEST(TypedSaveDialog, CancelGivesNothing)
         PressFileDialogButton(dialog, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(ChooseTypedSaveFile(nullptr, setup).has_value());
+}
+
+// A window of the program that stays on top (a tool window) is shown: the dialog comes above it.
+TEST(TypedSaveDialog, ComesAboveAWindowThatStaysOnTop)
+{
+    TempDir folder;
+    TypedSaveSetup setup;
+    setup.types = kPictureTypes;
+    setup.initialFolder = PathToQString(folder.Path());
+    std::vector<bool> above;
+    auto cancel = [&above](QFileDialog& dialog) {
+        above.push_back(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        PressFileDialogButton(dialog, QDialogButtonBox::Cancel);
+    };
+    WhenFileDialogIsShown(cancel);
+    (void)ChooseTypedSaveFile(nullptr, setup);
+    QWidget tool(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    tool.show();
+    WhenFileDialogIsShown(cancel);
+    (void)ChooseTypedSaveFile(nullptr, setup);
+    EXPECT_EQ(above, (std::vector<bool>{false, true}));
 }
 
 } // namespace

@@ -39,6 +39,9 @@ public:
     virtual void CloseProgress() = 0;
     // Status bar panel 0, 1 or 2; each text starts with a blank.
     virtual void ShowStatus(int panel, const std::string& text) = 0;
+    // Clears status panel `panel` when it still shows `text`, a text whose matter is settled;
+    // whatever was shown since stays.
+    virtual void WithdrawStatus(int panel, const std::string& text) = 0;
     // Lets the window system run (a Cancel pressed meanwhile is seen at the next poll).
     virtual void PumpEvents() = 0;
 };

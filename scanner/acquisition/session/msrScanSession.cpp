@@ -27,6 +27,10 @@ constexpr const char* kCompileCaption = "Compiling Frames";
 constexpr const char* kFrameStoreInUseText =
     "Initialization Failed. Frame Store in Use by a Scan Session of Another Scanner. Cancel That "
     "Session or Close That Scanner First";
+// The refusals that a good Initialize answers.
+constexpr const char* kInitializationFailedText = " Initialization Failed.";
+constexpr const char* kNoVideoText = " Initialization Failed. No Video";
+constexpr const char* kNotInitializedText = " Scan Session Not Initialized";
 
 std::string Num(int64_t value)
 {
@@ -110,7 +114,7 @@ void ScanSession::InitializeSession()
         if (!VideoAvailable()) {
             messages.ShowMessage("Scan Session Initialization Failed. No Video Available",
                                  MessageIcon::Warning);
-            m_host.ShowStatus(2, " Initialization Failed. No Video");
+            m_host.ShowStatus(2, kNoVideoText);
             return;
         }
         m_state.CancelRequested = false;
@@ -124,7 +128,7 @@ void ScanSession::InitializeSession()
         // The trial frame is the first file the session writes: where it cannot be written, no
         // frame can, and a session started there would only fail at its first frame.
         if (!estimate.status.ok) {
-            m_host.ShowStatus(2, " Initialization Failed.");
+            m_host.ShowStatus(2, kInitializationFailedText);
             messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
                                      estimate.status.message,
                                  MessageIcon::Warning);
@@ -162,6 +166,8 @@ void ScanSession::InitializeSession()
         m_state.SessionCompiled = false;
         m_state.CancelRequested = false;
         m_host.ShowStatus(1, " Scan Session Initialized");
+        for (const char* refusal : {kInitializationFailedText, kNoVideoText, kNotInitializedText})
+            m_host.WithdrawStatus(2, refusal);
         const char* done = ps.ScanKind == kTextureScan
                                ? "Texture Scan Session Initialization Completed"
                            : ps.ScanKind == kContourScan
@@ -222,7 +228,7 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
     m_state.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);
     if (ps.PcControl) {
         if (ps.ScanResolution > m_state.FrameCapacity) {
-            m_host.ShowStatus(2, " Initialization Failed.");
+            m_host.ShowStatus(2, kInitializationFailedText);
             messages.ShowMessage("Initialization Failed. Insufficiant Memory Allocated. Current "
                                  "Setting Allows for Only " +
                                      Num(m_state.FrameCapacity) + " Frames. ",
@@ -296,7 +302,7 @@ void ScanSession::StartCapture()
     // The state is checked before the outputs change, so a refused Start leaves the laser and
     // the lamp as they were.
     if (!m_state.SessionInitialized) {
-        m_host.ShowStatus(2, " Scan Session Not Initialized");
+        m_host.ShowStatus(2, kNotInitializedText);
         return;
     }
     if (!VideoAvailable()) {
@@ -511,8 +517,12 @@ void ScanSession::Cancel()
     m_host.ShowStatus(1, " Scan Session Canceled");
 }
 
-void ScanSession::EndCaptureForClose()
+void ScanSession::EndSessionForClose()
 {
+    if (m_state.Compiling) {
+        CancelSession();
+        return;
+    }
     if (m_busy)
         m_endStepping = true;
     if (!m_state.SessionStarted && !m_state.Capturing) {

@@ -130,10 +130,12 @@ public:
     void SetForRecompile();
     // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
     // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
-    // frame reaches the store while the closing clears it. Nothing is written or reviewed. It
-    // does not wait for a frame handler under way, whose stepping ends after the pulse under
-    // way; a Start waiting for the outputs is cancelled once its wait is over.
-    void EndCaptureForClose();
+    // frame reaches the store while the closing clears it. A compile under way (the close came
+    // while it let the window system run) ends as Cancel ends it, at its next frame. Nothing is
+    // written or reviewed. It does not wait for a frame handler under way, whose stepping ends
+    // after the pulse under way; a Start waiting for the outputs is cancelled once its wait is
+    // over.
+    void EndSessionForClose();
     // Whether this program may clear the frame store as it closes: not while a scan session of
     // another scanner on the data root holds it. When no one holds it, this program takes it
     // for the rest of its run.

@@ -1,12 +1,11 @@
 #include "scanner/acquisition/shell/msrScanFiles.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 #include "common/FileCopy.h"
 #include "common/NumberFormat.h"
+#include "common/SaveTypeNames.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 
 using namespace common;
@@ -50,19 +49,7 @@ Status AddSavedFrame(FileBatch& batch, const std::filesystem::path& stored,
     return batch.AddBytes(saved, EncodeJpeg(frame.value, kFrameStoreJpegQuality));
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 } // namespace
-
-std::string WithExtension(const std::string& chosen, const std::string& extension)
-{
-    return SameIgnoringCase(ExtensionOf(chosen), extension) ? chosen : chosen + extension;
-}
 
 ScanFiles::ScanFiles(ScannerState& state, ScanFilesHost& host, MessageSink& messages)
     : m_state(state), m_host(host), m_messages(messages)

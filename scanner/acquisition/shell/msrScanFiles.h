@@ -61,10 +61,6 @@ public:
     virtual void ShowTexturePicture(const FrameBitmap& picture) = 0;
 };
 
-// The name chosen in a save dialog as a file of `extension` (".rsd"): the extension is appended
-// unless the name has it already, in any case ("vase.RSD" stays as it is, "a.rsd.bak" does not).
-std::string WithExtension(const std::string& chosen, const std::string& extension);
-
 class ScanFiles {
 public:
     ScanFiles(ScannerState& state, ScanFilesHost& host, common::MessageSink& messages);
@@ -101,8 +97,8 @@ public:
     void InitTextureMode(int width, int height);
 
 private:
-    // The dialog's name with `extension` (see WithExtension); asks before an existing file of
-    // that name is replaced. Empty when the user declined.
+    // The dialog's name with `extension` (common::WithExtension); asks before an existing file
+    // of that name is replaced. Empty when the user declined.
     std::string FinalName(const std::string& chosen, const std::string& extension);
     // Copies a data root file to a chosen name with extension, reporting a failure in panel 2.
     // Empty when it was cancelled or declined, the final name after a copy; fails on a failure.

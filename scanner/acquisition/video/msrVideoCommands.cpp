@@ -1,6 +1,6 @@
 #include "scanner/acquisition/video/msrVideoCommands.h"
 
-#include <filesystem>
+#include "common/SaveTypeNames.h"
 
 using namespace common;
 
@@ -11,12 +11,6 @@ namespace {
 constexpr const char* kNeedsCamera =
     "Requires Video is Currently Being Captured from Camera. Press Video On Button";
 constexpr const char* kUnableToSave = "Unable to Save Snap Shot";
-
-// The chosen name as a bitmap file: ".bmp" appended unless it ends so already.
-std::string WithBmpExtension(const std::string& file)
-{
-    return std::filesystem::path(file).extension() == ".bmp" ? file : file + ".bmp";
-}
 
 // Every colour byte b becomes 255 - b; the pixels stay opaque.
 void Negate(DisplayPicture& picture)
@@ -358,7 +352,7 @@ void VideoCommands::TakeVideoSnapShot()
     if (!chosen.status.ok) {
         m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
     } else if (!chosen.value.empty()) {
-        const std::string file = WithBmpExtension(chosen.value);
+        const std::string file = WithExtension(chosen.value, ".bmp");
         m_host.ShowStatus(1, " Saving Snap Shot: " + file);
         if (!snapshot.Empty() && SaveBmpFile(FrameFromPicture(snapshot), file).ok)
             m_host.ShowStatus(1, " Snap Shot Saved to: " + file);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/SaveTypeNames.h"
+
 using namespace common;
 
 namespace scanner {
@@ -20,12 +22,6 @@ bool FileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-// The chosen name with ".avi" appended unless its extension is exactly ".avi".
-std::string WithAviExtension(const std::string& file)
-{
-    return std::filesystem::path(file).extension() == ".avi" ? file : file + ".avi";
 }
 
 } // namespace
@@ -69,7 +65,7 @@ void VideoRecording::RegisterVideoFileName()
     }
     if (chosen.value.empty())
         return;
-    m_recordingFile = WithAviExtension(chosen.value);
+    m_recordingFile = WithExtension(chosen.value, ".avi");
     m_camera1.SetRecordingFileName(m_recordingFile);
     m_host.ShowStatus(1, " Video File Path and Name Registered");
     m_messages.ShowMessage("Video File Path and Name Registered. Press Record to Start Recording",

@@ -81,7 +81,8 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& 
                                                  QWidget* parent)
     : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
       m_memory(services.memory), m_showStatus(services.showStatus),
-      m_loadFailed(services.loadFailed), m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)
+      m_withdrawStatus(services.withdrawStatus), m_loadFailed(services.loadFailed),
+      m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -334,6 +335,7 @@ void TclsProcessSettingsForm::SwitchOutput(RigOutput output)
                                                        : m_deviceForm->SetLampOutput();
         if (sent.ok) {
             box->setChecked(wanted);
+            WithdrawNotSwitched(output);
             return;
         }
         // The step command carries the laser flag too; it must not switch what this did not.
@@ -347,6 +349,16 @@ void TclsProcessSettingsForm::SwitchOutput(RigOutput output)
 void TclsProcessSettingsForm::ShowOutput(RigOutput output, bool on)
 {
     OutputBox(output)->setChecked(on);
+    WithdrawNotSwitched(output);
+}
+
+void TclsProcessSettingsForm::WithdrawNotSwitched(RigOutput output)
+{
+    if (!m_withdrawStatus)
+        return;
+    for (const OutputReach reach :
+         {OutputReach::BoardNotDetected, OutputReach::NoOutputs, OutputReach::NotAnswering})
+        m_withdrawStatus(2, OutputNotSwitchedText(output, reach));
 }
 
 void TclsProcessSettingsForm::Button2Click()

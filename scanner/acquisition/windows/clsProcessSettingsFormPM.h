@@ -34,6 +34,9 @@ struct ProcessSettingsServices {
     std::string dataRoot;
     // The main window's status panel `panel` shows `text`; empty: shown nowhere.
     std::function<void(int panel, const std::string& text)> showStatus;
+    // The main window's status panel `panel` is cleared when it still shows `text`; empty: the
+    // texts stay.
+    std::function<void(int panel, const std::string& text)> withdrawStatus;
     // "settings/ps" failed to load for `reason` (the file and why); empty: said nowhere else.
     std::function<void(const std::string& reason)> loadFailed;
     // "settings/ps" could not be written, for `reason` (the file and why); empty: said nowhere
@@ -135,10 +138,13 @@ private:
     // command; otherwise the box goes back and panel 2 says why.
     void SwitchOutput(RigOutput output);
     QCheckBox* OutputBox(RigOutput output) const;
+    // The board took a command for `output`: a status text saying it could not is settled.
+    void WithdrawNotSwitched(RigOutput output);
 
     common::MessageSink& m_messages;
     MemoryProbe m_memory;
     std::function<void(int, const std::string&)> m_showStatus;
+    std::function<void(int, const std::string&)> m_withdrawStatus;
     std::function<void(const std::string&)> m_loadFailed;
     std::function<void(const std::string&)> m_saveFailed;
     TpciPCControlSettingsForm* m_deviceForm;

@@ -217,16 +217,16 @@ TEST_P(PopupTest, OpensOnARightClickWithoutMovementOverAModel)
     h.Start();
     ASSERT_TRUE(h.Show());
     h.form->Core().State().LogoMode = c.logo;
-    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40);
+    h.form->View().Panel1MouseDown(Qt::RightButton, 40, 40, Qt::NoModifier);
     EXPECT_TRUE(h.form->View().RightDragging);
     if (c.moved)
-        h.form->View().Panel1MouseMove(45, 40);
+        h.form->View().Panel1MouseMove(45, 40, Qt::NoModifier);
     h.form->View().Panel1MouseUp(Qt::RightButton, 45, 40);
     EXPECT_FALSE(h.form->View().RightDragging);
     EXPECT_EQ(Child<QMenu>(*h.form, "PopupMenu1")->isVisible(), c.opens);
     Child<QMenu>(*h.form, "PopupMenu1")->hide();
     // A left click never opens it.
-    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40);
+    h.form->View().Panel1MouseDown(Qt::LeftButton, 40, 40, Qt::NoModifier);
     h.form->View().Panel1MouseUp(Qt::LeftButton, 40, 40);
     EXPECT_FALSE(Child<QMenu>(*h.form, "PopupMenu1")->isVisible());
 }
@@ -651,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // A file the reader refuses: its box (how it begins), then the build's own, in that order, the
-// reason in the status bar, and the logo stays.
+// reason in the status bar, no step of the road left in it, and the logo stays.
 struct RefusedFileCase {
     const char* name;
     const char* command;  // the menu item that opens the file
@@ -688,6 +688,7 @@ TEST_P(RefusedFileTest, ShowsTheReadersBoxFirst)
     if (c.panel != nullptr) {
         EXPECT_EQ(h.form->PanelText(2).toStdString(), c.panel);
     }
+    EXPECT_EQ(h.form->PanelText(1).toStdString(), " ") << "the step the road stopped at stayed";
     EXPECT_FALSE(h.form->Core().State().ModelLoaded);
     EXPECT_TRUE(h.form->Core().State().LogoMode);
 }
@@ -719,7 +720,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {Box("RSD File Version Not Supported", MessageIcon::Warning),
                          Box("3D Model Building of RSD File Failed", MessageIcon::Error)},
                         " 3D Model Building of RSD File Failed"},
-        // A model file's refusal is its one box; the status bar keeps its last step.
+        // A model file's refusal is its one box.
         RefusedFileCase{"MissingModel",
                         "OpenModel1",
                         "missing.kmf",

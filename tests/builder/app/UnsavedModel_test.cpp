@@ -126,7 +126,9 @@ TEST_P(UnsavedModelPromptTest, AsksBeforeTheModelGoes)
     EXPECT_EQ(h.messages.entries[0].text, "Save Model?");
     EXPECT_TRUE(h.messages.entries[0].question);
     EXPECT_EQ(std::filesystem::exists(savedAs), answer.saves);
-    EXPECT_EQ(h.form->Core().ModelSaved(), answer.saves);
+    // A model file opened in place of the shown model is what the file holds.
+    EXPECT_EQ(h.form->Core().ModelSaved(),
+              answer.saves || (answer.goesAhead && command.opensModelFile));
     if (answer.saves) {
         // The save dialog alone: the command itself stops.
         ASSERT_EQ(h.dialogs.setups.size(), 1u);
@@ -258,8 +260,7 @@ public:
     {
         const int x = Child<QOpenGLWidget>(*h.form, "Panel1")->width() / 2;
         const int y = Child<QOpenGLWidget>(*h.form, "Panel1")->height() / 2;
-        h.form->View().EditMode = true;
-        h.form->View().Panel1MouseDown(Qt::LeftButton, x, y);
+        h.form->View().Panel1MouseDown(Qt::LeftButton, x, y, Qt::ControlModifier);
         h.form->View().PickAt(x, y);
         h.form->View().Panel1MouseUp(Qt::LeftButton, x, y);
     }
@@ -439,5 +440,63 @@ TEST_P(ModelEditTest, ExitAsksToSaveOnlyWhenTheFileWouldChange)
 
 INSTANTIATE_TEST_SUITE_P(Table, ModelEditTest, ::testing::ValuesIn(kEdits),
                          CaseNameFrom<&EditCase::name>());
+
+// The roads that open a model file.
+struct ModelFileRoad {
+    const char* name;
+    std::function<void(BuilderHarness&, const QString& file)> open;
+};
+
+const ModelFileRoad kModelFileRoads[] = {
+    {"OpenModel",
+     [](BuilderHarness& h, const QString& file) {
+         h.dialogs.answers.push_back(file);
+         Child<QAction>(*h.form, "OpenModel1")->trigger();
+     }},
+    {"CommandLineModel",
+     [](BuilderHarness& h, const QString& file) {
+         h.form->OpenCommandLineFile(CommandLineFile::Model, file);
+     }},
+};
+
+void PrintTo(const ModelFileRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class OpenedModelFileTest : public ModelEdits, public ::testing::WithParamInterface<ModelFileRoad> {
+public:
+    // Exit, cancelled at its first question; returns that question.
+    std::string ExitQuestion()
+    {
+        h.messages.entries.clear();
+        h.messages.answers.push_back(MessageAnswer::Cancel);
+        Child<QAction>(*h.form, "Exit1")->trigger();
+        return h.messages.entries.empty() ? std::string() : h.messages.entries[0].text;
+    }
+};
+
+// A model opened from its own file is what the file holds: Exit asks only whether to close, until
+// an edit changes the model.
+TEST_P(OpenedModelFileTest, CountsAsSavedUntilEdited)
+{
+    Save();
+    const QString file = QString::fromStdString((h.temp.Path() / "saved0.kmf").string());
+    h.messages.entries.clear();
+    GetParam().open(h, file);
+    ASSERT_TRUE(h.form->Core().State().ModelFromKmf);
+    ASSERT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Builder  saved0.kmf");
+    EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
+    EXPECT_TRUE(h.form->Core().ModelSaved());
+    EXPECT_EQ(ExitQuestion(), " Close Harbelt Pelmora 3D Builder?");
+
+    Child<QAction>(*h.form, "DeleteSurfaces1")->trigger();
+    Stroke();
+    ASSERT_GT(HiddenTriangles(), 0);
+    EXPECT_EQ(ExitQuestion(), "Save Model?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OpenedModelFileTest, ::testing::ValuesIn(kModelFileRoads),
+                         CaseNameFrom<&ModelFileRoad::name>());
 
 } // namespace

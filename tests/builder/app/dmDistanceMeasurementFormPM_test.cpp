@@ -348,6 +348,7 @@ TEST_F(DistanceWindow, MenuOpensDistanceModeAndCloseEndsIt)
     h.form->Core().State().SecondPointPicked = true;
 
     distance->close();
+    EXPECT_EQ(Panel(1), " ") << "the picking hint outlived the window";
     EXPECT_FALSE(h.form->Core().State().FirstPointPicked);
     EXPECT_FALSE(h.form->Core().State().SecondPointPicked);
     EXPECT_FALSE(h.form->Core().State().DistanceMode);

@@ -107,8 +107,7 @@ public:
     // a pick where the mouse went.
     void Stroke(QPoint at)
     {
-        h.form->View().EditMode = true;
-        h.form->View().Panel1MouseDown(Qt::LeftButton, at.x(), at.y());
+        h.form->View().Panel1MouseDown(Qt::LeftButton, at.x(), at.y(), Qt::ControlModifier);
         h.form->View().PickAt(at.x(), at.y());
         h.form->View().Panel1MouseUp(Qt::LeftButton, at.x(), at.y());
     }

@@ -296,7 +296,7 @@ TEST(TgtMainForm, SavedModelOpensFromTheCommandLine)
     ASSERT_TRUE(second.Show());
     EXPECT_TRUE(second.form->Core().State().ModelLoaded);
     EXPECT_TRUE(second.form->Core().State().ModelFromKmf);
-    EXPECT_FALSE(second.form->Core().ModelSaved());
+    EXPECT_TRUE(second.form->Core().ModelSaved()); // the file holds the model
     EXPECT_EQ(CountTriangles(second.form->Core().State().store), triangles);
     EXPECT_FALSE(std::filesystem::exists(second.temp.Path() / "Pelmora3DScanner" / "data" / "tf"));
     const QImage frame = second.Frame();

@@ -46,6 +46,10 @@ public:
     {
         statuses.push_back({panel, text});
     }
+    void WithdrawStatus(int panel, const std::string& text) override
+    {
+        withdrawn.push_back({panel, text});
+    }
     void PumpEvents() override
     {
         ++pumps;
@@ -128,6 +132,7 @@ public:
     int64_t playerSlider = 1;
 
     std::vector<std::pair<int, std::string>> statuses;
+    std::vector<std::pair<int, std::string>> withdrawn;
     std::vector<std::pair<std::string, int>> progress;
     std::vector<int> sleeps;
     std::vector<bool> deliveries;

@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HeldCommandTest,
 // sends no further pulse after the laser went off.
 TEST_F(RigWaitTest, ClosingWhileTheTurntableStepsSendsNoFurtherPulse)
 {
-    CommandWhileTheTurntableSteps([this] { session.EndCaptureForClose(); });
+    CommandWhileTheTurntableSteps([this] { session.EndSessionForClose(); });
     EXPECT_FALSE(startedAfterCommand);
     EXPECT_EQ(StepCommands(), 1);
     EXPECT_TRUE(host.sleeps.empty());
@@ -545,7 +545,7 @@ TEST_F(RigWaitTest, CancelWhileStartSwitchesTheOutputsStartsNoCapture)
 
 TEST_F(RigWaitTest, ClosingWhileStartSwitchesTheOutputsStartsNoCapture)
 {
-    CommandWhileStartWaits([this] { session.EndCaptureForClose(); });
+    CommandWhileStartWaits([this] { session.EndSessionForClose(); });
     EXPECT_TRUE(host.capturingChanges.empty());
     EXPECT_FALSE(state.SessionStarted);
     EXPECT_FALSE(host.board.LaserOn());

@@ -99,9 +99,10 @@ struct NameCase {
     const char* registered;
 };
 
+// The registered name ends in ".avi", in any case: the extension is added only where it is missing.
 class RegisteredNames : public RecordingTest, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(RegisteredNames, AlwaysEndInDotAvi)
+TEST_P(RegisteredNames, EndInTheAviExtension)
 {
     host.chosen = {Video(GetParam().chosen), common::Status::Ok()};
     recording.RegisterVideoFileName();
@@ -117,7 +118,7 @@ TEST_P(RegisteredNames, AlwaysEndInDotAvi)
 INSTANTIATE_TEST_SUITE_P(Table, RegisteredNames,
                          ::testing::Values(NameCase{"take1", "take1.avi"},
                                            NameCase{"take1.avi", "take1.avi"},
-                                           NameCase{"take1.AVI", "take1.AVI.avi"},
+                                           NameCase{"take1.AVI", "take1.AVI"},
                                            NameCase{"turn.take2", "turn.take2.avi"}));
 
 TEST_F(RecordingTest, ACancelledDialogChangesNothingAndAFailedOneSaysSo)

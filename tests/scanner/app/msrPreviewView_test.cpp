@@ -281,15 +281,15 @@ TEST_F(PreviewView, ResetViewUndoesZoomPanAndRotation)
     const QImage start = Frame();
     view->ZoomIn();
     view->ZoomIn();
-    view->Panel1MouseDown(Qt::RightButton, 100, 100);
-    view->Panel1MouseMove(160, 130);
-    view->Panel1MouseMove(-5, 130); // dragged out of the panel: the pan ends there
+    view->Panel1MouseDown(Qt::RightButton, 100, 100, Qt::NoModifier);
+    view->Panel1MouseMove(160, 130, Qt::NoModifier);
+    view->Panel1MouseMove(-5, 130, Qt::NoModifier); // dragged out of the panel: the pan ends there
     EXPECT_FALSE(state.RightDragging);
     EXPECT_EQ(view->GL().PanLastX, 0);
     view->Panel1MouseUp(Qt::RightButton, -5, 130);
-    view->Panel1MouseMove(300, 200);
-    view->Panel1MouseDown(Qt::LeftButton, 300, 200);
-    view->Panel1MouseMove(360, 240);
+    view->Panel1MouseMove(300, 200, Qt::NoModifier);
+    view->Panel1MouseDown(Qt::LeftButton, 300, 200, Qt::NoModifier);
+    view->Panel1MouseMove(360, 240, Qt::NoModifier);
     view->Panel1MouseUp(Qt::LeftButton, 360, 240);
     const QImage moved = Frame();
     EXPECT_NE(moved, start) << Keep(moved, "moved");
@@ -303,9 +303,9 @@ TEST_F(PreviewView, PanFollowsTheMouseAndEndsOnRelease)
     ShowSample();
     view->ResetView();
     const ViewBox before = view->GL().box;
-    view->Panel1MouseDown(Qt::RightButton, 100, 100);
+    view->Panel1MouseDown(Qt::RightButton, 100, 100, Qt::NoModifier);
     EXPECT_EQ(host.LastStatus(2), " Drag to Pan Model ");
-    view->Panel1MouseMove(130, 120);
+    view->Panel1MouseMove(130, 120, Qt::NoModifier);
     // The box moves against the drag: right moves the model right, down moves it up.
     EXPECT_DOUBLE_EQ(view->GL().box.OrthoLeft, before.OrthoLeft - 30);
     EXPECT_DOUBLE_EQ(view->GL().box.OrthoBottom, before.OrthoBottom - 20);
@@ -488,7 +488,7 @@ TEST_F(PreviewView, WithoutAContextGLStringsAreEmptyAndNoErrorsWait)
     EXPECT_EQ(view->GLString(GL_RENDERER), "");
     EXPECT_TRUE(view->PendingGLErrors().empty());
     // The mouse and the menu do nothing outside graphics mode.
-    view->Panel1MouseDown(Qt::RightButton, 1, 1);
+    view->Panel1MouseDown(Qt::RightButton, 1, 1, Qt::NoModifier);
     EXPECT_FALSE(state.RightDragging);
     view->ResetView();
     // Entering again makes a new context that shows the logo.

@@ -379,7 +379,8 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
 }
 
 // A scan that does not build shows one warning box and no other: the reader's own words for a
-// file it refuses, the build's box for a scan without a surface.
+// file it refuses, the build's box for a scan without a surface. No step of the build stays in
+// status panel 1.
 TEST_F(QuillanePreview, AScanThatDoesNotBuildShowsOneBox)
 {
     struct Case {
@@ -401,6 +402,7 @@ TEST_F(QuillanePreview, AScanThatDoesNotBuildShowsOneBox)
         for (const auto& entry : h.messages.entries)
             EXPECT_EQ(entry.icon, common::MessageIcon::Warning) << entry.text;
         EXPECT_TRUE(preview->Preview().ShowLogo);
+        EXPECT_EQ(h.form->PanelText(1).toStdString(), " ");
     }
 }
 

@@ -433,6 +433,31 @@ TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
               "Video File Path and Name Registered. Press Record to Start Recording");
 }
 
+// A name typed with its extension in capitals keeps it, as in Save Scan; none is added.
+TEST_F(MainVideo, TheSnapshotAndTheRecordingKeepAnExtensionTypedInCapitals)
+{
+    const std::filesystem::path shot = h.temp / "SHOT.BMP";
+    Restart(); // made again below with these choosers
+    h.services.chooseSnapshotFile = [&](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(QString::fromStdString(shot.string()));
+    };
+    h.services.chooseRecordingFile = [](QWidget*, const QString&) {
+        return std::optional<QString>(QString("/videos/RUN1.AVI"));
+    };
+    SetUp();
+    VideoOn();
+    camera1.events->FrameCaptureCompleted(Pattern(80, 60), true, 1);
+
+    Child<QAction>(Form(), "SnapShotFrame1")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_FALSE(std::filesystem::exists(shot.string() + ".bmp"));
+    EXPECT_EQ(Form().PanelText(1).toStdString(), " Snap Shot Saved to: " + shot.string());
+
+    h.messages.answers = {MessageAnswer::No}; // no capture file reserved
+    Child<QAction>(Form(), "SetVideoFilename1")->trigger();
+    EXPECT_TRUE(Has(camera1.calls, "file /videos/RUN1.AVI"));
+}
+
 } // namespace
 
 namespace {
@@ -441,11 +466,12 @@ TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
 {
     FakePreview preview;
     std::vector<QString> folders, titles;
+    QString chosen = "/frames/view";
     Restart(); // made again below with a preview and this chooser
     h.services.chooseSnapshotFile = [&](QWidget*, const QString& folder, const QString& title) {
         folders.push_back(folder);
         titles.push_back(title);
-        return std::optional<QString>(QString("/frames/view"));
+        return std::optional<QString>(chosen);
     };
     h.Create([&preview](TmsrMainForm& form) {
         preview.host = &form;
@@ -464,6 +490,12 @@ TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
     EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "frames")});
     EXPECT_EQ(titles, std::vector<QString>{"Save Snap Shot Graphics Frame"});
     EXPECT_TRUE(h.messages.entries.empty());
+
+    // A name typed with its extension in capitals keeps it.
+    preview.calls.clear();
+    chosen = "/frames/VIEW.BMP";
+    Child<QAction>(Form(), "SnapShotFrame1")->trigger();
+    EXPECT_TRUE(Has(preview.calls, "save /frames/VIEW.BMP"));
 
     preview.saveFails = true;
     Child<QAction>(Form(), "SnapShotFrame1")->trigger();

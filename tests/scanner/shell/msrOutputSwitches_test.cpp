@@ -194,6 +194,29 @@ TEST_F(OutputSwitches, AfterDetectionTheBoxesSwitchTheBoardsOutputs)
     ExpectBoxesShowTheBoard("after a second detection");
 }
 
+// A refused click's reason is settled once the board has taken a command for that output (the
+// boxes then show the board as it is); the other output's command settles nothing.
+TEST_F(OutputSwitches, AnOutputTheBoardTookTakesBackItsRefusal)
+{
+    LampBox().click();
+    ASSERT_EQ(Refusal(), std::string(" Lamp Not Switched. ") + kDetectFirst);
+    Detect(); // the detection switches both outputs off
+    EXPECT_EQ(Refusal(), " ");
+
+    h.board.Setup().failure = "The board was unplugged.";
+    LampBox().click();
+    const std::string notAnswering = Refusal();
+    ASSERT_NE(notAnswering.find(" Lamp Not Switched. Board Not Answering."), std::string::npos)
+        << notAnswering;
+    h.board.Setup().failure.clear();
+    LaserBox().click();
+    ASSERT_TRUE(h.board.LaserOn());
+    EXPECT_EQ(Refusal(), notAnswering) << "the laser settled the lamp's refusal";
+    LampBox().click();
+    ASSERT_TRUE(h.board.LampOn());
+    EXPECT_EQ(Refusal(), " ");
+}
+
 // A session and how it ends.
 struct SessionCase {
     const char* name;

@@ -133,41 +133,6 @@ TEST_F(ScanFilesTest, SaveScanCopiesTheResultUnderTheNameWithItsExtensionAdded)
     EXPECT_TRUE(host.dialogs[0].save);
 }
 
-// The naming rule of every save: the extension is added only where the name lacks it, whatever
-// its case.
-struct NamingCase {
-    const char* chosen;
-    const char* extension;
-    const char* expected;
-};
-
-class SaveNaming : public ::testing::TestWithParam<NamingCase> {};
-
-TEST_P(SaveNaming, AddsTheExtensionOnlyWhereTheNameLacksIt)
-{
-    const NamingCase& c = GetParam();
-    EXPECT_EQ(WithExtension(c.chosen, c.extension), c.expected);
-}
-
-const NamingCase kNamingCases[] = {
-    {"/scans/vase1", ".rsd", "/scans/vase1.rsd"},
-    {"/scans/vase1.rsd", ".rsd", "/scans/vase1.rsd"},
-    {"/scans/vase1.RSD", ".rsd", "/scans/vase1.RSD"},
-    {"/scans/vase1.Rsd", ".rsd", "/scans/vase1.Rsd"},
-    {"/scans/a.rsd.bak", ".rsd", "/scans/a.rsd.bak.rsd"},
-    {"/scans/a.rsdx", ".rsd", "/scans/a.rsdx.rsd"},
-    {"/scans/a.rs", ".rsd", "/scans/a.rs.rsd"},
-    {"/scans/vase1.bmp", ".rsd", "/scans/vase1.bmp.rsd"},
-    {"/scans.rsd/vase1", ".rsd", "/scans.rsd/vase1.rsd"},
-    {"/scans/strip", ".bmp", "/scans/strip.bmp"},
-    {"/scans/strip.BMP", ".bmp", "/scans/strip.BMP"},
-    {"/models/cup.obj", ".obj", "/models/cup.obj"},
-    {"/models/cup.OBJ", ".obj", "/models/cup.OBJ"},
-    {"/models/cup.mtl", ".obj", "/models/cup.mtl.obj"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, SaveNaming, ::testing::ValuesIn(kNamingCases));
-
 TEST_F(ScanFilesTest, ATypedExtensionIsNotDoubledByAnySave)
 {
     WriteFileBytes(root / "data" / "slm", "raw scan");
