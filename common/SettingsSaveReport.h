@@ -7,7 +7,8 @@
 
 namespace common {
 
-// Where a settings window sends what writing its file came to when it closed. The program's main
+// Where a settings window sends what writing its file came to when it closed (the scanner's
+// colour window sends what reading it came to as well). The program's main
 // window takes it: it shows a failure's box and puts the file and the reason in its status bar
 // (the builder, when several windows close at once, gives one box for a shared cause, not one
 // for each file).

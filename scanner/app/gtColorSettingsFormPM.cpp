@@ -13,7 +13,11 @@ shared::ColorWindowSetup ScannerSetup(ColorResources& resources, MessageSink& me
 {
     shared::ColorWindowSetup setup;
     setup.colors = &resources.ColorSettings;
-    setup.load = [&resources, &messages] { LoadColorSettings(resources, messages); };
+    // A file that cannot be read or written: its box, and the file and the reason in the
+    // main window's status bar.
+    setup.load = [&resources, &messages, report = reportSave] {
+        ReportSettingsSave(report, messages, LoadColorSettings(resources));
+    };
     setup.save = [&resources, &messages, report = std::move(reportSave)] {
         ReportSettingsSave(report, messages, SaveColorSettings(resources));
     };

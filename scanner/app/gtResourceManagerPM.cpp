@@ -4,12 +4,10 @@ using namespace common;
 
 namespace scanner {
 
-bool LoadColorSettings(ColorResources& resources, MessageSink& messages)
+BoxStatus LoadColorSettings(ColorResources& resources)
 {
-    return ShowBox(messages,
-                   ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot),
-                                         resources.ColorSettings, MessageIcon::Information))
-        .ok;
+    return ReadColorSettingsFile(ColorSettingsPath(resources.DataRoot), resources.ColorSettings,
+                                 MessageIcon::Information);
 }
 
 BoxStatus SaveColorSettings(const ColorResources& resources)

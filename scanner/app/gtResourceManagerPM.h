@@ -21,12 +21,12 @@ struct ColorResources {
 };
 
 // Read and write DataRoot + "settings/cs", the colour file the builder reads and writes too, in
-// the same layout. A failed load shows "Could Not Load Color Settings" in an information box,
-// returns false and leaves the record as it was; a failed write hands back the box "Could Not
-// Save Color Settings" (information) with the file and the reason, for the caller to show.
+// the same layout. Each hands back its box for the caller to show: a failed load "Could Not Load
+// Color Settings" (information) with the file and the reason, leaving the record as it was; a
+// failed write "Could Not Save Color Settings" (information) with the file and the reason.
 // Unlike the builder's loader, the Surface alpha keeps the value read (the scanner's models
 // may be translucent). The file is replaced at once, so the builder never reads half of it.
-bool LoadColorSettings(ColorResources& resources, common::MessageSink& messages);
+common::BoxStatus LoadColorSettings(ColorResources& resources);
 common::BoxStatus SaveColorSettings(const ColorResources& resources);
 
 } // namespace scanner

@@ -86,14 +86,14 @@ protected:
 
 TEST_F(SharedColorFile, ScannerKeepsTheSurfaceAlphaTheBuilderReadsItOpaque)
 {
-    ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
+    ASSERT_TRUE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_DOUBLE_EQ(colors.ColorSettings.Surface.Alpha, 0.4);
 
     auto form = Make();
     Choose(*form, Form::Surface);
     form->Button2Click();
     form->close();
-    ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
+    ASSERT_TRUE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_NEAR(colors.ColorSettings.Surface.Alpha, 96 / 255.0, kFileStep);
     EXPECT_DOUBLE_EQ(BuilderReads().Surface.Alpha, 1.0);
     EXPECT_NEAR(builderStore.settings.ColorSettings.Surface.Green, 168 / 255.0, kFileStep);
@@ -188,7 +188,7 @@ TEST_F(SharedColorFile, TheBuildersDefaultLineStaysBlack)
     Choose(builderForm, Form::Line);
     builderForm.Button2Click();
     builderForm.close();
-    ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
+    ASSERT_TRUE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_EQ(colors.ColorSettings.Line.Red, 0.0);
     EXPECT_TRUE(builderMessages.entries.empty());
 }
@@ -205,7 +205,7 @@ TEST_F(SharedColorFile, TheHiddenAlphaSliderFollowsTheSurface)
     form->TrackBar4->setValue(30);
     EXPECT_DOUBLE_EQ(colors.ColorSettings.Surface.Alpha, 30 / 255.0);
     form->close();
-    ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
+    ASSERT_TRUE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_NEAR(colors.ColorSettings.Surface.Alpha, 30 / 255.0, kFileStep);
 }
 
@@ -250,11 +250,11 @@ TEST_F(SharedColorFile, FailuresShowInformationBoxesAndKeepTheRecord)
 {
     std::filesystem::remove(CsFile());
     colors.ColorSettings.Line.Green = 0.5;
-    EXPECT_FALSE(scanner::LoadColorSettings(colors, messages));
+    EXPECT_FALSE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_EQ(colors.ColorSettings.Line.Green, 0.5);
 
     WriteFileBytes(CsFile(), "0.5 zero\r\n");
-    EXPECT_FALSE(scanner::LoadColorSettings(colors, messages));
+    EXPECT_FALSE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     EXPECT_EQ(colors.ColorSettings.Line.Green, 0.5);
 
     std::filesystem::remove_all(temp / "settings");
@@ -273,7 +273,7 @@ TEST_F(SharedColorFile, FailuresShowInformationBoxesAndKeepTheRecord)
 
 TEST_F(SharedColorFile, SavingReplacesTheFileWhole)
 {
-    ASSERT_TRUE(scanner::LoadColorSettings(colors, messages));
+    ASSERT_TRUE(ShowBox(messages, scanner::LoadColorSettings(colors)).ok);
     colors.ColorSettings.Points.Red = 1;
     ASSERT_TRUE(scanner::SaveColorSettings(colors).ok());
     EXPECT_EQ(ReadFileBytes(CsFile()), CsLine(1, 0.4, 0.6, 0.8, 1, 1) + CsLine(0, 0, 0, 1, 1, 1) +

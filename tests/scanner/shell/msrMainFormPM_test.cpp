@@ -220,6 +220,39 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerSettingsFailure, ::testing::ValuesIn(kSet
                              return std::string(param.param.name);
                          });
 
+// A colour file the scanner cannot read: the colour window's information box, as before, and
+// status panel 2 names the file and the reason, as for the scanner's other settings files.
+TEST(ScannerColorSettingsFailure, ADamagedFileIsNamedWithItsReason)
+{
+    ScannerHarness h;
+    const std::filesystem::path file = h.temp / "root/settings/cs";
+    WriteFileBytes(file, "0.5 zero\r\n");
+    ColorResources colors;
+    colors.DataRoot = h.DataRoot();
+    h.makeSharedWindows = [&h, &colors](const ScannerWindowSetup& setup) {
+        return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
+    };
+    FakePreview preview;
+    h.Create([&preview](TmsrMainForm& form) {
+        preview.host = &form;
+        form.SetPreview(&preview);
+    });
+    h.form->show();
+    QCoreApplication::processEvents();
+    h.messages.entries.clear();
+
+    Child<QAction>(*h.form, "Color1")->trigger();
+
+    ASSERT_FALSE(h.messages.entries.empty());
+    EXPECT_EQ(h.messages.entries[0].text.rfind("Could Not Load Color Settings", 0), 0u)
+        << h.messages.entries[0].text;
+    EXPECT_EQ(h.messages.entries[0].icon, common::MessageIcon::Information);
+    const std::string panel = h.form->PanelText(2).toStdString();
+    EXPECT_NE(panel.find(file.string()), std::string::npos) << panel;
+    EXPECT_NE(panel.find("zero"), std::string::npos) << panel;
+    EXPECT_EQ(ReadFileBytes(file), "0.5 zero\r\n") << "a failed load leaves the file alone";
+}
+
 // A settings window's OK on a data root that has turned read-only: the window says its file
 // was not saved as it always has (a box, and the Device Interface window its status label too),
 // and status panel 2 says which file could not be written and why. The colour file is the
