@@ -8,21 +8,12 @@ namespace {
 
 constexpr const char* kScreenSaverHoldReason = "A scan session is capturing camera frames";
 
-// The program's side before it is attached: nothing shown, every question answered No, the
-// settings of a fresh installation, no video.
-class Unattached : public QuietSessionScreen,
-                   public SessionSettings,
-                   public SessionVideo,
-                   private MessageSink {
+// The program's side before it is attached: nothing shown, every question answered No, no
+// video.
+class Unattached : public QuietSessionScreen, public SessionVideo, private MessageSink {
 public:
     MessageSink& Messages() override { return *this; }
     void Sleep(int) override {}
-
-    ProcessSettings ProcessChoices() override { return DefaultProcessSettingsValues(); }
-    RigState& Rig() override { return m_rig; }
-    RigServices RigAccess() override { return {}; }
-    int SettleTimeMs() override { return 0; }
-    Status ApplyMotorSettings() override { return Status::Ok(); }
 
     void SetFrameDelivery(bool) override {}
     void CloseVideoMode() override {}
@@ -34,8 +25,6 @@ private:
     void ShowMessage(const std::string&, MessageIcon) override {}
     MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
     MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
-
-    RigState m_rig;
 };
 
 Unattached& Nobody()
@@ -47,7 +36,8 @@ Unattached& Nobody()
 } // namespace
 
 ScannerCore::ScannerCore()
-    : m_session(m_state, m_store, *this), m_screen(&Nobody()), m_settings(&Nobody())
+    : m_session(m_state, m_store, {m_settings.process, m_settings.device, m_rigAccess}, *this),
+      m_screen(&Nobody())
 {
 }
 
@@ -57,11 +47,10 @@ ScannerCore::~ScannerCore()
     Detach();
 }
 
-void ScannerCore::Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo* video,
+void ScannerCore::Attach(SessionScreen& screen, SessionVideo* video,
                          platform::ScreenSaverInhibitor* screenSaver)
 {
     m_screen = &screen;
-    m_settings = &settings;
     m_video = video;
     m_screenSaver = screenSaver;
 }
@@ -138,7 +127,6 @@ void ScannerCore::Detach()
     if (m_screenSaver != nullptr)
         m_screenSaver->Release();
     m_screen = &Nobody();
-    m_settings = &Nobody();
     m_video = nullptr;
     m_screenSaver = nullptr;
 }
@@ -240,34 +228,6 @@ void ScannerCore::BuildFromCompiledScan()
 void ScannerCore::ShowTexturePreview(const FrameBitmap& strip)
 {
     m_screen->ShowTexturePreview(strip);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings and rig
-
-ProcessSettings ScannerCore::ProcessChoices()
-{
-    return m_settings->ProcessChoices();
-}
-
-RigState& ScannerCore::Rig()
-{
-    return m_settings->Rig();
-}
-
-RigServices ScannerCore::RigAccess()
-{
-    return m_settings->RigAccess();
-}
-
-int ScannerCore::SettleTimeMs()
-{
-    return m_settings->SettleTimeMs();
-}
-
-Status ScannerCore::ApplyMotorSettings()
-{
-    return m_settings->ApplyMotorSettings();
 }
 
 // ---------------------------------------------------------------------------------------------

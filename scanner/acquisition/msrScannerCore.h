@@ -24,11 +24,12 @@ namespace scanner {
 // session as an argument (live video hands it to FrameSink()); the session reads the current
 // frames from here, not through a window; the 3D view draws the preview model kept here.
 //
-// What the core needs of the program around it comes through small interfaces, one job each:
-// the session's screen (texts, pictures, boxes, progress and the windows the review shows in),
-// the settings windows and the rig, and the video's screen (VideoScreen, msrScannerVideo.h).
-// The main window implements them over its windows; the benchmark over the simulated rig, whose
-// threaded camera is a video source of its own (SessionVideo).
+// The core holds the settings records the settings windows show and edit (Settings()), and what
+// the rig routines work with once the rig is attached. What it needs of the program around it
+// comes through small interfaces, one job each: the session's screen (texts, pictures, boxes,
+// progress and the windows the review shows in) and the video's screen (VideoScreen,
+// msrScannerVideo.h). The main window implements them over its windows; the benchmark over the
+// simulated rig, whose threaded camera is a video source of its own (SessionVideo).
 
 // What the session shows and asks on the screen.
 class SessionScreen : public SessionProgress {
@@ -83,16 +84,12 @@ public:
     void ShowTexturePreview(const FrameBitmap&) override {}
 };
 
-// The settings windows' values and the rig, read at the moment of use.
-class SessionSettings {
-public:
-    virtual ~SessionSettings() = default;
-    virtual ProcessSettings ProcessChoices() = 0;
-    virtual RigState& Rig() = 0;
-    virtual RigServices RigAccess() = 0;
-    virtual int SettleTimeMs() = 0;
-    // The Device Interface Settings window's motor values to the rig.
-    virtual common::Status ApplyMotorSettings() = 0;
+// The settings windows' values, each held once here: the Process Settings and Device Interface
+// Settings windows show and edit them, the scan session reads them at the moment of use.
+struct ScannerSettings {
+    // Until the Process Settings window reads its file: the settings of a fresh installation.
+    ProcessSettings process = DefaultProcessSettingsValues();
+    DeviceInterfaceSettings device;
 };
 
 class ScannerCore : private ScanSessionHost {
@@ -102,11 +99,10 @@ public:
     ScannerCore(const ScannerCore&) = delete;
     ScannerCore& operator=(const ScannerCore&) = delete;
 
-    // The program's side, once it is there; until then the session sees no video, the settings
-    // of a fresh installation and a screen that shows nothing. `video` is the session's video
-    // source; null: the core's own video (AttachVideo). `screenSaver` (may be null) is held off
-    // while a session captures.
-    void Attach(SessionScreen& screen, SessionSettings& settings, SessionVideo* video,
+    // The program's side, once it is there; until then the session sees no video and a screen
+    // that shows nothing. `video` is the session's video source; null: the core's own video
+    // (AttachVideo). `screenSaver` (may be null) is held off while a session captures.
+    void Attach(SessionScreen& screen, SessionVideo* video,
                 platform::ScreenSaverInhibitor* screenSaver);
     // The program's side goes: a hold on the screen saver ends, the stand-ins come back.
     void Detach();
@@ -127,8 +123,14 @@ public:
     // Null until AttachFiles.
     ScanFiles* Files() { return m_files.get(); }
 
+    // The rig's board, port, clock and display, which the Device Interface Settings window
+    // holds; until it is attached (and after it is detached with {}), none.
+    void AttachRig(const RigServices& access) { m_rigAccess = access; }
+    const RigServices& RigAccess() const { return m_rigAccess; }
+
     ScannerState& State() { return m_state; }
     const ScannerState& State() const { return m_state; }
+    ScannerSettings& Settings() { return m_settings; }
     LiveVideoFrames& Frames() { return m_frames; }
     ScanSession& Session() { return m_session; }
     // The grid the last compile filled.
@@ -155,8 +157,8 @@ public:
     void SetThreads(unsigned threads);
 
 private:
-    // ScanSessionHost: the screen's, the settings' and the video's parts go to them; the frames
-    // and the screen saver are the core's own.
+    // ScanSessionHost: the screen's and the video's parts go to them; the frames and the screen
+    // saver are the core's own.
     void ShowProgress() override;
     void SetProgress(const std::string& caption, const std::string& status, int percent) override;
     void CloseProgress() override;
@@ -165,11 +167,6 @@ private:
     void PumpEvents() override;
     common::MessageSink& Messages() override;
     void Sleep(int milliseconds) override;
-    ProcessSettings ProcessChoices() override;
-    RigState& Rig() override;
-    RigServices RigAccess() override;
-    int SettleTimeMs() override;
-    common::Status ApplyMotorSettings() override;
     const FrameBitmap& GrabbedFrame() override;
     bool Camera2Frame(FrameBitmap& frame) override;
     void SetFrameDelivery(bool on) override;
@@ -197,14 +194,15 @@ private:
     common::Status PreviewRoadEnded(const common::BoxStatus& ended);
 
     ScannerState m_state;
+    ScannerSettings m_settings;
+    RigServices m_rigAccess;
     LiveVideoFrames m_frames;
     ScannerStore m_store; // the compile's grid
     ScanSession m_session;
     ScannerStore m_preview; // the preview's grid and triangles
     unsigned m_threads = common::kAllCores;
-    // Until Attach: stand-ins that show nothing, answer No and give no video.
+    // Until Attach: a stand-in that shows nothing, answers No and gives no video.
     SessionScreen* m_screen;
-    SessionSettings* m_settings;
     SessionVideo* m_video = nullptr; // null: m_scannerVideo, when there is one
     std::unique_ptr<ScannerVideo> m_scannerVideo;
     std::unique_ptr<ScanFiles> m_files;

@@ -158,6 +158,8 @@ void TmsrMainForm::ForgetCompanionWindows()
     // The video drives the video windows: it goes first.
     SetVideoComponents(nullptr, nullptr);
     m_review->SetWindows(nullptr, nullptr);
+    // The rig's display is the Device Interface Settings window.
+    m_core.AttachRig({});
 }
 
 void TmsrMainForm::SetPreview(ScannerPreview* preview)

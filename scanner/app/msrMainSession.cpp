@@ -30,7 +30,7 @@ TmsrMainSession::TmsrMainSession(ScannerMainScreen& screen, const ScannerService
     QObject::connect(m_frameSpark, &QTimer::timeout, screen.Window(), [this] {
         m_screen.RunSessionCommand([this] { Session().FrameSparkTick(); });
     });
-    screen.Core().Attach(*this, *this, nullptr, services.screenSaver);
+    screen.Core().Attach(*this, nullptr, services.screenSaver);
 }
 
 TmsrMainSession::~TmsrMainSession()
@@ -91,41 +91,10 @@ void TmsrMainSession::Sleep(int milliseconds)
 {
     // The session pauses for the rig (the outputs switching at Start, the turntable settling):
     // on the rig's clock, whose waits keep the window alive.
-    if (RigClock* clock = RigAccess().clock)
+    if (RigClock* clock = m_screen.Core().RigAccess().clock)
         clock->Sleep(milliseconds);
     else if (m_services.sleeper)
         m_services.sleeper->Sleep(milliseconds);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings and rig
-
-ProcessSettings TmsrMainSession::ProcessChoices()
-{
-    return m_windows.session.processChoices ? m_windows.session.processChoices()
-                                            : DefaultProcessSettingsValues();
-}
-
-RigState& TmsrMainSession::Rig()
-{
-    RigState* rig = m_windows.session.rig ? m_windows.session.rig() : nullptr;
-    return rig ? *rig : m_ownRig;
-}
-
-RigServices TmsrMainSession::RigAccess()
-{
-    return m_windows.session.rigServices ? m_windows.session.rigServices() : RigServices{};
-}
-
-int TmsrMainSession::SettleTimeMs()
-{
-    return m_windows.session.settleTimeMs ? m_windows.session.settleTimeMs() : 0;
-}
-
-Status TmsrMainSession::ApplyMotorSettings()
-{
-    return m_windows.session.applyMotorSettings ? m_windows.session.applyMotorSettings()
-                                                : Status::Ok();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,13 +10,13 @@ namespace scanner {
 
 class ScannerMainScreen;
 
-// The scan session's screen and settings in the main window: status panels, boxes, the progress
-// window and the image; the settings windows (read at the moment of use) and the rig; the player
-// feed's timer `clsFrameSpark` (1 ms); the review's windows and the preview. Made by the main
+// The scan session's screen in the main window: status panels, boxes, the progress window and the
+// image; the rig's clock for the session's pauses; the player feed's timer `clsFrameSpark`
+// (1 ms); the review's windows and the preview. Made by the main
 // window once it has its windows, it attaches itself to the window's core, whose own video the
 // session reads; the preview is reached through the main window when a step needs it, so it may
 // come later or not at all.
-class TmsrMainSession : private SessionScreen, private SessionSettings {
+class TmsrMainSession : private SessionScreen {
 public:
     TmsrMainSession(ScannerMainScreen& screen, const ScannerServices& services,
                     const ScannerWindows& windows);
@@ -46,13 +46,6 @@ private:
     void BuildFromCompiledScan(const ScannerStore& compiled) override;
     void ShowTexturePreview(const FrameBitmap& strip) override;
 
-    // SessionSettings.
-    ProcessSettings ProcessChoices() override;
-    RigState& Rig() override;
-    RigServices RigAccess() override;
-    int SettleTimeMs() override;
-    common::Status ApplyMotorSettings() override;
-
     void ShowImage(const FrameBitmap& image);
     ScanSession& Session();
 
@@ -60,8 +53,6 @@ private:
     ScannerServices m_services;
     ScannerWindows m_windows;
     QTimer* m_frameSpark = nullptr;
-    // The rig when the Device Interface Settings window is not there.
-    RigState m_ownRig;
 };
 
 } // namespace scanner

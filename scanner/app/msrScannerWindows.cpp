@@ -121,7 +121,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
         form->ShowSettingsFailure(reason);
     };
     processServices.saveFailed = processServices.loadFailed;
-    auto process = std::make_unique<TclsProcessSettingsForm>(processServices, nullptr, parent);
+    ScannerSettings& settings = mainForm.Core().Settings();
+    auto process = std::make_unique<TclsProcessSettingsForm>(settings.process, settings.device.Rig,
+                                                             processServices, nullptr, parent);
     TclsProcessSettingsForm* processForm = process.get();
     w.processSettings = Keep(std::move(process));
     CompilerSettingsServices compileServices;
@@ -148,9 +150,12 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
         form->ShowSettingsFailure(reason);
     };
     deviceServices.saveFailed = deviceServices.loadFailed;
-    auto device = std::make_unique<TpciPCControlSettingsForm>(deviceServices, parent);
+    auto device =
+        std::make_unique<TpciPCControlSettingsForm>(settings.device, deviceServices, parent);
     TpciPCControlSettingsForm* deviceForm = device.get();
     w.deviceSettings = Keep(std::move(device));
+    // The scan session steps the turntable and switches the outputs on the window's rig.
+    mainForm.Core().AttachRig(deviceForm->Services());
     processForm->SetDeviceForm(deviceForm);
     deviceForm->SetOutputSwitched(
         [processForm](RigOutput output, bool on) { processForm->ShowOutput(output, on); });
@@ -184,12 +189,6 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     };
     w.sendUsbStop = [deviceForm] { return deviceForm->SendUsbStop(); };
     w.showContourChoice = [processForm] { processForm->RadioButton5->setVisible(true); };
-    // The scan session reads the windows' values when it uses them; they keep no copies for it.
-    w.session.processChoices = [processForm] { return processForm->Settings; };
-    w.session.rig = [deviceForm] { return &deviceForm->Rig; };
-    w.session.rigServices = [deviceForm] { return deviceForm->Services(); };
-    w.session.settleTimeMs = [deviceForm] { return deviceForm->SettleTimeMs; };
-    w.session.applyMotorSettings = [deviceForm] { return deviceForm->ApplyMotorSettings(); };
 }
 
 ScannerWindowSet::~ScannerWindowSet()

@@ -49,18 +49,6 @@ struct ScannerVideoWindows {
     TmsrVideoEnhancementsForm* enhancements = nullptr;
 };
 
-// What the scan session reads from the settings windows at the moment of use. Empty members:
-// the window is not there (the session then sees the settings of a fresh installation).
-struct ScanSessionWindows {
-    // The Process Settings window's choices.
-    std::function<ProcessSettings()> processChoices;
-    // The Device Interface Settings window's rig, its services, settle time and motor values.
-    std::function<RigState*()> rig;
-    std::function<RigServices()> rigServices;
-    std::function<int()> settleTimeMs;
-    std::function<common::Status()> applyMotorSettings;
-};
-
 // The review's windows as the main window's review wiring drives them (msrMainReview.h).
 struct ScannerReviewWindows {
     TclsCompilerSettingsForm* compileSettings = nullptr;
@@ -100,7 +88,6 @@ struct ScannerWindows {
     // Shows the Process Settings window's "Contour" choice, hidden in its design.
     std::function<void()> showContourChoice;
     ScannerVideoWindows video;
-    ScanSessionWindows session;
     ScannerReviewWindows review;
 };
 

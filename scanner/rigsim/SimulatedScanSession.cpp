@@ -214,30 +214,35 @@ private:
     int32_t m_lost = 0;
 };
 
-// The program around the scanner's core on the simulated rig: no window, the settings a user
-// would choose, the simulated board, and the threaded camera's queue as the video.
-class SimulatedSessionHost : public QuietSessionScreen,
-                             public SessionSettings,
-                             public SessionVideo {
+// The program around the scanner's core on the simulated rig: no window, the simulated board,
+// and the threaded camera's queue as the video.
+class SimulatedSessionHost : public QuietSessionScreen, public SessionVideo {
 public:
-    SimulatedSessionHost(const SimulatedScanSetup& setup, platform::SimulatedIoBoard& board,
-                         FrameQueue& queue, StallMeter& meter)
-        : m_setup(setup), m_board(board), m_queue(queue), m_meter(meter), m_clock(meter),
-          m_display(meter)
+    SimulatedSessionHost(platform::SimulatedIoBoard& board, FrameQueue& queue, StallMeter& meter)
+        : m_board(board), m_queue(queue), m_meter(meter), m_clock(meter), m_display(meter)
     {
-        m_process.PcControl = setup.pcControl;
-        m_process.UseParallelPort = false;
-        m_process.BufferOnDisc = setup.onDisc;
-        m_process.MemorySizeMB = setup.memoryMB;
-        m_process.ScanResolution = setup.steps;
-        m_process.StackFilter = setup.stackFilter;
-        m_process.FrameFormat = setup.frameFormat;
-        m_process.ScanKind = setup.scanKind;
-        m_rig.StepAngleSteps = board.Setup().motorFullSteps;
-        m_rig.StepMode = 8; // eighth steps: at least one pulse a frame up to 2000 frames
-        m_rig.DriveRatio = board.Setup().driveRatio;
-        m_rig.UsbStepDelay = UsbDelayForRate(setup.usbStepRate);
-        m_rig.UsbClockwise = true;
+    }
+
+    // The settings a user would choose for `setup`, and the rig's board, clock and display.
+    void SetUp(const SimulatedScanSetup& setup, ScannerCore& scanner)
+    {
+        ProcessSettings& process = scanner.Settings().process;
+        process.PcControl = setup.pcControl;
+        process.UseParallelPort = false;
+        process.BufferOnDisc = setup.onDisc;
+        process.MemorySizeMB = setup.memoryMB;
+        process.ScanResolution = setup.steps;
+        process.StackFilter = setup.stackFilter;
+        process.FrameFormat = setup.frameFormat;
+        process.ScanKind = setup.scanKind;
+        DeviceInterfaceSettings& device = scanner.Settings().device;
+        device.Rig.StepAngleSteps = m_board.Setup().motorFullSteps;
+        device.Rig.StepMode = 8; // eighth steps: at least one pulse a frame up to 2000 frames
+        device.Rig.DriveRatio = m_board.Setup().driveRatio;
+        device.Rig.UsbStepDelay = UsbDelayForRate(setup.usbStepRate);
+        device.Rig.UsbClockwise = true;
+        device.SettleTimeMs = setup.settleMs;
+        scanner.AttachRig({&m_board, nullptr, &m_clock, &m_display, &sink});
     }
 
     // SessionScreen: the time the frame store takes to be written is measured; the capture
@@ -267,13 +272,6 @@ public:
             previewBuilt = core->BuildPreviewFromCompiledScan(compiled, {}, measures);
     }
 
-    // SessionSettings.
-    ProcessSettings ProcessChoices() override { return m_process; }
-    RigState& Rig() override { return m_rig; }
-    RigServices RigAccess() override { return {&m_board, nullptr, &m_clock, &m_display, &sink}; }
-    int SettleTimeMs() override { return m_setup.settleMs; }
-    Status ApplyMotorSettings() override { return Status::Ok(); }
-
     // SessionVideo.
     void SetFrameDelivery(bool on) override { m_queue.SetDelivery(on); }
     void CloseVideoMode() override
@@ -293,12 +291,9 @@ public:
     double storeWriteMs = 0;
 
 private:
-    const SimulatedScanSetup& m_setup;
     platform::SimulatedIoBoard& m_board;
     FrameQueue& m_queue;
     StallMeter& m_meter;
-    ProcessSettings m_process;
-    RigState m_rig;
     RealRigClock m_clock;
     QuietRigDisplay m_display;
     bool m_writing = false;
@@ -347,13 +342,14 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     board.FindDevices();
     FrameQueue queue;
     StallMeter meter;
-    SimulatedSessionHost host(setup, board, queue, meter);
+    SimulatedSessionHost host(board, queue, meter);
     result.rig = SimulatedRigSettings(setup.scene, {setup.width, setup.height});
     const RigSettings& rig = result.rig;
 
     // The scanner's core, as the main window holds it, with the rig around it.
     ScannerCore core;
-    core.Attach(host, host, &host, nullptr);
+    core.Attach(host, &host, nullptr);
+    host.SetUp(setup, core);
     host.core = &core;
     host.sink.preview = setup.buildPreview;
     ScannerState& state = core.State();

@@ -72,8 +72,9 @@ ScanKind KindOf(int scanKind)
 
 } // namespace
 
-ScanSession::ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host)
-    : m_state(state), m_store(store), m_host(host)
+ScanSession::ScanSession(ScannerState& state, ScannerStore& store, const SessionSettings& settings,
+                         ScanSessionHost& host)
+    : m_state(state), m_store(store), m_settings(settings), m_host(host)
 {
 }
 
@@ -118,7 +119,7 @@ void ScanSession::InitializeSession()
             return;
         }
         m_state.CancelRequested = false;
-        const ProcessSettings ps = m_host.ProcessChoices();
+        const ProcessSettings ps = m_settings.process;
         if (const Status usable = ProcessSettingsUsable(ps); !usable.ok) {
             ShowInitializationFailed(m_host, usable.message);
             return;
@@ -185,10 +186,10 @@ void ScanSession::InitializeSession()
 bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
 {
     MessageSink& messages = m_host.Messages();
-    RigState& rig = m_host.Rig();
+    RigState& rig = m_settings.device.Rig;
     const bool usb = ps.PcControl && !ps.UseParallelPort;
     auto usbFound = [&] {
-        if (DetectUsbDevice(rig, m_host.RigAccess()))
+        if (DetectUsbDevice(rig, m_settings.rigAccess))
             return true;
         messages.ShowMessage("Initialization Failed. USB Device Not Detected",
                              MessageIcon::Warning);
@@ -209,7 +210,7 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
         }
         if (usb && !usbFound())
             return false;
-        if (ps.UseParallelPort && !CheckParallelPort(rig, m_host.RigAccess())) {
+        if (ps.UseParallelPort && !CheckParallelPort(rig, m_settings.rigAccess)) {
             messages.ShowMessage(
                 "Initialization Failed. Parallel Port Device at Set Adres Not Detected",
                 MessageIcon::Warning);
@@ -264,10 +265,10 @@ bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 
 void ScanSession::SendOutputs()
 {
-    const RigServices services = m_host.RigAccess();
+    const RigServices services = m_settings.rigAccess;
     if (!services.board)
         return;
-    const RigState& rig = m_host.Rig();
+    const RigState& rig = m_settings.device.Rig;
     // A board that does not take the commands drops them; the outputs then stay as they were,
     // and so do the switches that show them.
     const bool reachable = OutputsReach(rig) == OutputReach::Reachable;
@@ -279,7 +280,7 @@ void ScanSession::SendOutputs()
 
 void ScanSession::SwitchOutputsOff()
 {
-    RigState& rig = m_host.Rig();
+    RigState& rig = m_settings.device.Rig;
     rig.LaserOn = 0;
     rig.LampOn = 0;
     SendOutputs();
@@ -311,8 +312,8 @@ void ScanSession::StartCapture()
         return;
     }
     try {
-        const ProcessSettings ps = m_host.ProcessChoices();
-        RigState& rig = m_host.Rig();
+        const ProcessSettings ps = m_settings.process;
+        RigState& rig = m_settings.device.Rig;
         if (ps.PcControl) {
             rig.LaserOn = ps.ScanKind == kGeometryScan ? 1 : 0;
             rig.LampOn = ps.ScanKind == kTextureScan ? 1 : 0;
@@ -339,7 +340,7 @@ void ScanSession::StartCapture()
         m_host.ShowStatus(1, " Scan Session Started");
         if (m_state.LiveVideoOn) {
             if (ps.PcControl) {
-                const Status applied = m_host.ApplyMotorSettings();
+                const Status applied = ApplyMotorSettings(m_settings.device);
                 if (!applied.ok)
                     throw std::runtime_error(applied.message);
                 m_state.PlayerStartFrame = 0;
@@ -601,7 +602,7 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
 
 void ScanSession::HandleFrame(FrameBitmap& frame)
 {
-    const ProcessSettings ps = m_host.ProcessChoices();
+    const ProcessSettings ps = m_settings.process;
     switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
     case CaptureKind::Stepped:
         CaptureStepped(ps, frame);
@@ -718,8 +719,8 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
     // No frame taken while the turntable moves or settles may reach the store: delivery stays
     // off (dropping the frames already on their way) until the settle time has passed.
     m_host.SetFrameDelivery(false);
-    RigState& rig = m_host.Rig();
-    RigServices services = m_host.RigAccess();
+    RigState& rig = m_settings.device.Rig;
+    RigServices services = m_settings.rigAccess;
     services.endStepping = &m_endStepping;
     if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, services)) {
         m_host.Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
@@ -730,7 +731,7 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
     // about the delivery itself.
     if (FrameCut())
         return;
-    m_host.Sleep(std::max(m_host.SettleTimeMs(), 0));
+    m_host.Sleep(std::max(m_settings.device.SettleTimeMs, 0));
     if (!FrameCut())
         m_host.SetFrameDelivery(true);
 }
@@ -778,7 +779,7 @@ void ScanSession::ProcessReviewFrame()
     FrameOutputs outputs;
     outputs.Image1 = &m_reviewImage;
     const FrameSettings settings =
-        ReviewFrameSettings(m_state, KindOf(m_host.ProcessChoices().ScanKind));
+        ReviewFrameSettings(m_state, KindOf(m_settings.process.ScanKind));
     ProcessFrame(std::move(m_grabbedFrame), settings, flags, outputs);
     m_grabbedFrame = FrameBitmap{};
     m_host.ShowReviewImage(m_reviewImage);
@@ -840,7 +841,7 @@ void ScanSession::CompileSession()
         return;
     MessageSink& messages = m_host.Messages();
     try {
-        const ProcessSettings ps = m_host.ProcessChoices();
+        const ProcessSettings ps = m_settings.process;
         m_state.Reviewing = false;
         m_state.Compiling = true;
         m_state.SessionStopped = false;

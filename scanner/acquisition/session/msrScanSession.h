@@ -12,6 +12,7 @@
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/rig/clsProcessSettingsFile.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
+#include "scanner/acquisition/rig/pciDeviceInterfaceSettings.h"
 #include "scanner/acquisition/session/msrFrameCapture.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
 
@@ -22,10 +23,12 @@ namespace scanner {
 // texture strip ("data/st"). Its commands are Initialize, Start, Stop, Compile, Cancel and the
 // recompile; the capture handlers take each camera frame while Capturing is set.
 //
-// Everything the session needs from outside comes through ScanSessionHost at the moment it is
-// used: the Process Settings and Device Interface Settings windows' values, the rig, the clock,
-// the video, the compile window's steps and the preview. The state it works on is the scanner's
-// ScannerState (flags, counters, ScannerState::CompileWindow) and the point grid.
+// The settings it works with are the scanner's records, read at the moment of use: the Process
+// Settings window's choices, the Device Interface Settings window's rig and motor values, and the
+// rig's board, port, clock and display (SessionSettings). Everything else it needs from outside
+// comes through ScanSessionHost: the screen, the clock's pauses, the video, the compile window's
+// steps and the preview. The state it works on is the scanner's ScannerState (flags, counters,
+// ScannerState::CompileWindow) and the point grid.
 
 // Which handler takes a camera 1 frame while Capturing.
 enum class CaptureKind { Free, Player, Stepped };
@@ -54,15 +57,6 @@ public:
     // settling). A window's lets its events run meanwhile, which may give the session a
     // command it then holds (ScanSession).
     virtual void Sleep(int milliseconds) = 0;
-
-    // Settings at the moment of use.
-    virtual ProcessSettings ProcessChoices() = 0;
-    virtual RigState& Rig() = 0;
-    virtual RigServices RigAccess() = 0;
-    virtual int SettleTimeMs() = 0;
-    // The Device Interface Settings window's motor values to the rig (Start of a PC-controlled
-    // live session).
-    virtual common::Status ApplyMotorSettings() = 0;
 
     // Video.
     // The current camera 1 or player frame (the frame-size estimate and the buffers' size).
@@ -105,6 +99,16 @@ public:
     virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
 };
 
+// The settings a session reads, each the scanner's one record (ScannerCore::Settings), which the
+// settings windows edit: the Process Settings window's choices, the Device Interface Settings
+// window's rig and motor values, and what the rig routines work with (none of it without the
+// Device Interface Settings window).
+struct SessionSettings {
+    const ProcessSettings& process;
+    DeviceInterfaceSettings& device;
+    const RigServices& rigAccess;
+};
+
 // A frame store belongs to one session at a time. Initialize takes the store's hold
 // (HoldFrameStore) before it deletes or writes a frame, and refuses while a session of another
 // scanner on the same data root holds it. The hold lasts while this program's session may still
@@ -112,7 +116,8 @@ public:
 // program, also a killed one.
 class ScanSession : public CapturedFrameSink {
 public:
-    ScanSession(ScannerState& state, ScannerStore& store, ScanSessionHost& host);
+    ScanSession(ScannerState& state, ScannerStore& store, const SessionSettings& settings,
+                ScanSessionHost& host);
 
     // The five commands and the recompile.
     //
@@ -207,6 +212,7 @@ private:
 
     ScannerState& m_state;
     ScannerStore& m_store;
+    SessionSettings m_settings;
     ScanSessionHost& m_host;
     FrameBuffers m_buffers;
     FrameBitmap m_stackedFrame;

@@ -76,11 +76,12 @@ void AddSeparator(QWidget* parent, const QRect& place)
 
 } // namespace
 
-TclsProcessSettingsForm::TclsProcessSettingsForm(const ProcessSettingsServices& services,
+TclsProcessSettingsForm::TclsProcessSettingsForm(ProcessSettings& settings, RigState& rig,
+                                                 const ProcessSettingsServices& services,
                                                  TpciPCControlSettingsForm* deviceForm,
                                                  QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
-      m_memory(services.memory), m_showStatus(services.showStatus),
+    : QDialog(parent, kSettingsWindowFlags), m_settings(settings), m_rig(rig),
+      m_messages(*services.messages), m_memory(services.memory), m_showStatus(services.showStatus),
       m_withdrawStatus(services.withdrawStatus), m_loadFailed(services.loadFailed),
       m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)
 {
@@ -211,8 +212,11 @@ void TclsProcessSettingsForm::FormCreate()
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
         PrepareComboBox(*box);
     SetMemorySizeRange();
-    // Even without a readable file the session reads the size the slider shows.
-    Settings.MemorySizeMB = TrackBar1->value();
+    // The window's values are its controls' and the file's: without a readable file every value
+    // stays 0 or false (Initialize then refuses), whatever the record held before. Even then
+    // the session reads the size the slider shows.
+    m_settings = ProcessSettings{};
+    m_settings.MemorySizeMB = TrackBar1->value();
     LoadProcessSettings();
 }
 
@@ -228,27 +232,27 @@ void TclsProcessSettingsForm::FormClose()
 
 void TclsProcessSettingsForm::CheckBox1Click()
 {
-    Settings.PcControl = CheckBox1->isChecked();
+    m_settings.PcControl = CheckBox1->isChecked();
 }
 
 void TclsProcessSettingsForm::RadioButton1Click()
 {
-    Settings.UseParallelPort = RadioButton1->isChecked();
+    m_settings.UseParallelPort = RadioButton1->isChecked();
 }
 
 void TclsProcessSettingsForm::RadioButton2Click()
 {
-    Settings.UseParallelPort = RadioButton1->isChecked();
+    m_settings.UseParallelPort = RadioButton1->isChecked();
 }
 
 void TclsProcessSettingsForm::RadioButton3Click()
 {
-    Settings.BufferOnDisc = RadioButton3->isChecked();
+    m_settings.BufferOnDisc = RadioButton3->isChecked();
 }
 
 void TclsProcessSettingsForm::RadioButton4Click()
 {
-    Settings.BufferOnDisc = RadioButton3->isChecked();
+    m_settings.BufferOnDisc = RadioButton3->isChecked();
 }
 
 void TclsProcessSettingsForm::TrackBar1Change()
@@ -263,7 +267,7 @@ void TclsProcessSettingsForm::TrackBar1Change()
     Label2->repaint();
     if (available < TrackBar1->minimum())
         Label2->setText("Insufficiant Memory");
-    Settings.MemorySizeMB = TrackBar1->value();
+    m_settings.MemorySizeMB = TrackBar1->value();
     Label1->setText(QString("%1 MB").arg(TrackBar1->value()));
 }
 
@@ -272,36 +276,36 @@ void TclsProcessSettingsForm::ComboBox1Change()
     const int index = ComboBox1->currentIndex();
     if (index < 0)
         return;
-    Settings.ScanResolution = kResolutionStep * (index + 1);
-    if (Settings.PcControl)
+    m_settings.ScanResolution = kResolutionStep * (index + 1);
+    if (m_settings.PcControl)
         ValidateScanResolution();
 }
 
 void TclsProcessSettingsForm::ComboBox2Change()
 {
     if (const int index = ComboBox2->currentIndex(); index >= 0 && index < 5)
-        Settings.StackFilter = kStackFilters[index];
+        m_settings.StackFilter = kStackFilters[index];
 }
 
 void TclsProcessSettingsForm::ComboBox3Change()
 {
     if (const int index = ComboBox3->currentIndex(); index >= 0)
-        Settings.FrameFormat = index + 1;
+        m_settings.FrameFormat = index + 1;
 }
 
 void TclsProcessSettingsForm::RadioButton7Click()
 {
-    Settings.ScanKind = 1;
+    m_settings.ScanKind = 1;
 }
 
 void TclsProcessSettingsForm::RadioButton8Click()
 {
-    Settings.ScanKind = 2;
+    m_settings.ScanKind = 2;
 }
 
 void TclsProcessSettingsForm::RadioButton5Click()
 {
-    Settings.ScanKind = 3;
+    m_settings.ScanKind = 3;
 }
 
 void TclsProcessSettingsForm::CheckBox2Click()
@@ -325,7 +329,7 @@ void TclsProcessSettingsForm::SwitchOutput(RigOutput output)
     const bool wanted = box->isChecked();
     // The click has already moved the box; it shows the new state only once the board has it.
     box->setChecked(!wanted);
-    RigState& rig = m_deviceForm->Rig;
+    RigState& rig = m_rig;
     OutputReach reach = OutputsReach(rig);
     if (reach == OutputReach::Reachable) {
         uint8_t& flag = output == RigOutput::Laser ? rig.LaserOn : rig.LampOn;
@@ -376,10 +380,10 @@ void TclsProcessSettingsForm::ValidateScanResolution()
 {
     if (!RadioButton1->isChecked())
         return;
-    const RigState& rig = m_deviceForm->Rig;
+    const RigState& rig = m_rig;
     const int pulsesPerTurn =
         RoundHalfEven(static_cast<double>(rig.StepMode) * rig.StepAngleSteps * rig.DriveRatio);
-    if (Settings.ScanResolution < pulsesPerTurn)
+    if (m_settings.ScanResolution < pulsesPerTurn)
         return;
     m_messages.ShowMessage("Validation Failed. Selected Scan Resolution Exceeds Configured Motor "
                            "Step Resolution. Make Sure that PC Control Settings for Motor and "
@@ -396,13 +400,13 @@ void TclsProcessSettingsForm::LoadProcessSettings()
             m_loadFailed(read.message);
         return;
     }
-    Settings = s;
+    m_settings = s;
     CheckBox1->setChecked(s.PcControl);
     (s.UseParallelPort ? RadioButton1 : RadioButton2)->setChecked(true);
     (s.BufferOnDisc ? RadioButton3 : RadioButton4)->setChecked(true);
     {
         // The slider takes the size into its range whether or not its position moves; the
-        // handler then tells the size and keeps `Settings` at it.
+        // handler then tells the size and keeps the record at it.
         const QSignalBlocker quiet(TrackBar1);
         TrackBar1->setValue(s.MemorySizeMB);
     }
@@ -419,7 +423,7 @@ void TclsProcessSettingsForm::LoadProcessSettings()
 
 void TclsProcessSettingsForm::SaveProcessSettings()
 {
-    ProcessSettings s = Settings;
+    ProcessSettings s = m_settings;
     s.PcControl = CheckBox1->isChecked();
     s.UseParallelPort = RadioButton1->isChecked();
     s.BufferOnDisc = RadioButton3->isChecked();
@@ -436,7 +440,7 @@ void TclsProcessSettingsForm::SaveProcessSettings()
         s.ScanKind = 2;
     else if (RadioButton5->isChecked())
         s.ScanKind = 3;
-    Settings = s;
+    m_settings = s;
     if (const Status written = WriteProcessSettingsFile(DataRoot + "settings/ps", s); !written.ok) {
         m_messages.ShowMessage("Process Settings File Saving Failed", MessageIcon::Warning);
         if (m_saveFailed)

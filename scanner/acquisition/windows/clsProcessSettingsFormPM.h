@@ -47,18 +47,20 @@ struct ProcessSettingsServices {
 // "Process Settings": the choices that shape a scan session (PC control and its interface, the
 // frame buffer, frames per turn, the stack filter, the frame format in memory, the kind of scan)
 // and the laser and lamp switches. They are kept in "settings/ps" of the data root: read when the
-// window is created, written whenever it closes. The session reads the controls and `Settings`
-// at the moment of use; `Settings.MemorySizeMB` is always where the memory slider stands, and
-// the slider reaches from 256 MB to what this machine can give a buffer (MemorySizeRangeFor).
-// The Device Interface Settings window (`DeviceForm`) holds the rig that the laser and lamp
-// boxes switch and whose motor values the resolution check uses. The two boxes show the outputs
-// as the board has them: a click that does not reach the board leaves its box as it was and says
-// why in status panel 2, and a scan session that switches the outputs moves the boxes with them
-// (ShowOutput).
+// window is created, written whenever it closes. The window shows and edits the scanner's record
+// of them (`settings`, which outlives it): each control's change goes into the record at once,
+// and the session reads the record at the moment of use. `settings.MemorySizeMB` is always where
+// the memory slider stands, and the slider reaches from 256 MB to what this machine can give a
+// buffer (MemorySizeRangeFor). The laser and lamp boxes switch the scanner's rig (`rig`), whose
+// motor values the resolution check uses; the commands go to the board through the Device
+// Interface Settings window (`deviceForm`). The two boxes show the outputs as the board has them:
+// a click that does not reach the board leaves its box as it was and says why in status panel 2,
+// and a scan session that switches the outputs moves the boxes with them (ShowOutput).
 class TclsProcessSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    TclsProcessSettingsForm(const ProcessSettingsServices& services,
+    TclsProcessSettingsForm(ProcessSettings& settings, RigState& rig,
+                            const ProcessSettingsServices& services,
                             TpciPCControlSettingsForm* deviceForm, QWidget* parent = nullptr);
 
     // The Device Interface Settings window, when it is created after this one.
@@ -85,7 +87,7 @@ public:
     void Button2Click();
     void Button1Click();
 
-    // Reads "settings/ps" into `Settings` and the controls; a memory size outside the slider's
+    // Reads "settings/ps" into the record and the controls; a memory size outside the slider's
     // range is moved into it, and the next close writes it so. A file that cannot be read
     // (missing or damaged) shows "Process Settings File Loading Failed", passes the reason on and
     // changes nothing.
@@ -121,7 +123,6 @@ public:
     QCheckBox* CheckBox3 = nullptr;       // "Lamp On"
     QPushButton* Button1 = nullptr;       // "OK"
 
-    ProcessSettings Settings;
     std::string DataRoot;
 
 protected:
@@ -141,6 +142,8 @@ private:
     // The board took a command for `output`: a status text saying it could not is settled.
     void WithdrawNotSwitched(RigOutput output);
 
+    ProcessSettings& m_settings;
+    RigState& m_rig;
     common::MessageSink& m_messages;
     MemoryProbe m_memory;
     std::function<void(int, const std::string&)> m_showStatus;

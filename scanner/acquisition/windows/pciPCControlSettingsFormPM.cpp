@@ -83,9 +83,10 @@ const char* StepAngleText(int StepAngleSteps)
 
 } // namespace
 
-TpciPCControlSettingsForm::TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
+TpciPCControlSettingsForm::TpciPCControlSettingsForm(DeviceInterfaceSettings& settings,
+                                                     const DeviceInterfaceServices& services,
                                                      QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), m_messages(*services.messages),
+    : QDialog(parent, kSettingsWindowFlags), m_settings(settings), m_messages(*services.messages),
       m_loadFailed(services.loadFailed), m_saveFailed(services.saveFailed),
       m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
 {
@@ -214,8 +215,8 @@ RigServices TpciPCControlSettingsForm::Services()
 
 void TpciPCControlSettingsForm::FormCreate()
 {
-    Rig.LaserOn = 0;
-    Rig.LampOn = 0;
+    Rig().LaserOn = 0;
+    Rig().LampOn = 0;
     // The parallel port is for hand-built rigs: its settings come from the file and Default.
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
     if (DataRoot.empty())
@@ -226,6 +227,7 @@ void TpciPCControlSettingsForm::FormCreate()
     ComboBox4->addItems({"0.9 Deg.", "1.8 Deg."});
     for (QComboBox* box : {ComboBox1, ComboBox3, ComboBox4})
         PrepareComboBox(*box);
+    m_settings.DriveRatioEntry = ToStdString(Edit1->text());
     LoadMotorSettings();
 }
 
@@ -238,8 +240,8 @@ void TpciPCControlSettingsForm::FormShow()
 
 void TpciPCControlSettingsForm::FormClose()
 {
-    if (Rig.UsbPortInitialized) {
-        Rig.UsbTestRunning = false;
+    if (Rig().UsbPortInitialized) {
+        Rig().UsbTestRunning = false;
         Button4->setText("Run");
     }
     SaveMotorSettings();
@@ -260,24 +262,24 @@ void TpciPCControlSettingsForm::ComboBox1Change()
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index > 2)
         return;
-    ProbeParallelPort(Rig, index + 1, true, Services());
-    Rig.PortAddress = kPortAddresses[index];
+    ProbeParallelPort(Rig(), index + 1, true, Services());
+    Rig().PortAddress = kPortAddresses[index];
 }
 
 void TpciPCControlSettingsForm::TrackBar1Change()
 {
     Label2->setText(QString("Step Rate %1").arg(TrackBar1->value()));
-    Rig.ParallelStepDelay = ParallelDelayForRate(TrackBar1->value());
+    Rig().ParallelStepDelay = ParallelDelayForRate(TrackBar1->value());
 }
 
 void TpciPCControlSettingsForm::RadioButton1Click()
 {
-    Rig.ParallelClockwise = RadioButton1->isChecked();
+    Rig().ParallelClockwise = RadioButton1->isChecked();
 }
 
 void TpciPCControlSettingsForm::RadioButton2Click()
 {
-    Rig.ParallelClockwise = RadioButton1->isChecked();
+    Rig().ParallelClockwise = RadioButton1->isChecked();
 }
 
 void TpciPCControlSettingsForm::Button3Click()
@@ -288,34 +290,34 @@ void TpciPCControlSettingsForm::Button3Click()
 void TpciPCControlSettingsForm::TrackBar2Change()
 {
     Label4->setText(QString("Step Rate %1").arg(TrackBar2->value()));
-    Rig.UsbStepDelay = UsbDelayForRate(TrackBar2->value());
+    Rig().UsbStepDelay = UsbDelayForRate(TrackBar2->value());
 }
 
 void TpciPCControlSettingsForm::RadioButton3Click()
 {
-    Rig.UsbClockwise = RadioButton3->isChecked();
+    Rig().UsbClockwise = RadioButton3->isChecked();
 }
 
 void TpciPCControlSettingsForm::RadioButton4Click()
 {
-    Rig.UsbClockwise = RadioButton3->isChecked();
+    Rig().UsbClockwise = RadioButton3->isChecked();
 }
 
 void TpciPCControlSettingsForm::Button4Click()
 {
-    if (!Rig.UsbPortInitialized) {
+    if (!Rig().UsbPortInitialized) {
         m_messages.ShowMessage("USB Port Not Initialized", MessageIcon::Warning);
         return;
     }
-    if (Rig.UsbTestRunning) {
+    if (Rig().UsbTestRunning) {
         // The stepping loop below this click's caller sees the flag at its next round and ends.
-        Rig.UsbTestRunning = false;
+        Rig().UsbTestRunning = false;
         Button4->setText("Run");
         return;
     }
-    Rig.UsbTestRunning = true;
+    Rig().UsbTestRunning = true;
     Button4->setText("Stop");
-    const Status stepped = StepUsb(Rig, true, 8, Services());
+    const Status stepped = StepUsb(Rig(), true, 8, Services());
     if (!stepped.ok) {
         Button4->setText("Run");
         m_messages.ShowMessage(stepped.message, MessageIcon::Warning);
@@ -326,7 +328,7 @@ void TpciPCControlSettingsForm::ComboBox3Change()
 {
     const int index = ComboBox3->currentIndex();
     if (index >= 0 && index < 6)
-        Rig.StepMode = kStepModes[index];
+        Rig().StepMode = kStepModes[index];
     m_messages.ShowMessage("Step Mode of Supplied Motor Driver Cannot be Changed. 3rd Party Motor "
                            "Drivers will Need to be be Set to New Step Mode",
                            MessageIcon::Information);
@@ -336,22 +338,24 @@ void TpciPCControlSettingsForm::ComboBox4Change()
 {
     const int index = ComboBox4->currentIndex();
     if (index >= 0 && index < 2)
-        Rig.StepAngleSteps = kStepAngles[index];
+        Rig().StepAngleSteps = kStepAngles[index];
 }
 
 void TpciPCControlSettingsForm::TrackBar3Change()
 {
-    SettleTimeMs = TrackBar3->value();
+    m_settings.SettleTimeMs = TrackBar3->value();
     Label5->setText(QString("%1 ms").arg(TrackBar3->value()));
 }
 
 void TpciPCControlSettingsForm::Edit1Change()
 {
+    // Start and the close take the text as it stands, also before the box is left.
+    m_settings.DriveRatioEntry = ToStdString(Edit1->text());
     if (!CheckBox1->isChecked())
         return;
     if (Edit1->text() != "1")
         Edit1->setText("1");
-    Rig.DriveRatio = 1.0;
+    Rig().DriveRatio = 1.0;
 }
 
 void TpciPCControlSettingsForm::Edit1Exit()
@@ -364,18 +368,18 @@ void TpciPCControlSettingsForm::Edit1Exit()
         if (!ParseNumberText(ToStdString(text), ratio)) {
             m_messages.ShowMessage("Drive Ratio Value was Not Accepted", MessageIcon::Warning);
             Edit1->setText("1");
-            Rig.DriveRatio = 1.0;
+            Rig().DriveRatio = 1.0;
         } else if (ratio <= 0.0) {
             m_messages.ShowMessage(ToStdString(text) + " is Not a Number", MessageIcon::Warning);
             // The refused entry must not stay in the box, where Start and Save would take it.
-            Edit1->setText(ToQString(ShortestRealText(Rig.DriveRatio)));
+            Edit1->setText(ToQString(ShortestRealText(Rig().DriveRatio)));
         } else {
-            Rig.DriveRatio = ratio;
+            Rig().DriveRatio = ratio;
         }
     }
     if (CheckBox1->isChecked()) {
         Edit1->setText("1");
-        Rig.DriveRatio = 1.0;
+        Rig().DriveRatio = 1.0;
     }
 }
 
@@ -385,39 +389,20 @@ void TpciPCControlSettingsForm::CheckBox1Click()
         Edit1->setText("1"); // Edit1Change then sets the ratio
 }
 
-Status TpciPCControlSettingsForm::ApplyMotorSettings()
-{
-    if (const int i = ComboBox1->currentIndex(); i >= 0 && i < 3)
-        Rig.PortAddress = kPortAddresses[i];
-    if (const int i = ComboBox3->currentIndex(); i >= 0 && i < 6)
-        Rig.StepMode = kStepModes[i];
-    if (const int i = ComboBox4->currentIndex(); i >= 0 && i < 2)
-        Rig.StepAngleSteps = kStepAngles[i];
-    Rig.ParallelClockwise = RadioButton1->isChecked();
-    Rig.UsbClockwise = RadioButton3->isChecked();
-    SettleTimeMs = TrackBar3->value();
-    double ratio = 0.0;
-    if (!ParseNumberText(ToStdString(Edit1->text()), ratio) || ratio <= 0.0)
-        return Status::Fail("The drive ratio \"" + ToStdString(Edit1->text()) +
-                            "\" is not a number above 0.");
-    Rig.DriveRatio = ratio;
-    return Status::Ok();
-}
-
 void TpciPCControlSettingsForm::SaveMotorSettings()
 {
-    if (!ApplyMotorSettings().ok)
-        Edit1->setText(ToQString(ShortestRealText(Rig.DriveRatio)));
+    if (!ApplyMotorSettings(m_settings).ok)
+        Edit1->setText(ToQString(ShortestRealText(Rig().DriveRatio)));
     MotorSettings s;
-    s.PortAddress = Rig.PortAddress;
-    s.DriveRatio = Rig.DriveRatio;
-    s.StepMode = Rig.StepMode;
-    s.StepAngleSteps = Rig.StepAngleSteps;
+    s.PortAddress = Rig().PortAddress;
+    s.DriveRatio = Rig().DriveRatio;
+    s.StepMode = Rig().StepMode;
+    s.StepAngleSteps = Rig().StepAngleSteps;
     s.ParallelStepRate = TrackBar1->value();
-    s.ParallelClockwise = Rig.ParallelClockwise;
+    s.ParallelClockwise = Rig().ParallelClockwise;
     s.UsbStepRate = TrackBar2->value();
-    s.UsbClockwise = Rig.UsbClockwise;
-    s.SettleTimeMs = SettleTimeMs;
+    s.UsbClockwise = Rig().UsbClockwise;
+    s.SettleTimeMs = m_settings.SettleTimeMs;
     const Status written = WriteMotorSettingsFile(DataRoot + "settings/mc", s);
     if (!written.ok) {
         Label1->setText(kSaveFailed);
@@ -431,34 +416,34 @@ void TpciPCControlSettingsForm::SaveMotorSettings()
 void TpciPCControlSettingsForm::LoadMotorSettings()
 {
     MotorSettings s;
-    s.PortAddress = Rig.PortAddress;
-    s.DriveRatio = Rig.DriveRatio;
-    s.StepMode = Rig.StepMode;
-    s.StepAngleSteps = Rig.StepAngleSteps;
+    s.PortAddress = Rig().PortAddress;
+    s.DriveRatio = Rig().DriveRatio;
+    s.StepMode = Rig().StepMode;
+    s.StepAngleSteps = Rig().StepAngleSteps;
     s.ParallelStepRate = TrackBar1->value();
-    s.ParallelClockwise = Rig.ParallelClockwise;
+    s.ParallelClockwise = Rig().ParallelClockwise;
     s.UsbStepRate = TrackBar2->value();
-    s.UsbClockwise = Rig.UsbClockwise;
-    s.SettleTimeMs = SettleTimeMs;
+    s.UsbClockwise = Rig().UsbClockwise;
+    s.SettleTimeMs = m_settings.SettleTimeMs;
     if (const Status read = ReadMotorSettingsFile(DataRoot + "settings/mc", s); read.ok) {
-        Rig.PortAddress = s.PortAddress;
-        Rig.DriveRatio = s.DriveRatio;
-        Rig.StepMode = s.StepMode;
-        Rig.StepAngleSteps = s.StepAngleSteps;
-        Rig.ParallelClockwise = s.ParallelClockwise;
-        Rig.UsbClockwise = s.UsbClockwise;
-        SettleTimeMs = s.SettleTimeMs;
+        Rig().PortAddress = s.PortAddress;
+        Rig().DriveRatio = s.DriveRatio;
+        Rig().StepMode = s.StepMode;
+        Rig().StepAngleSteps = s.StepAngleSteps;
+        Rig().ParallelClockwise = s.ParallelClockwise;
+        Rig().UsbClockwise = s.UsbClockwise;
+        m_settings.SettleTimeMs = s.SettleTimeMs;
     } else {
         Label1->setText(kLoadFailed);
         if (m_loadFailed)
             m_loadFailed(read.message);
     }
 
-    if (const int lpt = LptForAddress(Rig.PortAddress); lpt != 0) {
-        ProbeParallelPort(Rig, lpt, true, Services());
+    if (const int lpt = LptForAddress(Rig().PortAddress); lpt != 0) {
+        ProbeParallelPort(Rig(), lpt, true, Services());
         ShowUnselected(*ComboBox1, QString("LPT%1").arg(lpt));
     }
-    if (const char* text = StepModeText(Rig.StepMode))
+    if (const char* text = StepModeText(Rig().StepMode))
         ShowUnselected(*ComboBox3, text);
     // The delays and the settle time follow the positions even where a position does not move
     // (a slider already at the loaded value runs no change handler of its own).
@@ -468,29 +453,29 @@ void TpciPCControlSettingsForm::LoadMotorSettings()
     TrackBar1Change();
     TrackBar2Change();
     TrackBar3Change();
-    if (const char* text = StepAngleText(Rig.StepAngleSteps))
+    if (const char* text = StepAngleText(Rig().StepAngleSteps))
         ShowUnselected(*ComboBox4, text);
     CheckBox1->setChecked(false);
-    const QString ratio = ToQString(ShortestRealText(Rig.DriveRatio));
+    const QString ratio = ToQString(ShortestRealText(Rig().DriveRatio));
     Edit1->setText(ratio);
     if (ratio == "1")
         CheckBox1->setChecked(true);
-    (Rig.ParallelClockwise ? RadioButton1 : RadioButton2)->setChecked(true);
-    (Rig.UsbClockwise ? RadioButton3 : RadioButton4)->setChecked(true);
+    (Rig().ParallelClockwise ? RadioButton1 : RadioButton2)->setChecked(true);
+    (Rig().UsbClockwise ? RadioButton3 : RadioButton4)->setChecked(true);
 }
 
 void TpciPCControlSettingsForm::DefaultMotorSettings()
 {
     const MotorSettings d = DefaultMotorSettingsValues();
-    Rig.StepMode = d.StepMode;
-    Rig.PortAddress = d.PortAddress;
-    Rig.StepAngleSteps = d.StepAngleSteps;
-    Rig.DriveRatio = d.DriveRatio;
-    Rig.ParallelClockwise = d.ParallelClockwise;
-    Rig.UsbClockwise = d.UsbClockwise;
-    SettleTimeMs = d.SettleTimeMs;
+    Rig().StepMode = d.StepMode;
+    Rig().PortAddress = d.PortAddress;
+    Rig().StepAngleSteps = d.StepAngleSteps;
+    Rig().DriveRatio = d.DriveRatio;
+    Rig().ParallelClockwise = d.ParallelClockwise;
+    Rig().UsbClockwise = d.UsbClockwise;
+    m_settings.SettleTimeMs = d.SettleTimeMs;
     ShowText(*ComboBox1, "LPT1 <378>");
-    ProbeParallelPort(Rig, 1, true, Services());
+    ProbeParallelPort(Rig(), 1, true, Services());
     ShowText(*ComboBox3, "Eighth Step");
     ShowText(*ComboBox4, "0.9 Deg.");
     CheckBox1->setChecked(true);
@@ -504,27 +489,27 @@ void TpciPCControlSettingsForm::DefaultMotorSettings()
 
 bool TpciPCControlSettingsForm::StepTurntableFrame(int ScanResolution, bool UseParallelPort)
 {
-    return scanner::StepTurntableFrame(Rig, ScanResolution, UseParallelPort, Services());
+    return scanner::StepTurntableFrame(Rig(), ScanResolution, UseParallelPort, Services());
 }
 
 bool TpciPCControlSettingsForm::DetectUsbDevice()
 {
-    return scanner::DetectUsbDevice(Rig, Services());
+    return scanner::DetectUsbDevice(Rig(), Services());
 }
 
 bool TpciPCControlSettingsForm::CheckParallelPort()
 {
-    return scanner::CheckParallelPort(Rig, Services());
+    return scanner::CheckParallelPort(Rig(), Services());
 }
 
 Status TpciPCControlSettingsForm::SetLaserOutput()
 {
-    return scanner::SetLaserOutput(Rig, m_board);
+    return scanner::SetLaserOutput(Rig(), m_board);
 }
 
 Status TpciPCControlSettingsForm::SetLampOutput()
 {
-    return scanner::SetLampOutput(Rig, m_board);
+    return scanner::SetLampOutput(Rig(), m_board);
 }
 
 Status TpciPCControlSettingsForm::SendUsbStop()

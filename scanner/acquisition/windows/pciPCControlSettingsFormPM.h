@@ -9,6 +9,7 @@
 
 #include "common/Status.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
+#include "scanner/acquisition/rig/pciDeviceInterfaceSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -46,14 +47,16 @@ struct DeviceInterfaceServices {
 // "Device Interface Settings": the rig's motor and interface settings (parallel port and USB
 // board, step rates, direction, drive ratio, driver step mode, step angle, settle time), kept in
 // "settings/mc" of the data root: read when the window is created, written whenever it closes.
-// The window owns the rig's state (`Rig`); the scan session and the Process Settings window
-// step the turntable and switch the outputs through it. Values changed here act on the rig at
-// once, except a combo box's loaded value, which holds until an item is picked.
+// The window shows and edits the scanner's record of them (`settings`, which outlives it): each
+// control's change goes into the record at once, so the scan session, which steps the turntable
+// and switches the outputs through the record, finds them there. A combo box's loaded value
+// holds until an item is picked; the drive ratio box's text waits in the record until the box
+// is left, or until Start or the close takes it (ApplyMotorSettings).
 class TpciPCControlSettingsForm : public QDialog, private RigDisplay {
     Q_OBJECT
 public:
-    explicit TpciPCControlSettingsForm(const DeviceInterfaceServices& services,
-                                       QWidget* parent = nullptr);
+    TpciPCControlSettingsForm(DeviceInterfaceSettings& settings,
+                              const DeviceInterfaceServices& services, QWidget* parent = nullptr);
 
     // Event handlers, each callable by itself (tests drive them directly).
     void FormCreate();
@@ -89,12 +92,9 @@ public:
     // The Default button's values: LPT1, eighth steps, 0.9°, direct drive, clockwise, step rates
     // 50, settle time 100 ms.
     void DefaultMotorSettings();
-    // Takes the values of the combo boxes with a selected item, the drive ratio box, the
-    // direction buttons and the settle slider into the rig, as Start does before a scan. Fails,
-    // keeping the accepted drive ratio, when the box holds no number above 0.
-    common::Status ApplyMotorSettings();
-
-    // The rig operations the scan session and the Process Settings window call.
+    // The rig routines on the scanner's rig with this window's board, port, clock and display:
+    // detection (the "Detect" button), the Process Settings window's laser and lamp commands and
+    // the board's stop at the program's end.
     bool StepTurntableFrame(int ScanResolution, bool UseParallelPort);
     bool DetectUsbDevice();
     bool CheckParallelPort();
@@ -102,6 +102,9 @@ public:
     common::Status SetLampOutput();
     common::Status SendUsbStop();
 
+    // What the rig routines work with: the board, the port, the clock, this window as their
+    // display and its message sink. The scan session gets them through the core
+    // (ScannerCore::AttachRig).
     RigServices Services();
     // Called whenever the board took a command that switched the laser or the lamp, by
     // detection or by the scan session; the Process Settings window's boxes follow it.
@@ -140,9 +143,6 @@ public:
     QPushButton* Button5 = nullptr;
     QPushButton* Button1 = nullptr;
 
-    // The rig's motor and output values, and the settle time after each frame's step.
-    RigState Rig;
-    int SettleTimeMs = 0;
     std::string DataRoot;
 
 protected:
@@ -164,6 +164,9 @@ private:
     // `handler` wrapped so that nothing it throws leaves a Qt slot: the failure becomes a box.
     std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
 
+    // The scanner's record the window edits; Rig() is its rig.
+    RigState& Rig() { return m_settings.Rig; }
+    DeviceInterfaceSettings& m_settings;
     common::MessageSink& m_messages;
     std::function<void(const std::string&)> m_loadFailed;
     std::function<void(const std::string&)> m_saveFailed;

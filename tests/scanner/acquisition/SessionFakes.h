@@ -14,8 +14,9 @@
 namespace scanner {
 
 // A main window for the scan session without any window: it records what the session shows and
-// asks, keeps the settings the windows would hold, and drives a simulated board. The clock only
-// counts; `onSleep` and `onPump` let a test act in the middle of a handler.
+// asks, keeps the settings records the core would hold (Settings()), and drives a simulated
+// board. The clock only counts; `onSleep` and `onPump` let a test act in the middle of a
+// handler.
 class FakeSessionHost : public ScanSessionHost {
 public:
     FakeSessionHost()
@@ -66,15 +67,6 @@ public:
         if (onSleep)
             onSleep();
     }
-    ProcessSettings ProcessChoices() override { return process; }
-    RigState& Rig() override { return rig; }
-    RigServices RigAccess() override { return {&board, nullptr, &clock, &display, &messages}; }
-    int SettleTimeMs() override { return settleMs; }
-    common::Status ApplyMotorSettings() override
-    {
-        ++motorSettingsApplied;
-        return common::Status::Ok();
-    }
     const FrameBitmap& GrabbedFrame() override { return grabbed; }
     bool Camera2Frame(FrameBitmap& frame) override
     {
@@ -110,6 +102,10 @@ public:
     void BuildFromCompiledScan() override { ++previewBuilds; }
     void ShowTexturePreview(const FrameBitmap& strip) override { texturePreview = strip; }
 
+    // The settings records the session reads.
+    SessionSettings Settings() { return {process, device, access}; }
+    const RigServices& RigAccess() const { return access; }
+
     // Whether panel `panel` was ever given `text`.
     bool Showed(int panel, const std::string& text) const
     {
@@ -122,11 +118,13 @@ public:
 
     RecordingMessageSink messages;
     ProcessSettings process;
-    RigState rig;
+    DeviceInterfaceSettings device;
+    RigState& rig = device.Rig;
+    int& settleMs = device.SettleTimeMs;
     FakeRigClock clock;
     RecordingRigDisplay display;
     platform::SimulatedIoBoard board;
-    int settleMs = 0;
+    RigServices access{&board, nullptr, &clock, &display, &messages};
     FrameBitmap grabbed;
     FrameBitmap camera2;
     int64_t playerSlider = 1;
@@ -145,7 +143,7 @@ public:
     bool delivery = true;
     bool sparkTimer = false;
     bool compileTimer = true;
-    int progressShown = 0, progressClosed = 0, pumps = 0, motorSettingsApplied = 0;
+    int progressShown = 0, progressClosed = 0, pumps = 0;
     int capturedShown = 0, videoClosed = 0, playerPaused = 0, reviewShown = 0;
     int reviewLayouts = 0, reviewRanges = 0, compileWindowShown = 0, graphicsToggles = 0;
     int videoModeInits = 0, previewBuilds = 0;

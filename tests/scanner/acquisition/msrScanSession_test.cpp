@@ -54,7 +54,7 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part)
 
 class ScanSessionTest : public ::testing::Test {
 protected:
-    ScanSessionTest() : session(state, store, host)
+    ScanSessionTest() : session(state, store, host.Settings(), host)
     {
         state.DataRoot = dir.Path().string() + "/";
         state.LiveVideoOn = true;

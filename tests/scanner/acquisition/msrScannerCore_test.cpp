@@ -30,12 +30,16 @@ FrameBitmap Filled(uint8_t value)
     return frame;
 }
 
-// The session's screen and settings: a free-running Geometry scan in memory on the simulated
-// board, every question answered Yes.
-class CoreSide : public QuietSessionScreen, public SessionSettings {
+// The session's screen and rig: a free-running Geometry scan in memory on the simulated board
+// (SetUp), every question answered Yes.
+class CoreSide : public QuietSessionScreen {
 public:
-    CoreSide()
+    CoreSide() { board.FindDevices(); }
+
+    // The settings the windows would hold, and the rig, in `core`.
+    void SetUp(ScannerCore& core)
     {
+        ProcessSettings& process = core.Settings().process;
         process.PcControl = false;
         process.UseParallelPort = false;
         process.BufferOnDisc = false;
@@ -44,20 +48,13 @@ public:
         process.StackFilter = -1;
         process.FrameFormat = kUncompressedFrames;
         process.ScanKind = kGeometryScan;
-        board.FindDevices();
+        core.AttachRig({&board, nullptr, &clock, &display, &messages});
     }
 
     MessageSink& Messages() override { return messages; }
     void Sleep(int) override {}
-    ProcessSettings ProcessChoices() override { return process; }
-    RigState& Rig() override { return rig; }
-    RigServices RigAccess() override { return {&board, nullptr, &clock, &display, &messages}; }
-    int SettleTimeMs() override { return 0; }
-    Status ApplyMotorSettings() override { return Status::Ok(); }
 
     RecordingMessageSink messages;
-    ProcessSettings process;
-    RigState rig;
     FakeRigClock clock;
     RecordingRigDisplay display;
     platform::SimulatedIoBoard board;
@@ -70,7 +67,8 @@ protected:
         camera1.width = kWidth;
         camera1.height = kHeight;
         core.State().DataRoot = dir.Path().string() + "/";
-        core.Attach(side, side, nullptr, nullptr);
+        side.SetUp(core);
+        core.Attach(side, nullptr, nullptr);
         core.AttachVideo(camera1, camera2, screen, videoMessages);
     }
 

@@ -44,7 +44,7 @@ protected:
         device.port = &port;
         device.clock = &clock;
         device.dataRoot = Root();
-        deviceForm = std::make_unique<TpciPCControlSettingsForm>(device);
+        deviceForm = std::make_unique<TpciPCControlSettingsForm>(deviceSettings, device);
     }
 
     std::string Root() const { return dir.Path().string() + "/"; }
@@ -66,7 +66,8 @@ protected:
         services.messages = &messages;
         services.memory = Memory();
         services.dataRoot = Root();
-        return std::make_unique<TclsProcessSettingsForm>(services, deviceForm.get());
+        return std::make_unique<TclsProcessSettingsForm>(settings, deviceSettings.Rig, services,
+                                                         deviceForm.get());
     }
 
     TempDir dir;
@@ -77,6 +78,9 @@ protected:
     FakeRigClock clock;
     uint64_t physicalBytes = 8192 * kMB; // a slider up to 6144 MB
     uint64_t availableBytes = 3000 * kMB + 5;
+    // The scanner's records the windows edit.
+    ProcessSettings settings;
+    DeviceInterfaceSettings deviceSettings;
     std::unique_ptr<TpciPCControlSettingsForm> deviceForm;
 };
 
@@ -113,9 +117,9 @@ TEST_F(ProcessFormTest, LoadsUsbMemoryAndCompressedFrames)
     for (QComboBox* box : {form->ComboBox1, form->ComboBox2, form->ComboBox3})
         EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_TRUE(form->RadioButton7->isChecked());
-    EXPECT_EQ(form->Settings.ScanResolution, 800);
-    EXPECT_EQ(form->Settings.StackFilter, -1);
-    EXPECT_EQ(form->Settings.FrameFormat, 2);
+    EXPECT_EQ(settings.ScanResolution, 800);
+    EXPECT_EQ(settings.StackFilter, -1);
+    EXPECT_EQ(settings.FrameFormat, 2);
     EXPECT_TRUE(messages.entries.empty());
 }
 
@@ -184,9 +188,9 @@ TEST_F(ProcessFormTest, AMissingFileWarnsAndLeavesEverythingUnset)
         EXPECT_EQ(ComboBoxText(*form->ComboBox1), "Scan Resolution");
         EXPECT_EQ(ComboBoxText(*form->ComboBox2), "Frames");
         EXPECT_EQ(ComboBoxText(*form->ComboBox3), "Format");
-        EXPECT_EQ(form->Settings.FrameFormat, 0);
-        EXPECT_EQ(form->Settings.StackFilter, 0);
-        EXPECT_FALSE(ProcessSettingsUsable(form->Settings).ok) << "Initialize refuses these";
+        EXPECT_EQ(settings.FrameFormat, 0);
+        EXPECT_EQ(settings.StackFilter, 0);
+        EXPECT_FALSE(ProcessSettingsUsable(settings).ok) << "Initialize refuses these";
     }
 }
 
@@ -204,13 +208,13 @@ TEST_F(ProcessFormTest, PickedItemsAreSaved)
     form->CheckBox1->click();
     form->RadioButton1->click();
     form->RadioButton3->click();
-    EXPECT_EQ(form->Settings.ScanResolution, 2000);
-    EXPECT_EQ(form->Settings.StackFilter, 9);
-    EXPECT_EQ(form->Settings.FrameFormat, 3);
-    EXPECT_EQ(form->Settings.ScanKind, 2);
-    EXPECT_TRUE(form->Settings.PcControl);
-    EXPECT_TRUE(form->Settings.UseParallelPort);
-    EXPECT_TRUE(form->Settings.BufferOnDisc);
+    EXPECT_EQ(settings.ScanResolution, 2000);
+    EXPECT_EQ(settings.StackFilter, 9);
+    EXPECT_EQ(settings.FrameFormat, 3);
+    EXPECT_EQ(settings.ScanKind, 2);
+    EXPECT_TRUE(settings.PcControl);
+    EXPECT_TRUE(settings.UseParallelPort);
+    EXPECT_TRUE(settings.BufferOnDisc);
     form->Button1->click();
     EXPECT_EQ(ReadFileBytes(SettingsFile()),
               "TRUE\r\nTRUE\r\nTRUE\r\n256\r\n2000\r\n9\r\n3\r\n2\r\n");
@@ -247,7 +251,7 @@ TEST_P(ValidateScanResolutionTest, WarnsWhenTheParallelMotorCannotMakeTheFrames)
         "Validation Failed. Selected Scan Resolution Exceeds Configured Motor Step Resolution. "
         "Make Sure that PC Control Settings for Motor and Driver are Correct");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(form->Settings.ScanResolution, 200 * (c.resolutionIndex + 1)) << "only a warning";
+    EXPECT_EQ(settings.ScanResolution, 200 * (c.resolutionIndex + 1)) << "only a warning";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,17 +272,17 @@ TEST_F(ProcessFormTest, LaserAndLampBoxesSwitchTheOutputsTheyShow)
     board.ClearCommands();
     form->CheckBox2->click();
     EXPECT_TRUE(form->CheckBox2->isChecked());
-    EXPECT_EQ(deviceForm->Rig.LaserOn, 1);
+    EXPECT_EQ(deviceSettings.Rig.LaserOn, 1);
     EXPECT_TRUE(board.LaserOn());
     // A flag changed elsewhere does not turn the click around: the output follows the box.
-    deviceForm->Rig.LaserOn = 0;
+    deviceSettings.Rig.LaserOn = 0;
     form->CheckBox2->click();
     EXPECT_FALSE(form->CheckBox2->isChecked());
-    EXPECT_EQ(deviceForm->Rig.LaserOn, 0);
+    EXPECT_EQ(deviceSettings.Rig.LaserOn, 0);
     EXPECT_FALSE(board.LaserOn());
     form->CheckBox3->click();
     EXPECT_TRUE(form->CheckBox3->isChecked());
-    EXPECT_EQ(deviceForm->Rig.LampOn, 1);
+    EXPECT_EQ(deviceSettings.Rig.LampOn, 1);
     EXPECT_TRUE(board.LampOn());
     const std::vector<platform::BoardReport> expected{{0x01, 0x08, 0, 0, 0, 0, 0, 0},
                                                       {0x01, 0x00, 0, 0, 0, 0, 0, 0},
@@ -298,13 +302,13 @@ TEST_F(ProcessFormTest, AnOutputTheBoardRefusesKeepsItsBoxAndFlag)
     services.showStatus = [&statuses](int panel, const std::string& text) {
         statuses.emplace_back(panel, text);
     };
-    TclsProcessSettingsForm form(services, deviceForm.get());
+    TclsProcessSettingsForm form(settings, deviceSettings.Rig, services, deviceForm.get());
     ASSERT_TRUE(deviceForm->DetectUsbDevice());
     board.Setup().failure = "The board was unplugged.";
     form.CheckBox2->click();
     EXPECT_FALSE(form.CheckBox2->isChecked());
     // The step command carries the laser flag: it must not light what the click could not.
-    EXPECT_EQ(deviceForm->Rig.LaserOn, 0);
+    EXPECT_EQ(deviceSettings.Rig.LaserOn, 0);
     const std::vector<std::pair<int, std::string>> expected{
         {2, " Laser Not Switched. Board Not Answering. Detect the Board Again in Device "
             "Interface Settings"}};
@@ -343,7 +347,7 @@ TEST_F(ProcessFormTest, TheMemoryCheckFollowsTheFreeMemory)
     form->TrackBar1->setValue(950); // above 90% of 1000 MB
     EXPECT_EQ(form->Label2->text(), "1000 MB Available");
     EXPECT_EQ(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_EQ(form->Settings.MemorySizeMB, 950);
+    EXPECT_EQ(settings.MemorySizeMB, 950);
     EXPECT_EQ(form->Label1->text(), "950 MB");
     form->TrackBar1->setValue(900);
     EXPECT_NE(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -351,7 +355,7 @@ TEST_F(ProcessFormTest, TheMemoryCheckFollowsTheFreeMemory)
     form->TrackBar1->setValue(300);
     EXPECT_EQ(form->Label2->text(), "Insufficiant Memory");
     EXPECT_EQ(form->TrackBar1->maximum(), 6144) << "the free memory does not move the range";
-    EXPECT_EQ(form->Settings.MemorySizeMB, 300);
+    EXPECT_EQ(settings.MemorySizeMB, 300);
 }
 
 // A machine whose memory cannot be read offers the smallest buffer alone, and the session
@@ -366,10 +370,10 @@ TEST_F(ProcessFormTest, UnknownMemoryOffersTheSmallestBuffer)
     };
     services.memory.availableBytes = services.memory.physicalBytes;
     services.dataRoot = Root();
-    TclsProcessSettingsForm form(services, deviceForm.get());
+    TclsProcessSettingsForm form(settings, deviceSettings.Rig, services, deviceForm.get());
     EXPECT_EQ(form.TrackBar1->minimum(), 256);
     EXPECT_EQ(form.TrackBar1->maximum(), 256);
-    EXPECT_EQ(form.Settings.MemorySizeMB, 256);
+    EXPECT_EQ(settings.MemorySizeMB, 256);
 }
 
 } // namespace

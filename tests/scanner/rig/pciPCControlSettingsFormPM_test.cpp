@@ -57,12 +57,15 @@ protected:
     platform::SimulatedIoBoard board;
     platform::SimulatedParallelPort port;
     FakeRigClock clock;
+    // The scanner's record the window edits.
+    DeviceInterfaceSettings settings;
+    RigState& rig = settings.Rig;
 };
 
 TEST_F(DeviceFormTest, IsTheFixedSizeWindowWithTheUsbPageOnTop)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     EXPECT_EQ(form.windowTitle(), "Device Interface Settings");
     // The design width, or wider to show the title whole.
     EXPECT_GE(form.width(), 257);
@@ -104,11 +107,11 @@ TEST_P(DeviceFormLoadTest, ShowsTheFileWithoutSelectingItems)
 {
     const LoadCase c = GetParam();
     WriteFileBytes(SettingsFile(), c.file);
-    TpciPCControlSettingsForm form(Services());
-    EXPECT_EQ(form.Rig.PortAddress, c.portAddress);
-    EXPECT_EQ(form.Rig.DriveRatio, c.driveRatio);
-    EXPECT_EQ(form.Rig.StepMode, c.stepMode);
-    EXPECT_EQ(form.Rig.StepAngleSteps, c.stepAngleSteps);
+    TpciPCControlSettingsForm form(settings, Services());
+    EXPECT_EQ(rig.PortAddress, c.portAddress);
+    EXPECT_EQ(rig.DriveRatio, c.driveRatio);
+    EXPECT_EQ(rig.StepMode, c.stepMode);
+    EXPECT_EQ(rig.StepAngleSteps, c.stepAngleSteps);
     EXPECT_EQ(ComboBoxText(*form.ComboBox1), c.portText);
     EXPECT_EQ(ComboBoxText(*form.ComboBox3), c.modeText);
     EXPECT_EQ(ComboBoxText(*form.ComboBox4), c.angleText);
@@ -119,9 +122,9 @@ TEST_P(DeviceFormLoadTest, ShowsTheFileWithoutSelectingItems)
     EXPECT_EQ(form.TrackBar1->value(), c.parallelRate);
     EXPECT_EQ(form.TrackBar2->value(), c.usbRate);
     EXPECT_EQ(form.TrackBar3->value(), c.settle);
-    EXPECT_EQ(form.Rig.ParallelStepDelay, 251 - c.parallelRate);
-    EXPECT_EQ(form.Rig.UsbStepDelay, 254 - c.usbRate);
-    EXPECT_EQ(form.SettleTimeMs, c.settle);
+    EXPECT_EQ(rig.ParallelStepDelay, 251 - c.parallelRate);
+    EXPECT_EQ(rig.UsbStepDelay, 254 - c.usbRate);
+    EXPECT_EQ(settings.SettleTimeMs, c.settle);
     EXPECT_EQ(form.Label2->text(), QString("Step Rate %1").arg(c.parallelRate));
     EXPECT_EQ(form.Label4->text(), QString("Step Rate %1").arg(c.usbRate));
     EXPECT_EQ(form.Label5->text(), QString("%1 ms").arg(c.settle));
@@ -129,10 +132,10 @@ TEST_P(DeviceFormLoadTest, ShowsTheFileWithoutSelectingItems)
     EXPECT_EQ(form.RadioButton2->isChecked(), !c.parallelClockwise);
     EXPECT_EQ(form.RadioButton3->isChecked(), c.usbClockwise);
     EXPECT_EQ(form.RadioButton4->isChecked(), !c.usbClockwise);
-    EXPECT_EQ(form.Rig.UsbClockwise, c.usbClockwise);
+    EXPECT_EQ(rig.UsbClockwise, c.usbClockwise);
     EXPECT_EQ(form.Label1->text(), c.parallelStatus);
-    EXPECT_EQ(form.Rig.LaserOn, 0);
-    EXPECT_EQ(form.Rig.LampOn, 0);
+    EXPECT_EQ(rig.LaserOn, 0);
+    EXPECT_EQ(rig.LampOn, 0);
     EXPECT_TRUE(messages.entries.empty());
     // Closing writes back what was loaded, the values of unselected boxes included.
     form.close();
@@ -165,17 +168,18 @@ TEST_F(DeviceFormTest, AMissingOrDamagedFileLeavesZerosAndSaysSo)
         std::filesystem::remove(SettingsFile());
         if (file != nullptr)
             WriteFileBytes(SettingsFile(), file);
-        TpciPCControlSettingsForm form(Services());
+        settings = DeviceInterfaceSettings{}; // each window over a record of its own
+        TpciPCControlSettingsForm form(settings, Services());
         EXPECT_EQ(form.Label1->text(), "Settings File Loading Failed");
-        EXPECT_EQ(form.Rig.StepMode, 0);
-        EXPECT_EQ(form.Rig.StepAngleSteps, 0);
-        EXPECT_EQ(form.Rig.DriveRatio, 0.0);
-        EXPECT_EQ(form.Rig.PortAddress, 0);
+        EXPECT_EQ(rig.StepMode, 0);
+        EXPECT_EQ(rig.StepAngleSteps, 0);
+        EXPECT_EQ(rig.DriveRatio, 0.0);
+        EXPECT_EQ(rig.PortAddress, 0);
         // The sliders stay at their lowest position, and the delays follow them.
         EXPECT_EQ(form.TrackBar1->value(), 1);
         EXPECT_EQ(form.Label2->text(), "Step Rate 1");
-        EXPECT_EQ(form.Rig.ParallelStepDelay, 250);
-        EXPECT_EQ(form.Rig.UsbStepDelay, 253);
+        EXPECT_EQ(rig.ParallelStepDelay, 250);
+        EXPECT_EQ(rig.UsbStepDelay, 253);
         EXPECT_EQ(ComboBoxText(*form.ComboBox3), "");
         EXPECT_EQ(form.Edit1->text(), "0");
         EXPECT_FALSE(form.CheckBox1->isChecked());
@@ -192,16 +196,16 @@ TEST_F(DeviceFormTest, DefaultThenCloseWritesTheDefaultFile)
     WriteFileBytes(
         SettingsFile(),
         "632\r\n 2.50000000000000E+0000\r\n10\r\n48\r\n10\r\nFALSE\r\n254\r\nFALSE\r\n7\r\n");
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.Button5->click();
     EXPECT_EQ(ComboBoxText(*form.ComboBox1), "LPT1 <378>");
     EXPECT_EQ(ComboBoxText(*form.ComboBox3), "Eighth Step");
     EXPECT_EQ(ComboBoxText(*form.ComboBox4), "0.9 Deg.");
     EXPECT_EQ(form.Edit1->text(), "1");
     EXPECT_TRUE(form.CheckBox1->isChecked());
-    EXPECT_EQ(form.Rig.ParallelStepDelay, 201);
-    EXPECT_EQ(form.Rig.UsbStepDelay, 204);
-    EXPECT_EQ(form.SettleTimeMs, 100);
+    EXPECT_EQ(rig.ParallelStepDelay, 201);
+    EXPECT_EQ(rig.UsbStepDelay, 204);
+    EXPECT_EQ(settings.SettleTimeMs, 100);
     EXPECT_EQ(form.Label1->text(), "LPT1:  0378   Port Found     ");
     form.Button1->click();
     EXPECT_FALSE(form.isVisible());
@@ -213,18 +217,18 @@ TEST_F(DeviceFormTest, APickedItemReplacesTheLoadedValue)
     WriteFileBytes(
         SettingsFile(),
         "888\r\n 1.00000000000000E+0000\r\n8\r\n48\r\n50\r\nTRUE\r\n50\r\nTRUE\r\n100\r\n");
-    TpciPCControlSettingsForm form(Services());
-    ASSERT_TRUE(form.ApplyMotorSettings().ok);
-    EXPECT_EQ(form.Rig.StepAngleSteps, 48) << "no item picked: the loaded value stays";
+    TpciPCControlSettingsForm form(settings, Services());
+    ASSERT_TRUE(ApplyMotorSettings(settings).ok);
+    EXPECT_EQ(rig.StepAngleSteps, 48) << "no item picked: the loaded value stays";
     form.ComboBox4->setCurrentIndex(1);
     form.ComboBox4Change();
     form.ComboBox3->setCurrentIndex(5);
     form.ComboBox3Change();
     form.ComboBox1->setCurrentIndex(2);
     form.ComboBox1Change();
-    EXPECT_EQ(form.Rig.StepAngleSteps, 200);
-    EXPECT_EQ(form.Rig.StepMode, 10);
-    EXPECT_EQ(form.Rig.PortAddress, 956);
+    EXPECT_EQ(rig.StepAngleSteps, 200);
+    EXPECT_EQ(rig.StepMode, 10);
+    EXPECT_EQ(rig.PortAddress, 956);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{
                                     "Step Mode of Supplied Motor Driver Cannot be Changed. 3rd "
                                     "Party Motor Drivers will Need to be be Set to New Step Mode"});
@@ -251,11 +255,11 @@ TEST_P(DriveRatioEntryTest, RefusedEntriesAreNeitherUsedNorSaved)
     WriteFileBytes(
         SettingsFile(),
         "888\r\n 2.50000000000000E+0000\r\n8\r\n400\r\n50\r\nTRUE\r\n50\r\nTRUE\r\n100\r\n");
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.CheckBox1->setChecked(c.directDrive);
     form.Edit1->setText(c.typed);
     form.Edit1Exit();
-    EXPECT_EQ(form.Rig.DriveRatio, c.ratioAfter);
+    EXPECT_EQ(rig.DriveRatio, c.ratioAfter);
     EXPECT_EQ(form.Edit1->text(), c.textAfter);
     if (c.message == nullptr) {
         EXPECT_TRUE(messages.entries.empty());
@@ -285,10 +289,10 @@ TEST_F(DeviceFormTest, ARatioTypedButNotLeftIsCheckedAtClose)
     WriteFileBytes(
         SettingsFile(),
         "888\r\n 2.50000000000000E+0000\r\n8\r\n400\r\n50\r\nTRUE\r\n50\r\nTRUE\r\n100\r\n");
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.Edit1->setText("-7");
-    EXPECT_FALSE(form.ApplyMotorSettings().ok);
-    EXPECT_EQ(form.Rig.DriveRatio, 2.5);
+    EXPECT_FALSE(ApplyMotorSettings(settings).ok);
+    EXPECT_EQ(rig.DriveRatio, 2.5);
     form.close();
     EXPECT_EQ(form.Edit1->text(), "2.5");
     MotorSettings saved;
@@ -299,7 +303,7 @@ TEST_F(DeviceFormTest, ARatioTypedButNotLeftIsCheckedAtClose)
 TEST_F(DeviceFormTest, AFailedSaveShowsAWarning)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     std::filesystem::remove_all(dir / "settings");
     form.close();
     EXPECT_EQ(form.Label1->text(), "Settings File Saving Failed");
@@ -311,7 +315,7 @@ TEST_F(DeviceFormTest, AFailedSaveShowsAWarning)
 
 TEST_F(DeviceFormTest, EscapeClosesAndSaves)
 {
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.show();
     form.Button5Click();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -323,10 +327,10 @@ TEST_F(DeviceFormTest, EscapeClosesAndSaves)
 TEST_F(DeviceFormTest, DetectFillsTheBoardInformation)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.Button3->click();
-    EXPECT_TRUE(form.Rig.UsbDeviceFound);
-    EXPECT_TRUE(form.Rig.OutputsPresent);
+    EXPECT_TRUE(rig.UsbDeviceFound);
+    EXPECT_TRUE(rig.OutputsPresent);
     EXPECT_EQ(form.Label3->text(), "USB Device Found ");
     const QStringList lines = form.Memo2->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 12);
@@ -337,7 +341,7 @@ TEST_F(DeviceFormTest, DetectFillsTheBoardInformation)
 TEST_F(DeviceFormTest, RunStepsTheTurntableUntilPressedAgain)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.Button4->click();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"USB Port Not Initialized"});
     ASSERT_TRUE(form.DetectUsbDevice());
@@ -345,7 +349,7 @@ TEST_F(DeviceFormTest, RunStepsTheTurntableUntilPressedAgain)
     // The second press arrives while the first one's loop pumps the event queue.
     QTimer::singleShot(0, &form, [&form] { form.Button4->click(); });
     form.Button4->click();
-    EXPECT_FALSE(form.Rig.UsbTestRunning);
+    EXPECT_FALSE(rig.UsbTestRunning);
     EXPECT_EQ(form.Button4->text(), "Run");
     ASSERT_EQ(board.Commands().size(), 13u);
     EXPECT_EQ(board.Commands()[0][1], 0x33) << "eighth steps, clockwise, laser off";
@@ -356,12 +360,12 @@ TEST_F(DeviceFormTest, RunStepsTheTurntableUntilPressedAgain)
 TEST_F(DeviceFormTest, ClosingStopsTheRunTest)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.show();
     ASSERT_TRUE(form.DetectUsbDevice());
     QTimer::singleShot(0, &form, [&form] { form.close(); });
     form.Button4->click();
-    EXPECT_FALSE(form.Rig.UsbTestRunning);
+    EXPECT_FALSE(rig.UsbTestRunning);
     EXPECT_EQ(form.Button4->text(), "Run");
     EXPECT_FALSE(form.isVisible());
 }
@@ -369,15 +373,15 @@ TEST_F(DeviceFormTest, ClosingStopsTheRunTest)
 TEST_F(DeviceFormTest, SlidersActOnTheRigAtOnce)
 {
     WriteFileBytes(SettingsFile(), kDefaultFile);
-    TpciPCControlSettingsForm form(Services());
+    TpciPCControlSettingsForm form(settings, Services());
     form.TrackBar2->setValue(254);
-    EXPECT_EQ(form.Rig.UsbStepDelay, 0);
+    EXPECT_EQ(rig.UsbStepDelay, 0);
     form.TrackBar1->setValue(250);
-    EXPECT_EQ(form.Rig.ParallelStepDelay, 1);
+    EXPECT_EQ(rig.ParallelStepDelay, 1);
     form.RadioButton4->setChecked(true);
-    EXPECT_FALSE(form.Rig.UsbClockwise);
+    EXPECT_FALSE(rig.UsbClockwise);
     form.TrackBar3->setValue(333);
-    EXPECT_EQ(form.SettleTimeMs, 333);
+    EXPECT_EQ(settings.SettleTimeMs, 333);
     EXPECT_EQ(form.Label5->text(), "333 ms");
 }
 

@@ -38,7 +38,6 @@
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/session/msrFrameCapture.h"
-#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
@@ -861,8 +860,7 @@ TEST_F(QuillanePreviewWithVideo, VideoOnClosesTheColourWindowOfTheGraphicsMenu)
 // comes up with each step in its caption and closes at the end.
 TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
 {
-    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
-    ProcessSettings& s = process->Settings;
+    ProcessSettings& s = h.Settings().process;
     s.PcControl = false;
     s.BufferOnDisc = true;
     s.ScanResolution = 200;

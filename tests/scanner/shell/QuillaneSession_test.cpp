@@ -107,7 +107,7 @@ protected:
     void Choose(int scanKind, bool onDisc)
     {
         auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
-        ProcessSettings& s = process->Settings;
+        ProcessSettings& s = h.Settings().process;
         s.PcControl = true;
         s.UseParallelPort = false;
         s.BufferOnDisc = onDisc;
@@ -279,9 +279,8 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
 {
     camera1.SetVideoSize(3); // 320 x 240: a buffer of more frames than a turn's, in little memory
     Choose(kGeometryScan, false);
-    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
-    process->Settings.PcControl = false;
-    process->Settings.MemorySizeMB = 60;
+    h.Settings().process.PcControl = false;
+    h.Settings().process.MemorySizeMB = 60;
     h.messages.answers = {MessageAnswer::Yes}; // "... Allow for Approx.: N Frames ... Proceed?"
     ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
@@ -445,10 +444,14 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
 {
     Choose(kGeometryScan, true);
     auto* device = static_cast<TpciPCControlSettingsForm*>(h.windows->Windows().deviceSettings);
-    device->TrackBar2->setValue(50);       // USB Step Rate
-    device->ComboBox3->setCurrentIndex(0); // full steps: 2 pulses a frame of a 200-step turn
-    device->ComboBox4->setCurrentIndex(0); // 400 steps a revolution
-    device->TrackBar3->setValue(100);      // settle time
+    device->TrackBar2->setValue(50); // USB Step Rate
+    // Picked as the user picks them: full steps, 2 pulses a frame of a 200-step turn, and 400
+    // steps a revolution.
+    for (QComboBox* box : {device->ComboBox3, device->ComboBox4}) {
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+    }
+    device->TrackBar3->setValue(100); // settle time
     const int stepWaitMs = UsbDelayForRate(50);
     ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();

@@ -254,6 +254,9 @@ public:
         messages.entries.clear();
     }
 
+    // The settings records the settings windows show and edit.
+    ScannerSettings& Settings() { return form->Core().Settings(); }
+
     std::string DataRoot() const { return (temp / "root").string() + "/"; }
     std::string ProgramFolder() const { return (temp / "program").string() + "/"; }
     std::filesystem::path LockFolder() const { return temp / "locks"; }

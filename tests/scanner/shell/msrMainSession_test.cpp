@@ -21,7 +21,6 @@
 
 #include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
-#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
@@ -64,11 +63,11 @@ public:
     // A free-running session on disc (no turntable).
     void ChooseFreeRunningSession()
     {
-        auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
-        process->Settings.PcControl = false;
-        process->Settings.BufferOnDisc = true;
-        process->Settings.FrameFormat = kUncompressedFrames;
-        process->Settings.ScanKind = kGeometryScan;
+        ProcessSettings& process = h.Settings().process;
+        process.PcControl = false;
+        process.BufferOnDisc = true;
+        process.FrameFormat = kUncompressedFrames;
+        process.ScanKind = kGeometryScan;
     }
 
     void VideoOn()
@@ -186,13 +185,13 @@ TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
 TEST_F(ScreenSaverHold, AStartThatFailsSaysWhyInTheStatusBar)
 {
     h.board.FindDevices();
-    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
-    process->Settings.PcControl = true;
-    process->Settings.UseParallelPort = false;
-    process->Settings.BufferOnDisc = true;
-    process->Settings.ScanResolution = 200;
-    process->Settings.FrameFormat = kUncompressedFrames;
-    process->Settings.ScanKind = kGeometryScan;
+    ProcessSettings& process = h.Settings().process;
+    process.PcControl = true;
+    process.UseParallelPort = false;
+    process.BufferOnDisc = true;
+    process.ScanResolution = 200;
+    process.FrameFormat = kUncompressedFrames;
+    process.ScanKind = kGeometryScan;
     Child<QAction>(Form(), "VideoOn1")->trigger();
     DeliverFrame();
     Child<QAction>(Form(), "Initialize1")->trigger();
@@ -237,10 +236,7 @@ TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
     other->form->show();
     QCoreApplication::processEvents();
     other->messages.entries.clear();
-    auto* process =
-        static_cast<TclsProcessSettingsForm*>(other->windows->Windows().processSettings);
-    process->Settings =
-        static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings)->Settings;
+    other->Settings().process = h.Settings().process;
     Child<QAction>(*other->form, "VideoOn1")->trigger();
     otherCamera.events->FrameCaptureCompleted(MakeFrame(80, 60), true, 1);
     Child<QAction>(*other->form, "Initialize1")->trigger();

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "scanner/acquisition/session/msrScanSession.h"
-#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "tests/scanner/acquisition/VideoFakes.h"
 #include "tests/scanner/shell/ScannerHarness.h"
 #include "tests/support/CaseNames.h"
@@ -46,10 +45,6 @@ protected:
     }
 
     QWidget& ProcessWindow() { return *h.windows->Windows().processSettings; }
-    TclsProcessSettingsForm& Process()
-    {
-        return static_cast<TclsProcessSettingsForm&>(ProcessWindow());
-    }
     QCheckBox& LaserBox() { return *Child<QCheckBox>(ProcessWindow(), "CheckBox2"); }
     QCheckBox& LampBox() { return *Child<QCheckBox>(ProcessWindow(), "CheckBox3"); }
     std::string Refusal() { return h.form->PanelText(2).toStdString(); }
@@ -75,7 +70,7 @@ protected:
     // from the Scan menu, which detects the board.
     void Initialize(int scanKind)
     {
-        ProcessSettings& s = Process().Settings;
+        ProcessSettings& s = h.Settings().process;
         s.PcControl = true;
         s.UseParallelPort = false;
         s.BufferOnDisc = true;
