@@ -129,7 +129,7 @@ int RunIdle(const char* file)
     StderrMessages messages;
     BenchHost host;
     PreviewState state;
-    ScannerState scene;
+    ViewModeState scene;
     QTimer repaintTimer;
     repaintTimer.setInterval(kRepaintIntervalMs);
     ScannerStore store;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     StderrMessages messages;
     BenchHost host;
     PreviewState state;
-    ScannerState scene;
+    ViewModeState scene;
     QTimer repaintTimer; // never started: the bench paints by hand
     ScannerStore store;
     QWidget window;

@@ -141,12 +141,12 @@ int RunSaveFrames(const BenchArguments& args)
         return Fail("cannot link the frames folder: " + ec.message());
 
     ScannerState state;
-    state.DataRoot = (root / "").string();
-    state.ProgramFolder = (root / "").string();
+    state.folders.DataRoot = (root / "").string();
+    state.folders.ProgramFolder = (root / "").string();
     BenchFilesHost host(*out);
     BenchMessages messages;
-    ScanFiles files(state, host, messages);
-    const int count = CountStoredFrames(state.DataRoot);
+    ScanFiles files(state.folders, state.video, state.results, host, messages);
+    const int count = CountStoredFrames(state.folders.DataRoot);
 
     const auto start = std::chrono::steady_clock::now();
     files.SaveScanFrames();

@@ -41,7 +41,6 @@ public:
 class BenchHost : public LiveVideoHost, public CapturedFrameSink {
 public:
     void ShowStatus(int, const std::string&) override {}
-    const LiveVideoChoices& Choices() override { return choices; }
     void ToggleGraphicsMode() override {}
     void ClosePlayer() override {}
     void ApplyVideoImageLayout(int, int) override {}
@@ -49,7 +48,7 @@ public:
     void SetAoiRanges() override {}
     void SetCamera1Caption(const std::string&) override {}
     void SetCamera2Caption(const std::string&) override {}
-    void SetRotation(VideoRotation rotation) override { choices.rotation = rotation; }
+    void SetRotation(VideoRotation) override {}
     void LayoutVideoPanel() override {}
     void ResetCompileSettingsSliders(int) override {}
     void ToggleCapturePanel() override {}
@@ -64,7 +63,6 @@ public:
     void Repaint() override {}
     void RefreshDeviceLists() override {}
 
-    LiveVideoChoices choices;
     common::StretchedImage shown;
 };
 
@@ -203,18 +201,19 @@ int RunVideoBenchLive(int argc, char** argv)
     double slowest = 0;
     for (const Way& way : ways) {
         ScannerState state;
-        state.LiveVideoOn = true;
-        state.FoldVideoOn = way.fold;
-        state.SecondCameraOn = way.secondCamera;
+        state.video.LiveVideoOn = true;
+        state.video.FoldVideoOn = way.fold;
+        state.video.SecondCameraOn = way.secondCamera;
         LiveVideoFrames bitmaps;
         bitmaps.Camera2Frame = LaserFrame(width, height, width / 2);
+        state.video.Rotation = way.rotation;
+        state.AoiWindow.area = {width / 8, width - width / 8, height / 8, height - height / 8,
+                                way.overlay};
         BenchHost host;
-        host.choices.rotation = way.rotation;
-        host.choices.areaOfInterest = {width / 8, width - width / 8, height / 8,
-                                       height - height / 8, way.overlay};
         NoMessages messages;
         NoComponent camera1, camera2;
-        LiveVideo live(state, bitmaps, host, camera1, camera2, host, messages);
+        LiveVideo live(state.video, state.session, state.view, state.AoiWindow, bitmaps, host,
+                       camera1, camera2, host, messages);
         // The layer hands over frames it owns; the copy made here stands for that and is not
         // timed.
         std::vector<double> times;

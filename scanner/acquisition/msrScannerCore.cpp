@@ -36,7 +36,9 @@ Unattached& Nobody()
 } // namespace
 
 ScannerCore::ScannerCore()
-    : m_session(m_state, m_store, {m_settings.process, m_settings.device, m_rigAccess}, *this),
+    : m_session({m_state.session, m_state.results, m_state.CompileWindow, m_state.AoiWindow,
+                 m_state.video, m_state.view, m_state.folders},
+                m_store, {m_settings.process, m_settings.device, m_rigAccess}, *this),
       m_screen(&Nobody())
 {
 }
@@ -58,14 +60,17 @@ void ScannerCore::Attach(SessionScreen& screen, SessionVideo* video,
 void ScannerCore::AttachVideo(VideoComponent& camera1, VideoComponent& camera2, VideoScreen& screen,
                               MessageSink& messages)
 {
+    const VideoRecords records{m_state.video, m_state.recording, m_state.session,
+                               m_state.view,  m_state.folders,   m_state.AoiWindow};
     m_scannerVideo =
-        std::make_unique<ScannerVideo>(m_state, m_frames, m_session, camera1, camera2, screen,
+        std::make_unique<ScannerVideo>(records, m_frames, m_session, camera1, camera2, screen,
                                        messages, [this] { FreePreviewModel(); });
 }
 
 void ScannerCore::AttachFiles(ScanFilesHost& screen, MessageSink& messages)
 {
-    m_files = std::make_unique<ScanFiles>(m_state, screen, messages);
+    m_files = std::make_unique<ScanFiles>(m_state.folders, m_state.video, m_state.results, screen,
+                                          messages);
 }
 
 void ScannerCore::DetachFiles()
@@ -98,8 +103,8 @@ Status ScannerCore::BuildPreviewFromCompiledScan(const ScannerStore& compiled,
     m_preview.header = compiled.header;
     m_preview.grid = compiled.grid;
     m_preview.PointGridAllocated = compiled.PointGridAllocated;
-    return PreviewRoadEnded(
-        scanner::BuildFromCompiledScan(m_preview, m_state.DataRoot, calls, measures, m_threads));
+    return PreviewRoadEnded(scanner::BuildFromCompiledScan(m_preview, m_state.folders.DataRoot,
+                                                           calls, measures, m_threads));
 }
 
 Status ScannerCore::PreviewRoadEnded(const BoxStatus& ended)

@@ -5,26 +5,34 @@
 
 #include "scanner/acquisition/review/clsAreaOfInterest.h"
 #include "scanner/acquisition/review/clsCompileSettings.h"
+#include "scanner/acquisition/video/msrVideoRotation.h"
 
 namespace scanner {
 
-// The scanner's main-window state that more than one part of the program reads: where the data
-// lives, which mode the view panel is in, the video and session flags and whether results wait to
-// be saved. The main window owns the one instance; the units of the acquisition part and the
-// preview get it by reference. Plain values only, so the rules that read it are tested without a
-// window.
-struct ScannerState {
-    // Folders, each with a trailing '/'.
+// The scanner's state that more than one part of the program reads, in one record for each part
+// that works on it. The scanner's core owns them all (ScannerState); each unit gets by reference
+// the records it works on and those it reads, and no more. Plain values only, so the rules that
+// read them are tested without a window.
+
+// Where the data lives; each folder with a trailing '/'. Set once at start-up.
+struct ScannerFolders {
     std::string DataRoot;
     std::string ProgramFolder;
+};
 
-    // View panel: the OpenGL view (graphics mode) or the video image.
+// The view panel: the OpenGL view (graphics mode) or the video image, and the 3D view's scene as
+// the Graphics menu shows it. The main window and the preview work on it.
+struct ViewModeState {
     bool GraphicsMode = false;
     bool AutoRotateOn = false; // the repaint timer turns the shown scene
     bool RenderWire = false;   // Graphics > Render > Wire (else Surface)
     double AutoRotateAngle = 0.0;
+};
 
-    // Video: all off from the main window's show handler on.
+// The video: both cameras, the player, the recording's flags the others read, the picture's turn
+// and the tool windows it shows. The video units work on it. All off from the main window's
+// show handler on.
+struct VideoState {
     bool LiveVideoOn = false;    // camera 1 runs
     bool SecondCameraOn = false; // camera 2 runs
     bool PlayerOpen = false;     // a video file plays
@@ -49,21 +57,31 @@ struct ScannerState {
     // start stops short and clears it.
     bool VideoErrorLogged = false;
     bool SuppressVideoLog = false; // a deinterlaced recording runs: its messages are not shown
-    // Recording: a file chosen, the pre-allocated capture file ready, the recording running, the
-    // user declined to start the prepared one.
-    bool RecordingFileRegistered = false;
-    bool PreallocFileReady = false;
-    bool RecordingRunning = false;
-    bool RecordingAborted = false;
     // Tool windows shown (set when shown; the device windows' flags are never cleared).
     bool CapturePanelShown = false;
     bool PlayerPanelShown = false;
     bool SetDeviceFormShown = false;
     bool SetDevicesFormShown = false;
-    // The video layer was found at start-up (it stands where DirectShow stood).
-    bool DirectXOk = false;
+    // What the live picture is made with at each frame: the Video menu's turn and the capture
+    // panel's "Hide Video 1" and "Hide Video 2" boxes (the main window keeps them as the boxes
+    // are ticked).
+    VideoRotation Rotation = VideoRotation::None;
+    bool HideVideo1 = false;
+    bool HideVideo2 = false;
+};
 
-    // Scan session.
+// A recording's course, which only the recording works on: a file chosen, the pre-allocated
+// capture file ready, the recording running, the user declined to start the prepared one.
+struct RecordingState {
+    bool RecordingFileRegistered = false;
+    bool PreallocFileReady = false;
+    bool RecordingRunning = false;
+    bool RecordingAborted = false;
+};
+
+// The scan session's flags and counters. The session works on them; the video, the review and
+// the main window read them.
+struct SessionState {
     bool Capturing = false; // a session stores frames
     bool Reviewing = false; // a stopped session's frames are stepped through
     bool SessionInitialized = false;
@@ -78,13 +96,11 @@ struct ScannerState {
     int64_t PlayerStartFrame = 0;  // player position when a player session started
     int32_t CompileFrameIndex = 0; // grid frame of the frame being compiled
     int32_t StackCount = 1;        // frames in the stack filter's running average
-    // The Scan Compile Settings window's values and controls, which the session reads and sets.
-    CompileSettingsState CompileWindow;
-    // The Set Area Of Interest window's rectangle and sliders, which the live picture, the review
-    // and the compile read.
-    AoiWindowState AoiWindow;
+};
 
-    // Results of a compile, and whether a file holds them yet.
+// Results of a compile, and whether a file holds them yet. The session sets them; the File menu,
+// the preview and the close questions read and clear them.
+struct ScanResults {
     bool ScanResultPresent = false;
     bool ScanResultSaved = false;
     bool TextureResultPresent = false;
@@ -93,13 +109,28 @@ struct ScannerState {
 };
 
 // Whether a result waits to be saved: a scan or a texture present and not saved.
-inline bool UnsavedScanResult(const ScannerState& state)
+inline bool UnsavedScanResult(const ScanResults& results)
 {
-    return state.ScanResultPresent && !state.ScanResultSaved;
+    return results.ScanResultPresent && !results.ScanResultSaved;
 }
-inline bool UnsavedTextureResult(const ScannerState& state)
+inline bool UnsavedTextureResult(const ScanResults& results)
 {
-    return state.TextureResultPresent && !state.TextureResultSaved;
+    return results.TextureResultPresent && !results.TextureResultSaved;
 }
+
+// All of the records, as the scanner's core holds them.
+struct ScannerState {
+    ScannerFolders folders;
+    ViewModeState view;
+    VideoState video;
+    RecordingState recording;
+    SessionState session;
+    ScanResults results;
+    // The Scan Compile Settings window's values and controls, which the session reads and sets.
+    CompileSettingsState CompileWindow;
+    // The Set Area Of Interest window's rectangle and sliders, which the live picture, the review
+    // and the compile read.
+    AoiWindowState AoiWindow;
+};
 
 } // namespace scanner

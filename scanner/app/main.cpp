@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         // The colour record the colour window edits (it reads the file when it is made) and the
         // preview draws with.
         ColorResources colors;
-        colors.DataRoot = msrMainForm.State().DataRoot;
+        colors.DataRoot = msrMainForm.State().folders.DataRoot;
         TmsrPreviewAdapter preview(msrMainForm, colors, messages);
         msrMainForm.SetPreview(&preview);
         for (const std::string& warning : rigWarnings)
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         setup.board = board.get();
         setup.port = port.get();
         setup.clock = &rigClock;
-        setup.dataRoot = msrMainForm.State().DataRoot;
+        setup.dataRoot = msrMainForm.State().folders.DataRoot;
         setup.programFolder = programFolder;
         setup.sharedWindows = ScannerSharedWindows(setup, msrMainForm, colors, sleeper);
         // The cameras: camera 1 also plays, records and re-encodes files. They outlive the

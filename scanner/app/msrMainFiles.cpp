@@ -88,7 +88,7 @@ void TmsrMainFiles::PumpEvents()
 
 void TmsrMainFiles::LeaveGraphicsMode()
 {
-    if (m_screen.Core().State().GraphicsMode)
+    if (m_screen.Core().State().view.GraphicsMode)
         m_screen.ToggleViewMode();
 }
 

@@ -147,7 +147,7 @@ void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)
     m_session = std::make_unique<TmsrMainSession>(*this, m_services, m_windows);
     ReviewSessionSteps steps;
     steps.reloadAndProcessFrame = [this] { m_core.Session().ReloadReviewFrame(); };
-    steps.compiling = [this] { return m_state.Compiling; };
+    steps.compiling = [this] { return m_state.session.Compiling; };
     steps.setForRecompile = [this] { SetForRecompile(); };
     m_review->SetSessionSteps(steps);
     m_review->SetWindows(windows.review.compileSettings, windows.review.areaOfInterest);
@@ -225,7 +225,7 @@ void TmsrMainForm::RunSessionCommand(const std::function<void()>& command)
 
 void TmsrMainForm::InitializeSession()
 {
-    if (m_session && !m_state.SessionInitialized) {
+    if (m_session && !m_state.session.SessionInitialized) {
         Guarded([this] { m_core.Session().InitializeSession(); });
         // Initialize clears the compile window's markers; the window shows that at once.
         m_review->ShowWindowsState();
@@ -286,9 +286,9 @@ void TmsrMainForm::FormCreate()
 {
     // The data root: the documents folder when the suite is set up there, else beside the
     // program. Tests choose their own.
-    m_state.ProgramFolder =
+    m_state.folders.ProgramFolder =
         m_services.programFolder.empty() ? GetProgramFolder() : m_services.programFolder;
-    m_state.DataRoot =
+    m_state.folders.DataRoot =
         m_services.dataRoot.empty() ? ChooseDataRootForThisProgram() : m_services.dataRoot;
 
     // What a program killed in the middle of a write left, in any folder, goes; this program's
@@ -303,24 +303,24 @@ void TmsrMainForm::FormCreate()
 
     SplashStatus("Initializing");
     SplashStatus("Inspecting DirectX Version");
-    m_state.DirectXOk = m_services.videoLayerAvailable ? m_services.videoLayerAvailable()
-                                                       : platform::VideoLayerAvailable();
+    m_directXOk = m_services.videoLayerAvailable ? m_services.videoLayerAvailable()
+                                                 : platform::VideoLayerAvailable();
     SplashStatus("Starting OpenGL Context Creation");
     ShowStatus(1, " Starting OpenGL Context Creation");
     SplashStatus("Initializing Form Size");
     LayoutGraphicsPanel();
 
-    m_state.RenderWire = false;
-    m_state.AutoRotateOn = true;
-    m_state.SessionInitialized = false;
-    m_state.VideoSourceName = "Unknown Video Device";
+    m_state.view.RenderWire = false;
+    m_state.view.AutoRotateOn = true;
+    m_state.session.SessionInitialized = false;
+    m_state.video.VideoSourceName = "Unknown Video Device";
     ShowGraphicsMarks();
     RemoveFolderMarkers();
 }
 
 void TmsrMainForm::RemoveFolderMarkers()
 {
-    scanner::RemoveFolderMarkers(m_state.DataRoot);
+    scanner::RemoveFolderMarkers(m_state.folders.DataRoot);
 }
 
 void TmsrMainForm::showEvent(QShowEvent* event)
@@ -337,21 +337,21 @@ void TmsrMainForm::FormShow()
     palette.setColor(QPalette::Window, QColor(28, 28, 28));
     Panel1->setPalette(palette);
     SplashStatus("Initializing Application Variables");
-    m_state.Capturing = false;
-    m_state.Reviewing = false;
+    m_state.session.Capturing = false;
+    m_state.session.Reviewing = false;
     // A view whose context could not be made shows nothing: the window starts in video mode,
     // and a command that needs the view tries graphics mode again (and says when it fails).
-    m_state.GraphicsMode = !m_viewFailed;
-    m_state.FrameWidth = 640;
-    m_state.FrameHeight = 480;
+    m_state.view.GraphicsMode = !m_viewFailed;
+    m_state.video.FrameWidth = 640;
+    m_state.video.FrameHeight = 480;
     SetPriority(ProcessPriority::Normal);
     setWindowTitle(kScannerCaption);
-    m_state.LiveVideoOn = m_state.SecondCameraOn = m_state.PlayerOpen = false;
-    m_state.PlayerPaused = m_state.Recording = m_state.FoldVideoOn = false;
-    m_state.DualCameraMode = m_state.EnhancementsShown = false;
+    m_state.video.LiveVideoOn = m_state.video.SecondCameraOn = m_state.video.PlayerOpen = false;
+    m_state.video.PlayerPaused = m_state.video.Recording = m_state.video.FoldVideoOn = false;
+    m_state.video.DualCameraMode = m_state.video.EnhancementsShown = false;
     SplashStatus("Setting Up Video");
     Panel1->show();
-    if (!m_state.DirectXOk) {
+    if (!m_directXOk) {
         ShowStatus(2, " DirectX 8 or Higher Required");
         m_services.messages->ShowMessage("DirectX 8 or Higher Required.", MessageIcon::Warning);
     } else if (m_windows.allChecksPassed && !m_windows.allChecksPassed()) {
@@ -364,7 +364,7 @@ void TmsrMainForm::FormShow()
     m_shown = true;
     SplashStatus(StartingVersionText());
     LayoutGraphicsPanel();
-    m_state.AutoRotateAngle = 0.0;
+    m_state.view.AutoRotateAngle = 0.0;
     gtForceRepaint->start();
     const Status painting = m_preview->StartPainting();
     if (!painting.ok)
@@ -424,9 +424,9 @@ void TmsrMainForm::FormResize()
 {
     if (m_closing)
         return;
-    if (m_state.GraphicsMode)
+    if (m_state.view.GraphicsMode)
         LayoutGraphicsPanel();
-    else if (m_state.Reviewing)
+    else if (m_state.session.Reviewing)
         m_review->LayoutReviewPanel();
     else if (ScannerVideo* video = m_core.Video())
         video->LayoutVideoPanel();
@@ -466,7 +466,7 @@ bool TmsrMainForm::WMSysCommandClose()
 
 bool TmsrMainForm::CloseConfirmed()
 {
-    switch (AskToCloseScanner(m_state, *m_services.messages)) {
+    switch (AskToCloseScanner(m_state.results, *m_services.messages)) {
     case CloseAnswer::SaveScan:
         Files().SaveScan();
         return false;
@@ -485,7 +485,7 @@ FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
 {
     // The frames of another scanner's running session are not this scanner's to clear. A store
     // without frame 0 is not offered at all, and then nothing is locked or made.
-    if (CountStoredFrames(m_state.DataRoot) > 0 && !m_core.Session().MayClearFrameStore())
+    if (CountStoredFrames(m_state.folders.DataRoot) > 0 && !m_core.Session().MayClearFrameStore())
         return {};
     FrameClearingProgress progress;
     if (m_windows.progress != nullptr) {
@@ -498,7 +498,8 @@ FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
     progress.close = [this] { CloseProgress(); };
     progress.pause = [this](int milliseconds) { m_services.sleeper->Sleep(milliseconds); };
     progress.pumpEvents = m_services.pumpEvents;
-    return scanner::ClearBufferFramesOnClose(m_state.DataRoot, *m_services.messages, progress);
+    return scanner::ClearBufferFramesOnClose(m_state.folders.DataRoot, *m_services.messages,
+                                             progress);
 }
 
 void TmsrMainForm::closeEvent(QCloseEvent* event)
@@ -516,7 +517,7 @@ void TmsrMainForm::closeEvent(QCloseEvent* event)
 
 bool TmsrMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel && m_state.GraphicsMode &&
+    if (event->type() == QEvent::Wheel && m_state.view.GraphicsMode &&
         watched == ScrollBox1->viewport()) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
@@ -526,7 +527,7 @@ bool TmsrMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TmsrMainForm::wheelEvent(QWheelEvent* event)
 {
-    if (!m_state.GraphicsMode) {
+    if (!m_state.view.GraphicsMode) {
         event->ignore();
         return;
     }
@@ -591,7 +592,7 @@ void TmsrMainForm::ShutDownScanner()
         if (m_services.terminate)
             m_services.terminate();
     };
-    scanner::ShutDownScanner(m_state, steps);
+    scanner::ShutDownScanner(m_state.video, m_state.view, steps);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,16 +618,17 @@ void TmsrMainForm::OpenScan1Click()
 void TmsrMainForm::ToggleViewMode()
 {
     if (!m_preview->Available()) {
-        m_state.GraphicsMode = false;
+        m_state.view.GraphicsMode = false;
         ShowGraphicsMarks();
         return;
     }
-    const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
-    const bool wasGraphicsMode = m_state.GraphicsMode;
+    const bool videoRuns = m_state.video.LiveVideoOn || m_state.video.PlayerOpen;
+    const bool wasGraphicsMode = m_state.view.GraphicsMode;
     m_preview->ToggleGraphicsMode();
     // Graphics mode left without video running (the menu, Video On, a player start, Open
     // Texture) takes the colour window the Graphics menu opened with it.
-    if (wasGraphicsMode && !m_state.GraphicsMode && !videoRuns && m_windows.closeColorFromGraphics)
+    if (wasGraphicsMode && !m_state.view.GraphicsMode && !videoRuns &&
+        m_windows.closeColorFromGraphics)
         m_windows.closeColorFromGraphics();
     ShowGraphicsMarks();
 }
@@ -702,7 +704,7 @@ void TmsrMainForm::SetPriority(ProcessPriority priority)
 void TmsrMainForm::OpenDocument(const char* pdfName, const char* textName, const char* failureText)
 {
     shared::OpenDocumentOrText(
-        *m_services.desktop, *m_services.messages, m_state.DataRoot + "documents/", pdfName,
+        *m_services.desktop, *m_services.messages, m_state.folders.DataRoot + "documents/", pdfName,
         textName, failureText,
         [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
@@ -715,7 +717,7 @@ void TmsrMainForm::OpenWebPage(const std::string& url)
 void TmsrMainForm::CheckforUpdates1Click()
 {
     shared::StartRenovex(
-        *m_services.desktop, *m_services.messages, m_state.ProgramFolder,
+        *m_services.desktop, *m_services.messages, m_state.folders.ProgramFolder,
         [this](const char* box, const std::string& why) { ShowFailure(box, why); });
 }
 
@@ -725,20 +727,20 @@ bool TmsrMainForm::PreviewCommandAllowed()
         ShowStatus(2, " 3D Preview Not Available");
         return false;
     }
-    return m_state.GraphicsMode;
+    return m_state.view.GraphicsMode;
 }
 
 void TmsrMainForm::Surface1Click()
 {
     if (PreviewCommandAllowed())
-        m_state.RenderWire = false;
+        m_state.view.RenderWire = false;
     ShowGraphicsMarks();
 }
 
 void TmsrMainForm::Wire1Click()
 {
     if (PreviewCommandAllowed())
-        m_state.RenderWire = true;
+        m_state.view.RenderWire = true;
     ShowGraphicsMarks();
 }
 
@@ -761,17 +763,17 @@ void TmsrMainForm::Color1Click()
 void TmsrMainForm::AutoRotate1Click()
 {
     if (PreviewCommandAllowed())
-        m_state.AutoRotateOn = !m_state.AutoRotateOn;
+        m_state.view.AutoRotateOn = !m_state.view.AutoRotateOn;
     ShowGraphicsMarks();
 }
 
 void TmsrMainForm::SetGraphicsMode1Click()
 {
-    if (!m_state.Recording) {
+    if (!m_state.video.Recording) {
         if (m_preview->Available()) {
-            const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
+            const bool videoRuns = m_state.video.LiveVideoOn || m_state.video.PlayerOpen;
             ToggleViewMode();
-            Image1->setVisible(!m_state.GraphicsMode && videoRuns);
+            Image1->setVisible(!m_state.view.GraphicsMode && videoRuns);
         } else {
             ShowStatus(2, " 3D Preview Not Available");
         }
@@ -781,10 +783,10 @@ void TmsrMainForm::SetGraphicsMode1Click()
 
 void TmsrMainForm::ShowGraphicsMarks()
 {
-    Surface1->setChecked(!m_state.RenderWire);
-    Wire1->setChecked(m_state.RenderWire);
-    AutoRotate1->setChecked(m_state.AutoRotateOn);
-    SetGraphicsMode1->setChecked(m_state.GraphicsMode);
+    Surface1->setChecked(!m_state.view.RenderWire);
+    Wire1->setChecked(m_state.view.RenderWire);
+    AutoRotate1->setChecked(m_state.view.AutoRotateOn);
+    SetGraphicsMode1->setChecked(m_state.view.GraphicsMode);
 }
 
 void TmsrMainForm::ShowCompanion(QWidget* window)

@@ -157,6 +157,8 @@ public:
     ScannerViewArea ViewArea() override;
     ScannerVideoActions VideoActions() override;
 
+    // The video layer was found at start-up (it stands where DirectShow stood).
+    bool DirectXOk() const { return m_directXOk; }
     QString PanelText(int panel) const;
     bool Closing() const { return m_closing; }
     bool PresenceHeld() const { return m_presence.Held(); }
@@ -246,6 +248,7 @@ private:
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     bool m_closing = false;             // FormClose ran: resizes change nothing any more
     bool m_shown = false;               // FormShow ran
+    bool m_directXOk = false;           // DirectXOk()
     bool m_viewFailed = false;          // the preview could not make its view's context
     std::string m_startSettingsFailure; // the first settings failure before FormShow
     bool m_shutDown = false;            // ShutDownScanner ran

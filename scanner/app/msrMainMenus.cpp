@@ -72,7 +72,7 @@ void TmsrMainForm::AddScanMenu()
     items.Add(f->ShowScanSessionPanel1, "ShowScanSessionPanel1", "Show Scan Session Panel",
               OnVideo(f,
                       [f](ScannerVideo& v) {
-                          if (!f->State().Recording)
+                          if (!f->State().video.Recording)
                               v.Commands().ToggleScanSessionPanel();
                       }),
               true);

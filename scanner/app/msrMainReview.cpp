@@ -56,7 +56,7 @@ void TmsrMainReview::ApplyPanelLayout(const VideoPanelLayout& layout, bool showI
     area.Panel1->setGeometry(image.panelLeft, image.panelTop, image.panelWidth, image.panelHeight);
     area.Image1->setGeometry(image.imageLeft, image.imageTop, image.imageWidth, image.imageHeight);
     area.Panel1->show();
-    if (showImage && !m_state.GraphicsMode) {
+    if (showImage && !m_state.view.GraphicsMode) {
         area.Image1->show();
         area.Image1->raise();
     }
@@ -65,14 +65,15 @@ void TmsrMainReview::ApplyPanelLayout(const VideoPanelLayout& layout, bool showI
 void TmsrMainReview::LayoutVideoPanel(VideoRotation rotation)
 {
     // The OpenGL view keeps its own layout ("No Rotation" is allowed in graphics mode too).
-    if (m_state.GraphicsMode)
+    if (m_state.view.GraphicsMode)
         return;
     const QWidget* client = m_screen.ViewArea().client;
-    const bool videoRuns = m_state.LiveVideoOn || m_state.PlayerOpen;
+    const bool videoRuns = m_state.video.LiveVideoOn || m_state.video.PlayerOpen;
     const ShownFrameSize shown =
-        !videoRuns && m_state.ShownStripWidth > 0
-            ? ShownSize(m_state.ShownStripWidth, m_state.ShownStripHeight, false)
-            : ShownSize(m_state.FrameWidth, m_state.FrameHeight, LiveFrameTurned(rotation));
+        !videoRuns && m_state.video.ShownStripWidth > 0
+            ? ShownSize(m_state.video.ShownStripWidth, m_state.video.ShownStripHeight, false)
+            : ShownSize(m_state.video.FrameWidth, m_state.video.FrameHeight,
+                        LiveFrameTurned(rotation));
     ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown), videoRuns);
 }
 
@@ -86,10 +87,10 @@ void TmsrMainReview::LayoutPanelForPicture(int width, int height)
 
 void TmsrMainReview::LayoutReviewPanel()
 {
-    if (m_state.GraphicsMode)
+    if (m_state.view.GraphicsMode)
         return;
     const QWidget* client = m_screen.ViewArea().client;
-    const ShownFrameSize shown = ShownSize(m_state.FrameWidth, m_state.FrameHeight,
+    const ShownFrameSize shown = ShownSize(m_state.video.FrameWidth, m_state.video.FrameHeight,
                                            ReviewFrameTurned(m_state.CompileWindow));
     ApplyPanelLayout(LayoutVideoPanelFor(client->width(), client->height(), shown), true);
     m_screen.ShowStatus(0, ToQString(ReviewFrameSizeText(shown)));
@@ -100,19 +101,20 @@ void TmsrMainReview::LayoutReviewPanel()
 
 void TmsrMainReview::SetAoiRanges(VideoRotation rotation)
 {
-    scanner::SetAoiRanges(m_state, rotation, *this, *this);
+    scanner::SetAoiRanges(m_state.video, rotation, m_state.CompileWindow, m_state.AoiWindow, *this,
+                          *this);
     ShowWindowsState();
 }
 
 void TmsrMainReview::SetReviewRanges()
 {
-    scanner::SetReviewRanges(m_state, *this, *this);
+    scanner::SetReviewRanges(m_state.video, m_state.CompileWindow, m_state.AoiWindow, *this, *this);
     ShowWindowsState();
 }
 
 void TmsrMainReview::ShowAoiForm()
 {
-    if (m_aoiWindow == nullptr || !AoiFormMayShow(m_state))
+    if (m_aoiWindow == nullptr || !AoiFormMayShow(m_state.video, m_state.session))
         return;
     m_aoiWindow->ShowState();
     m_aoiWindow->exec();
@@ -161,7 +163,7 @@ void TmsrMainReview::ShowWindowsState()
 
 bool TmsrMainReview::Reviewing()
 {
-    return m_state.Reviewing;
+    return m_state.session.Reviewing;
 }
 
 bool TmsrMainReview::Compiling()
@@ -171,13 +173,13 @@ bool TmsrMainReview::Compiling()
 
 bool TmsrMainReview::VideoRunning()
 {
-    return m_state.LiveVideoOn || m_state.PlayerOpen;
+    return m_state.video.LiveVideoOn || m_state.video.PlayerOpen;
 }
 
 void TmsrMainReview::ReloadAndProcessFrame()
 {
     // Live video takes a new setting with its next frame.
-    if (!m_state.Reviewing && !Compiling())
+    if (!m_state.session.Reviewing && !Compiling())
         return;
     if (m_steps.reloadAndProcessFrame)
         m_steps.reloadAndProcessFrame();

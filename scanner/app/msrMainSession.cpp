@@ -174,8 +174,8 @@ void TmsrMainSession::ShowTexturePreview(const FrameBitmap& strip)
 {
     // The texture view at the strip's shape, also after a resize; FrameWidth and FrameHeight
     // keep the video's.
-    m_screen.Core().State().ShownStripWidth = strip.width;
-    m_screen.Core().State().ShownStripHeight = strip.height;
+    m_screen.Core().State().video.ShownStripWidth = strip.width;
+    m_screen.Core().State().video.ShownStripHeight = strip.height;
     m_screen.Files().InitTextureMode(strip.width, strip.height);
     ShowImage(strip);
 }

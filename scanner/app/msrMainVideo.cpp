@@ -56,6 +56,7 @@ TmsrMainVideo::TmsrMainVideo(ScannerMainScreen& screen, const ScannerServices& s
     m_video.transcode->SetHost(this);
     m_video.enhancements->SetHost(this);
     WatchToolWindowCloses();
+    KeepHideVideoChoices();
 }
 
 TmsrMainVideo::~TmsrMainVideo()
@@ -99,6 +100,17 @@ void TmsrMainVideo::WatchToolWindowCloses()
     watch(m_video.enhancements, [](VideoCommands& commands) { commands.EnhancementsClosed(); });
 }
 
+void TmsrMainVideo::KeepHideVideoChoices()
+{
+    TdcVideoCapturePanelForm& panel = *m_video.capturePanel;
+    m_state.video.HideVideo1 = panel.CheckBox1->isChecked();
+    m_state.video.HideVideo2 = panel.CheckBox2->isChecked();
+    QObject::connect(panel.CheckBox1, &QCheckBox::toggled, &m_closeReports,
+                     [this](bool hidden) { m_state.video.HideVideo1 = hidden; });
+    QObject::connect(panel.CheckBox2, &QCheckBox::toggled, &m_closeReports,
+                     [this](bool hidden) { m_state.video.HideVideo2 = hidden; });
+}
+
 void TmsrMainVideo::ToolWindowClosed(const std::function<void(VideoCommands&)>& report)
 {
     if (m_units == nullptr)
@@ -126,12 +138,12 @@ void TmsrMainVideo::ShowWindow(QWidget* window, bool shown)
 
 void TmsrMainVideo::ShowVideoMarks()
 {
-    m_screen.VideoActions().FoldVideo1->setChecked(m_state.FoldVideoOn);
-    m_screen.VideoActions().ShowVideoCapturePanel1->setChecked(m_state.CapturePanelShown);
-    m_screen.VideoActions().ShowVideoPlayerPanel1->setChecked(m_state.PlayerPanelShown);
+    m_screen.VideoActions().FoldVideo1->setChecked(m_state.video.FoldVideoOn);
+    m_screen.VideoActions().ShowVideoCapturePanel1->setChecked(m_state.video.CapturePanelShown);
+    m_screen.VideoActions().ShowVideoPlayerPanel1->setChecked(m_state.video.PlayerPanelShown);
     m_screen.VideoActions().ShowScanSessionPanel1->setChecked(
         Units().Commands().SessionPanelShown());
-    SetRotationMarks(Units().Rotation());
+    SetRotationMarks(m_state.video.Rotation);
     const VideoPicture picture = Units().Camera1().Picture();
     SetFlipMarks(picture.flipHorizontal, picture.flipVertical);
 }
@@ -217,12 +229,6 @@ void TmsrMainVideo::ShowVideoImage(const DisplayPicture& picture)
 void TmsrMainVideo::Repaint()
 {
     m_screen.ViewArea().Image1->update();
-}
-
-bool TmsrMainVideo::HideVideoChecked(int camera)
-{
-    return (camera == 1 ? m_video.capturePanel->CheckBox1 : m_video.capturePanel->CheckBox2)
-        ->isChecked();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,7 +425,7 @@ void TmsrMainVideo::TakeGraphicsSnapShot()
     Pause(600);
     preview.InvertSurfaceColor(false);
     const Result<std::string> chosen =
-        ChooseSnapshotFile(m_state.DataRoot + "frames", "Save Snap Shot Graphics Frame");
+        ChooseSnapshotFile(m_state.folders.DataRoot + "frames", "Save Snap Shot Graphics Frame");
     if (chosen.status.ok && chosen.value.empty())
         return;
     const std::string file = WithExtension(chosen.value, ".bmp");
@@ -500,7 +506,7 @@ void TmsrMainVideo::Camera1Button()
 
 void TmsrMainVideo::Camera1ControlsButton(bool advanced)
 {
-    if (!m_state.Recording)
+    if (!m_state.video.Recording)
         Units().Commands().ShowCameraControls(1, advanced);
 }
 
@@ -544,7 +550,7 @@ void TmsrMainVideo::CloseButton()
 
 void TmsrMainVideo::TranscodeButton()
 {
-    if (m_state.Recording)
+    if (m_state.video.Recording)
         Messages().ShowMessage(kNeedsPlayer, MessageIcon::Information);
     else
         ShowWindow(m_video.transcode, true);
@@ -552,7 +558,7 @@ void TmsrMainVideo::TranscodeButton()
 
 void TmsrMainVideo::PlayerFoldButton()
 {
-    if (m_state.PlayerOpen && !m_state.Recording)
+    if (m_state.video.PlayerOpen && !m_state.video.Recording)
         Units().Commands().ToggleFoldVideo();
 }
 
@@ -573,7 +579,7 @@ void TmsrMainVideo::TranscodeWindowShown()
 {
     SetProgressBar(0);
     SetCodecList(Units().Camera1().VideoCompressorList());
-    if (m_state.PlayerOpen) {
+    if (m_state.video.PlayerOpen) {
         const std::string name =
             std::filesystem::path(Units().Player().PlayerFileName()).filename().string();
         m_video.transcode->setWindowTitle(ToQString("Transcode Video " + name));
@@ -587,7 +593,7 @@ void TmsrMainVideo::CodecChosen(int index)
 
 void TmsrMainVideo::SettingsButton()
 {
-    if (m_state.PlayerOpen)
+    if (m_state.video.PlayerOpen)
         Messages().ShowMessage("Compressor Settings Dialog Requires that Video Player is Closed",
                                MessageIcon::Information);
     else
@@ -624,9 +630,9 @@ VideoComponent* TmsrMainVideo::Camera(int camera)
 
 const FrameBitmap* TmsrMainVideo::HistogramSource(int camera)
 {
-    if (camera == 1 && (m_state.LiveVideoOn || m_state.PlayerOpen))
+    if (camera == 1 && (m_state.video.LiveVideoOn || m_state.video.PlayerOpen))
         return &m_frames.EnhancedFrame1;
-    if (camera == 2 && m_state.SecondCameraOn)
+    if (camera == 2 && m_state.video.SecondCameraOn)
         return &m_frames.EnhancedFrame2;
     return nullptr;
 }

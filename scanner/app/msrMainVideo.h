@@ -71,7 +71,6 @@ public:
     void SetCamera1Caption(const std::string& text) override;
     void SetCamera2Caption(const std::string& text) override;
     void ApplyCapturePanelLayout(bool dual) override;
-    bool HideVideoChecked(int camera) override;
     void UncheckHideVideo1() override;
     void SetPlayerInfo(const std::string& text) override;
     void SetPlayerFrameLabel(const std::string& text) override;
@@ -102,6 +101,9 @@ private:
     // The four tool windows the menus show and hide report every close, whichever road it took,
     // so their flags, menu checks and the work done for them follow.
     void WatchToolWindowCloses();
+    // The capture panel's "Hide Video" boxes go into the video's state as they are ticked; the
+    // live path reads them there at each frame.
+    void KeepHideVideoChoices();
     void ToolWindowClosed(const std::function<void(VideoCommands&)>& report);
     ScannerVideo& Units() { return *m_units; }
 
@@ -150,7 +152,8 @@ private:
     ScannerState& m_state;
     LiveVideoFrames& m_frames;
     ScannerVideo* m_units = nullptr;
-    // Ends the windows' close reports when the video goes, before the windows.
+    // Ends the windows' close reports and the boxes' reports when the video goes, before the
+    // windows.
     QObject m_closeReports;
 };
 

@@ -25,8 +25,8 @@ constexpr const char* kGraphicsModeFailedText = "Graphics Mode Initialization Fa
 TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources& colors,
                                        MessageSink& messages)
     : m_form(form), m_colors(colors), m_messages(messages), m_store(form.Core().PreviewModel()),
-      m_view(m_preview, form.State(), m_store, *this, messages, form.ViewPanel(),
-             form.State().DataRoot, form.RepaintTimer())
+      m_view(m_preview, form.State().view, m_store, *this, messages, form.ViewPanel(),
+             form.State().folders.DataRoot, form.RepaintTimer())
 {
 }
 
@@ -79,11 +79,11 @@ void TmsrPreviewAdapter::FormMouseWheel(int delta)
 bool TmsrPreviewAdapter::VideoMayStop()
 {
     ScannerState& state = m_form.State();
-    if (!state.LiveVideoOn && !state.PlayerOpen)
+    if (!state.video.LiveVideoOn && !state.video.PlayerOpen)
         return true;
     if (m_messages.AskYesNo("Start Graphics Mode?") != MessageAnswer::Yes)
         return false;
-    state.AutoRotateOn = false;
+    state.view.AutoRotateOn = false;
     return true;
 }
 
@@ -92,7 +92,7 @@ void TmsrPreviewAdapter::ToggleGraphicsMode()
     ScannerState& state = m_form.State();
     if (!VideoMayStop())
         return;
-    if (state.GraphicsMode)
+    if (state.view.GraphicsMode)
         LeaveGraphicsMode();
     else
         EnterGraphicsMode();
@@ -100,7 +100,7 @@ void TmsrPreviewAdapter::ToggleGraphicsMode()
 
 void TmsrPreviewAdapter::LeaveGraphicsMode()
 {
-    m_form.State().GraphicsMode = false;
+    m_form.State().view.GraphicsMode = false;
     m_view.CloseGraphicsMode();
     // The video image takes the panel; until video comes the panel stays empty.
     ShowStatus(1, " Initializing Video Mode");
@@ -123,12 +123,13 @@ void TmsrPreviewAdapter::EnterGraphicsMode()
                 return;
             }
             PanelResized();
-            state.GraphicsMode = true;
+            state.view.GraphicsMode = true;
             // The view takes the panel: the video image (live, reviewed or a texture) goes.
             m_form.ViewArea().Image1->hide();
-            if (m_store.ModelAllocated && (state.ScanResultPresent || state.ModelFromFile)) {
+            if (m_store.ModelAllocated &&
+                (state.results.ScanResultPresent || state.results.ModelFromFile)) {
                 m_view.ShowModel();
-                state.ModelFromFile = false;
+                state.results.ModelFromFile = false;
             } else if (m_store.ModelAllocated &&
                        m_messages.AskYesNo("Reload Model?") == MessageAnswer::Yes) {
                 m_view.ShowModel();
@@ -151,7 +152,7 @@ PreviewRoadCalls TmsrPreviewAdapter::RoadCalls()
     calls.closeProgress = [this] { m_form.CloseProgress(); };
     calls.setUpGraphicsMode = [this] {
         ScannerState& state = m_form.State();
-        if (state.GraphicsMode)
+        if (state.view.GraphicsMode)
             return Status::Ok();
         // Declined while video runs: the model waits in memory, and graphics mode shows it when
         // it is entered.
@@ -159,10 +160,10 @@ PreviewRoadCalls TmsrPreviewAdapter::RoadCalls()
             return Status::Ok();
         EnterGraphicsMode();
         m_form.ShowGraphicsMarks();
-        return state.GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
+        return state.view.GraphicsMode ? Status::Ok() : Status::Fail(kGraphicsModeFailedText);
     };
     calls.prepareDisplay = [this] {
-        if (m_form.State().GraphicsMode)
+        if (m_form.State().view.GraphicsMode)
             m_view.ShowModel();
         return Status::Ok();
     };
@@ -175,11 +176,11 @@ bool TmsrPreviewAdapter::BuildFromScan(const std::string& file)
     // The road frees and rebuilds the grid and the list the paint reads; nothing paints them
     // meanwhile.
     m_preview.PaintEnabled = false;
-    m_form.State().ModelFromFile = true;
+    m_form.State().results.ModelFromFile = true;
     const Status built = m_form.Core().BuildPreviewFromScan(file, calls, m_preview.measures);
     m_preview.PaintEnabled = m_view.GraphicsModeUp();
     if (!built.ok) {
-        m_form.State().ModelFromFile = false;
+        m_form.State().results.ModelFromFile = false;
         m_view.ShowLogoScene();
     }
     return built.ok;
@@ -196,7 +197,7 @@ void TmsrPreviewAdapter::BuildFromCompiledScan(const ScannerStore& compiled)
 {
     const PreviewRoadCalls calls = RoadCalls();
     m_preview.PaintEnabled = false;
-    m_form.State().ModelFromFile = false;
+    m_form.State().results.ModelFromFile = false;
     const Status built =
         m_form.Core().BuildPreviewFromCompiledScan(compiled, calls, m_preview.measures);
     m_preview.PaintEnabled = m_view.GraphicsModeUp();

@@ -101,7 +101,7 @@ void TmsrPreviewPanel::NoteContextAttempt()
 // ---------------------------------------------------------------------------------------------
 // View
 
-TmsrPreviewView::TmsrPreviewView(PreviewState& state, ScannerState& scene,
+TmsrPreviewView::TmsrPreviewView(PreviewState& state, ViewModeState& scene,
                                  const ScannerStore& store, PreviewHost& host,
                                  MessageSink& messages, QWidget* canvas, std::string dataRoot,
                                  QTimer& repaintTimer)

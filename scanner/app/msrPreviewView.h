@@ -28,7 +28,8 @@ class MessageSink;
 namespace scanner {
 
 // The state of the scanner's 3D preview that only the view reads and writes. The flags the main
-// window's menus show as well (AutoRotateOn, AutoRotateAngle, RenderWire) live in ScannerState.
+// window's menus show as well (AutoRotateOn, AutoRotateAngle, RenderWire) live in the scanner's
+// ViewModeState.
 struct PreviewState {
     // The nominal view size: its ratio fixes the panel's shape; the height sizes the axes.
     int32_t ViewWidth = 800;
@@ -96,7 +97,7 @@ public:
     // the view shows; `scene` the auto-rotation and render flags the main window shares.
     // `repaintTimer` is the one repaint timer of the window that holds the view: the view starts,
     // stops and pauses it, its owner connects it to RepaintTick.
-    TmsrPreviewView(PreviewState& state, ScannerState& scene, const ScannerStore& store,
+    TmsrPreviewView(PreviewState& state, ViewModeState& scene, const ScannerStore& store,
                     PreviewHost& host, common::MessageSink& messages, QWidget* canvas,
                     std::string dataRoot, QTimer& repaintTimer);
     ~TmsrPreviewView();
@@ -233,7 +234,7 @@ private:
     void ReportAfterPaint(const std::string& box);
 
     PreviewState& m_state;
-    ScannerState& m_scene;
+    ViewModeState& m_scene;
     const ScannerStore& m_store;
     PreviewHost& m_host;
     common::MessageSink& m_messages;

@@ -72,7 +72,7 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
     : m_mainForm(mainForm)
 {
     QWidget* parent = mainForm.Window();
-    const std::string& dataRoot = mainForm.Core().State().DataRoot;
+    const std::string& dataRoot = mainForm.Core().State().folders.DataRoot;
     const SharedWindowMakers& shared = setup.sharedWindows;
     auto makeShared = [this, parent](const auto& maker) -> QWidget* {
         return maker ? Keep(maker(parent)) : nullptr;

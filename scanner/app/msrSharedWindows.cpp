@@ -17,7 +17,7 @@ SharedWindowMakers ScannerSharedWindows(const ScannerWindowSetup& setup, TmsrMai
     SharedWindowMakers makers = PlaceholderSharedWindows(setup);
     makers.systemOverview = [&mainForm, &sleeper](QWidget* parent) -> std::unique_ptr<QWidget> {
         SystemOverviewSetup overview;
-        overview.directXOk = [&mainForm] { return mainForm.State().DirectXOk; };
+        overview.directXOk = [&mainForm] { return mainForm.DirectXOk(); };
         overview.pause = [&sleeper](int milliseconds) { sleeper.Sleep(milliseconds); };
         return std::make_unique<TmsrSystemOverviewForm>(overview, parent);
     };

@@ -354,10 +354,10 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     host.sink.preview = setup.buildPreview;
     ScannerState& state = core.State();
     ScanSession& session = core.Session();
-    state.DataRoot = setup.dataRoot;
-    state.LiveVideoOn = true;
-    state.FrameWidth = setup.width;
-    state.FrameHeight = setup.height;
+    state.folders.DataRoot = setup.dataRoot;
+    state.video.LiveVideoOn = true;
+    state.video.FrameWidth = setup.width;
+    state.video.FrameHeight = setup.height;
     CompileSettingsControls& controls = state.CompileWindow.controls;
     controls.AngleSlider.Position = rig.cameraAngle;
     controls.CenterSlider = {0, setup.width, rig.centerMark};
@@ -397,13 +397,13 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     };
 
     session.InitializeSession();
-    if (!state.SessionInitialized)
+    if (!state.session.SessionInitialized)
         return fail("Initialize refused");
     result.bufferBytes = session.Buffers().Bytes();
     const int64_t commandsBeforeStart = StepCommands(board);
     meter.Start();
     session.StartSession();
-    if (!state.Capturing)
+    if (!state.session.Capturing)
         return fail("Start refused");
 
     const Clock::time_point captureStart = Clock::now();
@@ -412,13 +412,14 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     // Each frame as live video hands it over; a free-running turn ends with Stop once the hand
     // has turned the table all round.
     auto take = [&](FrameBitmap& frame, double angle) {
-        const int32_t before = state.FrameCounter;
+        const int32_t before = state.session.FrameCounter;
         core.FrameSink().CaptureFrame(frame);
-        if (state.FrameCounter == before)
+        if (state.session.FrameCounter == before)
             return;
         storedAngles.push_back(angle);
-        handAngle = 360.0 * state.FrameCounter / setup.steps;
-        if (!setup.pcControl && state.Capturing && state.FrameCounter >= setup.steps)
+        handAngle = 360.0 * state.session.FrameCounter / setup.steps;
+        if (!setup.pcControl && state.session.Capturing &&
+            state.session.FrameCounter >= setup.steps)
             session.StopSession();
     };
     if (camera) {
@@ -433,7 +434,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
         const Status started = camera->Start({0, *size, -1}, callbacks);
         if (!started.ok)
             return fail(started.message);
-        for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+        for (int64_t i = 0; i < maxFrames && state.session.Capturing; ++i) {
             // Waiting for the camera, the thread rests in the event loop.
             meter.Rest();
             std::optional<PosedFrame> next = queue.Next(std::chrono::seconds(5));
@@ -445,7 +446,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
         camera->Stop();
         result.framesLost = queue.Lost();
     } else {
-        for (int64_t i = 0; i < maxFrames && state.Capturing; ++i) {
+        for (int64_t i = 0; i < maxFrames && state.session.Capturing; ++i) {
             // The camera's work, done elsewhere in the program: the thread rests meanwhile.
             meter.Rest();
             const double angle = pose().angle;
@@ -458,15 +459,15 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     result.longestStallMs = meter.LongestMs();
     result.captureMs = MsSince(captureStart) - host.storeWriteMs;
     result.storeWriteMs = host.storeWriteMs;
-    result.framesCaptured = state.FrameCounter;
+    result.framesCaptured = state.session.FrameCounter;
     result.stepCommands = StepCommands(board) - commandsBeforeStart;
     CheckAngles(storedAngles, setup.steps, result);
     // A session whose frames could not all be stored ends early or without a store; its boxes
     // say why.
-    if (state.Capturing)
+    if (state.session.Capturing)
         return fail("The session did not stop after a full turn");
-    const int32_t stored = std::min(CountStoredFrames(setup.dataRoot), state.FrameCounter);
-    if (stored < setup.steps || !state.SessionStopped)
+    const int32_t stored = std::min(CountStoredFrames(setup.dataRoot), state.session.FrameCounter);
+    if (stored < setup.steps || !state.session.SessionStopped)
         return fail("The session stored " + std::to_string(stored) + " of " +
                     std::to_string(setup.steps) + " frames");
 
@@ -481,7 +482,7 @@ SimulatedScanResult RunSimulatedScan(const SimulatedScanSetup& setup)
     session.CompileSession();
     result.compileMs = MsSince(compileStart);
     result.messages = host.sink.texts;
-    if (!state.SessionCompiled)
+    if (!state.session.SessionCompiled)
         return fail("The compile did not finish");
     if (setup.buildPreview) {
         if (!host.previewBuilt.ok)

@@ -10,14 +10,14 @@ namespace {
 constexpr int kBoxWidthMargin = 12;
 constexpr int kBoxHeightMargin = 48;
 
-void SetRanges(ScannerState& state, bool turned, bool review, CompileSettingsHost& compileHost,
-               AoiWindowHost& aoiHost)
+void SetRanges(const VideoState& video, bool turned, bool review,
+               CompileSettingsState& compileWindow, AoiWindowState& aoiWindow,
+               CompileSettingsHost& compileHost, AoiWindowHost& aoiHost)
 {
-    const ShownFrameSize shown = ShownSize(state.FrameWidth, state.FrameHeight, turned);
-    SetAoiSliderRanges(state.AoiWindow, aoiHost, shown.width, shown.height);
+    const ShownFrameSize shown = ShownSize(video.FrameWidth, video.FrameHeight, turned);
+    SetAoiSliderRanges(aoiWindow, aoiHost, shown.width, shown.height);
     // In review the slider picks a column of the stored frame; live, it may sit on the width.
-    SetCenterSliderMaximum(state.CompileWindow, compileHost,
-                           review ? shown.width - 1 : shown.width);
+    SetCenterSliderMaximum(compileWindow, compileHost, review ? shown.width - 1 : shown.width);
 }
 
 } // namespace
@@ -52,32 +52,38 @@ std::string ReviewFrameSizeText(ShownFrameSize shown)
     return " Frame Size " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
 }
 
-void SetAoiRanges(ScannerState& state, VideoRotation rotation, CompileSettingsHost& compileHost,
-                  AoiWindowHost& aoiHost)
+void SetAoiRanges(const VideoState& video, VideoRotation rotation,
+                  CompileSettingsState& compileWindow, AoiWindowState& aoiWindow,
+                  CompileSettingsHost& compileHost, AoiWindowHost& aoiHost)
 {
-    SetRanges(state, LiveFrameTurned(rotation), false, compileHost, aoiHost);
+    SetRanges(video, LiveFrameTurned(rotation), false, compileWindow, aoiWindow, compileHost,
+              aoiHost);
 }
 
-void SetReviewRanges(ScannerState& state, CompileSettingsHost& compileHost, AoiWindowHost& aoiHost)
+void SetReviewRanges(const VideoState& video, CompileSettingsState& compileWindow,
+                     AoiWindowState& aoiWindow, CompileSettingsHost& compileHost,
+                     AoiWindowHost& aoiHost)
 {
-    SetRanges(state, ReviewFrameTurned(state.CompileWindow), true, compileHost, aoiHost);
+    SetRanges(video, ReviewFrameTurned(compileWindow), true, compileWindow, aoiWindow, compileHost,
+              aoiHost);
 }
 
-bool AoiFormMayShow(const ScannerState& state)
+bool AoiFormMayShow(const VideoState& video, const SessionState& session)
 {
-    return state.LiveVideoOn || state.PlayerOpen || state.Reviewing;
+    return video.LiveVideoOn || video.PlayerOpen || session.Reviewing;
 }
 
-FrameSettings ReviewFrameSettings(const ScannerState& state, ScanKind kind)
+FrameSettings ReviewFrameSettings(const CompileSettingsState& compileWindow,
+                                  const AoiWindowState& aoiWindow, ScanKind kind)
 {
-    const CompileSettingsControls& controls = state.CompileWindow.controls;
+    const CompileSettingsControls& controls = compileWindow.controls;
     FrameSettings settings;
     settings.IsolationLevel = controls.IsolationSlider.Position;
     settings.CenterMark = controls.CenterSlider.Position;
     settings.Orientation = OrientationFromIndex(controls.OrientationIndex);
     settings.FoldCompileFrames = controls.FoldChecked;
     settings.kind = kind;
-    settings.aoi = state.AoiWindow.area;
+    settings.aoi = aoiWindow.area;
     return settings;
 }
 

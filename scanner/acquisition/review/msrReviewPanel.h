@@ -11,7 +11,8 @@
 namespace scanner {
 
 // The main window's rules for the video panel in live video and in review, and for the ranges of
-// the area of interest and the compile window's centre slider, over the scanner's state.
+// the area of interest and the compile window's centre slider, over the video's frame size and the
+// two review windows' state.
 
 // A frame's size as shown: width and height change places when it is turned.
 struct ShownFrameSize {
@@ -39,18 +40,22 @@ std::string ReviewFrameSizeText(ShownFrameSize shown);
 
 // Live video and player start, and the Video menu's rotation items: the area of interest's ranges
 // for the live frame as shown, and the centre slider's maximum at its width.
-void SetAoiRanges(ScannerState& state, VideoRotation rotation, CompileSettingsHost& compileHost,
-                  AoiWindowHost& aoiHost);
+void SetAoiRanges(const VideoState& video, VideoRotation rotation,
+                  CompileSettingsState& compileWindow, AoiWindowState& aoiWindow,
+                  CompileSettingsHost& compileHost, AoiWindowHost& aoiHost);
 // Stop, recompile and the compile orientation: the same for the reviewed frame, with the centre
 // slider's maximum at its last column.
-void SetReviewRanges(ScannerState& state, CompileSettingsHost& compileHost, AoiWindowHost& aoiHost);
+void SetReviewRanges(const VideoState& video, CompileSettingsState& compileWindow,
+                     AoiWindowState& aoiWindow, CompileSettingsHost& compileHost,
+                     AoiWindowHost& aoiHost);
 
 // The area of interest window opens while live video or the player is on or a session is in
 // review.
-bool AoiFormMayShow(const ScannerState& state);
+bool AoiFormMayShow(const VideoState& video, const SessionState& session);
 
 // The settings a review or compile frame is processed with: the compile window's sliders,
 // orientation item and fold box, and the area of interest.
-FrameSettings ReviewFrameSettings(const ScannerState& state, ScanKind kind);
+FrameSettings ReviewFrameSettings(const CompileSettingsState& compileWindow,
+                                  const AoiWindowState& aoiWindow, ScanKind kind);
 
 } // namespace scanner

@@ -72,22 +72,25 @@ ScanKind KindOf(int scanKind)
 
 } // namespace
 
-ScanSession::ScanSession(ScannerState& state, ScannerStore& store, const SessionSettings& settings,
-                         ScanSessionHost& host)
-    : m_state(state), m_store(store), m_settings(settings), m_host(host)
+ScanSession::ScanSession(const SessionRecords& records, ScannerStore& store,
+                         const SessionSettings& settings, ScanSessionHost& host)
+    : m_session(records.session), m_results(records.results),
+      m_compileWindow(records.compileWindow), m_aoiWindow(records.aoiWindow),
+      m_video(records.video), m_view(records.view), m_folders(records.folders), m_store(store),
+      m_settings(settings), m_host(host)
 {
 }
 
 bool ScanSession::VideoAvailable() const
 {
-    return !m_state.Recording && (m_state.LiveVideoOn || m_state.PlayerOpen);
+    return !m_video.Recording && (m_video.LiveVideoOn || m_video.PlayerOpen);
 }
 
 void ScanSession::SetCapturing(bool capturing)
 {
-    if (m_state.Capturing == capturing)
+    if (m_session.Capturing == capturing)
         return;
-    m_state.Capturing = capturing;
+    m_session.Capturing = capturing;
     m_host.CapturingChanged(capturing);
 }
 
@@ -96,7 +99,7 @@ void ScanSession::SetCapturing(bool capturing)
 
 void ScanSession::InitializeSession()
 {
-    if (m_state.SessionInitialized)
+    if (m_session.SessionInitialized)
         return;
     MessageSink& messages = m_host.Messages();
     // A hold taken by this Initialize goes again when it fails: only a session holds the store.
@@ -107,7 +110,7 @@ void ScanSession::InitializeSession()
     };
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
-    if (m_state.SessionStarted || m_state.Capturing || m_state.Compiling) {
+    if (m_session.SessionStarted || m_session.Capturing || m_session.Compiling) {
         m_host.ShowStatus(2, " Initialization Refused. Scan Session Running");
         return;
     }
@@ -118,14 +121,14 @@ void ScanSession::InitializeSession()
             m_host.ShowStatus(2, kNoVideoText);
             return;
         }
-        m_state.CancelRequested = false;
+        m_session.CancelRequested = false;
         const ProcessSettings ps = m_settings.process;
         if (const Status usable = ProcessSettingsUsable(ps); !usable.ok) {
             ShowInitializationFailed(m_host, usable.message);
             return;
         }
         Result<int32_t> estimate =
-            EstimateFrameKB(ps.FrameFormat, m_host.GrabbedFrame(), m_state.DataRoot);
+            EstimateFrameKB(ps.FrameFormat, m_host.GrabbedFrame(), m_folders.DataRoot);
         // The trial frame is the first file the session writes: where it cannot be written, no
         // frame can, and a session started there would only fail at its first frame.
         if (!estimate.status.ok) {
@@ -136,7 +139,7 @@ void ScanSession::InitializeSession()
             return;
         }
         // The store's frames may be another scanner's session's, captured or under review.
-        const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+        const Result<bool> held = HoldFrameStore(m_storeHold, m_folders.DataRoot);
         if (!held.status.ok) {
             m_host.ShowStatus(2, " Initialization Failed.");
             messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
@@ -158,14 +161,14 @@ void ScanSession::InitializeSession()
         m_frameFormat = ps.FrameFormat;
         m_onDisc = ps.BufferOnDisc;
         // Only a session that will run may delete the frames of the last one.
-        ClearDiscFrames(m_state.DataRoot, m_host);
+        ClearDiscFrames(m_folders.DataRoot, m_host);
 
-        ClearMarkers(m_state.CompileWindow);
-        m_state.SessionInitialized = true;
-        m_state.SessionStarted = false;
-        m_state.SessionStopped = false;
-        m_state.SessionCompiled = false;
-        m_state.CancelRequested = false;
+        ClearMarkers(m_compileWindow);
+        m_session.SessionInitialized = true;
+        m_session.SessionStarted = false;
+        m_session.SessionStopped = false;
+        m_session.SessionCompiled = false;
+        m_session.CancelRequested = false;
         m_host.ShowStatus(1, " Scan Session Initialized");
         for (const char* refusal : {kInitializationFailedText, kNoVideoText, kNotInitializedText})
             m_host.WithdrawStatus(2, refusal);
@@ -196,7 +199,7 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
         return false;
     };
     if (ps.BufferOnDisc) {
-        m_state.FrameCapacity = 0; // no limit but the disc
+        m_session.FrameCapacity = 0; // no limit but the disc
         return !usb || usbFound();
     }
     if (ps.PcControl) {
@@ -226,13 +229,13 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
                                              "the memory frame buffer cannot be sized by it.");
         return false;
     }
-    m_state.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);
+    m_session.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);
     if (ps.PcControl) {
-        if (ps.ScanResolution > m_state.FrameCapacity) {
+        if (ps.ScanResolution > m_session.FrameCapacity) {
             m_host.ShowStatus(2, kInitializationFailedText);
             messages.ShowMessage("Initialization Failed. Insufficiant Memory Allocated. Current "
                                  "Setting Allows for Only " +
-                                     Num(m_state.FrameCapacity) + " Frames. ",
+                                     Num(m_session.FrameCapacity) + " Frames. ",
                                  MessageIcon::Warning);
             return false;
         }
@@ -244,7 +247,7 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
                           "Allocation Timing. Proceed Anyway?") != MessageAnswer::Yes)
         return false;
     if (messages.AskYesNo("Current Memory Allocation Setting will Allow for Approx.: " +
-                          Num(m_state.FrameCapacity) + " Frames to be Captured. Proceed?") !=
+                          Num(m_session.FrameCapacity) + " Frames to be Captured. Proceed?") !=
         MessageAnswer::Yes)
         return false;
     return BuildBuffer(ps);
@@ -253,8 +256,8 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
 bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 {
     const BufferBuild built =
-        CreateFrameBuffer(m_buffers, ps.FrameFormat, m_state.FrameCapacity, m_host.GrabbedFrame(),
-                          m_state.CancelRequested, m_host);
+        CreateFrameBuffer(m_buffers, ps.FrameFormat, m_session.FrameCapacity, m_host.GrabbedFrame(),
+                          m_session.CancelRequested, m_host);
     if (built == BufferBuild::Failed)
         m_host.Messages().ShowMessage(kFrameBufferAllocationFailedText, MessageIcon::Warning);
     return built == BufferBuild::Built;
@@ -302,7 +305,7 @@ void ScanSession::StartCapture()
 {
     // The state is checked before the outputs change, so a refused Start leaves the laser and
     // the lamp as they were.
-    if (!m_state.SessionInitialized) {
+    if (!m_session.SessionInitialized) {
         m_host.ShowStatus(2, kNotInitializedText);
         return;
     }
@@ -330,20 +333,20 @@ void ScanSession::StartCapture()
             return;
 
         m_host.SetCompileWindowTimer(false);
-        m_state.SessionInitialized = false;
-        m_state.SessionStarted = true;
-        m_state.FrameCounter = 0;
-        m_state.StackCount = 1;
+        m_session.SessionInitialized = false;
+        m_session.SessionStarted = true;
+        m_session.FrameCounter = 0;
+        m_session.StackCount = 1;
         m_stackedFrame = FrameBitmap{};
         m_storedFrames = 0;
         m_playerFramePending = false;
         m_host.ShowStatus(1, " Scan Session Started");
-        if (m_state.LiveVideoOn) {
+        if (m_video.LiveVideoOn) {
             if (ps.PcControl) {
                 const Status applied = ApplyMotorSettings(m_settings.device);
                 if (!applied.ok)
                     throw std::runtime_error(applied.message);
-                m_state.PlayerStartFrame = 0;
+                m_session.PlayerStartFrame = 0;
                 rig.StepFrameCounter = 1;
                 rig.StepFraction = 0.0;
             }
@@ -353,7 +356,7 @@ void ScanSession::StartCapture()
             m_host.PausePlayer();
             SetCapturing(true);
             m_host.SetFrameDelivery(true);
-            m_state.PlayerStartFrame = m_host.PlayerSliderPosition();
+            m_session.PlayerStartFrame = m_host.PlayerSliderPosition();
             m_host.SetFrameSparkTimer(true);
         }
     } catch (const std::exception& e) {
@@ -389,7 +392,7 @@ void ScanSession::RunHeldCommand()
 
 bool ScanSession::FrameCut() const
 {
-    return m_held != HeldCommand::None || !m_state.Capturing;
+    return m_held != HeldCommand::None || !m_session.Capturing;
 }
 
 void ScanSession::StopSession()
@@ -400,39 +403,39 @@ void ScanSession::StopSession()
 
 void ScanSession::Stop()
 {
-    if (!m_state.SessionStarted) {
+    if (!m_session.SessionStarted) {
         m_host.ShowStatus(2, " Scan Session Not Started");
         return;
     }
     SwitchOutputsOff();
     SetCapturing(false);
     m_host.ShowStatus(1, " Scan Session Stopped");
-    m_state.SessionStarted = false;
-    m_state.SessionStopped = true;
+    m_session.SessionStarted = false;
+    m_session.SessionStopped = true;
     m_host.SetFrameSparkTimer(false);
     m_host.ShowStatus(1, " Preprocessing Captured Scan Frames. Please Stand By...");
     m_host.ShowStatus(1, " Preprocessing Captured Scan Frames Completed.");
-    if (m_state.FrameCounter <= 0) {
+    if (m_session.FrameCounter <= 0) {
         // Nothing was captured: nothing to write and nothing to review; the video goes on.
         FreeFrameBuffers(m_buffers);
-        m_state.Reviewing = false;
+        m_session.Reviewing = false;
         m_host.ShowStatus(2, " No Scan Frames Captured");
         return;
     }
-    SliderValue& slider = m_state.CompileWindow.controls.GotoFrameSlider;
+    SliderValue& slider = m_compileWindow.controls.GotoFrameSlider;
     slider.Min = 0;
-    slider.Max = m_state.FrameCounter - 1;
+    slider.Max = m_session.FrameCounter - 1;
     slider.Position = 0;
-    m_state.Reviewing = true;
+    m_session.Reviewing = true;
     m_host.SetFrameDelivery(false);
     try {
-        if (m_state.LiveVideoOn || m_state.PlayerOpen)
+        if (m_video.LiveVideoOn || m_video.PlayerOpen)
             m_host.CloseVideoMode();
         FrameStoreJob job;
-        job.dataRoot = m_state.DataRoot;
+        job.dataRoot = m_folders.DataRoot;
         job.onDisc = m_onDisc;
         job.format = m_frameFormat;
-        job.frames = m_state.FrameCounter;
+        job.frames = m_session.FrameCounter;
         job.threads = m_threads;
         const FrameStoreReport report =
             WriteFramesToDisc(job, m_buffers, m_host, m_host.Messages());
@@ -444,9 +447,10 @@ void ScanSession::Stop()
     } catch (const std::exception& e) {
         m_host.CloseProgress();
         m_host.ShowStatus(2, " Allocation Failure Scan Frames");
-        const int32_t stored = std::min(CountStoredFrames(m_state.DataRoot), m_state.FrameCounter);
+        const int32_t stored =
+            std::min(CountStoredFrames(m_folders.DataRoot), m_session.FrameCounter);
         m_host.Messages().ShowMessage(
-            StoreFailureText(m_state.FrameCounter - stored, m_state.FrameCounter,
+            StoreFailureText(m_session.FrameCounter - stored, m_session.FrameCounter,
                              dynamic_cast<const std::bad_alloc*>(&e) ? "Not enough memory."
                                                                      : e.what()),
             MessageIcon::Warning);
@@ -455,7 +459,7 @@ void ScanSession::Stop()
         return;
     }
     if (m_storedFrames <= 0) {
-        m_state.Reviewing = false;
+        m_session.Reviewing = false;
         return;
     }
     slider.Max = m_storedFrames - 1;
@@ -468,14 +472,14 @@ void ScanSession::EndWithoutStore()
     // to review or compile: the session ends here. Written frames stay on disc until the next
     // Initialize; the buffers hold nothing the program can still write.
     FreeFrameBuffers(m_buffers);
-    m_state.Reviewing = false;
-    m_state.SessionStopped = false;
+    m_session.Reviewing = false;
+    m_session.SessionStopped = false;
     m_host.ShowStatus(1, " Scan Session Stopped. Scan Frames Not Stored");
 }
 
 void ScanSession::BeginReview()
 {
-    ReviewBegins(m_state.CompileWindow);
+    ReviewBegins(m_compileWindow);
     m_cache = ReviewCache{};
     LoadScanFrame();
     ProcessReviewFrame();
@@ -493,21 +497,21 @@ void ScanSession::CancelSession()
 void ScanSession::Cancel()
 {
     // A compile has cleared SessionStopped by the time Cancel can reach it, so Compiling counts.
-    if (!m_state.SessionInitialized && !m_state.SessionStopped && !m_state.SessionStarted &&
-        !m_state.SessionCompiled && !m_state.Compiling) {
+    if (!m_session.SessionInitialized && !m_session.SessionStopped && !m_session.SessionStarted &&
+        !m_session.SessionCompiled && !m_session.Compiling) {
         m_host.ShowStatus(2, " Nothing To Cancel");
         return;
     }
-    const bool wasCapturing = m_state.Capturing;
-    m_state.Reviewing = false;
-    m_state.CancelRequested = true;
+    const bool wasCapturing = m_session.Capturing;
+    m_session.Reviewing = false;
+    m_session.CancelRequested = true;
     SetCapturing(false);
     FreeFrameBuffers(m_buffers);
     m_stackedFrame = FrameBitmap{};
-    m_state.SessionInitialized = false;
-    m_state.SessionStarted = false;
-    m_state.SessionStopped = false;
-    m_state.SessionCompiled = false;
+    m_session.SessionInitialized = false;
+    m_session.SessionStarted = false;
+    m_session.SessionStopped = false;
+    m_session.SessionCompiled = false;
     m_host.SetFrameSparkTimer(false);
     // The frames stay, but no session of this program reads them any more.
     m_storeHold.Release();
@@ -520,21 +524,21 @@ void ScanSession::Cancel()
 
 void ScanSession::EndSessionForClose()
 {
-    if (m_state.Compiling) {
+    if (m_session.Compiling) {
         CancelSession();
         return;
     }
     if (m_busy)
         m_endStepping = true;
-    if (!m_state.SessionStarted && !m_state.Capturing) {
+    if (!m_session.SessionStarted && !m_session.Capturing) {
         (void)HoldWhileBusy(HeldCommand::Close); // a Start waiting for the outputs
         return;
     }
     // Delivery goes off first: it drops the frames already on their way as well.
     m_host.SetFrameDelivery(false);
-    m_state.CancelRequested = true;
+    m_session.CancelRequested = true;
     SetCapturing(false);
-    m_state.SessionStarted = false;
+    m_session.SessionStarted = false;
     m_host.SetFrameSparkTimer(false);
     SwitchOutputsOff();
     m_host.ShowStatus(1, " Scan Session Canceled");
@@ -542,7 +546,7 @@ void ScanSession::EndSessionForClose()
 
 bool ScanSession::MayClearFrameStore()
 {
-    const Result<bool> held = HoldFrameStore(m_storeHold, m_state.DataRoot);
+    const Result<bool> held = HoldFrameStore(m_storeHold, m_folders.DataRoot);
     // A store that cannot be locked (a read-only data root) is offered as before: its clearing
     // says what it could not delete.
     return held.value || !held.status.ok;
@@ -550,22 +554,22 @@ bool ScanSession::MayClearFrameStore()
 
 void ScanSession::SetForRecompile()
 {
-    if (m_state.SessionCompiled &&
+    if (m_session.SessionCompiled &&
         m_host.Messages().AskYesNo(
             "Set for Recompile of Scan Data? Current Compiled Data will be Lost") ==
             MessageAnswer::Yes) {
-        if (m_state.GraphicsMode)
+        if (m_view.GraphicsMode)
             m_host.ToggleGraphicsMode();
         SetCapturing(false);
-        m_state.SessionCompiled = false;
-        m_state.SessionStarted = false;
-        m_state.SessionStopped = true;
+        m_session.SessionCompiled = false;
+        m_session.SessionStarted = false;
+        m_session.SessionStopped = true;
         m_host.SetFrameSparkTimer(false);
-        SliderValue& slider = m_state.CompileWindow.controls.GotoFrameSlider;
-        slider.Max = std::max(std::max(m_storedFrames, m_state.FrameCounter) - 1, 0);
+        SliderValue& slider = m_compileWindow.controls.GotoFrameSlider;
+        slider.Max = std::max(std::max(m_storedFrames, m_session.FrameCounter) - 1, 0);
         slider.Position = 0;
-        m_state.Reviewing = true;
-        ReviewBegins(m_state.CompileWindow);
+        m_session.Reviewing = true;
+        ReviewBegins(m_compileWindow);
         m_host.SetFrameDelivery(false);
         m_cache = ReviewCache{};
         LoadScanFrame();
@@ -591,7 +595,7 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
 {
     // A frame that arrives while a handler runs (its message pump, the turntable's step and
     // settle time) was taken before the handler's frame was dealt with: it is dropped.
-    if (!m_state.Capturing || m_state.CancelRequested || m_busy || frame.Empty())
+    if (!m_session.Capturing || m_session.CancelRequested || m_busy || frame.Empty())
         return;
     {
         const FlagHold busy(m_busy);
@@ -603,7 +607,7 @@ void ScanSession::CaptureFrame(FrameBitmap& frame)
 void ScanSession::HandleFrame(FrameBitmap& frame)
 {
     const ProcessSettings ps = m_settings.process;
-    switch (CaptureKindFor(ps.PcControl, m_state.PlayerOpen)) {
+    switch (CaptureKindFor(ps.PcControl, m_video.PlayerOpen)) {
     case CaptureKind::Stepped:
         CaptureStepped(ps, frame);
         return;
@@ -626,14 +630,14 @@ void ScanSession::HandleFrame(FrameBitmap& frame)
 
 bool ScanSession::StoreFrame(const FrameBitmap& frame)
 {
-    const int32_t n = m_state.FrameCounter;
+    const int32_t n = m_session.FrameCounter;
     if (m_onDisc) {
-        const Status saved = SaveCapturedFrame(frame, m_frameFormat, m_state.DataRoot, n);
+        const Status saved = SaveCapturedFrame(frame, m_frameFormat, m_folders.DataRoot, n);
         if (!saved.ok)
             StoreFailed(n, saved.message);
         return saved.ok;
     }
-    if (n >= m_state.FrameCapacity) {
+    if (n >= m_session.FrameCapacity) {
         FrameLimitReached();
         return false;
     }
@@ -654,17 +658,17 @@ void ScanSession::StoreFailed(int32_t n, const std::string& reason)
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
 {
-    const int32_t n = m_state.FrameCounter;
+    const int32_t n = m_session.FrameCounter;
     m_host.ShowCapturedFrame(frame);
     m_host.ShowStatus(
         1, "Grabbed Frame " + Num(n) +
                (ps.ScanKind == kTextureScan ? "  -Texture Scan Mode-" : "  -Object Scan Mode-"));
-    m_state.FrameCounter = n + 1;
+    m_session.FrameCounter = n + 1;
 }
 
 bool ScanSession::FrameLimitReached()
 {
-    if (m_onDisc || m_state.FrameCounter < m_state.FrameCapacity || !m_state.SessionStarted)
+    if (m_onDisc || m_session.FrameCounter < m_session.FrameCapacity || !m_session.SessionStarted)
         return false;
     // A full buffer ends the session as Stop does: the frames taken are kept and written.
     m_host.SetFrameDelivery(false);
@@ -678,7 +682,7 @@ void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
     m_host.PumpEvents();
     if (FrameCut())
         return;
-    if (m_state.LiveVideoOn && m_state.SecondCameraOn) {
+    if (m_video.LiveVideoOn && m_video.SecondCameraOn) {
         FrameBitmap second;
         if (m_host.Camera2Frame(second))
             frame = CombineStreams(frame, second);
@@ -688,7 +692,7 @@ void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
     if (!StoreFrame(frame))
         return;
     AfterStoredFrame(ps, frame);
-    if (m_state.FrameCounter >= ps.ScanResolution) {
+    if (m_session.FrameCounter >= ps.ScanResolution) {
         Stop();
         return;
     }
@@ -701,16 +705,16 @@ bool ScanSession::StackFilterTakes(const ProcessSettings& ps, FrameBitmap& frame
 {
     if (ps.StackFilter <= 1)
         return false;
-    if (m_state.StackCount <= ps.StackFilter) {
-        if (m_state.StackCount <= 1)
+    if (m_session.StackCount <= ps.StackFilter) {
+        if (m_session.StackCount <= 1)
             m_stackedFrame = frame;
-        StackFrame(frame, m_stackedFrame, m_state.StackCount);
-        m_state.StackCount += 1;
+        StackFrame(frame, m_stackedFrame, m_session.StackCount);
+        m_session.StackCount += 1;
         return true;
     }
     frame = std::move(m_stackedFrame);
     m_stackedFrame = FrameBitmap{};
-    m_state.StackCount = 1;
+    m_session.StackCount = 1;
     return false;
 }
 
@@ -738,7 +742,7 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
 
 void ScanSession::FrameSparkTick()
 {
-    if (m_state.SessionStopped || m_state.CancelRequested || !m_state.Capturing) {
+    if (m_session.SessionStopped || m_session.CancelRequested || !m_session.Capturing) {
         m_host.SetFrameSparkTimer(false);
         return;
     }
@@ -747,7 +751,7 @@ void ScanSession::FrameSparkTick()
     if (m_playerFramePending)
         return;
     m_playerFramePending = true;
-    m_host.GrabPlayerFrame(m_state.PlayerStartFrame + m_state.FrameCounter);
+    m_host.GrabPlayerFrame(m_session.PlayerStartFrame + m_session.FrameCounter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -755,11 +759,11 @@ void ScanSession::FrameSparkTick()
 
 bool ScanSession::LoadScanFrame()
 {
-    if (!m_state.Reviewing && !m_state.Compiling)
+    if (!m_session.Reviewing && !m_session.Compiling)
         return true;
-    const int32_t n = m_state.CompileWindow.controls.GotoFrameSlider.Position;
+    const int32_t n = m_compileWindow.controls.GotoFrameSlider.Position;
     Result<FrameBitmap> frame =
-        ReadStoredFrame(m_state.DataRoot, n, m_state.Reviewing ? &m_cache : nullptr);
+        ReadStoredFrame(m_folders.DataRoot, n, m_session.Reviewing ? &m_cache : nullptr);
     if (!frame.status.ok) {
         m_grabbedFrame = FrameBitmap{};
         m_host.ShowStatus(2, " Display Failure Scan Frame " + Num(n));
@@ -772,14 +776,14 @@ bool ScanSession::LoadScanFrame()
 
 void ScanSession::ProcessReviewFrame()
 {
-    if ((!m_state.Reviewing && !m_state.Compiling) || m_grabbedFrame.Empty())
+    if ((!m_session.Reviewing && !m_session.Compiling) || m_grabbedFrame.Empty())
         return;
     FrameProcessFlags flags;
     flags.Reviewing = true; // shown only: the compile writes the grid itself
     FrameOutputs outputs;
     outputs.Image1 = &m_reviewImage;
     const FrameSettings settings =
-        ReviewFrameSettings(m_state, KindOf(m_settings.process.ScanKind));
+        ReviewFrameSettings(m_compileWindow, m_aoiWindow, KindOf(m_settings.process.ScanKind));
     ProcessFrame(std::move(m_grabbedFrame), settings, flags, outputs);
     m_grabbedFrame = FrameBitmap{};
     m_host.ShowReviewImage(m_reviewImage);
@@ -796,10 +800,10 @@ void ScanSession::ReloadReviewFrame()
 
 bool ScanSession::MarkersUsable()
 {
-    const CompileSettings& v = m_state.CompileWindow.values;
+    const CompileSettings& v = m_compileWindow.values;
     const char* refusal = nullptr;
     std::string spreadText;
-    const int32_t lastFrame = std::max(m_storedFrames, m_state.FrameCounter) - 1;
+    const int32_t lastFrame = std::max(m_storedFrames, m_session.FrameCounter) - 1;
     if (!v.StartMarkerSet && !v.StopMarkerSet)
         refusal = "Start/Stop Markers Not Set";
     else if (!v.StartMarkerSet)
@@ -825,15 +829,15 @@ bool ScanSession::MarkersUsable()
 
 void ScanSession::BackToStopped()
 {
-    m_state.Compiling = false;
-    m_state.SessionStopped = true;
-    m_state.Reviewing = true;
+    m_session.Compiling = false;
+    m_session.SessionStopped = true;
+    m_session.Reviewing = true;
     m_cache = ReviewCache{};
 }
 
 void ScanSession::CompileSession()
 {
-    if (!m_state.SessionStopped) {
+    if (!m_session.SessionStopped) {
         m_host.ShowStatus(2, " Scan Session Could Not be Compiled");
         return;
     }
@@ -842,12 +846,12 @@ void ScanSession::CompileSession()
     MessageSink& messages = m_host.Messages();
     try {
         const ProcessSettings ps = m_settings.process;
-        m_state.Reviewing = false;
-        m_state.Compiling = true;
-        m_state.SessionStopped = false;
+        m_session.Reviewing = false;
+        m_session.Compiling = true;
+        m_session.SessionStopped = false;
         const bool compiled = CompileFrames(ps);
-        if (m_state.CancelRequested) {
-            m_state.Compiling = false;
+        if (m_session.CancelRequested) {
+            m_session.Compiling = false;
             return;
         }
         if (!compiled || !WriteResult(ps)) {
@@ -855,8 +859,8 @@ void ScanSession::CompileSession()
             return;
         }
         m_cache = ReviewCache{};
-        m_state.Compiling = false;
-        m_state.SessionCompiled = true;
+        m_session.Compiling = false;
+        m_session.SessionCompiled = true;
         m_host.ShowStatus(1, " Scan Session Compiled");
         if (ps.ScanKind == kTextureScan) {
             if (messages.AskYesNo("Preview Texture Scan Result? ") == MessageAnswer::Yes) {
@@ -870,24 +874,24 @@ void ScanSession::CompileSession()
         }
     } catch (const std::exception&) {
         m_host.CloseProgress();
-        if (!m_state.CancelRequested)
+        if (!m_session.CancelRequested)
             BackToStopped();
         else
-            m_state.Compiling = false;
+            m_session.Compiling = false;
         messages.ShowMessage("Compile Process Failed", MessageIcon::Warning);
     }
 }
 
 bool ScanSession::CompileFrames(const ProcessSettings& ps)
 {
-    const CompileSettings& v = m_state.CompileWindow.values;
-    m_state.CompileFrameIndex = 0;
+    const CompileSettings& v = m_compileWindow.values;
+    m_session.CompileFrameIndex = 0;
     m_host.SetProgress(kCompileCaption, kCompileCaption, 0);
     m_host.ShowProgress();
 
     CompileJob job;
-    job.frameFolder = std::filesystem::path(m_state.DataRoot) / "frames";
-    job.settings = ReviewFrameSettings(m_state, KindOf(ps.ScanKind));
+    job.frameFolder = std::filesystem::path(m_folders.DataRoot) / "frames";
+    job.settings = ReviewFrameSettings(m_compileWindow, m_aoiWindow, KindOf(ps.ScanKind));
     job.StartMarker = v.StartMarker;
     job.StopMarker = v.StopMarker;
     const int32_t spread = v.StopMarker - v.StartMarker;
@@ -895,20 +899,20 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
     auto poll = [&](int percent) {
         const int32_t n = v.StartMarker + RoundHalfUp(percent / 100.0 * spread);
         m_host.MoveReviewSlider(n);
-        m_state.CompileFrameIndex = n - v.StartMarker;
+        m_session.CompileFrameIndex = n - v.StartMarker;
         m_host.SetProgress("Compiling Scan Frames", "Compiling Scan Frame " + Num(n), percent);
         m_host.ShowStatus(1, " Compiling Scan Frame " + Num(n));
         m_host.PumpEvents();
-        return !m_state.CancelRequested;
+        return !m_session.CancelRequested;
     };
     // The frames go by in the main window's image as they are processed.
     auto show = [this](const FrameBitmap& shown) { m_host.ShowReviewImage(shown); };
     CompileResult result;
     const Status status =
         CompileFrameStore(job, m_store, m_textureBitmap, result, m_threads, poll, show);
-    if (m_state.CancelRequested) {
+    if (m_session.CancelRequested) {
         m_host.CloseProgress();
-        m_state.Compiling = false;
+        m_session.Compiling = false;
         return false;
     }
     if (!status.ok) {
@@ -922,7 +926,7 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
     }
     m_compiledWidth = result.FrameWidth;
     m_compiledHeight = result.FrameHeight;
-    m_state.CompileFrameIndex = result.FramesProcessed;
+    m_session.CompileFrameIndex = result.FramesProcessed;
     m_host.MoveReviewSlider(v.StopMarker);
     m_host.SetProgress("Completed", "Completed", 100);
     m_host.CloseProgress();
@@ -931,7 +935,7 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
 
 bool ScanSession::WriteResult(const ProcessSettings& ps)
 {
-    const std::filesystem::path data = std::filesystem::path(m_state.DataRoot) / "data";
+    const std::filesystem::path data = std::filesystem::path(m_folders.DataRoot) / "data";
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (ps.ScanKind == kTextureScan) {
@@ -941,11 +945,11 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
                                           MessageIcon::Warning);
             return false;
         }
-        m_state.TextureResultPresent = true;
-        m_state.TextureResultSaved = false;
+        m_results.TextureResultPresent = true;
+        m_results.TextureResultSaved = false;
         return true;
     }
-    const CompileSettingsState& window = m_state.CompileWindow;
+    const CompileSettingsState& window = m_compileWindow;
     RsdWriteSettings header;
     header.FrameWidth = m_compiledWidth;
     header.FrameHeight = m_compiledHeight;
@@ -953,7 +957,7 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
     header.CenterMark = window.controls.CenterSlider.Position;
     header.StartMarker = window.values.StartMarker;
     header.StopMarker = window.values.StopMarker;
-    header.VideoSourceName = m_state.VideoSourceName;
+    header.VideoSourceName = m_video.VideoSourceName;
     m_host.ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
     if (!WriteRsdFile(m_store, header, data / "slm").ok) {
         m_host.Messages().ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
@@ -961,8 +965,8 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
         return false;
     }
     m_host.ShowStatus(1, " Buffering Scan Compilation Completed");
-    m_state.ScanResultPresent = true;
-    m_state.ScanResultSaved = false;
+    m_results.ScanResultPresent = true;
+    m_results.ScanResultSaved = false;
     return true;
 }
 

@@ -25,10 +25,11 @@ namespace scanner {
 //
 // The settings it works with are the scanner's records, read at the moment of use: the Process
 // Settings window's choices, the Device Interface Settings window's rig and motor values, and the
-// rig's board, port, clock and display (SessionSettings). Everything else it needs from outside
-// comes through ScanSessionHost: the screen, the clock's pauses, the video, the compile window's
-// steps and the preview. The state it works on is the scanner's ScannerState (flags, counters,
-// ScannerState::CompileWindow) and the point grid.
+// rig's board, port, clock and display (SessionSettings). The state it works on is its own flags
+// and counters, the results, the compile window's values and the point grid; it reads the video's
+// and the view panel's (SessionRecords). Everything else it needs from outside comes through
+// ScanSessionHost: the screen, the clock's pauses, the video, the compile window's steps and the
+// preview.
 
 // Which handler takes a camera 1 frame while Capturing.
 enum class CaptureKind { Free, Player, Stepped };
@@ -109,6 +110,17 @@ struct SessionSettings {
     const RigServices& rigAccess;
 };
 
+// The scanner's state a session works on and reads, each the scanner's one record.
+struct SessionRecords {
+    SessionState& session;
+    ScanResults& results;
+    CompileSettingsState& compileWindow; // the markers, the "Goto Frame" slider, the timer
+    const AoiWindowState& aoiWindow;
+    const VideoState& video; // what runs, and the source's name for the raw scan
+    const ViewModeState& view;
+    const ScannerFolders& folders;
+};
+
 // A frame store belongs to one session at a time. Initialize takes the store's hold
 // (HoldFrameStore) before it deletes or writes a frame, and refuses while a session of another
 // scanner on the same data root holds it. The hold lasts while this program's session may still
@@ -116,7 +128,7 @@ struct SessionSettings {
 // program, also a killed one.
 class ScanSession : public CapturedFrameSink {
 public:
-    ScanSession(ScannerState& state, ScannerStore& store, const SessionSettings& settings,
+    ScanSession(const SessionRecords& records, ScannerStore& store, const SessionSettings& settings,
                 ScanSessionHost& host);
 
     // The five commands and the recompile.
@@ -210,7 +222,13 @@ private:
     bool WriteResult(const ProcessSettings& ps);
     void BackToStopped();
 
-    ScannerState& m_state;
+    SessionState& m_session;
+    ScanResults& m_results;
+    CompileSettingsState& m_compileWindow;
+    const AoiWindowState& m_aoiWindow;
+    const VideoState& m_video;
+    const ViewModeState& m_view;
+    const ScannerFolders& m_folders;
     ScannerStore& m_store;
     SessionSettings m_settings;
     ScanSessionHost& m_host;

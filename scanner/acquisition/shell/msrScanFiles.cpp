@@ -51,8 +51,9 @@ Status AddSavedFrame(FileBatch& batch, const std::filesystem::path& stored,
 
 } // namespace
 
-ScanFiles::ScanFiles(ScannerState& state, ScanFilesHost& host, MessageSink& messages)
-    : m_state(state), m_host(host), m_messages(messages)
+ScanFiles::ScanFiles(const ScannerFolders& folders, VideoState& video, ScanResults& results,
+                     ScanFilesHost& host, MessageSink& messages)
+    : m_folders(folders), m_video(video), m_results(results), m_host(host), m_messages(messages)
 {
 }
 
@@ -61,25 +62,25 @@ ScanFiles::ScanFiles(ScannerState& state, ScanFilesHost& host, MessageSink& mess
 
 void ScanFiles::OpenScan1Click()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         OpenScanDialog();
 }
 
 void ScanFiles::OpenTexture1Click()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         OpenTextureDialog();
 }
 
 void ScanFiles::SaveScan1Click()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         SaveScan();
 }
 
 void ScanFiles::SaveTexture1Click()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         SaveTexture();
 }
 
@@ -90,7 +91,7 @@ void ScanFiles::SaveScanFrames1Click()
 
 void ScanFiles::SaveOBJ1Click()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
     // Only a preview model can be exported; a scan file alone has none yet.
     if (!m_host.PreviewModelAllocated()) {
@@ -107,7 +108,7 @@ void ScanFiles::SaveOBJ1Click()
 void ScanFiles::OpenScanDialog()
 {
     const Result<std::string> chosen = m_host.ChooseFile(
-        {"Open Scan", m_state.DataRoot + "scans", "*.rsd", "Raw Scan Data (*.rsd)", false});
+        {"Open Scan", m_folders.DataRoot + "scans", "*.rsd", "Raw Scan Data (*.rsd)", false});
     if (!chosen.status.ok) {
         m_messages.ShowMessage("Opening RSD File Failed", MessageIcon::Warning);
         return;
@@ -125,16 +126,16 @@ void ScanFiles::OpenScanDialog()
         m_host.SetCaption(kCaption);
         return;
     }
-    m_state.ScanResultPresent = false;
-    m_state.ScanResultSaved = false;
-    m_state.ModelFromFile = true;
+    m_results.ScanResultPresent = false;
+    m_results.ScanResultSaved = false;
+    m_results.ModelFromFile = true;
     m_host.SetCaption(kCaptionPrefix + FileNameOf(chosen.value));
 }
 
 void ScanFiles::OpenTextureDialog()
 {
     const Result<std::string> chosen = m_host.ChooseFile(
-        {"Open Texture", m_state.DataRoot + "scans", "*.bmp", "(*.bmp);;(*.jpg)", false});
+        {"Open Texture", m_folders.DataRoot + "scans", "*.bmp", "(*.bmp);;(*.jpg)", false});
     if (!chosen.status.ok) {
         m_messages.ShowMessage("Opening of Texture File Failed", MessageIcon::Warning);
         return;
@@ -148,7 +149,7 @@ void ScanFiles::OpenTextureDialog()
     }
     // The opened texture takes the place of "data/st"; a compiled one not yet saved goes only
     // when the user says so.
-    if (UnsavedTextureResult(m_state) &&
+    if (UnsavedTextureResult(m_results) &&
         m_messages.AskYesNo("Texture Scan Result Not Saved. Replace It?") != MessageAnswer::Yes)
         return;
     const Status loaded = LoadTextureImage(chosen.value);
@@ -169,17 +170,17 @@ Status ScanFiles::LoadTextureImage(const std::string& file)
     m_host.LeaveGraphicsMode();
     m_host.StopVideoForTexture();
     // A bitmap is kept as it was loaded, a JPEG becomes a 24-bit bitmap.
-    const std::string texture = m_state.DataRoot + "data/st";
+    const std::string texture = m_folders.DataRoot + "data/st";
     const Status saved =
         IsBitmapFile(file) ? CopyFileReplacing(file, texture) : SaveBmpFile(picture.value, texture);
     if (!saved.ok)
         return saved;
     // The texture in "data/st" is now the user's own file: nothing waits to be saved.
-    m_state.TextureResultPresent = false;
-    m_state.TextureResultSaved = false;
-    m_state.FrameHeight = picture.value.height;
-    m_state.FrameWidth = picture.value.width;
-    InitTextureMode(m_state.FrameWidth, m_state.FrameHeight);
+    m_results.TextureResultPresent = false;
+    m_results.TextureResultSaved = false;
+    m_video.FrameHeight = picture.value.height;
+    m_video.FrameWidth = picture.value.width;
+    InitTextureMode(m_video.FrameWidth, m_video.FrameHeight);
     m_host.ShowTexturePicture(picture.value);
     m_host.ShowStatus(0, " Texture Size " + std::to_string(picture.value.width) + "x" +
                              std::to_string(picture.value.height));
@@ -219,7 +220,7 @@ Result<std::string> ScanFiles::SaveDataFile(const std::string& dataFile,
     const std::string name = FinalName(chosen.value, extension);
     if (name.empty())
         return {};
-    const Status copied = CopyFileReplacing(m_state.DataRoot + dataFile, name);
+    const Status copied = CopyFileReplacing(m_folders.DataRoot + dataFile, name);
     if (!copied.ok) {
         m_host.ShowStatus(2, " " + copied.message);
         return {{}, copied};
@@ -230,7 +231,7 @@ Result<std::string> ScanFiles::SaveDataFile(const std::string& dataFile,
 void ScanFiles::SaveScan()
 {
     std::error_code ec;
-    if (!std::filesystem::exists(m_state.DataRoot + "data/slm", ec)) {
+    if (!std::filesystem::exists(m_folders.DataRoot + "data/slm", ec)) {
         m_messages.ShowMessage("No RSD Data Available for Saving", MessageIcon::Warning);
         return;
     }
@@ -242,21 +243,22 @@ bool ScanFiles::SaveScanAs()
 {
     const Result<std::string> saved = SaveDataFile(
         "data/slm",
-        {"Save Scan", m_state.DataRoot + "scans", "*.rsd", "Raw Scan Data (*.rsd)", true}, ".rsd");
+        {"Save Scan", m_folders.DataRoot + "scans", "*.rsd", "Raw Scan Data (*.rsd)", true},
+        ".rsd");
     if (!saved.status.ok)
         return false;
     if (saved.value.empty())
         return true;
     m_host.ShowStatus(1, " RSD File Saved " + saved.value);
-    if (m_state.ScanResultPresent)
-        m_state.ScanResultSaved = true;
+    if (m_results.ScanResultPresent)
+        m_results.ScanResultSaved = true;
     return true;
 }
 
 void ScanFiles::SaveTexture()
 {
     std::error_code ec;
-    if (!std::filesystem::exists(m_state.DataRoot + "data/st", ec)) {
+    if (!std::filesystem::exists(m_folders.DataRoot + "data/st", ec)) {
         m_messages.ShowMessage("No Data Available for Saving as Texture File",
                                MessageIcon::Warning);
         return;
@@ -269,14 +271,14 @@ bool ScanFiles::SaveTextureAs()
 {
     const Result<std::string> saved = SaveDataFile(
         "data/st",
-        {"Save Texture Scan", m_state.DataRoot + "scans", "*.bmp", "Texture (*.bmp)", true},
+        {"Save Texture Scan", m_folders.DataRoot + "scans", "*.bmp", "Texture (*.bmp)", true},
         ".bmp");
     if (!saved.status.ok)
         return false;
     if (!saved.value.empty()) {
         m_host.ShowStatus(1, " Texture File Saved " + saved.value);
-        m_state.TextureResultPresent = false;
-        m_state.TextureResultSaved = false;
+        m_results.TextureResultPresent = false;
+        m_results.TextureResultSaved = false;
     }
     return true;
 }
@@ -284,7 +286,7 @@ bool ScanFiles::SaveTextureAs()
 bool ScanFiles::ExportObjAs()
 {
     const Result<std::string> chosen = m_host.ChooseFile(
-        {"Export As OBJ File", m_state.DataRoot + "models", "*.obj", "OBJ (*.obj)", true});
+        {"Export As OBJ File", m_folders.DataRoot + "models", "*.obj", "OBJ (*.obj)", true});
     if (!chosen.status.ok)
         return false;
     if (chosen.value.empty())
@@ -309,8 +311,8 @@ bool ScanFiles::ExportObjAs()
 void ScanFiles::SaveScanFrames()
 {
     std::error_code ec;
-    if (!std::filesystem::exists(StoredFramePath(m_state.DataRoot, 0), ec) ||
-        !std::filesystem::exists(StoredFramePath(m_state.DataRoot, 5), ec)) {
+    if (!std::filesystem::exists(StoredFramePath(m_folders.DataRoot, 0), ec) ||
+        !std::filesystem::exists(StoredFramePath(m_folders.DataRoot, 5), ec)) {
         m_host.ShowStatus(2, " No Scan Frames Found");
         m_messages.ShowMessage(" No Scan Frames Found", MessageIcon::Warning);
         return;
@@ -325,14 +327,14 @@ void ScanFiles::SaveScanFrames()
     const std::filesystem::path target(folder.value);
     if (m_messages.AskYesNoCancel("Add Stand Alone Kestrune to Folder?") == MessageAnswer::Yes) {
         const Status copied =
-            CopyFileReplacing(m_state.ProgramFolder + "Kestrune", target / "Kestrune", true);
+            CopyFileReplacing(m_folders.ProgramFolder + "Kestrune", target / "Kestrune", true);
         if (!copied.ok) {
             m_host.ShowStatus(2, " " + copied.message);
             m_messages.ShowMessage("Scan Frames Saving Failed", MessageIcon::Error);
             return;
         }
     }
-    if (!CopyFrames(folder.value, CountStoredFrames(m_state.DataRoot)))
+    if (!CopyFrames(folder.value, CountStoredFrames(m_folders.DataRoot)))
         m_messages.ShowMessage("Scan Frames Saving Failed", MessageIcon::Error);
 }
 
@@ -344,7 +346,7 @@ bool ScanFiles::CopyFrames(const std::string& folder, int frames)
     FileBatch batch;
     Status saved = Status::Ok();
     for (int k = 0; k < frames && saved.ok; ++k) {
-        saved = AddSavedFrame(batch, StoredFramePath(m_state.DataRoot, k),
+        saved = AddSavedFrame(batch, StoredFramePath(m_folders.DataRoot, k),
                               std::filesystem::path(folder) / (std::to_string(k) + ".jpg"));
         const int percent = RoundHalfUp(static_cast<double>(k) / frames * 100);
         m_host.SetProgress("Saving Scan Frames",

@@ -63,7 +63,10 @@ public:
 
 class ScanFiles {
 public:
-    ScanFiles(ScannerState& state, ScanFilesHost& host, common::MessageSink& messages);
+    // Works on the scan results and the video's frame size (a texture opened takes it), in the
+    // data root.
+    ScanFiles(const ScannerFolders& folders, VideoState& video, ScanResults& results,
+              ScanFilesHost& host, common::MessageSink& messages);
 
     // The File menu's handlers. All but Save Scan Frames do nothing while recording.
     void OpenScan1Click();
@@ -107,7 +110,9 @@ private:
                                              const std::string& extension);
     bool CopyFrames(const std::string& folder, int frames);
 
-    ScannerState& m_state;
+    const ScannerFolders& m_folders;
+    VideoState& m_video;
+    ScanResults& m_results;
     ScanFilesHost& m_host;
     common::MessageSink& m_messages;
 };

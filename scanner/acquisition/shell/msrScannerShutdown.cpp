@@ -14,23 +14,23 @@ void Run(const std::function<void()>& step)
 
 } // namespace
 
-void ShutDownScanner(const ScannerState& state, const ShutdownSteps& steps)
+void ShutDownScanner(const VideoState& video, const ViewModeState& view, const ShutdownSteps& steps)
 {
     Run(steps.sendUsbStop);
-    if (state.LiveVideoOn || state.PlayerOpen || state.SecondCameraOn) {
-        if (state.Recording) {
+    if (video.LiveVideoOn || video.PlayerOpen || video.SecondCameraOn) {
+        if (video.Recording) {
             Run(steps.haltRecording);
             Run(steps.stopLiveVideo);
         } else {
-            if (state.LiveVideoOn)
+            if (video.LiveVideoOn)
                 Run(steps.stopLiveVideo);
-            if (state.PlayerOpen)
+            if (video.PlayerOpen)
                 Run(steps.closePlayer);
-            if (state.SecondCameraOn)
+            if (video.SecondCameraOn)
                 Run(steps.stopSecondCamera);
         }
     }
-    if (state.GraphicsMode)
+    if (view.GraphicsMode)
         Run(steps.shutdownGL);
     Run(steps.terminate);
 }

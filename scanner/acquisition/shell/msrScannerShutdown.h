@@ -4,7 +4,8 @@
 
 namespace scanner {
 
-struct ScannerState;
+struct VideoState;
+struct ViewModeState;
 
 // The steps that stop the scanner, each owned by the part of the program that started what it
 // stops. A step left empty has nothing to stop yet.
@@ -21,6 +22,7 @@ struct ShutdownSteps {
 // Stops everything in this order: the USB board; a recording with its camera, or else each of
 // live video, player and second camera that runs; the OpenGL view when in graphics mode; then
 // the program ends. The flags are read as they stand when each step is decided.
-void ShutDownScanner(const ScannerState& state, const ShutdownSteps& steps);
+void ShutDownScanner(const VideoState& video, const ViewModeState& view,
+                     const ShutdownSteps& steps);
 
 } // namespace scanner

@@ -7,10 +7,10 @@ using namespace common;
 
 namespace scanner {
 
-CloseAnswer AskToCloseScanner(const ScannerState& state, MessageSink& messages)
+CloseAnswer AskToCloseScanner(const ScanResults& results, MessageSink& messages)
 {
-    const bool unsavedScan = UnsavedScanResult(state);
-    if (unsavedScan || UnsavedTextureResult(state)) {
+    const bool unsavedScan = UnsavedScanResult(results);
+    if (unsavedScan || UnsavedTextureResult(results)) {
         switch (messages.AskYesNoCancel("Unsaved Scan Data Present. Save Scan Data?")) {
         case MessageAnswer::Yes:
             return unsavedScan ? CloseAnswer::SaveScan : CloseAnswer::SaveTexture;

@@ -6,7 +6,7 @@ class MessageSink;
 
 namespace scanner {
 
-struct ScannerState;
+struct ScanResults;
 
 // The answer the main window gives to the window system's command to close it.
 
@@ -22,6 +22,6 @@ enum class CloseAnswer {
 // Data?" (Yes, No, Cancel); Yes saves the scan when it is the unsaved one, else the texture, and
 // keeps the window open, so the next close asks again while anything is still unsaved; No closes;
 // Cancel stays. Without one: " Close Harbelt Pelmora 3D Scanner?" (Yes, No).
-CloseAnswer AskToCloseScanner(const ScannerState& state, common::MessageSink& messages);
+CloseAnswer AskToCloseScanner(const ScanResults& results, common::MessageSink& messages);
 
 } // namespace scanner

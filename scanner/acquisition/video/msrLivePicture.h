@@ -5,6 +5,7 @@
 
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/compute/msrFrameProcessing.h"
+#include "scanner/acquisition/video/msrVideoRotation.h"
 
 namespace scanner {
 
@@ -12,9 +13,6 @@ namespace scanner {
 // tinted outside the area of interest, written straight into the 32-bit pixels the screen takes.
 // Each way is one pass over the picture, and the picture keeps its memory from frame to frame,
 // so a frame costs no allocation and no second copy on its way to the screen.
-
-// The Video menu's rotation of live frames.
-enum class VideoRotation { None, CW, CCW };
 
 // One 32-bit pixel per column, 0xFFRRGGBB (alpha, red, green, blue from the high byte down),
 // rows from the top, packed: what a QImage of format RGB32 holds.

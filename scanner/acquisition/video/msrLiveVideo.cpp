@@ -38,11 +38,13 @@ VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWi
     return layout;
 }
 
-LiveVideo::LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
-                     VideoComponent& camera1, VideoComponent& camera2, LiveVideoHost& host,
-                     MessageSink& messages)
-    : m_state(state), m_frames(frames), m_session(session), m_camera1(camera1), m_camera2(camera2),
-      m_host(host), m_messages(messages)
+LiveVideo::LiveVideo(VideoState& video, const SessionState& session, const ViewModeState& view,
+                     const AoiWindowState& aoiWindow, LiveVideoFrames& frames,
+                     CapturedFrameSink& frameSink, VideoComponent& camera1, VideoComponent& camera2,
+                     LiveVideoHost& host, MessageSink& messages)
+    : m_video(video), m_session(session), m_view(view), m_aoiWindow(aoiWindow), m_frames(frames),
+      m_frameSink(frameSink), m_camera1(camera1), m_camera2(camera2), m_host(host),
+      m_messages(messages)
 {
 }
 
@@ -51,36 +53,36 @@ LiveVideo::LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrame
 
 void LiveVideo::StartLiveVideo()
 {
-    if (m_state.GraphicsMode)
+    if (m_view.GraphicsMode)
         m_host.ToggleGraphicsMode();
-    if (m_state.PlayerOpen) {
+    if (m_video.PlayerOpen) {
         m_host.ClosePlayer();
         // A scan session that reads the player keeps it: the camera stays off.
-        if (m_state.PlayerOpen)
+        if (m_video.PlayerOpen)
             return;
     }
-    if (!m_state.LiveVideoOn) {
+    if (!m_video.LiveVideoOn) {
         // Only what this start raises may stop it short.
-        m_state.VideoErrorLogged = false;
+        m_video.VideoErrorLogged = false;
         m_camera1.StartPreview();
-        m_state.VideoSourceName = m_camera1.VideoDeviceName();
+        m_video.VideoSourceName = m_camera1.VideoDeviceName();
         const int width = m_camera1.CurrentVideoWidth();
         const int height = m_camera1.CurrentVideoHeight();
-        if (m_state.VideoErrorLogged || width <= 0 || height <= 0) {
+        if (m_video.VideoErrorLogged || width <= 0 || height <= 0) {
             // A stream left running would keep the device busy for the next attempt.
             m_camera1.EndPreview();
         } else {
-            m_state.FrameWidth = width;
-            m_state.FrameHeight = height;
+            m_video.FrameWidth = width;
+            m_video.FrameHeight = height;
             SetUpCamera1Frames();
         }
     }
-    m_state.VideoErrorLogged = false;
+    m_video.VideoErrorLogged = false;
 }
 
 void LiveVideo::SetUpCamera1Frames()
 {
-    const int width = m_state.FrameWidth, height = m_state.FrameHeight;
+    const int width = m_video.FrameWidth, height = m_video.FrameHeight;
     m_host.ShowStatus(0, " Video Size " + SizeText(width, height));
     if (height < 480 || width < 640)
         m_host.ShowStatus(2, " Higher Video Resolution Recommended");
@@ -92,19 +94,19 @@ void LiveVideo::SetUpCamera1Frames()
     m_host.SetRotation(VideoRotation::None);
     SetUpVideoFrames(width, height);
     m_camera1.SetFrameDelivery(true);
-    m_state.LiveVideoOn = true;
+    m_video.LiveVideoOn = true;
     m_host.ShowStatus(1, " Video Capture Streaming");
     m_host.SetCamera1Caption("Video Off");
     m_host.LayoutVideoPanel();
     m_host.ResetCompileSettingsSliders(width);
-    if (!m_state.CapturePanelShown)
+    if (!m_video.CapturePanelShown)
         m_host.ToggleCapturePanel();
 }
 
 void LiveVideo::SetUpVideoFrames(int width, int height)
 {
-    m_state.ShownStripWidth = 0;
-    m_state.ShownStripHeight = 0;
+    m_video.ShownStripWidth = 0;
+    m_video.ShownStripHeight = 0;
     m_host.ApplyVideoImageLayout(width, height);
     m_host.FreePreviewModel();
     m_frames.GrabbedFrame = MakeFrame(width, height);
@@ -122,13 +124,13 @@ void LiveVideo::FreeVideoFrames()
 
 void LiveVideo::StopLiveVideo()
 {
-    if (!m_state.LiveVideoOn)
+    if (!m_video.LiveVideoOn)
         return;
-    if (m_state.FoldVideoOn)
+    if (m_video.FoldVideoOn)
         m_host.ToggleFoldVideo();
-    if (m_state.SecondCameraOn)
+    if (m_video.SecondCameraOn)
         StopSecondCamera();
-    m_state.LiveVideoOn = false;
+    m_video.LiveVideoOn = false;
     // Delivery off first: no frame may arrive into the bitmaps freed below.
     m_camera1.SetFrameDelivery(false);
     m_camera1.EndPreview();
@@ -143,29 +145,29 @@ void LiveVideo::StopLiveVideo()
 
 void LiveVideo::StartSecondCamera()
 {
-    if (m_state.PlayerOpen) {
+    if (m_video.PlayerOpen) {
         m_host.ClosePlayer();
-        if (m_state.PlayerOpen)
+        if (m_video.PlayerOpen)
             return;
     }
-    if (!m_state.SecondCameraOn && m_state.LiveVideoOn) {
+    if (!m_video.SecondCameraOn && m_video.LiveVideoOn) {
         // The fold is never combined with two cameras.
-        if (m_state.FoldVideoOn)
+        if (m_video.FoldVideoOn)
             m_host.ToggleFoldVideo();
-        m_state.VideoErrorLogged = false;
+        m_video.VideoErrorLogged = false;
         m_camera2.StartPreview();
-        if (m_state.VideoErrorLogged) {
+        if (m_video.VideoErrorLogged) {
             m_camera2.EndPreview();
             m_host.SetCamera2Caption("Video On");
         } else {
-            m_state.Camera2Height = m_camera2.CurrentVideoHeight();
-            m_state.Camera2Width = m_camera2.CurrentVideoWidth();
-            if (m_state.Camera2Height == m_state.FrameHeight &&
-                m_state.Camera2Width == m_state.FrameWidth) {
-                m_frames.Camera2Frame = MakeFrame(m_state.Camera2Width, m_state.Camera2Height);
-                m_frames.EnhancedFrame2 = MakeFrame(m_state.Camera2Width, m_state.Camera2Height);
+            m_video.Camera2Height = m_camera2.CurrentVideoHeight();
+            m_video.Camera2Width = m_camera2.CurrentVideoWidth();
+            if (m_video.Camera2Height == m_video.FrameHeight &&
+                m_video.Camera2Width == m_video.FrameWidth) {
+                m_frames.Camera2Frame = MakeFrame(m_video.Camera2Width, m_video.Camera2Height);
+                m_frames.EnhancedFrame2 = MakeFrame(m_video.Camera2Width, m_video.Camera2Height);
                 m_camera2.SetFrameDelivery(true);
-                m_state.SecondCameraOn = true;
+                m_video.SecondCameraOn = true;
                 m_host.ShowStatus(1, " Video Streams Combined");
                 m_host.SetCamera2Caption("Video Off");
             } else {
@@ -176,16 +178,16 @@ void LiveVideo::StartSecondCamera()
             }
         }
     }
-    m_state.VideoErrorLogged = false;
+    m_video.VideoErrorLogged = false;
 }
 
 void LiveVideo::StopSecondCamera()
 {
-    if (!m_state.SecondCameraOn)
+    if (!m_video.SecondCameraOn)
         return;
     m_host.ShowStatus(1, " Video Capture Streaming");
     m_host.SetCamera2Caption("Video On");
-    m_state.SecondCameraOn = false;
+    m_video.SecondCameraOn = false;
     m_camera2.SetFrameDelivery(false);
     m_camera2.EndPreview();
     m_frames.Camera2Frame = FrameBitmap{};
@@ -199,13 +201,13 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
     if (!success || frame.Empty())
         return;
     // The histogram counts the frame as delivered, before any turn.
-    if (m_state.EnhancementsShown && !m_state.Capturing &&
-        (m_state.LiveVideoOn || m_state.PlayerOpen))
+    if (m_video.EnhancementsShown && !m_session.Capturing &&
+        (m_video.LiveVideoOn || m_video.PlayerOpen))
         m_frames.EnhancedFrame1 = frame;
     m_frames.GrabbedFrame = std::move(frame);
-    if (m_state.Capturing) {
+    if (m_session.Capturing) {
         // A session takes the frame as it is: nothing is turned, folded or shown here.
-        m_session.CaptureFrame(m_frames.GrabbedFrame);
+        m_frameSink.CaptureFrame(m_frames.GrabbedFrame);
     } else {
         ShowCamera1Frame();
     }
@@ -214,38 +216,36 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
 
 bool LiveVideo::CombinesStreams() const
 {
-    const LiveVideoChoices& choices = m_host.Choices();
-    return m_state.LiveVideoOn && m_state.SecondCameraOn && !choices.hideVideo1 &&
-           !choices.hideVideo2;
+    return m_video.LiveVideoOn && m_video.SecondCameraOn && !m_video.HideVideo1 &&
+           !m_video.HideVideo2;
 }
 
 void LiveVideo::ShowCamera1Frame()
 {
-    const LiveVideoChoices& choices = m_host.Choices();
-    VideoRotation turn = choices.rotation;
+    VideoRotation turn = m_video.Rotation;
     // A fold or a combination works on the turned frame (camera 2's is kept turned); a plain
     // picture is turned on its way into the picture.
-    if (turn != VideoRotation::None && (m_state.FoldVideoOn || CombinesStreams())) {
+    if (turn != VideoRotation::None && (m_video.FoldVideoOn || CombinesStreams())) {
         RotateLiveFrame(m_frames.GrabbedFrame, turn == VideoRotation::CW, m_frames.RotatedFrame);
         turn = VideoRotation::None;
     }
-    if (m_state.LiveVideoOn) {
-        if (m_state.EnhancementsShown)
+    if (m_video.LiveVideoOn) {
+        if (m_video.EnhancementsShown)
             m_host.DrawHistogram();
         if (CombinesStreams()) {
-            ComposeCombinedPicture(m_frames.GrabbedFrame, m_frames.Camera2Frame,
-                                   choices.areaOfInterest, m_frames.DisplayFrame);
+            ComposeCombinedPicture(m_frames.GrabbedFrame, m_frames.Camera2Frame, m_aoiWindow.area,
+                                   m_frames.DisplayFrame);
             m_host.ShowVideoImage(m_frames.DisplayFrame);
-        } else if (!choices.hideVideo1) {
+        } else if (!m_video.HideVideo1) {
             // With "Hide Video 1" and camera 2 on, camera 2's own frames show it alone.
-            if (m_state.SecondCameraOn)
+            if (m_video.SecondCameraOn)
                 Show(m_frames.GrabbedFrame, turn);
             else
                 ShowFoldedOrPlain(turn);
         }
     }
-    if (m_state.PlayerOpen) {
-        if (m_state.EnhancementsShown)
+    if (m_video.PlayerOpen) {
+        if (m_video.EnhancementsShown)
             m_host.DrawHistogram();
         // The hide boxes are the cameras'; the player always shows.
         ShowFoldedOrPlain(turn);
@@ -254,38 +254,36 @@ void LiveVideo::ShowCamera1Frame()
 
 void LiveVideo::ShowFoldedOrPlain(VideoRotation turn)
 {
-    if (!m_state.FoldVideoOn) {
+    if (!m_video.FoldVideoOn) {
         Show(m_frames.GrabbedFrame, turn);
         return;
     }
-    ComposeFoldedPicture(m_frames.GrabbedFrame, m_host.Choices().areaOfInterest,
-                         m_frames.DisplayFrame);
+    ComposeFoldedPicture(m_frames.GrabbedFrame, m_aoiWindow.area, m_frames.DisplayFrame);
     m_host.ShowVideoImage(m_frames.DisplayFrame);
 }
 
 void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
 {
-    if (!success || frame.Empty() || !m_state.LiveVideoOn || !m_state.SecondCameraOn)
+    if (!success || frame.Empty() || !m_video.LiveVideoOn || !m_video.SecondCameraOn)
         return;
-    const LiveVideoChoices& choices = m_host.Choices();
-    if (m_state.EnhancementsShown && !m_state.Capturing)
+    if (m_video.EnhancementsShown && !m_session.Capturing)
         m_frames.EnhancedFrame2 = frame;
     m_frames.Camera2Frame = std::move(frame);
     // A session's stepped handler combines the two frames itself.
-    if (m_state.Capturing)
+    if (m_session.Capturing)
         return;
-    if (choices.rotation != VideoRotation::None)
-        RotateLiveFrame(m_frames.Camera2Frame, choices.rotation == VideoRotation::CW,
+    if (m_video.Rotation != VideoRotation::None)
+        RotateLiveFrame(m_frames.Camera2Frame, m_video.Rotation == VideoRotation::CW,
                         m_frames.RotatedFrame);
-    if (m_state.EnhancementsShown)
+    if (m_video.EnhancementsShown)
         m_host.DrawHistogram();
-    if (!choices.hideVideo2 && choices.hideVideo1)
+    if (!m_video.HideVideo2 && m_video.HideVideo1)
         Show(m_frames.Camera2Frame, VideoRotation::None);
 }
 
 void LiveVideo::Show(const FrameBitmap& frame, VideoRotation turn)
 {
-    ComposeLivePicture(frame, turn, m_host.Choices().areaOfInterest, m_frames.DisplayFrame);
+    ComposeLivePicture(frame, turn, m_aoiWindow.area, m_frames.DisplayFrame);
     m_host.ShowVideoImage(m_frames.DisplayFrame);
 }
 
@@ -294,9 +292,9 @@ void LiveVideo::Show(const FrameBitmap& frame, VideoRotation turn)
 
 void LiveVideo::Log(const std::string& severity, const std::string& message)
 {
-    if (severity == "INFO" || m_state.SuppressVideoLog)
+    if (severity == "INFO" || m_video.SuppressVideoLog)
         return;
-    m_state.VideoErrorLogged = true;
+    m_video.VideoErrorLogged = true;
     const std::string text = severity + " " + message;
     m_host.ShowStatus(1, " ");
     m_host.ShowStatus(2, text);
@@ -316,7 +314,7 @@ void LiveVideo::DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std
 
 void LiveVideo::DeviceLost(int camera)
 {
-    const bool running = camera == 1 ? m_state.LiveVideoOn : m_state.SecondCameraOn;
+    const bool running = camera == 1 ? m_video.LiveVideoOn : m_video.SecondCameraOn;
     if (!running)
         return;
     m_messages.ShowMessage("Video Device Lost", MessageIcon::Warning);

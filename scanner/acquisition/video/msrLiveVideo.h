@@ -48,20 +48,11 @@ public:
     virtual void CaptureFrame(FrameBitmap& frame) = 0;
 };
 
-// The choices of other windows the live path reads at each frame.
-struct LiveVideoChoices {
-    VideoRotation rotation = VideoRotation::None;
-    bool hideVideo1 = false; // capture panel
-    bool hideVideo2 = false;
-    AreaOfInterest areaOfInterest; // its Apply draws the overlay on the shown picture
-};
-
 // What the live path asks of the main window and the other windows.
 class LiveVideoHost {
 public:
     virtual ~LiveVideoHost() = default;
     virtual void ShowStatus(int panel, const std::string& text) = 0;
-    virtual const LiveVideoChoices& Choices() = 0;
     // Back from the 3D view to the video image.
     virtual void ToggleGraphicsMode() = 0;
     // Hides the player panel when shown, then closes the player; a scan session reading the
@@ -93,10 +84,13 @@ public:
 
 class LiveVideo {
 public:
-    // `session` takes the frames while Capturing.
-    LiveVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
-              VideoComponent& camera1, VideoComponent& camera2, LiveVideoHost& host,
-              common::MessageSink& messages);
+    // Works on the video's state; reads whether a session captures, the view panel's mode and
+    // the area of interest, whose overlay it draws on the shown picture. `frameSink` takes the
+    // frames while Capturing.
+    LiveVideo(VideoState& video, const SessionState& session, const ViewModeState& view,
+              const AoiWindowState& aoiWindow, LiveVideoFrames& frames,
+              CapturedFrameSink& frameSink, VideoComponent& camera1, VideoComponent& camera2,
+              LiveVideoHost& host, common::MessageSink& messages);
 
     void StartLiveVideo();
     void StopLiveVideo();
@@ -130,9 +124,12 @@ private:
     // Camera 1's picture combines both cameras' frames.
     bool CombinesStreams() const;
 
-    ScannerState& m_state;
+    VideoState& m_video;
+    const SessionState& m_session;
+    const ViewModeState& m_view;
+    const AoiWindowState& m_aoiWindow;
     LiveVideoFrames& m_frames;
-    CapturedFrameSink& m_session;
+    CapturedFrameSink& m_frameSink;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
     LiveVideoHost& m_host;

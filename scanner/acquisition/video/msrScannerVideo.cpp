@@ -11,15 +11,15 @@ namespace scanner {
 // One camera's events, handed to the units; nothing leaves the event loop.
 class ScannerVideo::CameraEvents : public VideoComponentEvents {
 public:
-    CameraEvents(ScannerVideo& video, int camera) : m_video(video), m_camera(camera) {}
+    CameraEvents(ScannerVideo& video, int camera) : m_owner(video), m_camera(camera) {}
 
     void FrameCaptureCompleted(FrameBitmap frame, bool success, int64_t) override
     {
         Run([&] {
             if (m_camera == 1)
-                m_video.m_live.Camera1Frame(std::move(frame), success);
+                m_owner.m_live.Camera1Frame(std::move(frame), success);
             else
-                m_video.m_live.Camera2Frame(std::move(frame), success);
+                m_owner.m_live.Camera2Frame(std::move(frame), success);
         });
     }
     void FrameProgress(int64_t frameNumber) override
@@ -27,139 +27,143 @@ public:
         if (m_camera != 1)
             return;
         Run([&] {
-            m_video.m_recording.FrameProgress(frameNumber);
+            m_owner.m_recording.FrameProgress(frameNumber);
             // The player moves the panel's slider as it plays.
-            if (m_video.m_state.PlayerOpen && !m_video.m_state.PlayerPaused)
-                m_video.m_screen.SetPlayerSliderPosition(frameNumber);
+            if (m_owner.m_video.PlayerOpen && !m_owner.m_video.PlayerPaused)
+                m_owner.m_screen.SetPlayerSliderPosition(frameNumber);
         });
     }
     void Log(const std::string& severity, const std::string& message) override
     {
-        Run([&] { m_video.m_live.Log(severity, message); });
+        Run([&] { m_owner.m_live.Log(severity, message); });
     }
     void DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std::string& name,
                                 int) override
     {
-        Run([&] { m_video.m_live.DeviceArrivalOrRemoval(arrival, videoDevice, name); });
+        Run([&] { m_owner.m_live.DeviceArrivalOrRemoval(arrival, videoDevice, name); });
     }
     void DeviceLost() override
     {
-        Run([&] { m_video.m_live.DeviceLost(m_camera); });
+        Run([&] { m_owner.m_live.DeviceLost(m_camera); });
     }
     void NoVideoDevices() override
     {
-        Run([&] { m_video.m_live.NoVideoDevices(m_camera); });
+        Run([&] { m_owner.m_live.NoVideoDevices(m_camera); });
     }
     void VideoDeviceSelected() override
     {
         Run([&] {
             if (m_camera == 1)
-                m_video.m_devices.Camera1DeviceSelected();
+                m_owner.m_devices.Camera1DeviceSelected();
             else
-                m_video.m_devices.Camera2DeviceSelected();
+                m_owner.m_devices.Camera2DeviceSelected();
         });
     }
     // Recording, the player and re-encoding are camera 1's.
     void DiskFull() override
     {
-        Camera1([&] { m_video.m_recording.DiskFull(); });
+        Camera1([&] { m_owner.m_recording.DiskFull(); });
     }
     void RecordingReadyToStart() override
     {
-        Camera1([&] { m_video.m_recording.RecordingReadyToStart(); });
+        Camera1([&] { m_owner.m_recording.RecordingReadyToStart(); });
     }
     void RecordingStarted() override
     {
-        Camera1([&] { m_video.m_recording.RecordingStarted(); });
+        Camera1([&] { m_owner.m_recording.RecordingStarted(); });
     }
     void RecordingCompleted() override
     {
-        Camera1([&] { m_video.m_recording.RecordingCompleted(); });
+        Camera1([&] { m_owner.m_recording.RecordingCompleted(); });
     }
     void CreatePreallocFileStarted() override
     {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileStarted(); });
+        Camera1([&] { m_owner.m_recording.CreatePreallocFileStarted(); });
     }
     void CreatePreallocFileProgress(int percent) override
     {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileProgress(percent); });
+        Camera1([&] { m_owner.m_recording.CreatePreallocFileProgress(percent); });
     }
     void CreatePreallocFileCompleted(bool success) override
     {
-        Camera1([&] { m_video.m_recording.CreatePreallocFileCompleted(success); });
+        Camera1([&] { m_owner.m_recording.CreatePreallocFileCompleted(success); });
     }
     void CopyPreallocDataStarted() override
     {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataStarted(); });
+        Camera1([&] { m_owner.m_recording.CopyPreallocDataStarted(); });
     }
     void CopyPreallocDataProgress(int percent) override
     {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataProgress(percent); });
+        Camera1([&] { m_owner.m_recording.CopyPreallocDataProgress(percent); });
     }
     void CopyPreallocDataCompleted() override
     {
-        Camera1([&] { m_video.m_recording.CopyPreallocDataCompleted(); });
+        Camera1([&] { m_owner.m_recording.CopyPreallocDataCompleted(); });
     }
     // The recording shows what it records over the video image.
     void RecordingPreview(const FrameBitmap& frame) override
     {
         Camera1([&] {
-            PictureFromFrame(frame, m_video.m_recordingPicture);
-            m_video.ShowVideoImage(m_video.m_recordingPicture);
+            PictureFromFrame(frame, m_owner.m_recordingPicture);
+            m_owner.ShowVideoImage(m_owner.m_recordingPicture);
         });
     }
     void PlayerOpened() override
     {
         Camera1([&] {
-            m_video.m_player.PlayerOpened();
-            m_video.m_screen.SetPlayerFrameRange(m_video.m_camera1.PlayerFrameCount());
+            m_owner.m_player.PlayerOpened();
+            m_owner.m_screen.SetPlayerFrameRange(m_owner.m_camera1.PlayerFrameCount());
         });
     }
     void PlayerEndOfStream() override
     {
-        Camera1([&] { m_video.m_player.PlayerEndOfStream(); });
+        Camera1([&] { m_owner.m_player.PlayerEndOfStream(); });
     }
     void PlayerBufferingData(bool started) override
     {
-        Camera1([&] { m_video.m_player.PlayerBufferingData(started); });
+        Camera1([&] { m_owner.m_player.PlayerBufferingData(started); });
     }
     void ReencodingStarted() override
     {
-        Camera1([&] { m_video.m_transcoding.ReencodingStarted(); });
+        Camera1([&] { m_owner.m_transcoding.ReencodingStarted(); });
     }
     void ReencodingProgress(int percent) override
     {
-        Camera1([&] { m_video.m_transcoding.ReencodingProgress(percent); });
+        Camera1([&] { m_owner.m_transcoding.ReencodingProgress(percent); });
     }
     void ReencodingCompleted(bool success) override
     {
-        Camera1([&] { m_video.m_transcoding.ReencodingCompleted(success); });
+        Camera1([&] { m_owner.m_transcoding.ReencodingCompleted(success); });
     }
 
 private:
-    template <class Work> void Run(Work&& work) { m_video.Guarded(std::forward<Work>(work)); }
+    template <class Work> void Run(Work&& work) { m_owner.Guarded(std::forward<Work>(work)); }
     template <class Work> void Camera1(Work&& work)
     {
         if (m_camera == 1)
             Run(std::forward<Work>(work));
     }
 
-    ScannerVideo& m_video;
+    ScannerVideo& m_owner;
     int m_camera;
 };
 
-ScannerVideo::ScannerVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
-                           VideoComponent& camera1, VideoComponent& camera2, VideoScreen& screen,
-                           MessageSink& messages, std::function<void()> freePreviewModel)
-    : m_state(state), m_frames(frames), m_camera1(camera1), m_camera2(camera2), m_screen(screen),
-      m_freePreviewModel(std::move(freePreviewModel)),
-      m_live(state, frames, session, camera1, camera2, *this, messages),
-      m_recording(state, camera1, m_live, *this, messages),
-      m_player(state, camera1, m_live, *this, *this, messages),
-      m_transcoding(state, camera1, m_player, *this, messages),
-      m_commands(state, frames, camera1, camera2, m_live, m_recording, m_player, *this, *this,
-                 messages),
-      m_devices(state, camera1, camera2, m_live, *this, messages),
+ScannerVideo::ScannerVideo(const VideoRecords& records, LiveVideoFrames& frames,
+                           CapturedFrameSink& session, VideoComponent& camera1,
+                           VideoComponent& camera2, VideoScreen& screen, MessageSink& messages,
+                           std::function<void()> freePreviewModel)
+    : m_video(records.video), m_frames(frames), m_camera1(camera1), m_camera2(camera2),
+      m_screen(screen), m_freePreviewModel(std::move(freePreviewModel)),
+      m_live(records.video, records.session, records.view, records.aoiWindow, frames, session,
+             camera1, camera2, *this, messages),
+      m_recording(records.video, records.recording, records.folders, camera1, m_live, *this,
+                  messages),
+      m_player(records.video, records.session, records.view, records.folders, camera1, m_live,
+               *this, *this, messages),
+      m_transcoding(records.video, camera1, m_player, *this, messages),
+      m_commands(records.video, records.view, records.folders, frames, camera1, camera2, m_live,
+                 m_recording, m_player, *this, *this, messages),
+      m_devices(records.video, camera1, camera2, m_live, *this, messages),
       m_events1(std::make_unique<CameraEvents>(*this, 1)),
       m_events2(std::make_unique<CameraEvents>(*this, 2))
 {
@@ -175,7 +179,7 @@ ScannerVideo::~ScannerVideo()
 
 void ScannerVideo::LayoutVideoPanel()
 {
-    m_screen.LayoutVideoPanel(m_choices.rotation);
+    m_screen.LayoutVideoPanel(m_video.Rotation);
 }
 
 void ScannerVideo::DrawCenterMarker(int32_t column)
@@ -197,20 +201,20 @@ void ScannerVideo::ShowSessionFrame(const FrameBitmap& frame)
 
 void ScannerVideo::StopForTexture()
 {
-    if (m_state.SecondCameraOn)
+    if (m_video.SecondCameraOn)
         m_live.StopSecondCamera();
-    if (m_state.LiveVideoOn) {
+    if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();
-        if (m_state.CapturePanelShown)
+        if (m_video.CapturePanelShown)
             m_commands.ToggleCapturePanel();
     }
-    if (m_state.PlayerOpen)
+    if (m_video.PlayerOpen)
         ClosePlayer();
 }
 
 void ScannerVideo::ClosePlayer()
 {
-    if (m_state.PlayerPanelShown)
+    if (m_video.PlayerPanelShown)
         m_commands.TogglePlayerPanel();
     m_player.ClosePlayer();
 }
@@ -220,28 +224,28 @@ void ScannerVideo::ClosePlayer()
 
 void ScannerVideo::SetFrameDelivery(bool on)
 {
-    if (m_state.LiveVideoOn || m_state.PlayerOpen)
+    if (m_video.LiveVideoOn || m_video.PlayerOpen)
         m_camera1.SetFrameDelivery(on);
 }
 
 void ScannerVideo::CloseVideoMode()
 {
     ShowStatus(1, " Closing Video Mode");
-    if (m_state.PlayerOpen) {
+    if (m_video.PlayerOpen) {
         m_player.ClosePlayer();
-        if (m_state.PlayerPanelShown)
+        if (m_video.PlayerPanelShown)
             m_commands.TogglePlayerPanel();
     }
-    if (m_state.LiveVideoOn) {
+    if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();
-        if (m_state.CapturePanelShown)
+        if (m_video.CapturePanelShown)
             m_commands.ToggleCapturePanel();
     }
 }
 
 void ScannerVideo::PausePlayer()
 {
-    if (m_state.PlayerOpen && !m_state.PlayerPaused)
+    if (m_video.PlayerOpen && !m_video.PlayerPaused)
         m_player.TogglePlayerPause();
 }
 
@@ -263,14 +267,6 @@ void ScannerVideo::ShowStatus(int panel, const std::string& text)
     m_screen.ShowStatus(panel, text);
 }
 
-const LiveVideoChoices& ScannerVideo::Choices()
-{
-    m_choices.hideVideo1 = m_screen.HideVideoChecked(1);
-    m_choices.hideVideo2 = m_screen.HideVideoChecked(2);
-    m_choices.areaOfInterest = m_state.AoiWindow.area;
-    return m_choices;
-}
-
 void ScannerVideo::ToggleGraphicsMode()
 {
     m_screen.ToggleGraphicsMode();
@@ -289,7 +285,7 @@ void ScannerVideo::FreePreviewModel()
 
 void ScannerVideo::SetAoiRanges()
 {
-    m_screen.SetAoiRanges(m_choices.rotation);
+    m_screen.SetAoiRanges(m_video.Rotation);
 }
 
 void ScannerVideo::SetCamera1Caption(const std::string& text)
@@ -304,7 +300,7 @@ void ScannerVideo::SetCamera2Caption(const std::string& text)
 
 void ScannerVideo::SetRotation(VideoRotation rotation)
 {
-    m_choices.rotation = rotation;
+    m_video.Rotation = rotation;
     m_screen.SetRotationMarks(rotation);
 }
 

@@ -69,11 +69,10 @@ public:
     virtual void SetEnhancementsShown(bool shown) = 0;
 
     // The capture panel: the camera buttons ("Video On" / "Video Off"; camera 1's also on the
-    // Set Video Device window), its single- or dual-camera layout and its "Hide Video" boxes.
+    // Set Video Device window), its single- or dual-camera layout and its "Hide Video 1" box.
     virtual void SetCamera1Caption(const std::string& text) = 0;
     virtual void SetCamera2Caption(const std::string& text) = 0;
     virtual void ApplyCapturePanelLayout(bool dual) = 0;
-    virtual bool HideVideoChecked(int camera) = 0;
     virtual void UncheckHideVideo1() = 0;
 
     // The player panel: its "Video Info" and frame labels and its slider.
@@ -143,7 +142,6 @@ public:
     void SetCamera1Caption(const std::string&) override {}
     void SetCamera2Caption(const std::string&) override {}
     void ApplyCapturePanelLayout(bool) override {}
-    bool HideVideoChecked(int) override { return false; }
     void UncheckHideVideo1() override {}
     void SetPlayerInfo(const std::string&) override {}
     void SetPlayerFrameLabel(const std::string&) override {}
@@ -171,6 +169,17 @@ public:
     }
 };
 
+// The scanner's state as the video sees it: the records its units work on and those they read,
+// each the scanner's one.
+struct VideoRecords {
+    VideoState& video;
+    RecordingState& recording;
+    const SessionState& session;
+    const ViewModeState& view;
+    const ScannerFolders& folders;
+    const AoiWindowState& aoiWindow;
+};
+
 // The scanner's video without its windows: live video of the two cameras, recording, the
 // player, re-encoding, the Video menu's commands and the device rules, wired to each other here.
 // Each unit states what it asks of the program in its own host interface; this class answers
@@ -187,7 +196,7 @@ class ScannerVideo : public SessionVideo,
 public:
     // `session` takes camera 1's frames while a session captures; `freePreviewModel` drops the
     // preview model when a new video starts.
-    ScannerVideo(ScannerState& state, LiveVideoFrames& frames, CapturedFrameSink& session,
+    ScannerVideo(const VideoRecords& records, LiveVideoFrames& frames, CapturedFrameSink& session,
                  VideoComponent& camera1, VideoComponent& camera2, VideoScreen& screen,
                  common::MessageSink& messages, std::function<void()> freePreviewModel);
     ~ScannerVideo() override;
@@ -202,8 +211,6 @@ public:
     VideoDevices& Devices() { return m_devices; }
     VideoComponent& Camera1() { return m_camera1; }
     VideoComponent& Camera2() { return m_camera2; }
-    // The live picture's turn, as the Video menu set it.
-    VideoRotation Rotation() const { return m_choices.rotation; }
 
     // The video image's place after the window changed size.
     void LayoutVideoPanel() override;
@@ -232,7 +239,6 @@ private:
 
     // LiveVideoHost (ShowStatus serves every host).
     void ShowStatus(int panel, const std::string& text) override;
-    const LiveVideoChoices& Choices() override;
     void ToggleGraphicsMode() override;
     void ApplyVideoImageLayout(int frameWidth, int frameHeight) override;
     void FreePreviewModel() override;
@@ -295,13 +301,12 @@ private:
     void SetCameraLists(DeviceWindow window, int camera, const CameraLists& lists) override;
     int DualCamera1Selection() override;
 
-    ScannerState& m_state;
+    VideoState& m_video;
     LiveVideoFrames& m_frames;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
     VideoScreen& m_screen;
     std::function<void()> m_freePreviewModel;
-    LiveVideoChoices m_choices;
     int32_t m_markedColumn = -1;       // the centre marker's column on the shown picture; -1: none
     DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
     DisplayPicture m_sessionPicture;   // a session's stored frame as shown

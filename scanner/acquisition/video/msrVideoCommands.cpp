@@ -21,13 +21,15 @@ void Negate(DisplayPicture& picture)
 
 } // namespace
 
-VideoCommands::VideoCommands(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
-                             VideoComponent& camera2, LiveVideo& live, VideoRecording& recording,
-                             VideoPlayback& player, LiveVideoHost& liveHost,
-                             VideoCommandsHost& host, MessageSink& messages)
-    : m_state(state), m_frames(frames), m_camera1(camera1), m_camera2(camera2), m_live(live),
-      m_recording(recording), m_player(player), m_liveHost(liveHost), m_host(host),
-      m_messages(messages)
+VideoCommands::VideoCommands(VideoState& video, const ViewModeState& view,
+                             const ScannerFolders& folders, LiveVideoFrames& frames,
+                             VideoComponent& camera1, VideoComponent& camera2, LiveVideo& live,
+                             VideoRecording& recording, VideoPlayback& player,
+                             LiveVideoHost& liveHost, VideoCommandsHost& host,
+                             MessageSink& messages)
+    : m_video(video), m_view(view), m_folders(folders), m_frames(frames), m_camera1(camera1),
+      m_camera2(camera2), m_live(live), m_recording(recording), m_player(player),
+      m_liveHost(liveHost), m_host(host), m_messages(messages)
 {
 }
 
@@ -36,27 +38,27 @@ VideoCommands::VideoCommands(ScannerState& state, LiveVideoFrames& frames, Video
 
 void VideoCommands::ToggleCapturePanel()
 {
-    if (m_state.CapturePanelShown) {
-        m_state.CapturePanelShown = false;
+    if (m_video.CapturePanelShown) {
+        m_video.CapturePanelShown = false;
         m_host.SetPanelShown(ToolPanel::Capture, false);
         return;
     }
-    if (m_state.PlayerPanelShown)
+    if (m_video.PlayerPanelShown)
         TogglePlayerPanel();
-    m_state.CapturePanelShown = true;
+    m_video.CapturePanelShown = true;
     m_host.SetPanelShown(ToolPanel::Capture, true);
 }
 
 void VideoCommands::TogglePlayerPanel()
 {
-    if (m_state.PlayerPanelShown) {
-        m_state.PlayerPanelShown = false;
+    if (m_video.PlayerPanelShown) {
+        m_video.PlayerPanelShown = false;
         m_host.SetPanelShown(ToolPanel::Player, false);
         return;
     }
-    if (m_state.CapturePanelShown)
+    if (m_video.CapturePanelShown)
         ToggleCapturePanel();
-    m_state.PlayerPanelShown = true;
+    m_video.PlayerPanelShown = true;
     m_host.SetPanelShown(ToolPanel::Player, true);
 }
 
@@ -70,9 +72,9 @@ bool& VideoCommands::ShownFlag(ToolPanel panel)
 {
     switch (panel) {
     case ToolPanel::Capture:
-        return m_state.CapturePanelShown;
+        return m_video.CapturePanelShown;
     case ToolPanel::Player:
-        return m_state.PlayerPanelShown;
+        return m_video.PlayerPanelShown;
     default:
         return m_sessionPanelShown;
     }
@@ -89,27 +91,28 @@ void VideoCommands::PanelClosed(ToolPanel panel)
 
 void VideoCommands::EnhancementsClosed()
 {
-    if (!m_state.EnhancementsShown)
+    if (!m_video.EnhancementsShown)
         return;
-    m_state.EnhancementsShown = false;
+    m_video.EnhancementsShown = false;
     m_host.SetEnhancementsShown(false);
 }
 
 void VideoCommands::ToggleDualCamera()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.DualCameraMode) {
-        if (m_state.SecondCameraOn)
+    if (m_video.DualCameraMode) {
+        if (m_video.SecondCameraOn)
             m_live.StopSecondCamera();
+        m_video.HideVideo1 = false;
         m_host.UncheckHideVideo1();
-        m_state.DualCameraMode = false;
+        m_video.DualCameraMode = false;
     } else {
-        if (m_state.FoldVideoOn)
+        if (m_video.FoldVideoOn)
             ToggleFoldVideo();
-        m_state.DualCameraMode = true;
+        m_video.DualCameraMode = true;
     }
-    m_host.ApplyCapturePanelLayout(m_state.DualCameraMode);
+    m_host.ApplyCapturePanelLayout(m_video.DualCameraMode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,16 +120,16 @@ void VideoCommands::ToggleDualCamera()
 
 void VideoCommands::ToggleFoldVideo()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    m_state.FoldVideoOn = !m_state.FoldVideoOn;
-    m_host.SetFoldMarks(m_state.FoldVideoOn);
-    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
+    m_video.FoldVideoOn = !m_video.FoldVideoOn;
+    m_host.SetFoldMarks(m_video.FoldVideoOn);
+    if (!m_video.LiveVideoOn && !m_video.PlayerOpen)
         return;
-    if (m_state.FoldVideoOn)
+    if (m_video.FoldVideoOn)
         m_host.ShowStatus(1, " Folded Video Showing");
     else
-        m_host.ShowStatus(1, m_state.LiveVideoOn ? " Video Capture Streaming"
+        m_host.ShowStatus(1, m_video.LiveVideoOn ? " Video Capture Streaming"
                                                  : " Video Player Running");
 }
 
@@ -141,7 +144,7 @@ void VideoCommands::NoRotation()
 
 void VideoCommands::RotateNinety(bool clockwise)
 {
-    if (!m_state.LiveVideoOn && !m_state.PlayerOpen && !m_state.SecondCameraOn)
+    if (!m_video.LiveVideoOn && !m_video.PlayerOpen && !m_video.SecondCameraOn)
         return;
     m_liveHost.SetRotation(clockwise ? VideoRotation::CW : VideoRotation::CCW);
     m_liveHost.LayoutVideoPanel();
@@ -182,10 +185,10 @@ void VideoCommands::SetDeinterlacing(bool on)
 
 void VideoCommands::ToggleEnhancements()
 {
-    if (!m_state.LiveVideoOn && !m_state.PlayerOpen)
+    if (!m_video.LiveVideoOn && !m_video.PlayerOpen)
         return;
-    m_state.EnhancementsShown = !m_state.EnhancementsShown;
-    m_host.SetEnhancementsShown(m_state.EnhancementsShown);
+    m_video.EnhancementsShown = !m_video.EnhancementsShown;
+    m_host.SetEnhancementsShown(m_video.EnhancementsShown);
 }
 
 void VideoCommands::ShowCameraControls(int camera, bool advanced)
@@ -199,7 +202,7 @@ void VideoCommands::ShowCameraControls(int camera, bool advanced)
 
 bool VideoCommands::NeedsCamera()
 {
-    if (m_state.LiveVideoOn)
+    if (m_video.LiveVideoOn)
         return true;
     m_messages.ShowMessage(kNeedsCamera, MessageIcon::Warning);
     return false;
@@ -207,25 +210,25 @@ bool VideoCommands::NeedsCamera()
 
 void VideoCommands::VideoOn()
 {
-    if (!m_state.Recording && !m_state.LiveVideoOn)
+    if (!m_video.Recording && !m_video.LiveVideoOn)
         m_live.StartLiveVideo();
 }
 
 void VideoCommands::VideoOff()
 {
-    if (m_state.LiveVideoOn && !m_state.Recording)
+    if (m_video.LiveVideoOn && !m_video.Recording)
         m_live.StopLiveVideo();
 }
 
 void VideoCommands::SetVideoFileName()
 {
-    if (NeedsCamera() && !m_state.Recording)
+    if (NeedsCamera() && !m_video.Recording)
         m_recording.PrepareRecordingFile();
 }
 
 void VideoCommands::RecordVideo()
 {
-    if (m_state.SecondCameraOn) {
+    if (m_video.SecondCameraOn) {
         m_messages.ShowMessage("Recording for Combined Video Not Available", MessageIcon::Warning);
         return;
     }
@@ -235,14 +238,14 @@ void VideoCommands::RecordVideo()
 
 void VideoCommands::ShowPlayerPanelCommand()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         TogglePlayerPanel();
 }
 
 void VideoCommands::FoldVideoCommand()
 {
-    if (!m_state.Recording && (m_state.LiveVideoOn || m_state.PlayerOpen) &&
-        !m_state.SecondCameraOn)
+    if (!m_video.Recording && (m_video.LiveVideoOn || m_video.PlayerOpen) &&
+        !m_video.SecondCameraOn)
         ToggleFoldVideo();
 }
 
@@ -251,7 +254,7 @@ void VideoCommands::FoldVideoCommand()
 
 void VideoCommands::SetDeviceButton()
 {
-    if (m_state.DualCameraMode)
+    if (m_video.DualCameraMode)
         m_host.ShowSetDevicesForm();
     else
         m_host.ShowSetDeviceForm();
@@ -259,27 +262,27 @@ void VideoCommands::SetDeviceButton()
 
 void VideoCommands::FoldButton()
 {
-    if (!m_state.Recording && m_state.LiveVideoOn)
+    if (!m_video.Recording && m_video.LiveVideoOn)
         ToggleFoldVideo();
 }
 
 void VideoCommands::Camera1Button()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.LiveVideoOn) {
+    if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();
         m_liveHost.SetCamera1Caption("Video On");
     } else {
         m_live.StartLiveVideo();
         // The start names the button itself; a start that failed leaves it "Video On".
-        m_liveHost.SetCamera1Caption(m_state.LiveVideoOn ? "Video Off" : "Video On");
+        m_liveHost.SetCamera1Caption(m_video.LiveVideoOn ? "Video Off" : "Video On");
     }
 }
 
 void VideoCommands::SetFileNameButton()
 {
-    if (!m_state.Recording && NeedsCamera())
+    if (!m_video.Recording && NeedsCamera())
         m_recording.PrepareRecordingFile();
 }
 
@@ -291,9 +294,9 @@ void VideoCommands::RecordButton()
 
 void VideoCommands::Camera2Button()
 {
-    if (m_state.Recording || !m_state.LiveVideoOn)
+    if (m_video.Recording || !m_video.LiveVideoOn)
         return;
-    if (m_state.SecondCameraOn) {
+    if (m_video.SecondCameraOn) {
         m_live.StopSecondCamera();
         m_liveHost.SetCamera2Caption("Video On");
         return;
@@ -315,7 +318,7 @@ void VideoCommands::Camera2Button()
 
 void VideoCommands::Camera2ControlsButton(bool advanced)
 {
-    if (m_state.SecondCameraOn)
+    if (m_video.SecondCameraOn)
         ShowCameraControls(2, advanced);
 }
 
@@ -324,11 +327,11 @@ void VideoCommands::Camera2ControlsButton(bool advanced)
 
 void VideoCommands::TakeSnapShot()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.GraphicsMode)
+    if (m_view.GraphicsMode)
         m_host.TakeGraphicsSnapShot();
-    else if (m_state.LiveVideoOn || m_state.PlayerOpen)
+    else if (m_video.LiveVideoOn || m_video.PlayerOpen)
         TakeVideoSnapShot();
     else
         m_messages.ShowMessage("No Video being Played or Captured", MessageIcon::Information);
@@ -339,7 +342,7 @@ void VideoCommands::TakeVideoSnapShot()
     DisplayPicture snapshot = m_frames.DisplayFrame;
     // No frame may replace the picture during the flash and the dialog.
     m_camera1.SetFrameDelivery(false);
-    if (m_state.SecondCameraOn)
+    if (m_video.SecondCameraOn)
         m_camera2.SetFrameDelivery(false);
     Negate(snapshot);
     m_liveHost.ShowVideoImage(snapshot);
@@ -348,7 +351,7 @@ void VideoCommands::TakeVideoSnapShot()
     m_liveHost.ShowVideoImage(snapshot);
     m_host.Pause(300);
     const Result<std::string> chosen =
-        m_host.ChooseSnapshotFile(m_state.DataRoot + "frames", "Save Snap Shot Video Frame");
+        m_host.ChooseSnapshotFile(m_folders.DataRoot + "frames", "Save Snap Shot Video Frame");
     if (!chosen.status.ok) {
         m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
     } else if (!chosen.value.empty()) {
@@ -361,7 +364,7 @@ void VideoCommands::TakeVideoSnapShot()
     }
     // Whatever the user did, the frames flow again.
     m_camera1.SetFrameDelivery(true);
-    if (m_state.SecondCameraOn)
+    if (m_video.SecondCameraOn)
         m_camera2.SetFrameDelivery(true);
 }
 

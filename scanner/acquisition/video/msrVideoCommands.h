@@ -45,10 +45,12 @@ public:
 // The Video menu, the capture panel's buttons and File > "Snap Shot Frame".
 class VideoCommands {
 public:
-    VideoCommands(ScannerState& state, LiveVideoFrames& frames, VideoComponent& camera1,
-                  VideoComponent& camera2, LiveVideo& live, VideoRecording& recording,
-                  VideoPlayback& player, LiveVideoHost& liveHost, VideoCommandsHost& host,
-                  common::MessageSink& messages);
+    // Works on the video's state; reads the view panel's mode and the data root's "frames"
+    // folder (the snapshot's).
+    VideoCommands(VideoState& video, const ViewModeState& view, const ScannerFolders& folders,
+                  LiveVideoFrames& frames, VideoComponent& camera1, VideoComponent& camera2,
+                  LiveVideo& live, VideoRecording& recording, VideoPlayback& player,
+                  LiveVideoHost& liveHost, VideoCommandsHost& host, common::MessageSink& messages);
 
     // Panels.
     void ToggleCapturePanel();
@@ -99,7 +101,9 @@ private:
     bool& ShownFlag(ToolPanel panel);
     void TakeVideoSnapShot();
 
-    ScannerState& m_state;
+    VideoState& m_video;
+    const ViewModeState& m_view;
+    const ScannerFolders& m_folders;
     LiveVideoFrames& m_frames;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;

@@ -37,9 +37,9 @@ int Current(VideoComponent& camera, CameraList list)
 
 } // namespace
 
-VideoDevices::VideoDevices(ScannerState& state, VideoComponent& camera1, VideoComponent& camera2,
+VideoDevices::VideoDevices(VideoState& video, VideoComponent& camera1, VideoComponent& camera2,
                            LiveVideo& live, VideoDevicesHost& host, MessageSink& messages)
-    : m_state(state), m_camera1(camera1), m_camera2(camera2), m_live(live), m_host(host),
+    : m_video(video), m_camera1(camera1), m_camera2(camera2), m_live(live), m_host(host),
       m_messages(messages)
 {
 }
@@ -69,35 +69,35 @@ bool VideoDevices::InRange(VideoComponent& camera, CameraList list, int index)
 
 void VideoDevices::ShowSetDeviceForm()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (!m_state.DualCameraMode && m_state.SetDevicesFormShown)
+    if (!m_video.DualCameraMode && m_video.SetDevicesFormShown)
         m_host.CloseDeviceWindow(DeviceWindow::Dual);
     // The other window may have changed the camera since this one last showed it.
     m_host.SetCameraLists(DeviceWindow::Single, 1, ListsOf(m_camera1));
     m_host.ShowDeviceWindow(DeviceWindow::Single);
-    m_state.SetDeviceFormShown = true;
+    m_video.SetDeviceFormShown = true;
 }
 
 void VideoDevices::SetDeviceMenu()
 {
-    if (m_state.DualCameraMode)
+    if (m_video.DualCameraMode)
         return;
-    if (m_state.SetDevicesFormShown)
+    if (m_video.SetDevicesFormShown)
         m_host.CloseDeviceWindow(DeviceWindow::Dual);
     ShowSetDeviceForm();
 }
 
 void VideoDevices::ShowSetDevicesForm()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.SetDeviceFormShown)
+    if (m_video.SetDeviceFormShown)
         m_host.CloseDeviceWindow(DeviceWindow::Single);
     m_host.SetCameraLists(DeviceWindow::Dual, 1, ListsOf(m_camera1));
     m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
     m_host.ShowDeviceWindow(DeviceWindow::Dual);
-    m_state.SetDevicesFormShown = true;
+    m_video.SetDevicesFormShown = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,7 +109,7 @@ void VideoDevices::Camera1Choice(CameraList list, int index)
     if (!InRange(m_camera1, list, index) || index == Current(m_camera1, list))
         return;
     // Stopping camera 1 stops camera 2 too; the restart brings back camera 1 only.
-    if (m_state.LiveVideoOn) {
+    if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();
         Pass(m_camera1, list, index);
         m_live.StartLiveVideo();
@@ -124,7 +124,7 @@ void VideoDevices::Camera2Choice(CameraList list, int index)
 {
     if (!InRange(m_camera2, list, index) || index == Current(m_camera2, list))
         return;
-    const bool wasRunning = m_state.SecondCameraOn;
+    const bool wasRunning = m_video.SecondCameraOn;
     if (wasRunning)
         m_live.StopSecondCamera();
     Pass(m_camera2, list, index);
@@ -144,9 +144,9 @@ void VideoDevices::Camera2Choice(CameraList list, int index)
 
 void VideoDevices::Camera1VideoButton()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.LiveVideoOn)
+    if (m_video.LiveVideoOn)
         m_live.StopLiveVideo();
     else
         m_live.StartLiveVideo();

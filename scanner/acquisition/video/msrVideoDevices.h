@@ -42,7 +42,7 @@ public:
 // that it takes effect at once.
 class VideoDevices {
 public:
-    VideoDevices(ScannerState& state, VideoComponent& camera1, VideoComponent& camera2,
+    VideoDevices(VideoState& video, VideoComponent& camera1, VideoComponent& camera2,
                  LiveVideo& live, VideoDevicesHost& host, common::MessageSink& messages);
 
     // Each window opens showing what its cameras run with (or start with, when off).
@@ -70,7 +70,7 @@ public:
 private:
     bool InRange(VideoComponent& camera, CameraList list, int index);
 
-    ScannerState& m_state;
+    VideoState& m_video;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
     LiveVideo& m_live;

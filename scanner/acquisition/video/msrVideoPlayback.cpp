@@ -36,10 +36,12 @@ std::string FileNameWithoutExt(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-VideoPlayback::VideoPlayback(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
-                             LiveVideoHost& liveHost, VideoPlayerHost& host, MessageSink& messages)
-    : m_state(state), m_camera1(camera1), m_live(live), m_liveHost(liveHost), m_host(host),
-      m_messages(messages)
+VideoPlayback::VideoPlayback(VideoState& video, const SessionState& session,
+                             const ViewModeState& view, const ScannerFolders& folders,
+                             VideoComponent& camera1, LiveVideo& live, LiveVideoHost& liveHost,
+                             VideoPlayerHost& host, MessageSink& messages)
+    : m_video(video), m_session(session), m_view(view), m_folders(folders), m_camera1(camera1),
+      m_live(live), m_liveHost(liveHost), m_host(host), m_messages(messages)
 {
 }
 
@@ -48,9 +50,9 @@ VideoPlayback::VideoPlayback(ScannerState& state, VideoComponent& camera1, LiveV
 
 void VideoPlayback::OpenVideoFile()
 {
-    if (m_state.Recording)
+    if (m_video.Recording)
         return;
-    if (m_state.PlayerOpen && !ClosePlayer())
+    if (m_video.PlayerOpen && !ClosePlayer())
         return;
     if (OpenVideoDialog())
         StartPlayer();
@@ -58,7 +60,7 @@ void VideoPlayback::OpenVideoFile()
 
 bool VideoPlayback::OpenVideoDialog()
 {
-    const Result<std::string> chosen = m_host.ChooseVideoFile(m_state.DataRoot + "video");
+    const Result<std::string> chosen = m_host.ChooseVideoFile(m_folders.DataRoot + "video");
     if (!chosen.status.ok) {
         m_messages.ShowMessage(kOpeningFailed, MessageIcon::Warning);
         return false;
@@ -73,48 +75,48 @@ bool VideoPlayback::OpenVideoDialog()
 
 void VideoPlayback::StartPlayer()
 {
-    if (m_state.GraphicsMode)
+    if (m_view.GraphicsMode)
         m_liveHost.ToggleGraphicsMode();
-    if (m_state.LiveVideoOn) {
-        if (m_state.SecondCameraOn)
+    if (m_video.LiveVideoOn) {
+        if (m_video.SecondCameraOn)
             m_live.StopSecondCamera();
         m_live.StopLiveVideo();
-        if (m_state.CapturePanelShown)
+        if (m_video.CapturePanelShown)
             m_liveHost.ToggleCapturePanel();
     }
     // Only what this opening raises may stop it.
-    m_state.VideoErrorLogged = false;
+    m_video.VideoErrorLogged = false;
     m_camera1.OpenPlayer();
     if (!OpenedFileUsable()) {
-        m_state.VideoErrorLogged = false;
+        m_video.VideoErrorLogged = false;
         return;
     }
-    m_state.VideoSourceName = "Video Scan Recording";
-    m_state.FrameHeight = m_camera1.CurrentVideoHeight();
-    m_state.FrameWidth = m_camera1.CurrentVideoWidth();
-    m_host.ShowStatus(0, " Video Size " + std::to_string(m_state.FrameWidth) + "x" +
-                             std::to_string(m_state.FrameHeight));
+    m_video.VideoSourceName = "Video Scan Recording";
+    m_video.FrameHeight = m_camera1.CurrentVideoHeight();
+    m_video.FrameWidth = m_camera1.CurrentVideoWidth();
+    m_host.ShowStatus(0, " Video Size " + std::to_string(m_video.FrameWidth) + "x" +
+                             std::to_string(m_video.FrameHeight));
     // A new video starts unturned; the area's ranges are those of the unturned frame.
     m_liveHost.SetRotation(VideoRotation::None);
-    m_live.SetUpVideoFrames(m_state.FrameWidth, m_state.FrameHeight);
+    m_live.SetUpVideoFrames(m_video.FrameWidth, m_video.FrameHeight);
     m_camera1.SetFrameDelivery(true);
-    m_state.PlayerOpen = true;
-    m_state.PlayerPaused = false;
+    m_video.PlayerOpen = true;
+    m_video.PlayerPaused = false;
     m_host.SetPlayCaptions(true);
     m_host.SetPlayerInfo("Frame Rate: " + TwoDecimals(m_camera1.CurrentFrameRate()) +
                          "  Video Codec: " + m_camera1.VideoCodecName());
     m_liveHost.LayoutVideoPanel();
     m_host.SetCodecList(m_camera1.VideoCompressorList());
-    if (!m_state.PlayerPanelShown)
+    if (!m_video.PlayerPanelShown)
         m_host.TogglePlayerPanel();
-    m_state.VideoErrorLogged = false;
+    m_video.VideoErrorLogged = false;
 }
 
 // A file the component could not open, or one without a picture, leaves the player closed: no
 // grid and no bitmaps are made for a zero size.
 bool VideoPlayback::OpenedFileUsable()
 {
-    if (!m_state.VideoErrorLogged && m_camera1.CurrentVideoWidth() > 0 &&
+    if (!m_video.VideoErrorLogged && m_camera1.CurrentVideoWidth() > 0 &&
         m_camera1.CurrentVideoHeight() > 0)
         return true;
     m_camera1.StopAll();
@@ -128,16 +130,16 @@ bool VideoPlayback::OpenedFileUsable()
 
 void VideoPlayback::TogglePlayerPause()
 {
-    if (m_state.Recording || !m_state.PlayerOpen)
+    if (m_video.Recording || !m_video.PlayerOpen)
         return;
-    if (m_state.PlayerPaused) {
-        m_state.PlayerPaused = false;
+    if (m_video.PlayerPaused) {
+        m_video.PlayerPaused = false;
         m_camera1.ResumePlayback();
         m_camera1.SetFrameDelivery(true);
         m_host.SetPlayCaptions(true);
         m_host.ShowStatus(1, " Player Running");
     } else {
-        m_state.PlayerPaused = true;
+        m_video.PlayerPaused = true;
         m_camera1.SetFrameDelivery(false);
         m_camera1.PausePlayback();
         m_host.SetPlayCaptions(false);
@@ -147,20 +149,20 @@ void VideoPlayback::TogglePlayerPause()
 
 void VideoPlayback::SliderEntered()
 {
-    if (m_state.PlayerOpen && !m_state.PlayerPaused && !m_state.Recording)
+    if (m_video.PlayerOpen && !m_video.PlayerPaused && !m_video.Recording)
         TogglePlayerPause();
 }
 
 void VideoPlayback::SliderMoved(int64_t position)
 {
-    if (m_state.PlayerOpen && m_state.PlayerPaused)
+    if (m_video.PlayerOpen && m_video.PlayerPaused)
         GrabPlayerFrame(position, true);
 }
 
 void VideoPlayback::GrabPlayerFrame(int64_t frame, bool showStatus)
 {
     // A closed player has no frame to give (a session's timer may still tick).
-    if (!m_state.PlayerOpen)
+    if (!m_video.PlayerOpen)
         return;
     if (showStatus)
         m_host.ShowStatus(1, " Grabbing Frame: " + std::to_string(frame));
@@ -176,7 +178,7 @@ bool VideoPlayback::ClosePlayerAndPanel()
 {
     if (!ClosePlayer())
         return false;
-    if (m_state.PlayerPanelShown)
+    if (m_video.PlayerPanelShown)
         m_host.TogglePlayerPanel();
     return true;
 }
@@ -186,21 +188,21 @@ bool VideoPlayback::ClosePlayerAndPanel()
 
 void VideoPlayback::CloseCommand()
 {
-    if (!m_state.Recording)
+    if (!m_video.Recording)
         ClosePlayer();
 }
 
 bool VideoPlayback::ClosePlayer()
 {
-    if (!m_state.PlayerOpen)
+    if (!m_video.PlayerOpen)
         return true;
-    if (m_state.Capturing) {
+    if (m_session.Capturing) {
         m_messages.ShowMessage("Video Player in Use by Scan Session", MessageIcon::Information);
         return false;
     }
-    if (m_state.FoldVideoOn)
+    if (m_video.FoldVideoOn)
         m_liveHost.ToggleFoldVideo();
-    m_state.PlayerOpen = false;
+    m_video.PlayerOpen = false;
     m_camera1.SetFrameDelivery(false);
     m_camera1.StopPlayback();
     m_camera1.StopAll();

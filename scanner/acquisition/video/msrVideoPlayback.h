@@ -38,7 +38,10 @@ public:
 // frame event (LiveVideo); a scan session walks the file frame by frame (GrabPlayerFrame).
 class VideoPlayback {
 public:
-    VideoPlayback(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
+    // Works on the video's state; reads whether a session captures, the view panel's mode and
+    // the data root's "video" folder.
+    VideoPlayback(VideoState& video, const SessionState& session, const ViewModeState& view,
+                  const ScannerFolders& folders, VideoComponent& camera1, LiveVideo& live,
                   LiveVideoHost& liveHost, VideoPlayerHost& host, common::MessageSink& messages);
 
     // Player > "Open Video File" and the panel's "Open".
@@ -70,7 +73,10 @@ public:
 private:
     bool OpenedFileUsable();
 
-    ScannerState& m_state;
+    VideoState& m_video;
+    const SessionState& m_session;
+    const ViewModeState& m_view;
+    const ScannerFolders& m_folders;
     VideoComponent& m_camera1;
     LiveVideo& m_live;
     LiveVideoHost& m_liveHost;

@@ -26,15 +26,17 @@ bool FileExists(const std::string& path)
 
 } // namespace
 
-VideoRecording::VideoRecording(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
-                               VideoRecordingHost& host, MessageSink& messages)
-    : m_state(state), m_camera1(camera1), m_live(live), m_host(host), m_messages(messages)
+VideoRecording::VideoRecording(VideoState& video, RecordingState& flags,
+                               const ScannerFolders& folders, VideoComponent& camera1,
+                               LiveVideo& live, VideoRecordingHost& host, MessageSink& messages)
+    : m_video(video), m_flags(flags), m_folders(folders), m_camera1(camera1), m_live(live),
+      m_host(host), m_messages(messages)
 {
 }
 
 std::string VideoRecording::CaptureFileName() const
 {
-    return m_state.DataRoot + "video/raf";
+    return m_folders.DataRoot + "video/raf";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -43,24 +45,24 @@ std::string VideoRecording::CaptureFileName() const
 void VideoRecording::PrepareRecordingFile()
 {
     if (FileExists(CaptureFileName())) {
-        m_state.PreallocFileReady = true;
+        m_flags.PreallocFileReady = true;
     } else if (m_messages.AskYesNo("File Allocation of 512 Mb Required in order to Ensure "
                                    "Recording Integrity.") == MessageAnswer::Yes) {
         // Ready only once the reservation reports success.
         m_camera1.SetPreallocCapFile(CaptureFileName(), false, kCaptureFileMegabytes);
         m_camera1.CreatePreallocatedFile();
     } else {
-        m_state.PreallocFileReady = false;
+        m_flags.PreallocFileReady = false;
     }
     RegisterVideoFileName();
 }
 
 void VideoRecording::RegisterVideoFileName()
 {
-    const Result<std::string> chosen = m_host.ChooseRecordingFile(m_state.DataRoot + "video");
+    const Result<std::string> chosen = m_host.ChooseRecordingFile(m_folders.DataRoot + "video");
     if (!chosen.status.ok) {
         m_messages.ShowMessage("Unable to Save Path and File Name", MessageIcon::Warning);
-        m_state.RecordingFileRegistered = false;
+        m_flags.RecordingFileRegistered = false;
         return;
     }
     if (chosen.value.empty())
@@ -70,21 +72,21 @@ void VideoRecording::RegisterVideoFileName()
     m_host.ShowStatus(1, " Video File Path and Name Registered");
     m_messages.ShowMessage("Video File Path and Name Registered. Press Record to Start Recording",
                            MessageIcon::Information);
-    m_state.RecordingFileRegistered = true;
+    m_flags.RecordingFileRegistered = true;
 }
 
 void VideoRecording::StartStopRecording()
 {
-    if (m_state.Recording) {
+    if (m_video.Recording) {
         // The completion events finish the job.
         m_camera1.EndRecording();
         return;
     }
-    if (m_state.RecordingFileRegistered) {
+    if (m_flags.RecordingFileRegistered) {
         m_host.ShowStatus(1, kStandby);
         m_camera1.SetFrameDelivery(false);
         if (m_host.Camera1DeinterlaceChecked()) {
-            m_state.SuppressVideoLog = true;
+            m_video.SuppressVideoLog = true;
             m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
         } else {
             m_camera1.SetFrameGrabber(FrameGrabberMode::Disabled);
@@ -93,7 +95,7 @@ void VideoRecording::StartStopRecording()
         if (m_messages.AskYesNo("Video Save Path Not Registered. Proceed with Recording? File "
                                 "will be Stored in Application Folder") != MessageAnswer::Yes)
             return;
-        m_recordingFile = m_state.DataRoot + "video/NoNameVideo.avi";
+        m_recordingFile = m_folders.DataRoot + "video/NoNameVideo.avi";
         m_camera1.SetRecordingFileName(m_recordingFile);
         m_host.ShowStatus(1, kStandby);
         m_camera1.SetFrameDelivery(false);
@@ -104,10 +106,10 @@ void VideoRecording::StartStopRecording()
 
 void VideoRecording::BeginRecording()
 {
-    m_camera1.SetPreallocCapFile(CaptureFileName(), m_state.PreallocFileReady,
+    m_camera1.SetPreallocCapFile(CaptureFileName(), m_flags.PreallocFileReady,
                                  kCaptureFileMegabytes);
-    m_state.Recording = true;
-    if (m_state.SetDeviceFormShown)
+    m_video.Recording = true;
+    if (m_video.SetDeviceFormShown)
         m_host.CloseSetDeviceForm();
     m_camera1.SetRecordingViewVisible(true);
     m_camera1.SetHoldRecording(true);
@@ -119,10 +121,10 @@ void VideoRecording::HaltRecording(HaltNotice notice)
 {
     m_host.SetRecordCaptions(false);
     m_camera1.EndRecording();
-    m_state.Recording = false;
+    m_video.Recording = false;
     m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
     m_camera1.SetRecordingViewVisible(false);
-    m_state.LiveVideoOn = false;
+    m_video.LiveVideoOn = false;
     m_live.StartLiveVideo();
     if (notice == HaltNotice::Tell)
         m_messages.ShowMessage("Video Recording Halted", MessageIcon::Warning);
@@ -140,9 +142,9 @@ void VideoRecording::RecordingReadyToStart()
         m_camera1.ContinueRecording();
         return;
     }
-    m_state.RecordingRunning = false;
-    m_state.RecordingAborted = true;
-    m_state.Recording = false;
+    m_flags.RecordingRunning = false;
+    m_flags.RecordingAborted = true;
+    m_video.Recording = false;
     m_camera1.EndRecording();
     m_host.ShowStatus(1, " Video Recording Aborted");
     m_host.SetRecordCaptions(false);
@@ -154,22 +156,22 @@ void VideoRecording::RecordingReadyToStart()
     // The live picture comes back: the recording's view goes and the frames flow again.
     m_camera1.SetRecordingViewVisible(false);
     m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
-    m_state.SuppressVideoLog = false;
-    if (m_state.LiveVideoOn)
+    m_video.SuppressVideoLog = false;
+    if (m_video.LiveVideoOn)
         m_camera1.SetFrameDelivery(true);
 }
 
 void VideoRecording::RecordingStarted()
 {
-    m_state.RecordingRunning = true;
+    m_flags.RecordingRunning = true;
     m_host.ShowStatus(1, " Video Recording in Progress");
 }
 
 void VideoRecording::FrameProgress(int64_t frameNumber)
 {
-    if (m_state.PlayerOpen)
+    if (m_video.PlayerOpen)
         m_host.SetPlayerFrameLabel("Frame " + std::to_string(frameNumber));
-    if (m_state.LiveVideoOn && m_state.RecordingRunning) {
+    if (m_video.LiveVideoOn && m_flags.RecordingRunning) {
         m_host.ShowStatus(1, " Recording Video:  Frame Count " + std::to_string(frameNumber) +
                                  "  Dropped Frames " + std::to_string(m_camera1.DroppedFrames()));
         m_host.ShowStatus(2, " Press Stop to Complete Recording");
@@ -178,17 +180,17 @@ void VideoRecording::FrameProgress(int64_t frameNumber)
 
 void VideoRecording::RecordingCompleted()
 {
-    if (m_state.RecordingAborted) {
+    if (m_flags.RecordingAborted) {
         m_host.ShowStatus(1, " Video Recording Aborted");
-        m_state.RecordingAborted = false;
-        m_state.RecordingRunning = false;
+        m_flags.RecordingAborted = false;
+        m_flags.RecordingRunning = false;
         return;
     }
     m_host.ShowStatus(1, " Video Recording Completed");
-    m_state.RecordingRunning = false;
+    m_flags.RecordingRunning = false;
     // With the capture file, its data is copied into the recording first; the copy's events
     // finish the job.
-    if (m_state.PreallocFileReady)
+    if (m_flags.PreallocFileReady)
         return;
     WindUpRecording();
     RestartLiveVideo();
@@ -213,7 +215,7 @@ void VideoRecording::CopyPreallocDataCompleted()
     m_host.SetProgress(kVerifyDone, kVerifyDone, 100);
     m_host.CloseProgress();
     m_host.ShowStatus(1, std::string(" ") + kVerifyDone);
-    if (m_state.PreallocFileReady)
+    if (m_flags.PreallocFileReady)
         WindUpRecording();
     RestartLiveVideo();
 }
@@ -234,7 +236,7 @@ void VideoRecording::CreatePreallocFileProgress(int percent)
 
 void VideoRecording::CreatePreallocFileCompleted(bool success)
 {
-    m_state.PreallocFileReady = success;
+    m_flags.PreallocFileReady = success;
     m_host.SetProgress(kAllocationCaption,
                        success ? "Resource Allocation Completed" : "Resource Allocation Failed",
                        100);
@@ -253,17 +255,17 @@ void VideoRecording::DiskFull()
 void VideoRecording::WindUpRecording()
 {
     m_host.SetRecordCaptions(false);
-    m_state.Recording = false;
+    m_video.Recording = false;
     m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
     m_camera1.SetRecordingViewVisible(false);
     // The following start sets camera 1 up afresh.
-    m_state.LiveVideoOn = false;
+    m_video.LiveVideoOn = false;
     m_camera1.SetPreallocCapFile(CaptureFileName(), false, kCaptureFileMegabytes);
 }
 
 void VideoRecording::RestartLiveVideo()
 {
-    m_state.SuppressVideoLog = false;
+    m_video.SuppressVideoLog = false;
     m_live.StartLiveVideo();
 }
 

@@ -39,8 +39,10 @@ public:
 // copy of its data out of the capture file) completed.
 class VideoRecording {
 public:
-    VideoRecording(ScannerState& state, VideoComponent& camera1, LiveVideo& live,
-                   VideoRecordingHost& host, common::MessageSink& messages);
+    // Works on the recording's course and the video's state, in the data root's "video" folder.
+    VideoRecording(VideoState& video, RecordingState& flags, const ScannerFolders& folders,
+                   VideoComponent& camera1, LiveVideo& live, VideoRecordingHost& host,
+                   common::MessageSink& messages);
 
     // Capture panel "Set File Name", Video > "Set Video File name".
     void PrepareRecordingFile();
@@ -73,7 +75,9 @@ private:
     void WindUpRecording();
     void RestartLiveVideo();
 
-    ScannerState& m_state;
+    VideoState& m_video;
+    RecordingState& m_flags;
+    const ScannerFolders& m_folders;
     VideoComponent& m_camera1;
     LiveVideo& m_live;
     VideoRecordingHost& m_host;

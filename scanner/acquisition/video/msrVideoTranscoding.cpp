@@ -25,10 +25,10 @@ bool SameFile(const std::string& a, const std::string& b)
 
 } // namespace
 
-VideoTranscoding::VideoTranscoding(ScannerState& state, VideoComponent& camera1,
+VideoTranscoding::VideoTranscoding(const VideoState& video, VideoComponent& camera1,
                                    VideoPlayback& player, VideoTranscodingHost& host,
                                    MessageSink& messages)
-    : m_state(state), m_camera1(camera1), m_player(player), m_host(host), m_messages(messages)
+    : m_video(video), m_camera1(camera1), m_player(player), m_host(host), m_messages(messages)
 {
 }
 
@@ -43,7 +43,7 @@ std::string VideoTranscoding::TranscodedFileName(const std::string& source)
 
 void VideoTranscoding::StartFrameClick()
 {
-    if (!m_state.PlayerOpen)
+    if (!m_video.PlayerOpen)
         return;
     m_startFrame = m_host.PlayerSliderPosition();
     m_startSet = true;
@@ -52,7 +52,7 @@ void VideoTranscoding::StartFrameClick()
 
 void VideoTranscoding::StopFrameClick()
 {
-    if (!m_state.PlayerOpen)
+    if (!m_video.PlayerOpen)
         return;
     m_stopFrame = m_host.PlayerSliderPosition();
     m_stopSet = true;
@@ -75,7 +75,7 @@ void VideoTranscoding::TranscodeClick()
         StopTranscoding();
         return;
     }
-    if (!m_state.PlayerOpen) {
+    if (!m_video.PlayerOpen) {
         m_messages.ShowMessage(kNeedsPlayer, MessageIcon::Information);
         return;
     }

@@ -31,7 +31,7 @@ public:
 // Re-encoding the open video, or a stretch of it, into a WMV file beside it.
 class VideoTranscoding {
 public:
-    VideoTranscoding(ScannerState& state, VideoComponent& camera1, VideoPlayback& player,
+    VideoTranscoding(const VideoState& video, VideoComponent& camera1, VideoPlayback& player,
                      VideoTranscodingHost& host, common::MessageSink& messages);
 
     // The window's buttons.
@@ -58,7 +58,7 @@ public:
 private:
     void Finish();
 
-    ScannerState& m_state;
+    const VideoState& m_video;
     VideoComponent& m_camera1;
     VideoPlayback& m_player;
     VideoTranscodingHost& m_host;

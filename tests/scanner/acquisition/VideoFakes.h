@@ -158,11 +158,10 @@ public:
 class FakeLiveHost : public LiveVideoHost, public CapturedFrameSink {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
-    const LiveVideoChoices& Choices() override { return choices; }
     void ToggleGraphicsMode() override
     {
         calls.push_back("graphics");
-        state->GraphicsMode = !state->GraphicsMode;
+        state->view.GraphicsMode = !state->view.GraphicsMode;
     }
     // Closes the player itself unless told how (the real player may refuse).
     void ClosePlayer() override
@@ -171,7 +170,7 @@ public:
         if (closePlayer)
             closePlayer();
         else
-            state->PlayerOpen = false;
+            state->video.PlayerOpen = false;
     }
     void ApplyVideoImageLayout(int width, int height) override
     {
@@ -180,23 +179,24 @@ public:
     void FreePreviewModel() override { ++modelsFreed; }
     void SetAoiRanges() override
     {
-        calls.push_back(choices.rotation == VideoRotation::None ? "aoi ranges"
-                                                                : "aoi ranges of a turned frame");
+        calls.push_back(state->video.Rotation == VideoRotation::None
+                            ? "aoi ranges"
+                            : "aoi ranges of a turned frame");
     }
     void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
     void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
-    void SetRotation(VideoRotation rotation) override { choices.rotation = rotation; }
+    void SetRotation(VideoRotation rotation) override { state->video.Rotation = rotation; }
     void LayoutVideoPanel() override { calls.push_back("video panel"); }
     void ResetCompileSettingsSliders(int frameWidth) override { centreRange = frameWidth; }
     void ToggleCapturePanel() override
     {
         calls.push_back("capture panel");
-        state->CapturePanelShown = !state->CapturePanelShown;
+        state->video.CapturePanelShown = !state->video.CapturePanelShown;
     }
     void ToggleFoldVideo() override
     {
         calls.push_back("fold");
-        state->FoldVideoOn = !state->FoldVideoOn;
+        state->video.FoldVideoOn = !state->video.FoldVideoOn;
     }
     // The session's side: the frames it was handed.
     void CaptureFrame(FrameBitmap& frame) override { captures.push_back(frame); }
@@ -211,7 +211,6 @@ public:
 
     ScannerState* state = nullptr;
     std::function<void()> closePlayer;
-    LiveVideoChoices choices;
     std::string status[3];
     std::vector<std::string> calls;
     int modelsFreed = 0;

@@ -47,7 +47,8 @@ protected:
     FakeComponent camera2{"Second Camera"};
     FakeLiveHost host;
     RecordingMessageSink messages;
-    LiveVideo video{state, frames, host, camera1, camera2, host, messages};
+    LiveVideo video{state.video, state.session, state.view, state.AoiWindow, frames, host,
+                    camera1,     camera2,       host,       messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -55,16 +56,16 @@ protected:
 
 TEST_F(LiveVideoTest, StartSetsUpTheFramesGridAndPanelsForTheStreamsSize)
 {
-    state.VideoErrorLogged = true;             // left by an earlier attempt: must not stop this one
-    host.choices.rotation = VideoRotation::CW; // the last video was turned
+    state.video.VideoErrorLogged = true;      // left by an earlier attempt: must not stop this one
+    state.video.Rotation = VideoRotation::CW; // the last video was turned
     video.StartLiveVideo();
 
-    EXPECT_TRUE(state.LiveVideoOn);
-    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_TRUE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.video.VideoErrorLogged);
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"start", "delivery on"}));
-    EXPECT_EQ(state.FrameWidth, 800);
-    EXPECT_EQ(state.FrameHeight, 600);
-    EXPECT_EQ(state.VideoSourceName, "USB Camera");
+    EXPECT_EQ(state.video.FrameWidth, 800);
+    EXPECT_EQ(state.video.FrameHeight, 600);
+    EXPECT_EQ(state.video.VideoSourceName, "USB Camera");
     EXPECT_EQ(host.status[0], " Video Size 800 x 600");
     EXPECT_EQ(host.status[1], " Video Capture Streaming");
     EXPECT_EQ(host.status[2], " ");
@@ -114,8 +115,8 @@ TEST_F(LiveVideoTest, AStartThatReportsAnErrorEndsThePreviewAndSetsNothingUp)
     FailStartWith(camera1, "Device busy");
     video.StartLiveVideo();
 
-    EXPECT_FALSE(state.LiveVideoOn);
-    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_FALSE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.video.VideoErrorLogged);
     // No stream is left holding the device.
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"start", "end"}));
     EXPECT_FALSE(camera1.running);
@@ -126,28 +127,28 @@ TEST_F(LiveVideoTest, AStartThatReportsAnErrorEndsThePreviewAndSetsNothingUp)
     // The next attempt, without an error, runs.
     camera1.onStart = nullptr;
     video.StartLiveVideo();
-    EXPECT_TRUE(state.LiveVideoOn);
+    EXPECT_TRUE(state.video.LiveVideoOn);
 }
 
 TEST_F(LiveVideoTest, AStreamWithoutASizeIsEndedToo)
 {
     camera1.width = 0;
     video.StartLiveVideo();
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
     EXPECT_FALSE(camera1.running);
-    EXPECT_EQ(state.FrameWidth, 640); // the start-up size stays
+    EXPECT_EQ(state.video.FrameWidth, 640); // the start-up size stays
 }
 
 TEST_F(LiveVideoTest, StartLeavesGraphicsModeAndClosesThePlayerFirst)
 {
-    state.GraphicsMode = true;
-    state.PlayerOpen = true;
-    state.CapturePanelShown = true;
+    state.view.GraphicsMode = true;
+    state.video.PlayerOpen = true;
+    state.video.CapturePanelShown = true;
     video.StartLiveVideo();
     ASSERT_GE(host.calls.size(), 2u);
     EXPECT_EQ(host.calls[0], "graphics");
     EXPECT_EQ(host.calls[1], "close player");
-    EXPECT_FALSE(state.GraphicsMode);
+    EXPECT_FALSE(state.view.GraphicsMode);
     // The capture panel already shows: it stays.
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "capture panel"), 0);
 }
@@ -156,15 +157,15 @@ TEST_F(LiveVideoTest, StopEndsFoldAndCameraTwoAndSwitchesDeliveryOffBeforeTheBit
 {
     video.StartLiveVideo();
     video.StartSecondCamera();
-    ASSERT_TRUE(state.SecondCameraOn);
-    state.FoldVideoOn = true;
+    ASSERT_TRUE(state.video.SecondCameraOn);
+    state.video.FoldVideoOn = true;
     camera1.calls.clear();
     camera2.calls.clear();
 
     video.StopLiveVideo();
-    EXPECT_FALSE(state.LiveVideoOn);
-    EXPECT_FALSE(state.SecondCameraOn);
-    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
+    EXPECT_FALSE(state.video.FoldVideoOn);
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"delivery off", "end"}));
     EXPECT_EQ(camera2.calls, (std::vector<std::string>{"delivery off", "end"}));
     EXPECT_TRUE(frames.GrabbedFrame.Empty());
@@ -189,7 +190,7 @@ TEST_F(LiveVideoTest, CameraTwoRunsOnlyBesideCameraOneAtItsSize)
     camera2.width = 640;
     camera2.height = 480;
     video.StartSecondCamera();
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
     EXPECT_EQ(camera2.calls, (std::vector<std::string>{"start", "end"}));
     EXPECT_EQ(host.status[2], " Video Resolution 2 Differs from Video Resolution 1");
     ASSERT_EQ(messages.entries.size(), 1u);
@@ -200,7 +201,7 @@ TEST_F(LiveVideoTest, CameraTwoRunsOnlyBesideCameraOneAtItsSize)
     camera2.width = 800;
     camera2.height = 600;
     video.StartSecondCamera();
-    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(state.video.SecondCameraOn);
     EXPECT_TRUE(camera2.delivering);
     EXPECT_EQ(host.status[1], " Video Streams Combined");
     EXPECT_EQ(host.camera2Caption, "Video Off");
@@ -210,13 +211,13 @@ TEST_F(LiveVideoTest, CameraTwoRunsOnlyBesideCameraOneAtItsSize)
 TEST_F(LiveVideoTest, CameraTwoThatReportsAnErrorIsEndedAndLeftOff)
 {
     video.StartLiveVideo();
-    state.FoldVideoOn = true;
+    state.video.FoldVideoOn = true;
     FailStartWith(camera2, "No signal");
     video.StartSecondCamera();
-    EXPECT_FALSE(state.SecondCameraOn);
-    EXPECT_FALSE(state.FoldVideoOn); // the fold never runs with two cameras
+    EXPECT_FALSE(state.video.SecondCameraOn);
+    EXPECT_FALSE(state.video.FoldVideoOn); // the fold never runs with two cameras
     EXPECT_FALSE(camera2.running);
-    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_FALSE(state.video.VideoErrorLogged);
     EXPECT_EQ(host.camera2Caption, "Video On");
 }
 
@@ -228,10 +229,10 @@ TEST_F(LiveVideoTest, DuringASessionEachFrameGoesToTheSessionUnturnedAndUnshown)
     for (const bool playerOpen : {false, true}) {
         host.captures.clear();
         host.shown.clear();
-        state.LiveVideoOn = !playerOpen;
-        state.PlayerOpen = playerOpen;
-        state.Capturing = true;
-        host.choices.rotation = VideoRotation::CW;
+        state.video.LiveVideoOn = !playerOpen;
+        state.video.PlayerOpen = playerOpen;
+        state.session.Capturing = true;
+        state.video.Rotation = VideoRotation::CW;
         video.Camera1Frame(Plain(8, 4, 100), true);
         ASSERT_EQ(host.captures.size(), 1u);
         EXPECT_EQ(host.captures[0].width, 8); // not turned
@@ -263,12 +264,12 @@ class ShowFrames : public LiveVideoTest, public ::testing::WithParamInterface<Sh
 TEST_P(ShowFrames, CameraOneFrameIsShownAsTheChoicesSay)
 {
     const ShowCase& c = GetParam();
-    state.LiveVideoOn = true;
-    state.SecondCameraOn = c.secondCamera;
-    state.FoldVideoOn = c.fold;
-    host.choices.hideVideo1 = c.hide1;
-    host.choices.hideVideo2 = c.hide2;
-    host.choices.rotation = c.rotation;
+    state.video.LiveVideoOn = true;
+    state.video.SecondCameraOn = c.secondCamera;
+    state.video.FoldVideoOn = c.fold;
+    state.video.HideVideo1 = c.hide1;
+    state.video.HideVideo2 = c.hide2;
+    state.video.Rotation = c.rotation;
     frames.Camera2Frame = c.rotation == VideoRotation::None ? Plain(8, 4, 200) : Plain(4, 8, 200);
     video.Camera1Frame(Plain(8, 4, 100), true);
     ASSERT_EQ(static_cast<int>(host.shown.size()), c.shownFromCamera1);
@@ -297,8 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LiveVideoTest, FoldedFrameBlacksTheRightHalf)
 {
-    state.LiveVideoOn = true;
-    state.FoldVideoOn = true;
+    state.video.LiveVideoOn = true;
+    state.video.FoldVideoOn = true;
     video.Camera1Frame(Plain(8, 4, 100), true);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(RedAt(host.shown[0], 7, 0), 0);
@@ -306,25 +307,25 @@ TEST_F(LiveVideoTest, FoldedFrameBlacksTheRightHalf)
 
 TEST_F(LiveVideoTest, CameraTwoShowsAloneOnlyWithCameraOneHidden)
 {
-    state.LiveVideoOn = true;
-    state.SecondCameraOn = true;
+    state.video.LiveVideoOn = true;
+    state.video.SecondCameraOn = true;
     video.Camera2Frame(Plain(8, 4, 200), true);
     EXPECT_TRUE(host.shown.empty());
-    host.choices.hideVideo1 = true;
+    state.video.HideVideo1 = true;
     video.Camera2Frame(Plain(8, 4, 200), true);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(RedAt(host.shown[0], 0, 0), 200);
     EXPECT_EQ(host.repaints, 0); // camera 2's frames never repaint
     // Not while camera 2 is off.
-    state.SecondCameraOn = false;
+    state.video.SecondCameraOn = false;
     video.Camera2Frame(Plain(8, 4, 50), true);
     EXPECT_EQ(host.shown.size(), 1u);
 }
 
 TEST_F(LiveVideoTest, TheAreaOfInterestMarksTheShownPictureOnly)
 {
-    state.LiveVideoOn = true;
-    host.choices.areaOfInterest = {2, 5, 1, 3, true};
+    state.video.LiveVideoOn = true;
+    state.AoiWindow.area = {2, 5, 1, 3, true};
     video.Camera1Frame(Plain(8, 4, 100), true);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_NE(host.shown[0].pixels, frames.GrabbedFrame.pixels);
@@ -333,9 +334,9 @@ TEST_F(LiveVideoTest, TheAreaOfInterestMarksTheShownPictureOnly)
 
 TEST_F(LiveVideoTest, TheHistogramCountsEachFrameAsDelivered)
 {
-    state.LiveVideoOn = true;
-    state.EnhancementsShown = true;
-    host.choices.rotation = VideoRotation::CCW;
+    state.video.LiveVideoOn = true;
+    state.video.EnhancementsShown = true;
+    state.video.Rotation = VideoRotation::CCW;
     video.Camera1Frame(Plain(8, 4, 100), true);
     EXPECT_EQ(host.histograms, 1);
     EXPECT_EQ(frames.EnhancedFrame1.width, 8); // before the turn
@@ -349,17 +350,17 @@ TEST_F(LiveVideoTest, TheHistogramCountsEachFrameAsDelivered)
 TEST_F(LiveVideoTest, MessagesBeyondInformationAreShownUnlessARecordingSilencesThem)
 {
     video.Log("INFO", "Graph built");
-    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_FALSE(state.video.VideoErrorLogged);
     EXPECT_TRUE(messages.entries.empty());
 
-    state.SuppressVideoLog = true;
+    state.video.SuppressVideoLog = true;
     video.Log("WARNING", "Frame dropped");
-    EXPECT_FALSE(state.VideoErrorLogged);
+    EXPECT_FALSE(state.video.VideoErrorLogged);
     EXPECT_TRUE(messages.entries.empty());
 
-    state.SuppressVideoLog = false;
+    state.video.SuppressVideoLog = false;
     video.Log("WARNING", "Frame dropped");
-    EXPECT_TRUE(state.VideoErrorLogged);
+    EXPECT_TRUE(state.video.VideoErrorLogged);
     EXPECT_EQ(host.status[1], " ");
     EXPECT_EQ(host.status[2], "WARNING Frame dropped");
     ASSERT_EQ(messages.entries.size(), 1u);
@@ -384,7 +385,7 @@ TEST_F(LiveVideoTest, DeviceEventsAreAnnouncedAndRefillTheLists)
     video.DeviceLost(1);
     video.DeviceLost(2);
     EXPECT_EQ(messages.entries.size(), 2u);
-    state.LiveVideoOn = true;
+    state.video.LiveVideoOn = true;
     video.DeviceLost(1);
     ASSERT_EQ(messages.entries.size(), 3u);
     EXPECT_EQ(messages.entries[2].text, "Video Device Lost");

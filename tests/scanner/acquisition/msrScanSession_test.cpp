@@ -54,10 +54,13 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part)
 
 class ScanSessionTest : public ::testing::Test {
 protected:
-    ScanSessionTest() : session(state, store, host.Settings(), host)
+    ScanSessionTest()
+        : session({state.session, state.results, state.CompileWindow, state.AoiWindow, state.video,
+                   state.view, state.folders},
+                  store, host.Settings(), host)
     {
-        state.DataRoot = dir.Path().string() + "/";
-        state.LiveVideoOn = true;
+        state.folders.DataRoot = dir.Path().string() + "/";
+        state.video.LiveVideoOn = true;
         session.SetThreads(2);
         CompileSettingsControls& c = state.CompileWindow.controls;
         c.IsolationSlider.Position = 10;
@@ -71,7 +74,8 @@ protected:
     {
         host.messages.answers.assign(4, MessageAnswer::Yes);
         session.InitializeSession();
-        ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(host.messages.Texts());
+        ASSERT_TRUE(state.session.SessionInitialized)
+            << ::testing::PrintToString(host.messages.Texts());
     }
 
     // Hard Disc, PC Control: Initialize, Start, `frames` frames through the stepped handler,
@@ -86,7 +90,7 @@ protected:
             session.CaptureFrame(frame);
         }
         session.StopSession();
-        ASSERT_TRUE(state.SessionStopped);
+        ASSERT_TRUE(state.session.SessionStopped);
     }
 
     void SetMarkers(int32_t start, int32_t stop)
@@ -112,12 +116,12 @@ protected:
 
 TEST_F(ScanSessionTest, InitializeWithoutVideoIsRefused)
 {
-    state.LiveVideoOn = false;
+    state.video.LiveVideoOn = false;
     session.InitializeSession();
     EXPECT_EQ(host.messages.Texts(),
               std::vector<std::string>{"Scan Session Initialization Failed. No Video Available"});
     EXPECT_TRUE(host.Showed(2, " Initialization Failed. No Video"));
-    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(state.session.SessionInitialized);
 }
 
 TEST_F(ScanSessionTest, InitializeWhileStartedIsRefusedAndKeepsTheFrames)
@@ -129,25 +133,25 @@ TEST_F(ScanSessionTest, InitializeWhileStartedIsRefusedAndKeepsTheFrames)
         FrameBitmap frame = Filled(i);
         session.CaptureFrame(frame);
     }
-    ASSERT_EQ(CountStoredFrames(state.DataRoot), 3);
+    ASSERT_EQ(CountStoredFrames(state.folders.DataRoot), 3);
 
     session.InitializeSession();
     EXPECT_TRUE(host.Showed(2, " Initialization Refused. Scan Session Running"));
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 3);
-    EXPECT_TRUE(state.Capturing);
-    EXPECT_TRUE(state.SessionStarted);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 3);
+    EXPECT_TRUE(state.session.Capturing);
+    EXPECT_TRUE(state.session.SessionStarted);
 }
 
 TEST_F(ScanSessionTest, FailedChecksLeaveTheLastFrameStore)
 {
-    Touch(StoredFramePath(state.DataRoot, 0));
-    Touch(StoredFramePath(state.DataRoot, 1));
+    Touch(StoredFramePath(state.folders.DataRoot, 0));
+    Touch(StoredFramePath(state.folders.DataRoot, 1));
     host.process.ScanResolution = 2000;
     host.rig.DriveRatio = 0.1; // 0.02 pulses a frame
     session.InitializeSession();
     EXPECT_TRUE(Contains(host.messages.Texts(), "Motor Configuration Settings"));
-    EXPECT_FALSE(state.SessionInitialized);
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+    EXPECT_FALSE(state.session.SessionInitialized);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 2);
 }
 
 // A frame store belongs to one session at a time: while another holds it (another scanner on
@@ -155,9 +159,9 @@ TEST_F(ScanSessionTest, FailedChecksLeaveTheLastFrameStore)
 // to its Cancel, and a failed Initialize takes no hold with it.
 TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
 {
-    Touch(StoredFramePath(state.DataRoot, 0));
-    Touch(StoredFramePath(state.DataRoot, 1));
-    const std::filesystem::path lockFile = FrameStoreLockPath(state.DataRoot);
+    Touch(StoredFramePath(state.folders.DataRoot, 0));
+    Touch(StoredFramePath(state.folders.DataRoot, 1));
+    const std::filesystem::path lockFile = FrameStoreLockPath(state.folders.DataRoot);
     auto other = std::make_unique<platform::ExclusiveLock>();
     ASSERT_TRUE(other->TryAcquire(lockFile).value);
     host.process.BufferOnDisc = true;
@@ -167,8 +171,8 @@ TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
                   "Initialization Failed. Frame Store in Use by a Scan Session of Another "
                   "Scanner. Cancel That Session or Close That Scanner First"});
     EXPECT_TRUE(host.Showed(2, " Initialization Failed. Frame Store in Use"));
-    EXPECT_FALSE(state.SessionInitialized);
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 2);
+    EXPECT_FALSE(state.session.SessionInitialized);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 2);
     other.reset();
 
     // A failed check lets the hold go again.
@@ -176,7 +180,7 @@ TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
     host.process.ScanResolution = 2000;
     host.rig.DriveRatio = 0.1;
     session.InitializeSession();
-    ASSERT_FALSE(state.SessionInitialized);
+    ASSERT_FALSE(state.session.SessionInitialized);
     platform::ExclusiveLock probe;
     EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "a failed Initialize kept the store";
     probe.Release();
@@ -184,7 +188,7 @@ TEST_F(ScanSessionTest, AFrameStoreHeldByAnotherSessionIsLeftAlone)
     host.process.BufferOnDisc = true;
     host.messages.entries.clear();
     Initialize();
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 0);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 0);
     EXPECT_FALSE(probe.TryAcquire(lockFile).value) << "an initialized session holds the store";
     session.CancelSession();
     EXPECT_TRUE(probe.TryAcquire(lockFile).value) << "Cancel let the store go";
@@ -195,12 +199,12 @@ TEST_F(ScanSessionTest, CapacityFromTheMeasuredFrameRefusesTooManySteps)
     host.grabbed = MakeFrame(640, 480); // a 900 KB bitmap file
     host.process.ScanResolution = 400;
     session.InitializeSession();
-    EXPECT_EQ(state.FrameCapacity, 262);
+    EXPECT_EQ(state.session.FrameCapacity, 262);
     EXPECT_TRUE(host.Showed(2, " Initialization Failed."));
     EXPECT_EQ(host.messages.Texts(),
               std::vector<std::string>{"Initialization Failed. Insufficiant Memory Allocated. "
                                        "Current Setting Allows for Only 262 Frames. "});
-    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(state.session.SessionInitialized);
 }
 
 TEST_F(ScanSessionTest, UnusableProcessSettingsAreRefused)
@@ -209,7 +213,7 @@ TEST_F(ScanSessionTest, UnusableProcessSettingsAreRefused)
     session.InitializeSession();
     EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
     EXPECT_TRUE(host.Showed(2, " The frame format 0 of the Process Settings is not 1, 2 or 3."));
-    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(state.session.SessionInitialized);
 }
 
 // A failure nobody foresaw on the way (here thrown while the memory buffer is being built): the
@@ -222,10 +226,10 @@ TEST_F(ScanSessionTest, AnUnforeseenFailureSaysWhatFailedInTheStatusBar)
     session.InitializeSession();
     EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
     EXPECT_TRUE(host.Showed(2, " The frame source went away."));
-    EXPECT_FALSE(state.SessionInitialized);
+    EXPECT_FALSE(state.session.SessionInitialized);
     EXPECT_FALSE(session.Buffers().Allocated(kUncompressedFrames));
     platform::ExclusiveLock probe;
-    EXPECT_TRUE(probe.TryAcquire(FrameStoreLockPath(state.DataRoot)).value)
+    EXPECT_TRUE(probe.TryAcquire(FrameStoreLockPath(state.folders.DataRoot)).value)
         << "a failed Initialize kept the store";
 }
 
@@ -238,21 +242,21 @@ TEST_F(ScanSessionTest, AFullBufferStopsTheSessionAndKeepsEveryFrame)
     host.process.PcControl = false;
     host.process.MemorySizeMB = 1;
     Initialize();
-    ASSERT_EQ(state.FrameCapacity, 102);
+    ASSERT_EQ(state.session.FrameCapacity, 102);
     session.StartSession();
     for (int i = 0; i < 102; ++i) {
         FrameBitmap frame = Filled(static_cast<uint8_t>(i));
         session.CaptureFrame(frame);
     }
     EXPECT_TRUE(Contains(host.messages.Texts(), kFrameLimitText));
-    EXPECT_TRUE(state.SessionStopped);
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_TRUE(state.session.SessionStopped);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
-    EXPECT_EQ(state.FrameCounter, 102);
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 102);
+    EXPECT_EQ(state.session.FrameCounter, 102);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 102);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 101);
     // The last frame came through whole (JPEG keeps a flat frame's value).
-    Result<FrameBitmap> last = LoadFrameFile(StoredFramePath(state.DataRoot, 101));
+    Result<FrameBitmap> last = LoadFrameFile(StoredFramePath(state.folders.DataRoot, 101));
     ASSERT_TRUE(last.status.ok);
     EXPECT_NEAR(last.value.pixels[0], 101, 1);
 }
@@ -268,7 +272,7 @@ TEST_F(ScanSessionTest, StackFilterStoresTheWeightedMeanOfEachPosition)
         session.CaptureFrame(frame);
     }
     // Weights 2:1:1 over 10, 20, 30, rounded at each step: 10, 13, 17; the fourth is dropped.
-    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(state.session.FrameCounter, 1);
     EXPECT_EQ(std::abs(host.board.NetPulses()), 2); // 400 pulses a turn, 200 frames
     EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 17);
 }
@@ -283,10 +287,10 @@ TEST_F(ScanSessionTest, FramesGoWhereInitializePreparedThem)
     host.process.BufferOnDisc = true;
     FrameBitmap frame = Filled(9);
     session.CaptureFrame(frame);
-    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(state.session.FrameCounter, 1);
     EXPECT_EQ(session.Buffers().BitmapBuffer[0].pixels[0], 9);
     session.StopSession();
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 1);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 1);
 }
 
 TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
@@ -311,14 +315,14 @@ TEST_F(ScanSessionTest, FramesOfTheMovingTurntableAreNotStored)
     session.CaptureFrame(frame);
 
     EXPECT_GT(offered, 0);
-    EXPECT_EQ(state.FrameCounter, 1);
+    EXPECT_EQ(state.session.FrameCounter, 1);
     EXPECT_EQ(std::abs(host.board.NetPulses()), 2); // 400 pulses a turn, 200 frames
     // Delivery is off from before the step until the settle time has passed.
     ASSERT_FALSE(host.deliveries.empty());
     EXPECT_FALSE(host.deliveries.front());
     EXPECT_TRUE(host.deliveries.back());
     EXPECT_EQ(host.sleeps.back(), 40);
-    EXPECT_FALSE(std::filesystem::exists(StoredFramePath(state.DataRoot, 1)));
+    EXPECT_FALSE(std::filesystem::exists(StoredFramePath(state.folders.DataRoot, 1)));
 }
 
 TEST_F(ScanSessionTest, AMotorFailureCancelsWithLaserAndLampOff)
@@ -331,8 +335,8 @@ TEST_F(ScanSessionTest, AMotorFailureCancelsWithLaserAndLampOff)
     FrameBitmap frame = Filled(1);
     session.CaptureFrame(frame);
     EXPECT_TRUE(Contains(host.messages.Texts(), kMotorFailureText));
-    EXPECT_FALSE(state.SessionStarted);
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(state.session.SessionStarted);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.rig.LaserOn, 0);
     EXPECT_FALSE(host.board.LaserOn());
@@ -374,7 +378,7 @@ TEST_F(ScanSessionTest, OutputsABoardDidNotTakeAreNotReported)
     host.rig.LaserOn = 1;
     Initialize();
     session.StartSession();
-    ASSERT_TRUE(state.SessionStarted);
+    ASSERT_TRUE(state.session.SessionStarted);
     session.StopSession();
     EXPECT_TRUE(host.board.Commands().empty());
     EXPECT_TRUE(host.display.outputs.empty());
@@ -405,7 +409,7 @@ TEST_F(ScanSessionTest, StartDropsTheFramesTakenBeforeTheOutputsChanged)
     EXPECT_FALSE(deliveredDuringSwitch);
     EXPECT_TRUE(host.board.LaserOn());
     EXPECT_EQ(host.deliveries, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(state.Capturing);
+    EXPECT_TRUE(state.session.Capturing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,13 +427,13 @@ protected:
         host.rig.UsbStepDelay = 204;
         Initialize();
         session.StartSession();
-        ASSERT_TRUE(state.Capturing);
+        ASSERT_TRUE(state.session.Capturing);
         host.board.ClearCommands();
         host.sleeps.clear();
         host.clock.during = [this, command] {
             if (host.clock.sleeps.size() == 1) {
                 command();
-                startedAfterCommand = state.SessionStarted;
+                startedAfterCommand = state.session.SessionStarted;
             }
         };
         FrameBitmap frame = Filled(9);
@@ -498,12 +502,12 @@ TEST_P(HeldCommandTest, ACommandWhileTheTurntableStepsRunsOnceTheFrameIsDone)
     EXPECT_TRUE(startedAfterCommand) << "nothing runs in the middle of the step";
     EXPECT_EQ(StepCommands(), 1);
     EXPECT_TRUE(host.sleeps.empty()) << "no settle time";
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_FALSE(host.board.LaserOn());
     EXPECT_FALSE(StepAfterLaserOff());
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 1);
-    EXPECT_EQ(state.SessionStopped, !c.cancel);
-    EXPECT_EQ(state.Reviewing, !c.cancel);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 1);
+    EXPECT_EQ(state.session.SessionStopped, !c.cancel);
+    EXPECT_EQ(state.session.Reviewing, !c.cancel);
     EXPECT_EQ(host.Showed(1, " Scan Session Canceled"), c.cancel);
     EXPECT_EQ(host.Showed(1, " Scan Session Stopped"), !c.cancel) << "Cancel outweighs Stop";
     EXPECT_FALSE(host.Showed(2, " Nothing To Cancel"));
@@ -535,8 +539,8 @@ TEST_F(RigWaitTest, CancelWhileStartSwitchesTheOutputsStartsNoCapture)
 {
     CommandWhileStartWaits([this] { session.CancelSession(); });
     EXPECT_TRUE(host.capturingChanges.empty());
-    EXPECT_FALSE(state.SessionInitialized);
-    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(state.session.SessionInitialized);
+    EXPECT_FALSE(state.session.SessionStarted);
     EXPECT_FALSE(host.Showed(1, " Scan Session Started"));
     EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
     EXPECT_FALSE(host.board.LaserOn());
@@ -547,7 +551,7 @@ TEST_F(RigWaitTest, ClosingWhileStartSwitchesTheOutputsStartsNoCapture)
 {
     CommandWhileStartWaits([this] { session.EndSessionForClose(); });
     EXPECT_TRUE(host.capturingChanges.empty());
-    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(state.session.SessionStarted);
     EXPECT_FALSE(host.board.LaserOn());
     EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
 }
@@ -556,8 +560,8 @@ TEST_F(RigWaitTest, StopWhileStartSwitchesTheOutputsStopsTheStartedSession)
 {
     CommandWhileStartWaits([this] { session.StopSession(); });
     EXPECT_EQ(host.capturingChanges, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(state.SessionStarted);
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(state.session.SessionStarted);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_TRUE(host.Showed(2, " No Scan Frames Captured"));
     EXPECT_FALSE(host.Showed(2, " Scan Session Not Started"));
     EXPECT_FALSE(host.board.LaserOn());
@@ -569,7 +573,7 @@ TEST_F(RigWaitTest, StartAgainWhileStartSwitchesTheOutputsDoesNothing)
     EXPECT_EQ(host.sleeps, std::vector<int>{200});
     EXPECT_EQ(host.board.Commands().size(), 2u) << "the lamp and the laser, once";
     EXPECT_EQ(host.capturingChanges, std::vector<bool>{true});
-    EXPECT_TRUE(state.Capturing);
+    EXPECT_TRUE(state.session.Capturing);
 }
 
 TEST_F(ScanSessionTest, StopWithoutAFrameWritesNothing)
@@ -579,8 +583,8 @@ TEST_F(ScanSessionTest, StopWithoutAFrameWritesNothing)
     session.StartSession();
     session.StopSession();
     EXPECT_TRUE(host.Showed(2, " No Scan Frames Captured"));
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 0);
-    EXPECT_FALSE(state.Reviewing);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 0);
+    EXPECT_FALSE(state.session.Reviewing);
     EXPECT_EQ(host.videoClosed, 0);
     EXPECT_EQ(host.compileWindowShown, 0);
     EXPECT_EQ(host.progressShown, 0);
@@ -588,8 +592,8 @@ TEST_F(ScanSessionTest, StopWithoutAFrameWritesNothing)
 
 TEST_F(ScanSessionTest, PlayerFramesAreStoredFromTheFirstOneOnce)
 {
-    state.LiveVideoOn = false;
-    state.PlayerOpen = true;
+    state.video.LiveVideoOn = false;
+    state.video.PlayerOpen = true;
     host.process.PcControl = false;
     host.process.BufferOnDisc = true;
     host.playerSlider = 40;
@@ -602,7 +606,7 @@ TEST_F(ScanSessionTest, PlayerFramesAreStoredFromTheFirstOneOnce)
     EXPECT_EQ(host.playerGrabs, std::vector<int64_t>{40});
     FrameBitmap frame = Filled(3);
     session.CaptureFrame(frame);
-    EXPECT_TRUE(std::filesystem::exists(StoredFramePath(state.DataRoot, 0)));
+    EXPECT_TRUE(std::filesystem::exists(StoredFramePath(state.folders.DataRoot, 0)));
     session.FrameSparkTick();
     EXPECT_EQ(host.playerGrabs, (std::vector<int64_t>{40, 41}));
     session.StopSession();
@@ -618,7 +622,7 @@ TEST_F(ScanSessionTest, ClearDiscFramesDeletesEveryNumberedFrame)
     for (const char* name : {"0", "1", "3", "12", "notes.txt", "007"})
         Touch(dir / "frames" / name);
     FakeSessionHost progress;
-    const DiscFramesCleared cleared = ClearDiscFrames(state.DataRoot, progress);
+    const DiscFramesCleared cleared = ClearDiscFrames(state.folders.DataRoot, progress);
     EXPECT_EQ(cleared.deleted, 4);
     for (const char* name : {"0", "1", "3", "12"})
         EXPECT_FALSE(std::filesystem::exists(dir / "frames" / name)) << name;
@@ -634,7 +638,7 @@ TEST_F(ScanSessionTest, ClearDiscFramesDeletesWritesLeftUnfinished)
     for (const char* name : {"4", "5.tmp-a1B2c3", "notes.tmp-a1B2c3"})
         Touch(dir / "frames" / name);
     FakeSessionHost progress;
-    ClearDiscFrames(state.DataRoot, progress);
+    ClearDiscFrames(state.folders.DataRoot, progress);
     EXPECT_FALSE(std::filesystem::exists(dir / "frames/4"));
     EXPECT_FALSE(std::filesystem::exists(dir / "frames/5.tmp-a1B2c3"));
     EXPECT_TRUE(std::filesystem::exists(dir / "frames/notes.tmp-a1B2c3"));
@@ -643,15 +647,15 @@ TEST_F(ScanSessionTest, ClearDiscFramesDeletesWritesLeftUnfinished)
 TEST_F(ScanSessionTest, StopWritesTheStoreAndShowsTheFirstFrame)
 {
     CaptureOnDisc(12);
-    EXPECT_EQ(CountStoredFrames(state.DataRoot), 12);
+    EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 12);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 11);
-    EXPECT_TRUE(state.Reviewing);
+    EXPECT_TRUE(state.session.Reviewing);
     EXPECT_EQ(host.videoClosed, 1);
     EXPECT_EQ(host.reviewShown, 1);
     EXPECT_EQ(host.compileWindowShown, 1);
     EXPECT_TRUE(host.Showed(1, " Completed 11"));
     // Stored as JPEG files now (the capture wrote bitmaps).
-    const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, 3));
+    const std::string bytes = ReadFileBytes(StoredFramePath(state.folders.DataRoot, 3));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
@@ -666,23 +670,23 @@ TEST_F(ScanSessionTest, AMissingCapturedFileEndsTheStoreBeforeIt)
         FrameBitmap frame = Filled(i);
         session.CaptureFrame(frame);
     }
-    std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
+    std::filesystem::remove(StoredFramePath(state.folders.DataRoot, 5));
     session.StopSession();
     EXPECT_EQ(host.messages.Texts().back(), "Frame Not Found");
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 4);
     for (int n = 0; n < 5; ++n) {
-        const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, n));
+        const std::string bytes = ReadFileBytes(StoredFramePath(state.folders.DataRoot, n));
         ASSERT_GE(bytes.size(), 2u);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << n; // JPEG now
     }
-    EXPECT_EQ(ReadFileBytes(StoredFramePath(state.DataRoot, 6)).substr(0, 2), "BM");
+    EXPECT_EQ(ReadFileBytes(StoredFramePath(state.folders.DataRoot, 6)).substr(0, 2), "BM");
 }
 
 TEST_F(ScanSessionTest, ReviewingOneFrameTwiceReadsItOnce)
 {
     CaptureOnDisc(8);
     ASSERT_EQ(session.Cache().CachedReviewFrame, 0);
-    std::filesystem::remove(StoredFramePath(state.DataRoot, 0));
+    std::filesystem::remove(StoredFramePath(state.folders.DataRoot, 0));
     session.ReloadReviewFrame();
     EXPECT_FALSE(host.Showed(2, " Display Failure Scan Frame 0"));
     EXPECT_EQ(host.reviewShown, 2);
@@ -725,8 +729,8 @@ TEST_F(ScanSessionTest, MarkerRefusalsKeepTheSessionStopped)
         v.StopMarker = c.stop;
         session.CompileSession();
         EXPECT_EQ(host.messages.Texts(), std::vector<std::string>{c.text}) << c.text;
-        EXPECT_TRUE(state.SessionStopped) << c.text;
-        EXPECT_FALSE(state.SessionCompiled) << c.text;
+        EXPECT_TRUE(state.session.SessionStopped) << c.text;
+        EXPECT_FALSE(state.session.SessionCompiled) << c.text;
         EXPECT_EQ(host.progressShown, 1) << c.text; // only Stop's
     }
     EXPECT_FALSE(std::filesystem::exists(Slm()));
@@ -738,10 +742,10 @@ TEST_F(ScanSessionTest, CompileWritesTheRawScanOfTheMarkedFrames)
     SetMarkers(2, 17);
     host.messages.answers.assign(1, MessageAnswer::Yes);
     session.CompileSession();
-    EXPECT_TRUE(state.SessionCompiled);
-    EXPECT_FALSE(state.Compiling);
-    EXPECT_TRUE(state.ScanResultPresent);
-    EXPECT_FALSE(state.ScanResultSaved);
+    EXPECT_TRUE(state.session.SessionCompiled);
+    EXPECT_FALSE(state.session.Compiling);
+    EXPECT_TRUE(state.results.ScanResultPresent);
+    EXPECT_FALSE(state.results.ScanResultSaved);
     EXPECT_EQ(host.previewBuilds, 1);
     EXPECT_EQ(store.header.FrameCount, 15);
     EXPECT_EQ(store.header.ImageWidth, kWidth);
@@ -759,15 +763,15 @@ TEST_F(ScanSessionTest, CompileWritesTheRawScanOfTheMarkedFrames)
 TEST_F(ScanSessionTest, FramesThatCannotBeLoadedFailTheCompile)
 {
     CaptureOnDisc(20);
-    std::filesystem::remove(StoredFramePath(state.DataRoot, 5));
-    std::filesystem::remove(StoredFramePath(state.DataRoot, 6));
+    std::filesystem::remove(StoredFramePath(state.folders.DataRoot, 5));
+    std::filesystem::remove(StoredFramePath(state.folders.DataRoot, 6));
     SetMarkers(0, 19);
     session.CompileSession();
     EXPECT_TRUE(Contains(host.messages.Texts(), "2 of 20 Scan Frames Could Not be Compiled"));
-    EXPECT_FALSE(state.SessionCompiled);
-    EXPECT_FALSE(state.Compiling);
-    EXPECT_TRUE(state.SessionStopped);
-    EXPECT_TRUE(state.Reviewing);
+    EXPECT_FALSE(state.session.SessionCompiled);
+    EXPECT_FALSE(state.session.Compiling);
+    EXPECT_TRUE(state.session.SessionStopped);
+    EXPECT_TRUE(state.session.Reviewing);
     EXPECT_FALSE(std::filesystem::exists(Slm()));
 }
 
@@ -779,9 +783,9 @@ TEST_F(ScanSessionTest, AWriterFailureIsNoCompiledSession)
     session.CompileSession();
     EXPECT_TRUE(Contains(host.messages.Texts(), kRsdWriteFailedText));
     EXPECT_TRUE(host.Showed(2, " Scan Result Root File Buffering Failed"));
-    EXPECT_FALSE(state.SessionCompiled);
-    EXPECT_FALSE(state.ScanResultPresent);
-    EXPECT_TRUE(state.SessionStopped);
+    EXPECT_FALSE(state.session.SessionCompiled);
+    EXPECT_FALSE(state.results.ScanResultPresent);
+    EXPECT_TRUE(state.session.SessionStopped);
 }
 
 TEST_F(ScanSessionTest, EveryCompileStartsOnAnEmptyGrid)
@@ -794,7 +798,7 @@ TEST_F(ScanSessionTest, EveryCompileStartsOnAnEmptyGrid)
     }
     SetMarkers(0, 9);
     session.CompileSession();
-    ASSERT_TRUE(state.SessionCompiled);
+    ASSERT_TRUE(state.session.SessionCompiled);
     EXPECT_EQ(store.header.PointCount, 0);
     for (int32_t f = 0; f < 20; ++f) {
         for (int32_t r = 0; r < kWidth; ++r) {
@@ -809,15 +813,15 @@ TEST_F(ScanSessionTest, CancelDuringTheCompileEndsItWithoutResult)
     CaptureOnDisc(20);
     SetMarkers(0, 19);
     host.onPump = [&] {
-        if (state.Compiling)
+        if (state.session.Compiling)
             session.CancelSession();
     };
     session.CompileSession();
     EXPECT_TRUE(host.Showed(1, " Scan Session Canceled"));
     EXPECT_FALSE(host.Showed(2, " Nothing To Cancel"));
-    EXPECT_FALSE(state.SessionCompiled);
-    EXPECT_FALSE(state.Compiling);
-    EXPECT_FALSE(state.SessionStopped);
+    EXPECT_FALSE(state.session.SessionCompiled);
+    EXPECT_FALSE(state.session.Compiling);
+    EXPECT_FALSE(state.session.SessionStopped);
     EXPECT_FALSE(std::filesystem::exists(Slm()));
     EXPECT_EQ(host.progressShown, host.progressClosed);
 }
@@ -826,18 +830,18 @@ TEST_F(ScanSessionTest, ATextureCompileKeepsTheVideoFrameSize)
 {
     host.process.ScanKind = kTextureScan;
     CaptureOnDisc(12);
-    state.FrameWidth = 640;
-    state.FrameHeight = 480;
+    state.video.FrameWidth = 640;
+    state.video.FrameHeight = 480;
     SetMarkers(1, 11);
     host.messages.answers.assign(1, MessageAnswer::Yes);
     session.CompileSession();
-    ASSERT_TRUE(state.SessionCompiled);
-    EXPECT_TRUE(state.TextureResultPresent);
+    ASSERT_TRUE(state.session.SessionCompiled);
+    EXPECT_TRUE(state.results.TextureResultPresent);
     EXPECT_EQ(host.texturePreview.width, 10);
     EXPECT_EQ(host.texturePreview.height, kHeight);
     EXPECT_TRUE(host.Showed(0, " Texture Size 10x48"));
-    EXPECT_EQ(state.FrameWidth, 640);
-    EXPECT_EQ(state.FrameHeight, 480);
+    EXPECT_EQ(state.video.FrameWidth, 640);
+    EXPECT_EQ(state.video.FrameHeight, 480);
     Result<FrameBitmap> strip = LoadFrameFile(dir / "data/st");
     ASSERT_TRUE(strip.status.ok);
     EXPECT_EQ(strip.value.width, 10);
@@ -848,14 +852,14 @@ TEST_F(ScanSessionTest, RecompileReturnsToTheReview)
     CaptureOnDisc(10);
     SetMarkers(0, 9);
     session.CompileSession();
-    ASSERT_TRUE(state.SessionCompiled);
-    state.GraphicsMode = true;
+    ASSERT_TRUE(state.session.SessionCompiled);
+    state.view.GraphicsMode = true;
     host.messages.answers.assign(1, MessageAnswer::Yes);
     session.SetForRecompile();
     EXPECT_EQ(host.graphicsToggles, 1);
-    EXPECT_TRUE(state.SessionStopped);
-    EXPECT_FALSE(state.SessionCompiled);
-    EXPECT_TRUE(state.Reviewing);
+    EXPECT_TRUE(state.session.SessionStopped);
+    EXPECT_FALSE(state.session.SessionCompiled);
+    EXPECT_TRUE(state.session.Reviewing);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, 9);
     EXPECT_EQ(host.videoModeInits, 1);
     EXPECT_EQ(host.compileWindowShown, 2);
@@ -865,7 +869,7 @@ TEST_F(ScanSessionTest, CancelInIdleHasNothingToCancel)
 {
     session.CancelSession();
     EXPECT_TRUE(host.Showed(2, " Nothing To Cancel"));
-    EXPECT_FALSE(state.CancelRequested);
+    EXPECT_FALSE(state.session.CancelRequested);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -962,8 +966,8 @@ TEST_F(FrameStoreFaultTest, AFailedFrameWriteKeepsTheFrameItReplaces)
 {
     if (!MountSmallDisc())
         GTEST_SKIP() << "no privilege to mount a small file system";
-    const std::filesystem::path frame3 = StoredFramePath(state.DataRoot, 3);
-    ASSERT_TRUE(SaveCapturedFrame(Filled(7), kUncompressedFrames, state.DataRoot, 3).ok);
+    const std::filesystem::path frame3 = StoredFramePath(state.folders.DataRoot, 3);
+    ASSERT_TRUE(SaveCapturedFrame(Filled(7), kUncompressedFrames, state.folders.DataRoot, 3).ok);
     const std::string before = ReadFileBytes(frame3);
     for (const DiscFaultCase& c : kDiscFaults) {
         SCOPED_TRACE(c.name);
@@ -971,7 +975,7 @@ TEST_F(FrameStoreFaultTest, AFailedFrameWriteKeepsTheFrameItReplaces)
             std::filesystem::remove(Frames() / "filler");
         ASSERT_TRUE(Break(c.fault));
         for (const int format : {kUncompressedFrames, kCompressedFrames}) {
-            const Status saved = SaveCapturedFrame(Noisy(9), format, state.DataRoot, 3);
+            const Status saved = SaveCapturedFrame(Noisy(9), format, state.folders.DataRoot, 3);
             EXPECT_FALSE(saved.ok);
             EXPECT_EQ(saved.message, "Cannot write " + frame3.string() + ": " + c.reason + ".");
             EXPECT_TRUE(ReadFileBytes(frame3) == before) << "frame 3 changed";
@@ -1003,14 +1007,15 @@ TEST_F(FrameStoreFaultTest, AStoreThatDoesNotFitSaysHowManyFramesWereNotStored)
                   BufferBuild::Built);
         for (int32_t n = 0; n < kFrames; ++n) {
             if (c.onDisc)
-                ASSERT_TRUE(SaveCapturedFrame(Noisy(n), kUncompressedFrames, state.DataRoot, n).ok);
+                ASSERT_TRUE(
+                    SaveCapturedFrame(Noisy(n), kUncompressedFrames, state.folders.DataRoot, n).ok);
             else
                 ASSERT_TRUE(StoreFrameInBuffer(buffers, kUncompressedFrames, n, Noisy(n)));
         }
         if (c.onDisc)
             FillUp(Frames());
         FrameStoreJob job;
-        job.dataRoot = state.DataRoot;
+        job.dataRoot = state.folders.DataRoot;
         job.onDisc = c.onDisc;
         job.frames = kFrames;
         job.threads = 2;
@@ -1021,7 +1026,7 @@ TEST_F(FrameStoreFaultTest, AStoreThatDoesNotFitSaysHowManyFramesWereNotStored)
         EXPECT_EQ(BrokenStoreFiles(Frames()), std::vector<std::string>{});
         int32_t jpegs = 0;
         for (int32_t n = 0; n < kFrames; ++n) {
-            const std::string bytes = ReadFileBytes(StoredFramePath(state.DataRoot, n));
+            const std::string bytes = ReadFileBytes(StoredFramePath(state.folders.DataRoot, n));
             jpegs += bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFF;
         }
         EXPECT_EQ(report.failed, kFrames - jpegs);
@@ -1029,7 +1034,7 @@ TEST_F(FrameStoreFaultTest, AStoreThatDoesNotFitSaysHowManyFramesWereNotStored)
                   std::vector<std::string>{
                       "Scan Frames Storing Failed. " + std::to_string(report.failed) + " of " +
                       std::to_string(kFrames) + " Scan Frames Could Not be Stored. Cannot write " +
-                      StoredFramePath(state.DataRoot, report.written).string() +
+                      StoredFramePath(state.folders.DataRoot, report.written).string() +
                       ": No space left on device."});
         EXPECT_TRUE(buffers.Allocated(kUncompressedFrames) || c.onDisc); // kept
         disc.reset();
@@ -1053,26 +1058,26 @@ TEST_F(FrameStoreFaultTest, AFrameThatCannotBeStoredStopsTheSession)
             FrameBitmap frame = Filled(static_cast<uint8_t>(i));
             session.CaptureFrame(frame);
         }
-        ASSERT_EQ(state.FrameCounter, 5);
+        ASSERT_EQ(state.session.FrameCounter, 5);
         ASSERT_TRUE(host.board.LaserOn());
         ASSERT_TRUE(Break(c.fault));
-        for (int i = 0; i < 50 && state.Capturing; ++i) {
+        for (int i = 0; i < 50 && state.session.Capturing; ++i) {
             FrameBitmap frame = Noisy(i);
             session.CaptureFrame(frame);
         }
 
-        EXPECT_FALSE(state.Capturing);
-        EXPECT_FALSE(state.SessionStarted);
-        EXPECT_EQ(state.FrameCounter, 5);
+        EXPECT_FALSE(state.session.Capturing);
+        EXPECT_FALSE(state.session.SessionStarted);
+        EXPECT_EQ(state.session.FrameCounter, 5);
         EXPECT_FALSE(host.board.LaserOn());
         EXPECT_FALSE(host.board.LampOn());
         EXPECT_TRUE(host.Showed(2, " Storing Failure Scan Frame 5"));
         ASSERT_GE(host.messages.entries.size(), 2u) << "no box";
         EXPECT_EQ(host.messages.Texts()[1],
                   "Scan Session Stopped. Scan Frame 5 Could Not be Stored. Cannot write " +
-                      StoredFramePath(state.DataRoot, 5).string() + ": " + c.reason + ".");
+                      StoredFramePath(state.folders.DataRoot, 5).string() + ": " + c.reason + ".");
         for (int32_t n = 0; n < 5; ++n)
-            EXPECT_TRUE(LoadFrameFile(StoredFramePath(state.DataRoot, n)).status.ok) << n;
+            EXPECT_TRUE(LoadFrameFile(StoredFramePath(state.folders.DataRoot, n)).status.ok) << n;
         EXPECT_EQ(BrokenStoreFiles(Frames()), std::vector<std::string>{});
         session.CancelSession();
         disc.reset();
@@ -1093,13 +1098,13 @@ TEST_F(FrameStoreFaultTest, AStoreThatFailsAtStopEndsTheSessionWithABox)
         FrameBitmap frame = Noisy(n);
         session.CaptureFrame(frame);
     }
-    ASSERT_EQ(state.FrameCounter, kFrames);
+    ASSERT_EQ(state.session.FrameCounter, kFrames);
     host.messages.entries.clear();
     session.StopSession();
 
     int32_t stored = 0;
     for (int32_t n = 0; n < kFrames; ++n)
-        stored += std::filesystem::exists(StoredFramePath(state.DataRoot, n));
+        stored += std::filesystem::exists(StoredFramePath(state.folders.DataRoot, n));
     ASSERT_LT(stored, kFrames);
     ASSERT_EQ(host.messages.Texts().size(), 1u);
     EXPECT_EQ(host.messages.Texts()[0].rfind("Scan Frames Storing Failed. " +
@@ -1111,9 +1116,9 @@ TEST_F(FrameStoreFaultTest, AStoreThatFailsAtStopEndsTheSessionWithABox)
         << host.messages.Texts()[0];
     EXPECT_TRUE(Contains(host.messages.Texts(), ": No space left on device."));
     EXPECT_EQ(host.compileWindowShown, 0);
-    EXPECT_FALSE(state.Reviewing);
-    EXPECT_FALSE(state.SessionStopped);
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(state.session.Reviewing);
+    EXPECT_FALSE(state.session.SessionStopped);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_FALSE(host.board.LaserOn());
     EXPECT_EQ(BrokenStoreFiles(Frames()), std::vector<std::string>{});
     session.CompileSession();
@@ -1127,7 +1132,8 @@ TEST_F(FrameStoreFaultTest, InitializeFailsWhereNoFrameCanBeWritten)
         SCOPED_TRACE(c.name);
         if (!MountSmallDisc())
             GTEST_SKIP() << "no privilege to mount a small file system";
-        ASSERT_TRUE(SaveCapturedFrame(Filled(1), kUncompressedFrames, state.DataRoot, 0).ok);
+        ASSERT_TRUE(
+            SaveCapturedFrame(Filled(1), kUncompressedFrames, state.folders.DataRoot, 0).ok);
         ASSERT_TRUE(Break(c.fault));
         for (const bool onDisc : {true, false}) {
             host.messages.entries.clear();
@@ -1138,9 +1144,9 @@ TEST_F(FrameStoreFaultTest, InitializeFailsWhereNoFrameCanBeWritten)
                       std::vector<std::string>{
                           "Initialization Failed. Scan Frames Cannot be Stored. Cannot write " +
                           (Frames() / "imgt").string() + ": " + c.reason + "."});
-            EXPECT_FALSE(state.SessionInitialized);
+            EXPECT_FALSE(state.session.SessionInitialized);
             EXPECT_TRUE(host.Showed(2, " Initialization Failed."));
-            EXPECT_EQ(CountStoredFrames(state.DataRoot), 1); // the last store stays
+            EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 1); // the last store stays
         }
         disc.reset();
     }

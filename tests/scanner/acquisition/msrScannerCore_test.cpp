@@ -66,7 +66,7 @@ protected:
     {
         camera1.width = kWidth;
         camera1.height = kHeight;
-        core.State().DataRoot = dir.Path().string() + "/";
+        core.State().folders.DataRoot = dir.Path().string() + "/";
         side.SetUp(core);
         core.Attach(side, nullptr, nullptr);
         core.AttachVideo(camera1, camera2, screen, videoMessages);
@@ -93,23 +93,25 @@ TEST_F(ScannerCoreTest, CameraFramesReachTheFrameStoreThroughTheCoreAlone)
     ScannerState& state = core.State();
     ASSERT_NE(core.Video(), nullptr);
     core.Video()->Live().StartLiveVideo();
-    ASSERT_TRUE(state.LiveVideoOn);
+    ASSERT_TRUE(state.video.LiveVideoOn);
     Deliver(Filled(200)); // Initialize sizes the buffer from the current frame
     EXPECT_EQ(core.Frames().GrabbedFrame.pixels, Filled(200).pixels);
 
     side.messages.answers.assign(4, MessageAnswer::Yes);
     core.Session().InitializeSession();
-    ASSERT_TRUE(state.SessionInitialized) << ::testing::PrintToString(side.messages.Texts());
+    ASSERT_TRUE(state.session.SessionInitialized)
+        << ::testing::PrintToString(side.messages.Texts());
     core.Session().StartSession();
-    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(state.session.Capturing);
     for (uint8_t value : {10, 20, 30, 40, 50})
         Deliver(Filled(value));
     core.Session().StopSession();
 
-    ASSERT_TRUE(state.SessionStopped) << ::testing::PrintToString(side.messages.Texts());
-    EXPECT_EQ(state.FrameCounter, 5);
+    ASSERT_TRUE(state.session.SessionStopped) << ::testing::PrintToString(side.messages.Texts());
+    EXPECT_EQ(state.session.FrameCounter, 5);
     for (int number = 0; number < 5; ++number) {
-        const Result<FrameBitmap> stored = LoadFrameFile(StoredFramePath(state.DataRoot, number));
+        const Result<FrameBitmap> stored =
+            LoadFrameFile(StoredFramePath(state.folders.DataRoot, number));
         ASSERT_TRUE(stored.status.ok) << stored.status.message;
         EXPECT_EQ(stored.value.pixels, Filled(static_cast<uint8_t>(10 * (number + 1))).pixels)
             << "frame " << number;

@@ -100,8 +100,8 @@ protected:
     CommandsTest()
     {
         liveHost.state = &state;
-        state.DataRoot = temp.Path().string() + "/";
-        state.CapturePanelShown = true; // a camera start shows nothing more
+        state.folders.DataRoot = temp.Path().string() + "/";
+        state.video.CapturePanelShown = true; // a camera start shows nothing more
         camera2.device = 1;
     }
 
@@ -117,11 +117,14 @@ protected:
     NullRecordingHost recordingHost;
     NullPlayerHost playerHost;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
-    VideoRecording recording{state, camera1, live, recordingHost, messages};
-    VideoPlayback player{state, camera1, live, liveHost, playerHost, messages};
-    VideoCommands commands{state,     frames, camera1,  camera2, live,
-                           recording, player, liveHost, host,    messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
+                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    VideoRecording recording{state.video, state.recording, state.folders, camera1,
+                             live,        recordingHost,   messages};
+    VideoPlayback player{state.video, state.session, state.view, state.folders, camera1,
+                         live,        liveHost,      playerHost, messages};
+    VideoCommands commands{state.video, state.view, state.folders, frames,   camera1, camera2,
+                           live,        recording,  player,        liveHost, host,    messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -129,21 +132,21 @@ protected:
 
 TEST_F(CommandsTest, TheCaptureAndPlayerPanelsNeverShowTogether)
 {
-    state.CapturePanelShown = false;
+    state.video.CapturePanelShown = false;
     commands.ToggleCapturePanel();
     EXPECT_TRUE(Shown(ToolPanel::Capture));
     commands.TogglePlayerPanel();
-    EXPECT_TRUE(state.PlayerPanelShown);
-    EXPECT_FALSE(state.CapturePanelShown);
+    EXPECT_TRUE(state.video.PlayerPanelShown);
+    EXPECT_FALSE(state.video.CapturePanelShown);
     EXPECT_TRUE(Shown(ToolPanel::Player));
     EXPECT_FALSE(Shown(ToolPanel::Capture));
     commands.ToggleCapturePanel();
     EXPECT_FALSE(Shown(ToolPanel::Player));
     EXPECT_TRUE(Shown(ToolPanel::Capture));
 
-    state.Recording = true;
+    state.video.Recording = true;
     commands.ShowPlayerPanelCommand();
-    EXPECT_FALSE(state.PlayerPanelShown);
+    EXPECT_FALSE(state.video.PlayerPanelShown);
 
     commands.ToggleScanSessionPanel();
     EXPECT_TRUE(Shown(ToolPanel::ScanSession));
@@ -155,23 +158,23 @@ TEST_F(CommandsTest, DualModeUnfoldsAndLeavingItStopsCameraTwo)
 {
     live.StartLiveVideo();
     commands.ToggleFoldVideo();
-    ASSERT_TRUE(state.FoldVideoOn);
+    ASSERT_TRUE(state.video.FoldVideoOn);
     commands.ToggleDualCamera();
-    EXPECT_TRUE(state.DualCameraMode);
-    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_TRUE(state.video.DualCameraMode);
+    EXPECT_FALSE(state.video.FoldVideoOn);
     EXPECT_TRUE(host.dualLayout);
 
     live.StartSecondCamera();
-    ASSERT_TRUE(state.SecondCameraOn);
+    ASSERT_TRUE(state.video.SecondCameraOn);
     commands.ToggleDualCamera();
-    EXPECT_FALSE(state.DualCameraMode);
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.video.DualCameraMode);
+    EXPECT_FALSE(state.video.SecondCameraOn);
     EXPECT_EQ(host.hide1Unchecks, 1);
     EXPECT_FALSE(host.dualLayout);
 
-    state.Recording = true;
+    state.video.Recording = true;
     commands.ToggleDualCamera();
-    EXPECT_FALSE(state.DualCameraMode);
+    EXPECT_FALSE(state.video.DualCameraMode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,16 +196,16 @@ TEST_F(CommandsTest, FoldingSaysWhatShowsAndIsRefusedWhileRecordingOrWithTwoCame
 
     live.StartSecondCamera();
     commands.FoldVideoCommand();
-    EXPECT_FALSE(state.FoldVideoOn);
-    state.Recording = true;
+    EXPECT_FALSE(state.video.FoldVideoOn);
+    state.video.Recording = true;
     commands.ToggleFoldVideo();
-    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_FALSE(state.video.FoldVideoOn);
 }
 
 TEST_F(CommandsTest, NinetyDegreesNeedsVideoWhileNoRotationAlwaysResets)
 {
     commands.RotateNinety(true);
-    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::None);
+    EXPECT_EQ(state.video.Rotation, VideoRotation::None);
     EXPECT_EQ(host.orientation, -1);
 
     commands.NoRotation();
@@ -212,7 +215,7 @@ TEST_F(CommandsTest, NinetyDegreesNeedsVideoWhileNoRotationAlwaysResets)
 
     live.StartLiveVideo();
     commands.RotateNinety(false);
-    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::CCW);
+    EXPECT_EQ(state.video.Rotation, VideoRotation::CCW);
     EXPECT_EQ(host.orientation, 2);
     commands.RotateNinety(true);
     EXPECT_EQ(host.orientation, 1);
@@ -241,7 +244,7 @@ TEST_F(CommandsTest, FlipsAndDeinterlacingReachBothCameras)
 TEST_F(CommandsTest, EnhancementsOpenOnlyWithAPicture)
 {
     commands.ToggleEnhancements();
-    EXPECT_FALSE(state.EnhancementsShown);
+    EXPECT_FALSE(state.video.EnhancementsShown);
     live.StartLiveVideo();
     commands.ToggleEnhancements();
     EXPECT_TRUE(host.enhancements);
@@ -265,7 +268,7 @@ TEST_F(CommandsTest, RecordingCommandsNeedCameraOneAlone)
     live.StartSecondCamera();
     commands.RecordVideo();
     EXPECT_EQ(messages.entries.back().text, "Recording for Combined Video Not Available");
-    EXPECT_FALSE(state.Recording);
+    EXPECT_FALSE(state.video.Recording);
 }
 
 TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
@@ -276,14 +279,14 @@ TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
     live.StartLiveVideo();
     messages.answers = {MessageAnswer::No};
     commands.Camera2Button();
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
     EXPECT_EQ(liveHost.refreshes, 0);
 
     for (int device : {0, -1}) {
         camera2.device = device;
         messages.answers = {MessageAnswer::Yes};
         commands.Camera2Button();
-        EXPECT_FALSE(state.SecondCameraOn);
+        EXPECT_FALSE(state.video.SecondCameraOn);
         EXPECT_EQ(messages.entries.back().text,
                   "Selection is for Same Device as Camera 1. Please Select another Device");
         EXPECT_EQ(liveHost.camera2Caption, "Video On");
@@ -292,29 +295,29 @@ TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
     camera2.device = 1;
     messages.answers = {MessageAnswer::Yes};
     commands.Camera2Button();
-    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(state.video.SecondCameraOn);
     EXPECT_EQ(liveHost.refreshes, 3);
     commands.Camera2ControlsButton(true);
     EXPECT_EQ(camera2.calls.back(), "dialog 3");
     commands.Camera2Button();
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
 }
 
 TEST_F(CommandsTest, CameraOneButtonNamesWhatHappened)
 {
     camera1.onStart = [this] { live.Log("ERROR", "Busy"); };
     commands.Camera1Button();
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
     EXPECT_EQ(liveHost.camera1Caption, "Video On");
     camera1.onStart = nullptr;
     commands.Camera1Button();
     EXPECT_EQ(liveHost.camera1Caption, "Video Off");
     commands.Camera1Button();
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
     EXPECT_EQ(liveHost.camera1Caption, "Video On");
 
     commands.SetDeviceButton();
-    state.DualCameraMode = true;
+    state.video.DualCameraMode = true;
     commands.SetDeviceButton();
     EXPECT_EQ(host.deviceForms, 1);
     EXPECT_EQ(host.devicesForms, 1);
@@ -335,8 +338,8 @@ TEST_F(CommandsTest, AVideoSnapShotFlashesSavesABitmapAndLetsFramesFlowAgain)
     EXPECT_EQ(liveHost.shown[0].pixels[0], 255); // the negative first
     EXPECT_EQ(liveHost.shown[1].pixels[0], 0);
     EXPECT_EQ(host.pauses, (std::vector<int>{600, 300}));
-    EXPECT_EQ(host.dialogs,
-              std::vector<std::string>{state.DataRoot + "frames | Save Snap Shot Video Frame"});
+    EXPECT_EQ(host.dialogs, std::vector<std::string>{state.folders.DataRoot +
+                                                     "frames | Save Snap Shot Video Frame"});
     const common::Result<FrameBitmap> saved = LoadFrameFile(temp / "shot.bmp");
     ASSERT_TRUE(saved.status.ok) << saved.status.message;
     EXPECT_EQ(saved.value.width, 4);
@@ -362,10 +365,10 @@ TEST_F(CommandsTest, WithoutVideoTheSnapShotIsTheViewsOrNone)
 {
     commands.TakeSnapShot();
     EXPECT_EQ(messages.entries.back().text, "No Video being Played or Captured");
-    state.GraphicsMode = true;
+    state.view.GraphicsMode = true;
     commands.TakeSnapShot();
     EXPECT_EQ(host.graphicsSnapshots, 1);
-    state.Recording = true;
+    state.video.Recording = true;
     commands.TakeSnapShot();
     EXPECT_EQ(host.graphicsSnapshots, 1);
 }

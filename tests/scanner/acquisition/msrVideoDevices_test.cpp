@@ -42,7 +42,7 @@ protected:
     DevicesTest()
     {
         liveHost.state = &state;
-        state.CapturePanelShown = true;
+        state.video.CapturePanelShown = true;
         camera2.device = 1;
         camera2.inputs = {"Composite", "S-Video"};
     }
@@ -54,27 +54,28 @@ protected:
     FakeLiveHost liveHost;
     FakeDevicesHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
-    VideoDevices devices{state, camera1, camera2, live, host, messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
+                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    VideoDevices devices{state.video, camera1, camera2, live, host, messages};
 };
 
 TEST_F(DevicesTest, OneDeviceWindowAtATimeAndNoneWhileRecording)
 {
     devices.ShowSetDevicesForm();
     EXPECT_TRUE(host.shown[DeviceWindow::Dual]);
-    EXPECT_TRUE(state.SetDevicesFormShown);
+    EXPECT_TRUE(state.video.SetDevicesFormShown);
     devices.SetDeviceMenu();
     EXPECT_TRUE(host.shown[DeviceWindow::Single]);
     EXPECT_FALSE(host.shown[DeviceWindow::Dual]);
     devices.ShowSetDevicesForm();
     EXPECT_FALSE(host.shown[DeviceWindow::Single]);
 
-    state.DualCameraMode = true;
+    state.video.DualCameraMode = true;
     host.shown.clear();
     devices.SetDeviceMenu(); // refused in dual mode
     EXPECT_TRUE(host.shown.empty());
 
-    state.Recording = true;
+    state.video.Recording = true;
     devices.ShowSetDevicesForm();
     devices.ShowSetDeviceForm();
     EXPECT_TRUE(host.shown.empty());
@@ -88,7 +89,7 @@ TEST_F(DevicesTest, ACameraOneChoiceRestartsCameraOneAloneAtTheNewSize)
     camera1.size = 1;
     live.StartLiveVideo();
     live.StartSecondCamera();
-    ASSERT_TRUE(state.SecondCameraOn);
+    ASSERT_TRUE(state.video.SecondCameraOn);
     camera1.calls.clear();
     liveHost.modelsFreed = 0;
     camera1.width = 640; // the new size's stream
@@ -96,8 +97,8 @@ TEST_F(DevicesTest, ACameraOneChoiceRestartsCameraOneAloneAtTheNewSize)
     devices.Camera1Choice(CameraList::Size, 0);
     EXPECT_EQ(camera1.calls,
               (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
-    EXPECT_TRUE(state.LiveVideoOn);
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_TRUE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
     EXPECT_EQ(liveHost.status[0], " Video Size 640 x 480");
     EXPECT_EQ(liveHost.modelsFreed, 1);
 }
@@ -117,10 +118,10 @@ TEST_F(DevicesTest, CameraTwoOnCameraOnesDeviceIsRefusedAndLeftOff)
 {
     live.StartLiveVideo();
     live.StartSecondCamera();
-    ASSERT_TRUE(state.SecondCameraOn);
+    ASSERT_TRUE(state.video.SecondCameraOn);
     host.camera1Selection = 0;
     devices.Camera2Choice(CameraList::Device, 0);
-    EXPECT_FALSE(state.SecondCameraOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Selection is for Same Device as "
                                                          "Camera 1. Please Select another Device"});
     // The lists now are the chosen device's, inputs too.
@@ -129,7 +130,7 @@ TEST_F(DevicesTest, CameraTwoOnCameraOnesDeviceIsRefusedAndLeftOff)
     EXPECT_EQ(lists.inputs, (std::vector<std::string>{"Composite", "S-Video"}));
 
     devices.Camera2Choice(CameraList::Device, 1);
-    EXPECT_FALSE(state.SecondCameraOn); // it was off: it stays off
+    EXPECT_FALSE(state.video.SecondCameraOn); // it was off: it stays off
 }
 
 TEST_F(DevicesTest, ACameraTwoSizeRestartsCameraTwoOnly)
@@ -142,7 +143,7 @@ TEST_F(DevicesTest, ACameraTwoSizeRestartsCameraTwoOnly)
     EXPECT_TRUE(camera1.calls.empty());
     EXPECT_EQ(camera2.calls,
               (std::vector<std::string>{"delivery off", "end", "input 1", "start", "delivery on"}));
-    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(state.video.SecondCameraOn);
 }
 
 TEST_F(DevicesTest, RefreshFillsBothWindowsFromTheComponents)
@@ -205,7 +206,7 @@ TEST_F(DevicesTest, AChoiceOfWhatTheCameraHasIsNoChange)
     devices.Camera2Choice(CameraList::Size, camera2.size);
     EXPECT_TRUE(camera1.calls.empty());
     EXPECT_TRUE(camera2.calls.empty());
-    EXPECT_TRUE(state.SecondCameraOn);
+    EXPECT_TRUE(state.video.SecondCameraOn);
     EXPECT_TRUE(messages.entries.empty());
 
     devices.Camera1Choice(CameraList::Size, 0);
@@ -216,14 +217,14 @@ TEST_F(DevicesTest, AChoiceOfWhatTheCameraHasIsNoChange)
 TEST_F(DevicesTest, TheSingleWindowsButtonSwitchesCameraOne)
 {
     devices.Camera1VideoButton();
-    EXPECT_TRUE(state.LiveVideoOn);
+    EXPECT_TRUE(state.video.LiveVideoOn);
     EXPECT_EQ(liveHost.camera1Caption, "Video Off");
-    state.Recording = true;
+    state.video.Recording = true;
     devices.Camera1VideoButton();
-    EXPECT_TRUE(state.LiveVideoOn);
-    state.Recording = false;
+    EXPECT_TRUE(state.video.LiveVideoOn);
+    state.video.Recording = false;
     devices.Camera1VideoButton();
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
     EXPECT_EQ(liveHost.camera1Caption, "Video On");
 }
 

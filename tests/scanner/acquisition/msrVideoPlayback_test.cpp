@@ -37,7 +37,7 @@ public:
     void TogglePlayerPanel() override
     {
         ++panelToggles;
-        state->PlayerPanelShown = !state->PlayerPanelShown;
+        state->video.PlayerPanelShown = !state->video.PlayerPanelShown;
     }
     void SetCodecList(const std::vector<std::string>& list) override { codecs = list; }
 
@@ -84,7 +84,7 @@ protected:
         liveHost.state = &state;
         liveHost.closePlayer = [this] { player.ClosePlayer(); };
         host.state = &state;
-        state.DataRoot = temp.Path().string() + "/";
+        state.folders.DataRoot = temp.Path().string() + "/";
         std::filesystem::create_directories(temp / "video");
         camera1.width = 1280;
         camera1.height = 960;
@@ -108,9 +108,11 @@ protected:
     FakePlayerHost host;
     FakeTranscodingHost transcodingHost;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
-    VideoPlayback player{state, camera1, live, liveHost, host, messages};
-    VideoTranscoding transcoding{state, camera1, player, transcodingHost, messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
+                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    VideoPlayback player{state.video, state.session, state.view, state.folders, camera1,
+                         live,        liveHost,      host,       messages};
+    VideoTranscoding transcoding{state.video, camera1, player, transcodingHost, messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -120,23 +122,23 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
 {
     live.StartLiveVideo();
     live.StartSecondCamera();
-    state.GraphicsMode = true;
-    liveHost.choices.rotation = VideoRotation::CW; // the camera's picture was turned
+    state.view.GraphicsMode = true;
+    state.video.Rotation = VideoRotation::CW; // the camera's picture was turned
     liveHost.calls.clear();
     camera1.calls.clear();
     liveHost.modelsFreed = 0;
     Open("turn.take2.avi");
 
-    EXPECT_FALSE(state.LiveVideoOn);
-    EXPECT_FALSE(state.SecondCameraOn);
-    EXPECT_FALSE(state.GraphicsMode);
-    EXPECT_FALSE(state.CapturePanelShown); // the camera's panel goes
-    EXPECT_TRUE(state.PlayerOpen);
-    EXPECT_FALSE(state.PlayerPaused);
-    EXPECT_EQ(host.folders, std::vector<std::string>{state.DataRoot + "video"});
+    EXPECT_FALSE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.video.SecondCameraOn);
+    EXPECT_FALSE(state.view.GraphicsMode);
+    EXPECT_FALSE(state.video.CapturePanelShown); // the camera's panel goes
+    EXPECT_TRUE(state.video.PlayerOpen);
+    EXPECT_FALSE(state.video.PlayerPaused);
+    EXPECT_EQ(host.folders, std::vector<std::string>{state.folders.DataRoot + "video"});
     EXPECT_EQ(host.caption, "Harbelt Pelmora 3D Scanner  turn.take2.avi");
-    EXPECT_EQ(state.VideoSourceName, "Video Scan Recording");
-    EXPECT_EQ(state.FrameWidth, 1280);
+    EXPECT_EQ(state.video.VideoSourceName, "Video Scan Recording");
+    EXPECT_EQ(state.video.FrameWidth, 1280);
     EXPECT_EQ(host.status[0], " Video Size 1280x960");
     EXPECT_EQ(liveHost.modelsFreed, 1);
     EXPECT_EQ(frames.GrabbedFrame.height, 960);
@@ -147,7 +149,7 @@ TEST_F(PlaybackTest, OpeningAFileStopsTheCamerasAndPlaysIt)
     EXPECT_EQ(host.panelToggles, 1);
     EXPECT_TRUE(Has(camera1.calls, "play " + Video("turn.take2.avi")));
     // The file starts unturned, with the area's ranges of its unturned frame.
-    EXPECT_EQ(liveHost.choices.rotation, VideoRotation::None);
+    EXPECT_EQ(state.video.Rotation, VideoRotation::None);
     EXPECT_TRUE(Has(liveHost.calls, "aoi ranges"));
 
     player.PlayerOpened();
@@ -169,12 +171,12 @@ TEST_F(PlaybackTest, AFileThatCannotPlayLeavesThePlayerClosedWithNoGrid)
             c.logsError ? std::function<void()>([this] { live.Log("ERROR", "Unsupported file"); })
                         : nullptr;
         Open("broken.avi");
-        EXPECT_FALSE(state.PlayerOpen);
-        EXPECT_FALSE(state.VideoErrorLogged);
+        EXPECT_FALSE(state.video.PlayerOpen);
+        EXPECT_FALSE(state.video.VideoErrorLogged);
         EXPECT_FALSE(camera1.running);
         EXPECT_FALSE(camera1.delivering);
         EXPECT_EQ(liveHost.modelsFreed, 0);
-        EXPECT_EQ(state.FrameWidth, 640);
+        EXPECT_EQ(state.video.FrameWidth, 640);
         EXPECT_EQ(host.caption, "Harbelt Pelmora 3D Scanner");
         ASSERT_FALSE(messages.entries.empty());
         EXPECT_EQ(messages.entries.back().text, "Opening Video File Failed");
@@ -184,14 +186,14 @@ TEST_F(PlaybackTest, AFileThatCannotPlayLeavesThePlayerClosedWithNoGrid)
 TEST_F(PlaybackTest, ACancelledDialogOpensNothingAndRecordingRefusesOpening)
 {
     player.OpenVideoFile();
-    EXPECT_FALSE(state.PlayerOpen);
+    EXPECT_FALSE(state.video.PlayerOpen);
     EXPECT_TRUE(camera1.calls.empty());
 
-    state.Recording = true;
+    state.video.Recording = true;
     host.chosen = {Video("x.avi"), common::Status::Ok()};
     player.OpenVideoFile();
     EXPECT_TRUE(host.folders.size() == 1u);
-    EXPECT_FALSE(state.PlayerOpen);
+    EXPECT_FALSE(state.video.PlayerOpen);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +207,7 @@ TEST_F(PlaybackTest, PausingStopsDeliveryAndTheSliderShowsPausedFrames)
     EXPECT_TRUE(camera1.calls.empty());
 
     player.SliderEntered();
-    EXPECT_TRUE(state.PlayerPaused);
+    EXPECT_TRUE(state.video.PlayerPaused);
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"delivery off", "pause"}));
     EXPECT_EQ(host.status[1], " Player Paused");
     EXPECT_FALSE(host.captionsSayPause);
@@ -217,7 +219,7 @@ TEST_F(PlaybackTest, PausingStopsDeliveryAndTheSliderShowsPausedFrames)
 
     camera1.calls.clear();
     player.TogglePlayerPause();
-    EXPECT_FALSE(state.PlayerPaused);
+    EXPECT_FALSE(state.video.PlayerPaused);
     EXPECT_EQ(camera1.calls, (std::vector<std::string>{"resume", "delivery on"}));
     EXPECT_EQ(host.status[1], " Player Running");
 }
@@ -238,22 +240,22 @@ TEST_F(PlaybackTest, TheEndOfTheFilePlaysItAgain)
 TEST_F(PlaybackTest, ClosingStopsDeliveryFirstAndIsRefusedUnderASession)
 {
     Open("clip.avi");
-    state.Capturing = true;
+    state.session.Capturing = true;
     camera1.calls.clear();
     EXPECT_FALSE(player.ClosePlayer());
-    EXPECT_TRUE(state.PlayerOpen);
+    EXPECT_TRUE(state.video.PlayerOpen);
     EXPECT_TRUE(camera1.calls.empty());
     EXPECT_EQ(messages.entries.back().text, "Video Player in Use by Scan Session");
     // Nor does a camera start take the player from the session.
     live.StartLiveVideo();
-    EXPECT_TRUE(state.PlayerOpen);
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_TRUE(state.video.PlayerOpen);
+    EXPECT_FALSE(state.video.LiveVideoOn);
 
-    state.Capturing = false;
-    state.FoldVideoOn = true;
+    state.session.Capturing = false;
+    state.video.FoldVideoOn = true;
     EXPECT_TRUE(player.ClosePlayer());
-    EXPECT_FALSE(state.PlayerOpen);
-    EXPECT_FALSE(state.FoldVideoOn);
+    EXPECT_FALSE(state.video.PlayerOpen);
+    EXPECT_FALSE(state.video.FoldVideoOn);
     EXPECT_EQ(camera1.calls,
               (std::vector<std::string>{"delivery off", "stop playback", "stop all"}));
     EXPECT_TRUE(frames.GrabbedFrame.Empty());
@@ -300,7 +302,7 @@ TEST_F(PlaybackTest, TranscodingNeedsAPlayerAndFramesInOrder)
     transcodingHost.useCodec = true;
     transcoding.TranscodeClick();
     EXPECT_TRUE(transcoding.Transcoding());
-    EXPECT_FALSE(state.PlayerOpen); // closed first
+    EXPECT_FALSE(state.video.PlayerOpen); // closed first
     EXPECT_EQ(camera1.reencoding.sourceClip, Video("turn.take2.avi"));
     EXPECT_EQ(camera1.reencoding.newClip, Video("turn.take2.wmv"));
     EXPECT_EQ(camera1.reencoding.startFrame, 40);
@@ -333,7 +335,7 @@ TEST_F(PlaybackTest, UnsetFramesAskForTheWholeVideoAndResetForgetsThem)
     messages.answers = {MessageAnswer::No};
     transcoding.TranscodeClick();
     EXPECT_FALSE(transcoding.Transcoding());
-    EXPECT_TRUE(state.PlayerOpen);
+    EXPECT_TRUE(state.video.PlayerOpen);
 
     messages.answers = {MessageAnswer::Yes};
     transcoding.TranscodeClick();
@@ -350,7 +352,7 @@ TEST_F(PlaybackTest, TranscodingNeverWritesOntoItsSourceAndAsksBeforeReplacing)
     transcoding.TranscodeClick();
     EXPECT_FALSE(transcoding.Transcoding());
     EXPECT_FALSE(Has(camera1.calls, "reencode"));
-    EXPECT_TRUE(state.PlayerOpen); // nothing was closed for it
+    EXPECT_TRUE(state.video.PlayerOpen); // nothing was closed for it
     EXPECT_EQ(messages.entries.back().text, "Video Transcoding Failed");
 
     player.ClosePlayer();

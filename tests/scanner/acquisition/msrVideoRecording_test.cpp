@@ -65,9 +65,9 @@ protected:
     RecordingTest()
     {
         liveHost.state = &state;
-        state.DataRoot = temp.Path().string() + "/";
+        state.folders.DataRoot = temp.Path().string() + "/";
         std::filesystem::create_directories(temp / "video");
-        state.CapturePanelShown = true;
+        state.video.CapturePanelShown = true;
     }
 
     std::string Video(const std::string& name) const { return (temp / "video" / name).string(); }
@@ -87,8 +87,10 @@ protected:
     FakeLiveHost liveHost;
     FakeRecordingHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state, frames, liveHost, camera1, camera2, liveHost, messages};
-    VideoRecording recording{state, camera1, live, host, messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
+                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    VideoRecording recording{state.video, state.recording, state.folders, camera1, live,
+                             host,        messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -106,10 +108,10 @@ TEST_P(RegisteredNames, EndInTheAviExtension)
 {
     host.chosen = {Video(GetParam().chosen), common::Status::Ok()};
     recording.RegisterVideoFileName();
-    EXPECT_TRUE(state.RecordingFileRegistered);
+    EXPECT_TRUE(state.recording.RecordingFileRegistered);
     EXPECT_EQ(recording.RecordingFileName(), Video(GetParam().registered));
     EXPECT_TRUE(Has(camera1.calls, "file " + Video(GetParam().registered)));
-    EXPECT_EQ(host.folders, std::vector<std::string>{state.DataRoot + "video"});
+    EXPECT_EQ(host.folders, std::vector<std::string>{state.folders.DataRoot + "video"});
     EXPECT_EQ(host.status[1], " Video File Path and Name Registered");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Video File Path and Name Registered. "
                                                          "Press Record to Start Recording"});
@@ -124,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RegisteredNames,
 TEST_F(RecordingTest, ACancelledDialogChangesNothingAndAFailedOneSaysSo)
 {
     recording.RegisterVideoFileName();
-    EXPECT_FALSE(state.RecordingFileRegistered);
+    EXPECT_FALSE(state.recording.RecordingFileRegistered);
     EXPECT_TRUE(messages.entries.empty());
 
-    state.RecordingFileRegistered = true;
+    state.recording.RecordingFileRegistered = true;
     host.chosen = {"", common::Status::Fail("no dialog")};
     recording.RegisterVideoFileName();
-    EXPECT_FALSE(state.RecordingFileRegistered);
+    EXPECT_FALSE(state.recording.RecordingFileRegistered);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, "Unable to Save Path and File Name");
     EXPECT_EQ(messages.entries[0].icon, MessageIcon::Warning);
@@ -144,13 +146,13 @@ TEST_F(RecordingTest, TheCaptureFileIsReadyOnlyOnceItsReservationSucceeded)
     EXPECT_EQ(messages.entries[0].text,
               "File Allocation of 512 Mb Required in order to Ensure Recording Integrity.");
     EXPECT_TRUE(Has(camera1.calls, "reserve"));
-    EXPECT_FALSE(state.PreallocFileReady); // not yet: the reservation runs
-    EXPECT_EQ(host.folders.size(), 1u);    // the file's dialog follows at once
+    EXPECT_FALSE(state.recording.PreallocFileReady); // not yet: the reservation runs
+    EXPECT_EQ(host.folders.size(), 1u);              // the file's dialog follows at once
 
     recording.CreatePreallocFileStarted();
     recording.CreatePreallocFileProgress(50);
     recording.CreatePreallocFileCompleted(false);
-    EXPECT_FALSE(state.PreallocFileReady);
+    EXPECT_FALSE(state.recording.PreallocFileReady);
     EXPECT_EQ(host.status[1], " Resource Allocation Failed");
     EXPECT_EQ(host.progress,
               (std::vector<std::string>{
@@ -160,7 +162,7 @@ TEST_F(RecordingTest, TheCaptureFileIsReadyOnlyOnceItsReservationSucceeded)
                   "Resource Allocation Progress | Resource Allocation Failed | 100", "close"}));
 
     recording.CreatePreallocFileCompleted(true);
-    EXPECT_TRUE(state.PreallocFileReady);
+    EXPECT_TRUE(state.recording.PreallocFileReady);
     EXPECT_EQ(host.status[1], " Resource Allocation Completed");
 }
 
@@ -168,13 +170,13 @@ TEST_F(RecordingTest, AnExistingCaptureFileIsUsedWithoutAskingAndNoMeansNone)
 {
     Touch(temp / "video" / "raf");
     recording.PrepareRecordingFile();
-    EXPECT_TRUE(state.PreallocFileReady);
+    EXPECT_TRUE(state.recording.PreallocFileReady);
     EXPECT_TRUE(messages.entries.empty());
 
     std::filesystem::remove(temp / "video" / "raf");
     messages.answers = {MessageAnswer::No};
     recording.PrepareRecordingFile();
-    EXPECT_FALSE(state.PreallocFileReady);
+    EXPECT_FALSE(state.recording.PreallocFileReady);
     EXPECT_FALSE(Has(camera1.calls, "reserve"));
 }
 
@@ -186,13 +188,13 @@ TEST_F(RecordingTest, WithoutARegisteredNameTheUserMayRecordIntoTheDefaultFile)
     StartCamera();
     messages.answers = {MessageAnswer::No};
     recording.StartStopRecording();
-    EXPECT_FALSE(state.Recording);
+    EXPECT_FALSE(state.video.Recording);
     EXPECT_TRUE(camera1.calls.empty());
 
     messages.answers = {MessageAnswer::Yes};
-    state.SetDeviceFormShown = true;
+    state.video.SetDeviceFormShown = true;
     recording.StartStopRecording();
-    EXPECT_TRUE(state.Recording);
+    EXPECT_TRUE(state.video.Recording);
     EXPECT_EQ(recording.RecordingFileName(), Video("NoNameVideo.avi"));
     const std::vector<std::string> expected = {"file " + Video("NoNameVideo.avi"),
                                                "delivery off",
@@ -216,11 +218,11 @@ TEST_F(RecordingTest, ARegisteredDeinterlacedRecordingKeepsBothStreamsAndSilence
     StartCamera();
     host.chosen = {Video("take"), common::Status::Ok()};
     recording.RegisterVideoFileName();
-    state.PreallocFileReady = true;
+    state.recording.PreallocFileReady = true;
     host.deinterlace = true;
     camera1.calls.clear();
     recording.StartStopRecording();
-    EXPECT_TRUE(state.SuppressVideoLog);
+    EXPECT_TRUE(state.video.SuppressVideoLog);
     EXPECT_TRUE(Has(camera1.calls, "grabber both"));
     EXPECT_TRUE(Has(camera1.calls, "capture file " + Video("raf") + " on 512"));
     live.Log("ERROR", "Dropped a field");
@@ -252,8 +254,8 @@ TEST_F(RecordingTest, DecliningDeletesOnlyTheFileThisRecordingMade)
         messages.answers = {MessageAnswer::No};
         camera1.calls.clear();
         recording.RecordingReadyToStart();
-        EXPECT_FALSE(state.Recording);
-        EXPECT_TRUE(state.RecordingAborted);
+        EXPECT_FALSE(state.video.Recording);
+        EXPECT_TRUE(state.recording.RecordingAborted);
         EXPECT_EQ(host.status[1], " Video Recording Aborted");
         EXPECT_FALSE(host.captionsSayStop);
         EXPECT_EQ(std::filesystem::exists(Video("take.avi")), c.keptAfter);
@@ -267,7 +269,7 @@ TEST_F(RecordingTest, DecliningDeletesOnlyTheFileThisRecordingMade)
         // The component's completion after the abort only says so.
         camera1.calls.clear();
         recording.RecordingCompleted();
-        EXPECT_FALSE(state.RecordingAborted);
+        EXPECT_FALSE(state.recording.RecordingAborted);
         EXPECT_EQ(host.status[1], " Video Recording Aborted");
         EXPECT_FALSE(Has(camera1.calls, "start"));
         live.StopLiveVideo();
@@ -307,10 +309,10 @@ TEST_F(RecordingTest, WithoutACaptureFileCompletionWindsUpAndRestartsTheCamera)
     camera1.calls.clear();
 
     recording.RecordingCompleted();
-    EXPECT_FALSE(state.Recording);
-    EXPECT_FALSE(state.RecordingRunning);
+    EXPECT_FALSE(state.video.Recording);
+    EXPECT_FALSE(state.recording.RecordingRunning);
     EXPECT_FALSE(host.captionsSayStop);
-    EXPECT_TRUE(state.LiveVideoOn);
+    EXPECT_TRUE(state.video.LiveVideoOn);
     const std::vector<std::string> expected = {"grabber capture", "view hidden",
                                                "capture file " + Video("raf") + " off 512", "start",
                                                "delivery on"};
@@ -322,17 +324,17 @@ TEST_F(RecordingTest, WithoutACaptureFileCompletionWindsUpAndRestartsTheCamera)
 TEST_F(RecordingTest, WithACaptureFileTheCopyOfItsDataFinishesTheJob)
 {
     StartCamera();
-    state.PreallocFileReady = true;
+    state.recording.PreallocFileReady = true;
     messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     recording.StartStopRecording();
     recording.RecordingReadyToStart();
     recording.RecordingStarted();
-    state.SuppressVideoLog = true;
+    state.video.SuppressVideoLog = true;
     camera1.calls.clear();
 
     recording.RecordingCompleted();
     EXPECT_EQ(host.status[1], " Video Recording Completed");
-    EXPECT_TRUE(state.Recording); // the copy runs
+    EXPECT_TRUE(state.video.Recording); // the copy runs
     EXPECT_TRUE(camera1.calls.empty());
 
     recording.CopyPreallocDataStarted();
@@ -345,9 +347,9 @@ TEST_F(RecordingTest, WithACaptureFileTheCopyOfItsDataFinishesTheJob)
             "Video Data Verification Started | Video Data Verification Started | 0", "show",
             "Data Verification Progress | Data Verification in Progress, 40% Completed | 40",
             "Verifying Video Data Completed | Verifying Video Data Completed | 100", "close"}));
-    EXPECT_FALSE(state.Recording);
-    EXPECT_FALSE(state.SuppressVideoLog);
-    EXPECT_TRUE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.Recording);
+    EXPECT_FALSE(state.video.SuppressVideoLog);
+    EXPECT_TRUE(state.video.LiveVideoOn);
     EXPECT_TRUE(Has(camera1.calls, "start"));
 }
 
@@ -359,7 +361,7 @@ TEST_F(RecordingTest, HaltingEndsTheRecordingAndSaysSo)
     camera1.calls.clear();
     messages.entries.clear();
     recording.HaltRecording();
-    EXPECT_FALSE(state.Recording);
+    EXPECT_FALSE(state.video.Recording);
     EXPECT_EQ(camera1.calls[0], "end recording");
     EXPECT_TRUE(Has(camera1.calls, "grabber both"));
     EXPECT_TRUE(Has(camera1.calls, "start"));

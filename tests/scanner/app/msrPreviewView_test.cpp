@@ -165,7 +165,7 @@ protected:
     QWidget window;
     QWidget* canvas = nullptr;
     PreviewState state;
-    ScannerState scene;
+    ViewModeState scene;
     QTimer repaintTimer;
     ScannerStore store;
     FakePreviewHost host;

@@ -232,7 +232,7 @@ TEST_F(AoiWindowTest, ShowsTheRangesOfTheFrameAndMovesTheRectangle)
 {
     CompileSettingsState& compile = state.CompileWindow;
     CreateCompileSettings(compile);
-    SetAoiRanges(state, VideoRotation::CW, host, host);
+    SetAoiRanges(state.video, VideoRotation::CW, state.CompileWindow, state.AoiWindow, host, host);
     form.ShowState();
     EXPECT_EQ(form.TrackBar1->maximum(), 240);
     EXPECT_EQ(form.TrackBar2->minimum(), 240);

@@ -48,7 +48,8 @@ protected:
 
 TEST_F(ReviewRanges, A640x480FrameWithoutRotation)
 {
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     ExpectAoi({1, 320, 160}, {320, 640, 480}, {1, 240, 120}, {240, 480, 360});
     EXPECT_EQ(state.CompileWindow.controls.CenterSlider.Max, 640) << "live video";
     EXPECT_EQ(state.AoiWindow.LeftLabel, "Left 160");
@@ -57,14 +58,14 @@ TEST_F(ReviewRanges, A640x480FrameWithoutRotation)
     EXPECT_EQ(state.AoiWindow.BottomLabel, "Bottom 360");
     EXPECT_FALSE(state.AoiWindow.area.Apply);
 
-    SetReviewRanges(state, host, host);
+    SetReviewRanges(state.video, state.CompileWindow, state.AoiWindow, host, host);
     EXPECT_EQ(state.CompileWindow.controls.CenterSlider.Max, 639) << "review";
 }
 
 TEST_F(ReviewRanges, TurnedLiveVideoSwapsWidthAndHeight)
 {
     for (VideoRotation rotation : {VideoRotation::CW, VideoRotation::CCW}) {
-        SetAoiRanges(state, rotation, host, host);
+        SetAoiRanges(state.video, rotation, state.CompileWindow, state.AoiWindow, host, host);
         ExpectAoi({1, 240, 120}, {240, 480, 360}, {1, 320, 160}, {320, 640, 480});
         EXPECT_EQ(state.CompileWindow.controls.CenterSlider.Max, 480);
     }
@@ -74,12 +75,12 @@ TEST_F(ReviewRanges, TheReviewTurnsByTheCompileOrientation)
 {
     for (int32_t index : {1, 2}) {
         SetOrientation(state.CompileWindow, index);
-        SetReviewRanges(state, host, host);
+        SetReviewRanges(state.video, state.CompileWindow, state.AoiWindow, host, host);
         ExpectAoi({1, 240, 120}, {240, 480, 360}, {1, 320, 160}, {320, 640, 480});
         EXPECT_EQ(state.CompileWindow.controls.CenterSlider.Max, 479);
     }
     SetOrientation(state.CompileWindow, 0);
-    SetReviewRanges(state, host, host);
+    SetReviewRanges(state.video, state.CompileWindow, state.AoiWindow, host, host);
     ExpectAoi({1, 320, 160}, {320, 640, 480}, {1, 240, 120}, {240, 480, 360});
 }
 
@@ -87,34 +88,39 @@ TEST_F(ReviewRanges, TheReviewTurnsByTheCompileOrientation)
 // ranges instead of a maximum below the minimum.
 TEST_F(ReviewRanges, AFrameSmallerThanTheDesignRangesGetsItsOwn)
 {
-    state.FrameWidth = 320;
-    state.FrameHeight = 240;
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    state.video.FrameWidth = 320;
+    state.video.FrameHeight = 240;
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     ExpectAoi({1, 160, 80}, {160, 320, 240}, {1, 120, 60}, {120, 240, 180});
-    state.FrameWidth = 81;
-    state.FrameHeight = 61;
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    state.video.FrameWidth = 81;
+    state.video.FrameHeight = 61;
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     ExpectAoi({1, 41, 20}, {41, 81, 61}, {1, 31, 15}, {31, 61, 46});
 }
 
 TEST_F(ReviewRanges, SettingTheRangesKeepsApplyAndReprocessesInReview)
 {
     state.AoiWindow.area.Apply = true;
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     EXPECT_TRUE(state.AoiWindow.area.Apply);
     EXPECT_FALSE(host.calls.empty()); // each moved slider asked for the frame again
     host.calls.clear();
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     EXPECT_TRUE(host.calls.empty()) << "nothing moved";
 }
 
 TEST_F(ReviewRanges, TheCentreSliderIsClampedToTheReviewedFramesLastColumn)
 {
-    SetAoiRanges(state, VideoRotation::None, host, host);
+    SetAoiRanges(state.video, VideoRotation::None, state.CompileWindow, state.AoiWindow, host,
+                 host);
     host.reviewing = true;
     MoveCenterSlider(state.CompileWindow, host, 640);
     host.calls.clear();
-    SetReviewRanges(state, host, host);
+    SetReviewRanges(state.video, state.CompileWindow, state.AoiWindow, host, host);
     EXPECT_EQ(state.CompileWindow.controls.CenterSlider.Position, 639);
     EXPECT_EQ(state.CompileWindow.values.CenterMark, 639);
 }
@@ -140,15 +146,15 @@ TEST(AoiWindowRules, SlidersMoveTheirSideAndLabelAndApplyReprocesses)
 TEST(AoiWindowRules, TheWindowOpensWithVideoPlayerOrReviewOnly)
 {
     ScannerState state;
-    EXPECT_FALSE(AoiFormMayShow(state));
-    state.LiveVideoOn = true;
-    EXPECT_TRUE(AoiFormMayShow(state));
-    state.LiveVideoOn = false;
-    state.PlayerOpen = true;
-    EXPECT_TRUE(AoiFormMayShow(state));
-    state.PlayerOpen = false;
-    state.Reviewing = true;
-    EXPECT_TRUE(AoiFormMayShow(state));
+    EXPECT_FALSE(AoiFormMayShow(state.video, state.session));
+    state.video.LiveVideoOn = true;
+    EXPECT_TRUE(AoiFormMayShow(state.video, state.session));
+    state.video.LiveVideoOn = false;
+    state.video.PlayerOpen = true;
+    EXPECT_TRUE(AoiFormMayShow(state.video, state.session));
+    state.video.PlayerOpen = false;
+    state.session.Reviewing = true;
+    EXPECT_TRUE(AoiFormMayShow(state.video, state.session));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +209,8 @@ TEST(ReviewFrameSettingsTest, ReadsTheSlidersTheItemTheFoldAndTheArea)
     SetFoldChecked(state.CompileWindow, host, true);
     state.AoiWindow.area.Apply = true;
     state.AoiWindow.area.Left = 7;
-    const FrameSettings settings = ReviewFrameSettings(state, ScanKind::Texture);
+    const FrameSettings settings =
+        ReviewFrameSettings(state.CompileWindow, state.AoiWindow, ScanKind::Texture);
     EXPECT_EQ(settings.CenterMark, 300);
     EXPECT_EQ(settings.IsolationLevel, 70) << "the slider, also outside review";
     EXPECT_EQ(settings.Orientation, FrameOrientation::CW);
@@ -211,7 +218,8 @@ TEST(ReviewFrameSettingsTest, ReadsTheSlidersTheItemTheFoldAndTheArea)
     EXPECT_EQ(settings.kind, ScanKind::Texture);
     EXPECT_TRUE(settings.aoi.Apply);
     EXPECT_EQ(settings.aoi.Left, 7);
-    EXPECT_EQ(ReviewFrameSettings(ScannerState{}, ScanKind::Geometry).Orientation,
+    EXPECT_EQ(ReviewFrameSettings(CompileSettingsState{}, AoiWindowState{}, ScanKind::Geometry)
+                  .Orientation,
               FrameOrientation::NoRotation)
         << "a state without any choice turns nothing";
 }

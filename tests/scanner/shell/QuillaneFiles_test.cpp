@@ -60,37 +60,37 @@ TEST_F(QuillaneFiles, SaveScanAndSaveTextureCopyTheResultsOrSayWhatIsMissing)
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"No Data Available for Saving as Texture File"});
     WriteFileBytes(Root() / "data" / "slm", "2 4 6 0 30 0 1 2 X\r\n");
-    h.form->State().ScanResultPresent = true;
+    h.form->State().results.ScanResultPresent = true;
     h.chosenFile = QString::fromStdString((user / "bust").string());
     Child<QAction>(*h.form, "SaveScan1")->trigger();
     EXPECT_EQ(ReadFileBytes(user / "bust.rsd"), "2 4 6 0 30 0 1 2 X\r\n");
-    EXPECT_TRUE(h.form->State().ScanResultSaved);
+    EXPECT_TRUE(h.form->State().results.ScanResultSaved);
     EXPECT_EQ(h.form->PanelText(1).toStdString(),
               " RSD File Saved " + (user / "bust.rsd").string());
     EXPECT_EQ(h.dialogTitles.back(), "Save Scan");
 
     // A folder that is not there: the failure is said and the result stays unsaved.
-    h.form->State().ScanResultSaved = false;
+    h.form->State().results.ScanResultSaved = false;
     h.chosenFile = QString::fromStdString((user / "gone" / "bust").string());
     Child<QAction>(*h.form, "SaveScan1")->trigger();
     EXPECT_EQ(h.messages.Texts().back(), "RSD File Saving Failed");
-    EXPECT_FALSE(h.form->State().ScanResultSaved);
+    EXPECT_FALSE(h.form->State().results.ScanResultSaved);
 }
 
 // Save Scan and Save Texture with a result waiting, as a compile leaves it.
 struct SaveCommand {
     const char* action;
     const char* dataFile;
-    bool ScannerState::*present;
+    bool ScanResults::*present;
     const char* dialogTitle;
     const char* typedName;
     const char* savedStatus;
 };
 
 const SaveCommand kSaveCommands[] = {
-    {"SaveScan1", "slm", &ScannerState::ScanResultPresent, "Save Scan", "vase1.rsd",
+    {"SaveScan1", "slm", &ScanResults::ScanResultPresent, "Save Scan", "vase1.rsd",
      " RSD File Saved "},
-    {"SaveTexture1", "st", &ScannerState::TextureResultPresent, "Save Texture Scan", "vase1.BMP",
+    {"SaveTexture1", "st", &ScanResults::TextureResultPresent, "Save Texture Scan", "vase1.BMP",
      " Texture File Saved "},
 };
 
@@ -103,7 +103,7 @@ protected:
         h.Start();
         WriteFileBytes(std::filesystem::path(h.DataRoot()) / "data" / GetParam().dataFile,
                        "result");
-        h.form->State().*GetParam().present = true;
+        h.form->State().results.*GetParam().present = true;
     }
 
     ScannerHarness h;

@@ -127,7 +127,7 @@ TEST_P(QuillaneMemorySizeFromFile, InitializeCountsTheSizeTheSliderShows)
 
     ASSERT_NO_FATAL_FAILURE(VideoOn());
     EXPECT_EQ(Initialize({MessageAnswer::No}), std::vector<std::string>{Approx(c.frames)});
-    EXPECT_FALSE(h.form->State().SessionInitialized);
+    EXPECT_FALSE(h.form->State().session.SessionInitialized);
 
     Child<QPushButton>(OpenProcessSettings(), "Button1")->click(); // OK
     EXPECT_EQ(ReadFileBytes(SettingsFile()), "FALSE\r\nFALSE\r\nFALSE\r\n" +
@@ -151,7 +151,7 @@ TEST_F(QuillaneMemorySize, TheSliderGivesAPcControlledTurnTheMemoryItNeeds)
     EXPECT_EQ(Initialize({}), std::vector<std::string>{"Initialization Failed. Insufficiant Memory "
                                                        "Allocated. Current Setting Allows for "
                                                        "Only 262 Frames. "});
-    ASSERT_FALSE(h.form->State().SessionInitialized);
+    ASSERT_FALSE(h.form->State().session.SessionInitialized);
 
     // The keys reach both ends of the range, and the label follows.
     QSlider& slider = MemorySlider();
@@ -165,12 +165,12 @@ TEST_F(QuillaneMemorySize, TheSliderGivesAPcControlledTurnTheMemoryItNeeds)
     Drag(slider, 1024);
     EXPECT_EQ(MemoryLabel().toStdString(), "1024 MB");
     const std::vector<std::string> boxes = Initialize({});
-    ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(boxes);
-    EXPECT_EQ(h.form->State().FrameCapacity, 1048);
+    ASSERT_TRUE(h.form->State().session.SessionInitialized) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(h.form->State().session.FrameCapacity, 1048);
     EXPECT_EQ(boxes, std::vector<std::string>{"Object Geometry Scan Session Initialization "
                                               "Completed"});
     Child<QAction>(*h.form, "Cancel1")->trigger();
-    EXPECT_FALSE(h.form->State().SessionInitialized);
+    EXPECT_FALSE(h.form->State().session.SessionInitialized);
 }
 
 } // namespace

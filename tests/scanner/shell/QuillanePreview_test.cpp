@@ -162,7 +162,7 @@ protected:
     // The frame the view draws now, at the rotation `angle`.
     QImage Frame(double angle)
     {
-        h.form->State().AutoRotateAngle = angle;
+        h.form->State().view.AutoRotateAngle = angle;
         return preview->View().Panel()->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
     }
 
@@ -219,12 +219,12 @@ TEST_F(QuillanePreview, StartsInTheProgramsOrderWithTheViewOnItsPanel)
 
 TEST_F(QuillanePreview, StartsWithTheLogoSceneTurning)
 {
-    EXPECT_TRUE(h.form->State().GraphicsMode);
-    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->State().view.GraphicsMode);
+    EXPECT_TRUE(h.form->State().view.AutoRotateOn);
     EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     EXPECT_TRUE(preview->Preview().ShowLogo);
     // The window's repaint timer turns the scene.
-    EXPECT_TRUE(WaitFor([this] { return h.form->State().AutoRotateAngle >= 5.0; }));
+    EXPECT_TRUE(WaitFor([this] { return h.form->State().view.AutoRotateAngle >= 5.0; }));
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text;
 
     const QImage first = Frame(0);
@@ -282,12 +282,12 @@ TEST_F(QuillanePreview, AScanOpenedOverATextureTakesThePanelFromIt)
     ASSERT_TRUE(SaveBmpFile(texture, h.temp / "strip.bmp").ok);
     h.chosenFile = QString::fromStdString((h.temp / "strip.bmp").string());
     Child<QAction>(*h.form, "OpenTexture1")->trigger();
-    ASSERT_FALSE(h.form->State().GraphicsMode);
+    ASSERT_FALSE(h.form->State().view.GraphicsMode);
     ASSERT_TRUE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
 
     Open(SampleScan());
-    EXPECT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
     EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_GT(SurfaceGreenPixels(Frame(0)), 10000);
@@ -363,7 +363,7 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     Open(SampleScan());
     ASSERT_FALSE(preview->Preview().ShowLogo);
     Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off
-    ASSERT_FALSE(h.form->State().AutoRotateOn);
+    ASSERT_FALSE(h.form->State().view.AutoRotateOn);
 
     const std::filesystem::path broken = h.temp / "broken.rsd";
     std::ofstream(broken) << "not a scan\n";
@@ -372,7 +372,7 @@ TEST_F(QuillanePreview, ABrokenScanRestoresTheTurningLogo)
     EXPECT_FALSE(h.messages.entries.empty());
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_TRUE(preview->Preview().PaintEnabled);
-    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->State().view.AutoRotateOn);
     EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }
@@ -412,7 +412,7 @@ TEST_F(QuillanePreview, APictureOpenedAsAScanLeavesTheCaptionAndSaysWhy)
     Open(SampleScan());
     ASSERT_EQ(h.form->windowTitle().toStdString(),
               "Harbelt Pelmora 3D Scanner  " + SampleScan().filename().string());
-    h.form->State().ScanResultPresent = true; // a compile since, not yet saved
+    h.form->State().results.ScanResultPresent = true; // a compile since, not yet saved
     h.messages.entries.clear();
 
     const std::filesystem::path junk = h.temp / "junk.rsd";
@@ -422,7 +422,7 @@ TEST_F(QuillanePreview, APictureOpenedAsAScanLeavesTheCaptionAndSaysWhy)
     Open(junk);
 
     EXPECT_EQ(h.form->windowTitle().toStdString(), "Harbelt Pelmora 3D Scanner");
-    EXPECT_TRUE(h.form->State().ScanResultPresent);
+    EXPECT_TRUE(h.form->State().results.ScanResultPresent);
     ASSERT_FALSE(h.messages.entries.empty());
     const std::string& box = h.messages.entries.front().text;
     const QString shown = QString::fromUtf8(box.data(), qsizetype(box.size()));
@@ -456,14 +456,14 @@ TEST_F(QuillanePreview, ColourWindowEditsReachTheNextPaintAndTheBuildersFile)
 TEST_F(QuillanePreview, GraphicsModeSwitchesBetweenTheViewAndTheVideoPanel)
 {
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_EQ(h.form->PanelText(1), " Video Mode Initialized");
 
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    EXPECT_TRUE(h.form->State().GraphicsMode);
-    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->State().view.GraphicsMode);
+    EXPECT_TRUE(h.form->State().view.AutoRotateOn);
     ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
@@ -480,12 +480,12 @@ TEST_F(QuillanePreview, LeavingGraphicsModeClosesTheColourWindowTheGraphicsMenuO
     EXPECT_TRUE(colorWindow->ColorWindowOpen);
 
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_FALSE(h.form->State().GraphicsMode);
+    ASSERT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(colorWindow->isVisible());
     EXPECT_FALSE(colorWindow->ColorWindowOpen);
 
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_TRUE(h.form->State().GraphicsMode);
+    ASSERT_TRUE(h.form->State().view.GraphicsMode);
     Child<QAction>(*h.form, "Color1")->trigger();
     colorWindow->close();
     EXPECT_FALSE(colorWindow->ColorWindowOpen);
@@ -499,9 +499,9 @@ TEST_F(QuillanePreview, GraphicsModeShowsTheOpenedScanThenAsksToReloadIt)
     ASSERT_FALSE(preview->Preview().ShowLogo);
     const auto toVideoAndBack = [this] {
         Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-        ASSERT_FALSE(h.form->State().GraphicsMode);
+        ASSERT_FALSE(h.form->State().view.GraphicsMode);
         Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-        ASSERT_TRUE(h.form->State().GraphicsMode);
+        ASSERT_TRUE(h.form->State().view.GraphicsMode);
     };
     h.messages.entries.clear();
     toVideoAndBack();
@@ -585,7 +585,7 @@ TEST_F(QuillanePreview, RepaintTicksPaintOnlyWhatChanged)
     Open(SampleScan());
     ASSERT_FALSE(preview->Preview().ShowLogo);
     Child<QAction>(*h.form, "AutoRotate1")->trigger(); // off
-    ASSERT_FALSE(h.form->State().AutoRotateOn);
+    ASSERT_FALSE(h.form->State().view.AutoRotateOn);
     QWidget* panel = preview->View().Panel();
     ASSERT_NE(panel, nullptr);
     auto* timer = Child<QTimer>(*h.form, "gtForceRepaint");
@@ -645,9 +645,9 @@ TEST_F(QuillanePreview, RepaintTicksPaintOnlyWhatChanged)
         EXPECT_TRUE(WaitFor([&] { return watch.paints > 0; }));
     }
     // Turning, each tick turns the model: the paints go on.
-    const double angle = h.form->State().AutoRotateAngle;
+    const double angle = h.form->State().view.AutoRotateAngle;
     EXPECT_GE(watch.PaintsOver(6), 3);
-    EXPECT_GT(h.form->State().AutoRotateAngle, angle);
+    EXPECT_GT(h.form->State().view.AutoRotateAngle, angle);
     colorWindow->close();
 }
 
@@ -723,7 +723,7 @@ protected:
     void VideoOn()
     {
         Child<QAction>(*h.form, "VideoOn1")->trigger();
-        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(h.form->State().video.LiveVideoOn);
         ASSERT_TRUE(WaitFor([this] {
             return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull();
         }));
@@ -742,7 +742,7 @@ TEST_F(QuillanePreviewWithVideo, AVideoStartDropsTheEarlierPreviewModel)
     Open(SampleScan());
     ASSERT_TRUE(preview->ModelAllocated());
     VideoOn();
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(preview->ModelAllocated());
 
     h.messages.entries.clear();
@@ -755,7 +755,7 @@ TEST_F(QuillanePreviewWithVideo, AVideoStartDropsTheEarlierPreviewModel)
     Child<QAction>(*h.form, "VideoOff1")->trigger();
     h.messages.entries.clear();
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_TRUE(h.form->State().GraphicsMode);
+    ASSERT_TRUE(h.form->State().view.GraphicsMode);
     EXPECT_TRUE(preview->Preview().ShowLogo);
     EXPECT_TRUE(h.messages.entries.empty()) << h.messages.entries.front().text; // no "Reload"
 }
@@ -765,22 +765,22 @@ TEST_F(QuillanePreviewWithVideo, AVideoStartDropsTheEarlierPreviewModel)
 TEST_F(QuillanePreviewWithVideo, GraphicsModeStopsTheVideoItTakesThePanelFrom)
 {
     VideoOn();
-    ASSERT_TRUE(h.form->State().CapturePanelShown);
+    ASSERT_TRUE(h.form->State().video.CapturePanelShown);
     h.messages.answers = {MessageAnswer::No};
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    EXPECT_FALSE(h.form->State().GraphicsMode);
-    EXPECT_TRUE(h.form->State().LiveVideoOn);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
+    EXPECT_TRUE(h.form->State().video.LiveVideoOn);
 
     h.messages.entries.clear();
     h.messages.answers = {MessageAnswer::Yes};
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
     const ScannerState& state = h.form->State();
-    EXPECT_TRUE(state.GraphicsMode);
+    EXPECT_TRUE(state.view.GraphicsMode);
     EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
-    EXPECT_FALSE(state.LiveVideoOn);
+    EXPECT_FALSE(state.video.LiveVideoOn);
     EXPECT_FALSE(source1.Running());
-    EXPECT_FALSE(state.CapturePanelShown);
+    EXPECT_FALSE(state.video.CapturePanelShown);
     EXPECT_FALSE(h.windows->Windows().videoCapturePanel->isVisible());
     EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
     EXPECT_TRUE(h.form->PanelText(0).startsWith("Frame Size: "))
@@ -795,12 +795,12 @@ TEST_F(QuillanePreview, GraphicsModeLaysThePanelOutAfterATexture)
     ASSERT_TRUE(SaveBmpFile(MakeFrame(100, 400), strip).ok);
     h.chosenFile = QString::fromStdString(strip.string());
     Child<QAction>(*h.form, "OpenTexture1")->trigger();
-    ASSERT_FALSE(h.form->State().GraphicsMode);
+    ASSERT_FALSE(h.form->State().view.GraphicsMode);
     ASSERT_LT(Child<QWidget>(*h.form, "Panel1")->width(),
               Child<QWidget>(*h.form, "Panel1")->height());
 
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_TRUE(h.form->State().GraphicsMode);
+    ASSERT_TRUE(h.form->State().view.GraphicsMode);
     // The view's layout: the scroll box's height less 24, and 4:3 of the box's height wide.
     const int boxHeight = h.form->centralWidget()->height() - 48;
     EXPECT_EQ(Child<QWidget>(*h.form, "Panel1")->height(), boxHeight - 24);
@@ -824,23 +824,23 @@ TEST_F(QuillanePreviewWithVideo, OpenScanWithVideoOnAsksBeforeTheViewTakesThePan
         ASSERT_TRUE(preview->ModelAllocated());
         EXPECT_EQ(h.form->PanelText(1), " Build Completed ");
         if (answer == MessageAnswer::Yes) {
-            EXPECT_TRUE(state.GraphicsMode);
-            EXPECT_FALSE(state.LiveVideoOn);
+            EXPECT_TRUE(state.view.GraphicsMode);
+            EXPECT_FALSE(state.video.LiveVideoOn);
             EXPECT_FALSE(source1.Running());
             EXPECT_FALSE(preview->Preview().ShowLogo);
             EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         } else {
-            EXPECT_FALSE(state.GraphicsMode);
-            EXPECT_TRUE(state.LiveVideoOn);
+            EXPECT_FALSE(state.view.GraphicsMode);
+            EXPECT_TRUE(state.video.LiveVideoOn);
             // Graphics mode, entered by hand, shows the scan just opened without asking to
             // reload it.
             h.messages.entries.clear();
             h.messages.answers = {MessageAnswer::Yes};
             Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
             EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Graphics Mode?"});
-            ASSERT_TRUE(state.GraphicsMode);
+            ASSERT_TRUE(state.view.GraphicsMode);
             EXPECT_FALSE(preview->Preview().ShowLogo);
-            EXPECT_FALSE(state.LiveVideoOn);
+            EXPECT_FALSE(state.video.LiveVideoOn);
         }
     }
 }
@@ -870,12 +870,13 @@ TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
     ASSERT_TRUE(h.board.WriteDevice(0, {0x01, 0x08}).ok); // the laser on, by hand
     VideoOn();
     Child<QAction>(*h.form, "Initialize1")->trigger();
-    ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(h.form->State().session.SessionInitialized)
+        << ::testing::PrintToString(h.messages.Texts());
     Child<QAction>(*h.form, "StartScan1")->trigger();
     ScannerState& state = h.form->State();
-    ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 8; }));
+    ASSERT_TRUE(WaitFor([&state] { return state.session.FrameCounter >= 8; }));
     Child<QAction>(*h.form, "StopScan1")->trigger();
-    ASSERT_TRUE(state.SessionStopped);
+    ASSERT_TRUE(state.session.SessionStopped);
 
     CompileSettingsState& window = state.CompileWindow;
     window.values.StartMarker = 0;
@@ -891,14 +892,14 @@ TEST_F(QuillanePreviewWithVideo, TheCompiledScansPreviewBuildShowsItsProgress)
     h.messages.entries.clear();
     h.messages.answers = {MessageAnswer::Yes}; // "Display Raw 3D Model Build of Scan?"
     Child<QAction>(*h.form, "CompileScan1")->trigger();
-    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(state.session.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Display Raw 3D Model Build of Scan?"});
     for (const char* caption : {"Preview Scan Build 0%", "Preview Scan Build Progress 40%",
                                 "Preview Scan Build Progress 100%"})
         EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end())
             << caption << " in " << ::testing::PrintToString(captions);
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_TRUE(state.GraphicsMode);
+    EXPECT_TRUE(state.view.GraphicsMode);
     EXPECT_TRUE(preview->ModelAllocated());
     EXPECT_EQ(h.form->PanelText(1), " Preview Build Completed ");
 }
@@ -910,7 +911,7 @@ TEST_F(QuillanePreview, AContextThatCannotBeMadeLeavesTheWindowInVideoMode)
     for (const QSurfaceFormat& unusable : {OpenVGFormat(), FutureOpenGLFormat()}) {
         SCOPED_TRACE(unusable.renderableType() == QSurfaceFormat::OpenVG ? "OpenVG" : "OpenGL 99");
         Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-        ASSERT_FALSE(h.form->State().GraphicsMode);
+        ASSERT_FALSE(h.form->State().view.GraphicsMode);
         preview->View().SetPanelFormat(unusable);
         h.messages.entries.clear();
 
@@ -918,7 +919,7 @@ TEST_F(QuillanePreview, AContextThatCannotBeMadeLeavesTheWindowInVideoMode)
         ASSERT_EQ(h.messages.entries.size(), 1U);
         EXPECT_EQ(h.messages.entries[0].text, "Graphics Mode Initialization Failed");
         EXPECT_EQ(h.messages.entries[0].icon, common::MessageIcon::Error);
-        EXPECT_FALSE(h.form->State().GraphicsMode);
+        EXPECT_FALSE(h.form->State().view.GraphicsMode);
         EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         // No panel stands in for a view that is not there, and nothing paints.
         EXPECT_EQ(preview->View().Panel(), nullptr);
@@ -929,7 +930,7 @@ TEST_F(QuillanePreview, AContextThatCannotBeMadeLeavesTheWindowInVideoMode)
 
         preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
         Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-        EXPECT_TRUE(h.form->State().GraphicsMode);
+        EXPECT_TRUE(h.form->State().view.GraphicsMode);
         EXPECT_TRUE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
         ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
         EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
@@ -955,7 +956,7 @@ TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
         {"compiled scan",
          [this, &compiled] {
              // As the compile leaves it before it offers the preview.
-             h.form->State().ScanResultPresent = true;
+             h.form->State().results.ScanResultPresent = true;
              h.form->Preview().BuildFromCompiledScan(compiled);
          },
          " Preview Build Completed "},
@@ -963,7 +964,7 @@ TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-        ASSERT_FALSE(h.form->State().GraphicsMode);
+        ASSERT_FALSE(h.form->State().view.GraphicsMode);
         std::vector<std::string> texts;
         const QMetaObject::Connection recording =
             QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged,
@@ -973,7 +974,7 @@ TEST_F(QuillanePreview, ABuildFromVideoModeEndsWithItsOwnStatusText)
                              });
         h.messages.entries.clear();
         road.build();
-        ASSERT_TRUE(h.form->State().GraphicsMode);
+        ASSERT_TRUE(h.form->State().view.GraphicsMode);
         ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
         // Whatever the build left for later has run.
         QApplication::processEvents();
@@ -1024,11 +1025,11 @@ TEST_F(QuillanePreviewWithoutContext, StartUpReportsTheFailureAndGoesOn)
     ASSERT_NE(h.windows, nullptr);
 
     // Without its view the window starts in video mode; graphics mode comes with OpenGL that can.
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     preview->View().SetPanelFormat(QSurfaceFormat::defaultFormat());
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    EXPECT_TRUE(h.form->State().GraphicsMode);
+    EXPECT_TRUE(h.form->State().view.GraphicsMode);
     ASSERT_TRUE(WaitFor([this] { return preview->View().GLReady(); }));
     EXPECT_GT(ForegroundPixels(Frame(0)), 1000);
 }

@@ -100,7 +100,7 @@ protected:
             }))
             return false;
         Child<QAction>(*h.form, "Initialize1")->trigger();
-        return h.form->State().SessionInitialized;
+        return h.form->State().session.SessionInitialized;
     }
 
     // The Process Settings window's choices for a PC-controlled USB session.
@@ -136,17 +136,17 @@ protected:
     void RunTurn(const std::function<void()>& initialize, const std::function<void()>& start)
     {
         Child<QAction>(*h.form, "VideoOn1")->trigger();
-        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(h.form->State().video.LiveVideoOn);
         ASSERT_TRUE(WaitFor([this] {
             return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull();
         }));
         initialize();
-        ASSERT_TRUE(h.form->State().SessionInitialized)
+        ASSERT_TRUE(h.form->State().session.SessionInitialized)
             << ::testing::PrintToString(h.messages.Texts());
         start();
-        ASSERT_TRUE(h.form->State().Capturing);
-        ASSERT_TRUE(WaitFor([this] { return h.form->State().SessionStopped; }))
-            << "stored " << h.form->State().FrameCounter << " frames";
+        ASSERT_TRUE(h.form->State().session.Capturing);
+        ASSERT_TRUE(WaitFor([this] { return h.form->State().session.SessionStopped; }))
+            << "stored " << h.form->State().session.FrameCounter << " frames";
     }
 
     ScannerHarness h;
@@ -166,12 +166,12 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     RunTurn([this] { Child<QAction>(*h.form, "Initialize1")->trigger(); },
             [this] { Child<QAction>(*h.form, "StartScan1")->trigger(); });
     ScannerState& state = h.form->State();
-    EXPECT_EQ(state.FrameCounter, kSteps);
+    EXPECT_EQ(state.session.FrameCounter, kSteps);
     EXPECT_EQ(CountStoredFrames(h.DataRoot()), kSteps);
     EXPECT_NEAR(std::abs(h.board.TurntableAngle()), 360.0 * (kSteps - 1) / kSteps, 1e-6);
     EXPECT_FALSE(h.board.LaserOn());
-    EXPECT_FALSE(state.LiveVideoOn); // the review shows the store
-    EXPECT_TRUE(state.Reviewing);
+    EXPECT_FALSE(state.video.LiveVideoOn); // the review shows the store
+    EXPECT_TRUE(state.session.Reviewing);
     EXPECT_EQ(state.CompileWindow.controls.GotoFrameSlider.Max, kSteps - 1);
     EXPECT_TRUE(h.windows->Windows().compilerSettings->isVisible());
     EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().width(), 640);
@@ -192,7 +192,7 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
                      });
     h.messages.answers = {MessageAnswer::No}; // no preview build
     Child<QAction>(*h.form, "CompileScan1")->trigger();
-    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(state.session.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Compiled");
     const auto at = [&texts](const char* text) {
         return std::find(texts.begin(), texts.end(), text) - texts.begin();
@@ -247,7 +247,8 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     window->TrackBar3->setValue(10);
     h.messages.answers = {MessageAnswer::No}; // no preview build
     Child<QAction>(*h.form, "CompileScan1")->trigger();
-    ASSERT_TRUE(h.form->State().SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(h.form->State().session.SessionCompiled)
+        << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(window->TrackBar3->value(), kSteps - 1);
     EXPECT_EQ(window->Label3->text().toStdString(), "Frame " + std::to_string(kSteps - 1));
     int32_t points = 0;
@@ -258,16 +259,17 @@ TEST_F(QuillaneSession, TheCompileWindowReviewsTheTurnAndSetsTheCompile)
     // Set for a recompile, the review starts again at frame 0, and the label says so.
     h.messages.answers = {MessageAnswer::Yes};
     Child<QAction>(*h.form, "Compiler1")->trigger();
-    ASSERT_TRUE(h.form->State().Reviewing);
+    ASSERT_TRUE(h.form->State().session.Reviewing);
     EXPECT_EQ(window->TrackBar3->value(), 0);
     EXPECT_EQ(window->Label3->text().toStdString(), "Frame 0");
 
     // A new session clears the markers, and the result label with them.
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
     Child<QAction>(*h.form, "Initialize1")->trigger();
-    ASSERT_TRUE(h.form->State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(h.form->State().session.SessionInitialized)
+        << ::testing::PrintToString(h.messages.Texts());
     EXPECT_FALSE(h.form->State().CompileWindow.values.StopMarkerSet);
     EXPECT_EQ(window->Label7->text().toStdString(), "");
 }
@@ -284,16 +286,16 @@ TEST_F(QuillaneSession, WithoutPCControlFramesAreTakenFreelyUntilTheBufferIsFull
     h.messages.answers = {MessageAnswer::Yes}; // "... Allow for Approx.: N Frames ... Proceed?"
     ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
-    ASSERT_GT(state.FrameCapacity, kSteps);
+    ASSERT_GT(state.session.FrameCapacity, kSteps);
     h.board.ClearCommands();
     h.clock.sleeps.clear();
 
     Child<QAction>(*h.form, "StartScan1")->trigger();
-    ASSERT_TRUE(state.Capturing);
-    ASSERT_TRUE(WaitFor([&state] { return state.SessionStopped; }))
-        << "stored " << state.FrameCounter << " frames";
-    EXPECT_EQ(state.FrameCounter, state.FrameCapacity);
-    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.FrameCapacity);
+    ASSERT_TRUE(state.session.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return state.session.SessionStopped; }))
+        << "stored " << state.session.FrameCounter << " frames";
+    EXPECT_EQ(state.session.FrameCounter, state.session.FrameCapacity);
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.session.FrameCapacity);
     const std::vector<std::string> texts = h.messages.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), kFrameLimitText), texts.end());
     const auto& commands = h.board.Commands();
@@ -317,7 +319,7 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
     h.messages.answers = {MessageAnswer::Yes}; // preview the strip
     panel->Button6->click();
     ScannerState& state = h.form->State();
-    ASSERT_TRUE(state.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(state.session.SessionCompiled) << ::testing::PrintToString(h.messages.Texts());
     const common::Result<FrameBitmap> strip = LoadFrameFile(h.DataRoot() + "data/st");
     ASSERT_TRUE(strip.status.ok) << strip.status.message;
     EXPECT_EQ(strip.value.width, kSteps - 1);
@@ -331,8 +333,8 @@ TEST_F(QuillaneSession, ATextureTurnFromThePanelInMemoryGivesOneColumnPerFrame)
     EXPECT_NEAR(double(image.width()) / image.height(), 199.0 / 480.0, 0.02)
         << image.width() << "x" << image.height();
     // The video's frame size stays for the next session and the raw scan header.
-    EXPECT_EQ(state.FrameWidth, 640);
-    EXPECT_EQ(state.FrameHeight, 480);
+    EXPECT_EQ(state.video.FrameWidth, 640);
+    EXPECT_EQ(state.video.FrameHeight, 480);
 
     panel->Button7->click();
     EXPECT_EQ(h.form->PanelText(1).toStdString(), " Scan Session Canceled");
@@ -347,9 +349,9 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
     ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
     Child<QAction>(*h.form, "StartScan1")->trigger();
-    ASSERT_TRUE(state.Capturing);
-    ASSERT_TRUE(WaitFor([&state] { return state.FrameCounter >= 20; }));
-    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(state.session.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return state.session.FrameCounter >= 20; }));
+    ASSERT_TRUE(state.session.Capturing);
     ASSERT_TRUE(h.board.LaserOn());
 
     // From here each pump of the clearing lets the camera take its next frame and the window
@@ -368,7 +370,7 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
         QApplication::processEvents();
         feeding = false;
     };
-    const int32_t framesBeforeClose = state.FrameCounter;
+    const int32_t framesBeforeClose = state.session.FrameCounter;
     h.messages.entries.clear();
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes}; // close; clear the store
     h.form->close();
@@ -379,8 +381,8 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
                                       " Close Harbelt Pelmora 3D Scanner?",
                                       "Clear Scan Session Buffer Frames on Disc Before Closing?"}));
     EXPECT_GT(framesTaken, 0) << "the camera went on while the store was cleared";
-    EXPECT_EQ(state.FrameCounter, framesBeforeClose);
-    EXPECT_FALSE(state.Capturing);
+    EXPECT_EQ(state.session.FrameCounter, framesBeforeClose);
+    EXPECT_FALSE(state.session.Capturing);
     EXPECT_FALSE(h.board.LaserOn());
     EXPECT_FALSE(h.board.LampOn());
     EXPECT_EQ(StoredFrameNumbers(h.DataRoot()), std::vector<int32_t>{});
@@ -470,7 +472,7 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ticks.push_back(Clock::now());
-        if (!stopChosen && state.FrameCounter >= kFramesBeforeStop &&
+        if (!stopChosen && state.session.FrameCounter >= kFramesBeforeStop &&
             rigClock.Waiting(stepWaitMs)) {
             stopWait = rigClock.waits.size();
             chooseStop();
@@ -479,12 +481,12 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
     timer.start();
     h.board.ClearCommands();
     Child<QAction>(*h.form, "StartScan1")->trigger();
-    ASSERT_TRUE(state.Capturing);
+    ASSERT_TRUE(state.session.Capturing);
     // A window that never handles the timer during a wait gets its Stop between two frames.
     ASSERT_TRUE(WaitFor([&] {
-        if (!stopChosen && state.FrameCounter > kFramesBeforeStop)
+        if (!stopChosen && state.session.FrameCounter > kFramesBeforeStop)
             chooseStop();
-        return !state.Capturing;
+        return !state.session.Capturing;
     }));
     timer.stop();
 
@@ -519,8 +521,8 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
 
     ASSERT_GT(stopWait, 0u) << "Stop was not chosen during a wait";
     EXPECT_EQ(rigClock.waits.size(), stopWait) << "no wait after the one Stop came in";
-    EXPECT_TRUE(state.SessionStopped);
-    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.FrameCounter);
+    EXPECT_TRUE(state.session.SessionStopped);
+    EXPECT_EQ(CountStoredFrames(h.DataRoot()), state.session.FrameCounter);
     EXPECT_FALSE(h.board.LaserOn());
     const auto& commands = h.board.Commands();
     const auto laserOff = std::find(commands.begin(), commands.end(),
@@ -545,14 +547,14 @@ TEST_F(QuillaneSession, AFullFramesFolderStopsTheSessionWithABox)
     ScannerState& state = h.form->State();
     h.messages.entries.clear();
     Child<QAction>(*h.form, "StartScan1")->trigger();
-    ASSERT_TRUE(state.Capturing);
-    ASSERT_TRUE(WaitFor([&state] { return !state.Capturing; }, 30000))
-        << "still capturing at frame " << state.FrameCounter;
+    ASSERT_TRUE(state.session.Capturing);
+    ASSERT_TRUE(WaitFor([&state] { return !state.session.Capturing; }, 30000))
+        << "still capturing at frame " << state.session.FrameCounter;
 
-    const int32_t stored = state.FrameCounter;
+    const int32_t stored = state.session.FrameCounter;
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, kSteps);
-    EXPECT_FALSE(state.SessionStarted);
+    EXPECT_FALSE(state.session.SessionStarted);
     EXPECT_FALSE(h.board.LaserOn());
     EXPECT_FALSE(h.board.LampOn());
     ASSERT_FALSE(h.messages.entries.empty());

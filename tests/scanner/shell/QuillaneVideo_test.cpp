@@ -101,9 +101,9 @@ protected:
         chosenFile = QString::fromStdString(Video("take"));
         h.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
         Child<QAction>(*h.form, "SetVideoFilename1")->trigger();
-        ASSERT_TRUE(h.form->State().RecordingFileRegistered);
+        ASSERT_TRUE(h.form->State().recording.RecordingFileRegistered);
         Child<QAction>(*h.form, "RecordVideo1")->trigger();
-        ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+        ASSERT_TRUE(WaitFor([this] { return h.form->State().recording.RecordingRunning; }));
     }
 
     // The frames the recording has taken, as the status bar counts them; 0 before the first.
@@ -126,8 +126,8 @@ protected:
 TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
-    EXPECT_EQ(h.form->State().VideoSourceName, "Simulated Turntable Camera");
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
+    EXPECT_EQ(h.form->State().video.VideoSourceName, "Simulated Turntable Camera");
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 640 x 480");
     ASSERT_TRUE(WaitFor(
         [this] { return !Child<common::StretchedImage>(*h.form, "Image1")->Picture().isNull(); }));
@@ -165,7 +165,7 @@ TEST_F(QuillaneVideo, TheCameraFilmsTheTurntableAsTheBoardDrivesIt)
 TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     Lamp(true);
 
     // Registered name, no capture file.
@@ -174,8 +174,8 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 12; }))
         << h.form->PanelText(1).toStdString();
     Child<QAction>(*h.form, "RecordVideo1")->trigger(); // "Stop Recording"
-    ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
-    ASSERT_TRUE(WaitFor([this] { return h.form->State().LiveVideoOn; }));
+    ASSERT_TRUE(WaitFor([this] { return !h.form->State().video.Recording; }));
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().video.LiveVideoOn; }));
 
     const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("take.avi"));
     ASSERT_TRUE(info.status.ok) << info.status.message;
@@ -185,13 +185,13 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     // Played back: the player replaces the camera and shows a grabbed frame.
     chosenFile = QString::fromStdString(Video("take.avi"));
     Child<QAction>(*h.form, "OpenVideoFile1")->trigger();
-    ASSERT_TRUE(h.form->State().PlayerOpen);
-    EXPECT_FALSE(h.form->State().LiveVideoOn);
-    EXPECT_EQ(h.form->State().VideoSourceName, "Video Scan Recording");
+    ASSERT_TRUE(h.form->State().video.PlayerOpen);
+    EXPECT_FALSE(h.form->State().video.LiveVideoOn);
+    EXPECT_EQ(h.form->State().video.VideoSourceName, "Video Scan Recording");
     TmsrVideoPlayerPanelForm* panel = h.windows->Windows().video.playerPanel;
     ASSERT_TRUE(WaitFor([&] { return panel->TrackBar1->maximum() == info.value.frameCount; }));
     Child<QAction>(*h.form, "Play1")->trigger(); // pause
-    ASSERT_TRUE(h.form->State().PlayerPaused);
+    ASSERT_TRUE(h.form->State().video.PlayerPaused);
     // Moving the panel's slider while paused shows that frame, the last one too.
     for (int frame : {3, info.value.frameCount}) {
         Child<common::StretchedImage>(*h.form, "Image1")->SetPicture(QImage());
@@ -214,11 +214,11 @@ TEST_F(QuillaneVideo, ARecordingPlaysBackSeeksAndTranscodes)
     h.messages.answers = {MessageAnswer::Yes}; // the entire video
     transcode->click();
     ASSERT_TRUE(WaitFor([this] {
-        return std::filesystem::exists(Video("take.wmv")) && !h.form->State().PlayerOpen;
+        return std::filesystem::exists(Video("take.wmv")) && !h.form->State().video.PlayerOpen;
     }));
     // The player closed for the transcode, and its empty panel went with it.
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(h.form->State().PlayerPanelShown);
+    EXPECT_FALSE(h.form->State().video.PlayerPanelShown);
     ASSERT_TRUE(WaitFor(
         [this] { return h.form->PanelText(1).toStdString() == " Video Transcoding Completed"; }));
     platform::VideoPlayer player;
@@ -244,7 +244,7 @@ TEST_F(QuillaneVideo, TheDeviceWindowShowsTheDeviceSizeAndInputTheCameraRunsWith
 
     // Stopped, the window keeps showing the size the camera will start at again.
     Child<QAction>(*h.form, "VideoOff1")->trigger();
-    ASSERT_FALSE(h.form->State().LiveVideoOn);
+    ASSERT_FALSE(h.form->State().video.LiveVideoOn);
     QApplication::processEvents();
     EXPECT_EQ(window->ComboBox2->currentText().toStdString(), "640 x 480");
 }
@@ -260,7 +260,7 @@ TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
     ASSERT_GE(large, 0);
     window->ComboBox2->setCurrentIndex(large);
     emit window->ComboBox2->activated(large);
-    EXPECT_TRUE(h.form->State().LiveVideoOn);
+    EXPECT_TRUE(h.form->State().video.LiveVideoOn);
     EXPECT_EQ(h.form->PanelText(0).toStdString(), " Video Size 1280 x 960");
     EXPECT_TRUE(WaitFor([this] { return Shown().width() == 1280 && Shown().height() == 960; }));
 }
@@ -268,15 +268,15 @@ TEST_F(QuillaneVideo, AResolutionChosenInTheDeviceWindowRestartsTheCameraAtIt)
 TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     std::filesystem::create_directories(h.DataRoot() + "video");
     // Record without a registered name: Yes to the default file, Yes to start.
     h.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     Child<QAction>(*h.form, "RecordVideo1")->trigger();
-    ASSERT_TRUE(WaitFor([this] { return h.form->State().RecordingRunning; }));
+    ASSERT_TRUE(WaitFor([this] { return h.form->State().recording.RecordingRunning; }));
     ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 1; }));
     Child<QAction>(*h.form, "RecordVideo1")->trigger();
-    ASSERT_TRUE(WaitFor([this] { return !h.form->State().Recording; }));
+    ASSERT_TRUE(WaitFor([this] { return !h.form->State().video.Recording; }));
     const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("NoNameVideo.avi"));
     ASSERT_TRUE(info.status.ok) << info.status.message;
     EXPECT_GT(info.value.frameCount, 0);
@@ -288,7 +288,7 @@ TEST_F(QuillaneVideo, WithoutANameTheRecordingGoesIntoTheDefaultFile)
 TEST_F(QuillaneVideo, ATerminationSignalDuringARecordingWritesTheClipWithoutABox)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     StartRecordingTake();
     ASSERT_TRUE(WaitFor([this] { return RecordedFrames() >= 1; }));
     h.messages.entries.clear();
@@ -301,7 +301,7 @@ TEST_F(QuillaneVideo, ATerminationSignalDuringARecordingWritesTheClipWithoutABox
 
     for (const auto& entry : h.messages.entries)
         ADD_FAILURE() << "box on the way out: " << entry.text;
-    EXPECT_FALSE(h.form->State().Recording);
+    EXPECT_FALSE(h.form->State().video.Recording);
     const common::Result<platform::AviInfo> info = platform::ReadAviInfo(Video("take.avi"));
     ASSERT_TRUE(info.status.ok) << info.status.message;
     EXPECT_GT(info.value.frameCount, 0);

@@ -78,17 +78,17 @@ protected:
     // drawn again and again.
     void LetTheTimerRun()
     {
-        const double angle = h.form->State().AutoRotateAngle;
-        ASSERT_TRUE(h.form->State().AutoRotateOn);
+        const double angle = h.form->State().view.AutoRotateAngle;
+        ASSERT_TRUE(h.form->State().view.AutoRotateOn);
         ASSERT_TRUE(
-            WaitFor([this, angle] { return h.form->State().AutoRotateAngle >= angle + 5; }));
+            WaitFor([this, angle] { return h.form->State().view.AutoRotateAngle >= angle + 5; }));
     }
 
     // Video On, until the camera's pictures show.
     void VideoOn()
     {
         Child<QAction>(*h.form, "VideoOn1")->trigger();
-        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(h.form->State().video.LiveVideoOn);
         auto* image = Child<common::StretchedImage>(*h.form, "Image1");
         ASSERT_TRUE(WaitFor([image] { return image->isVisible() && !image->Picture().isNull(); }));
         EXPECT_EQ(image->Picture().size(), QSize(640, 480));
@@ -115,7 +115,7 @@ TEST_F(QuillaneWithoutOpenGL, StartUpShowsTheContextFailureAndGoesOn)
     EXPECT_EQ(preview->View().Panel(), nullptr);
     EXPECT_NE(h.form->PanelText(1), " OpenGL Context Created");
     // No view to show: the window is in video mode.
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     // The show handler ran to its end: the splash had its last look, and the other windows are
     // there.
@@ -136,7 +136,7 @@ TEST_F(QuillaneWithoutOpenGL, TheCameraFilmsAndGraphicsModeIsRefused)
     EXPECT_EQ(
         h.messages.Texts(),
         (std::vector<std::string>{"Start Graphics Mode?", "Graphics Mode Initialization Failed"}));
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
     EXPECT_EQ(OpenGLWidgets(), 0);
 
@@ -144,7 +144,7 @@ TEST_F(QuillaneWithoutOpenGL, TheCameraFilmsAndGraphicsModeIsRefused)
     Child<QAction>(*h.form, "VideoOff1")->trigger();
     VideoOn();
     Child<QAction>(*h.form, "VideoOff1")->trigger();
-    EXPECT_FALSE(h.form->State().LiveVideoOn);
+    EXPECT_FALSE(h.form->State().video.LiveVideoOn);
 }
 
 TEST_F(QuillaneWithoutOpenGL, AnOpenedScanSaysItsPreviewCannotBeShown)
@@ -156,7 +156,7 @@ TEST_F(QuillaneWithoutOpenGL, AnOpenedScanSaysItsPreviewCannotBeShown)
     EXPECT_EQ(h.messages.Texts(),
               (std::vector<std::string>{"Graphics Mode Initialization Failed",
                                         "Preview 3D Model of RSD File Failed"}));
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_NE(h.form->PanelText(1).toStdString(), " Build Completed ");
     EXPECT_EQ(OpenGLWidgets(), 0);
 }

@@ -141,7 +141,7 @@ public:
     {
         calls.push_back("toggle");
         if (host != nullptr)
-            host->State().GraphicsMode = !host->State().GraphicsMode;
+            host->State().view.GraphicsMode = !host->State().view.GraphicsMode;
     }
     bool BuildFromScan(const std::string& file) override
     {

@@ -42,14 +42,14 @@ TEST_P(ClosePrompt, AsksTheRightQuestionAndActsOnTheAnswer)
 {
     const CloseCase& c = GetParam();
     ScannerState state;
-    state.ScanResultPresent = c.scanPresent;
-    state.ScanResultSaved = c.scanSaved;
-    state.TextureResultPresent = c.texturePresent;
-    state.TextureResultSaved = c.textureSaved;
+    state.results.ScanResultPresent = c.scanPresent;
+    state.results.ScanResultSaved = c.scanSaved;
+    state.results.TextureResultPresent = c.texturePresent;
+    state.results.TextureResultSaved = c.textureSaved;
     RecordingMessageSink messages;
     messages.answers = {c.answer};
 
-    EXPECT_EQ(AskToCloseScanner(state, messages), c.expected);
+    EXPECT_EQ(AskToCloseScanner(state.results, messages), c.expected);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, c.question);
     EXPECT_TRUE(messages.entries[0].question);
@@ -256,11 +256,11 @@ TEST_P(ShutdownOrder, StopsWhatRunsInTheProgramsOrder)
 {
     const ShutdownCase& c = GetParam();
     ScannerState state;
-    state.LiveVideoOn = c.live;
-    state.PlayerOpen = c.player;
-    state.SecondCameraOn = c.second;
-    state.Recording = c.recording;
-    state.GraphicsMode = c.graphics;
+    state.video.LiveVideoOn = c.live;
+    state.video.PlayerOpen = c.player;
+    state.video.SecondCameraOn = c.second;
+    state.video.Recording = c.recording;
+    state.view.GraphicsMode = c.graphics;
     std::vector<std::string> steps;
     auto record = [&steps](const char* step) { return [&steps, step] { steps.push_back(step); }; };
     ShutdownSteps s;
@@ -272,7 +272,7 @@ TEST_P(ShutdownOrder, StopsWhatRunsInTheProgramsOrder)
     s.shutdownGL = record("gl");
     s.terminate = record("end");
 
-    ShutDownScanner(state, s);
+    ShutDownScanner(state.video, state.view, s);
     EXPECT_EQ(steps, c.expected);
 }
 
@@ -298,12 +298,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ShutdownOrder, ::testing::ValuesIn(kShutdownCase
 TEST(ShutdownOrder, StepsNotThereYetAreSkipped)
 {
     ScannerState state;
-    state.LiveVideoOn = true;
-    state.GraphicsMode = true;
+    state.video.LiveVideoOn = true;
+    state.view.GraphicsMode = true;
     bool ended = false;
     ShutdownSteps steps;
     steps.terminate = [&ended] { ended = true; };
-    ShutDownScanner(state, steps);
+    ShutDownScanner(state.video, state.view, steps);
     EXPECT_TRUE(ended);
 }
 

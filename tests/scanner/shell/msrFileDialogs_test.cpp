@@ -100,7 +100,7 @@ protected:
 TEST_F(FileDialogs, ADialogComesAboveTheToolWindowsThatStayOnTop)
 {
     Child<QAction>(*h.form, "VideoOn1")->trigger(); // shows the capture panel
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     ASSERT_TRUE(CapturePanel().isVisible());
     ASSERT_TRUE(CapturePanel().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(RegistrationDialogFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -108,7 +108,7 @@ TEST_F(FileDialogs, ADialogComesAboveTheToolWindowsThatStayOnTop)
     Child<QAction>(*h.form, "ShowVideoCapturePanel1")->trigger();
     ASSERT_FALSE(CapturePanel().isVisible());
     EXPECT_FALSE(RegistrationDialogFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(h.form->State().RecordingFileRegistered);
+    EXPECT_FALSE(h.form->State().recording.RecordingFileRegistered);
 }
 
 struct FolderStartCase {

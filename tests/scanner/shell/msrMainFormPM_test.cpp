@@ -108,13 +108,13 @@ TEST(ScannerStartUp, ShowSetsTheStateLaysOutThePanelAndFreesTheSplash)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const ScannerState& state = h.form->State();
-    EXPECT_TRUE(state.GraphicsMode);
-    EXPECT_TRUE(state.AutoRotateOn);
-    EXPECT_FALSE(state.RenderWire);
-    EXPECT_EQ(state.FrameWidth, 640);
-    EXPECT_EQ(state.FrameHeight, 480);
-    EXPECT_EQ(state.DataRoot, h.DataRoot());
-    EXPECT_EQ(state.VideoSourceName, "Unknown Video Device");
+    EXPECT_TRUE(state.view.GraphicsMode);
+    EXPECT_TRUE(state.view.AutoRotateOn);
+    EXPECT_FALSE(state.view.RenderWire);
+    EXPECT_EQ(state.video.FrameWidth, 640);
+    EXPECT_EQ(state.video.FrameHeight, 480);
+    EXPECT_EQ(state.folders.DataRoot, h.DataRoot());
+    EXPECT_EQ(state.video.VideoSourceName, "Unknown Video Device");
     EXPECT_TRUE(Child<QAction>(*h.form, "Normal1")->isChecked());
     EXPECT_TRUE(Child<QAction>(*h.form, "Surface1")->isChecked());
     EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
@@ -513,8 +513,8 @@ TEST_P(ClosePrompts, UnsavedScanAndTextureAreSavedOneCloseAtATime)
     WriteFileBytes(h.temp / "root/data/st", "texture");
     h.chosenFile = QString::fromStdString((h.temp / "result").string());
     ScannerState& state = h.form->State();
-    state.ScanResultPresent = true;
-    state.TextureResultPresent = true;
+    state.results.ScanResultPresent = true;
+    state.results.TextureResultPresent = true;
 
     h.messages.answers = {MessageAnswer::Yes};
     Close();
@@ -542,7 +542,7 @@ TEST_P(ClosePrompts, UnsavedScanAndTextureAreSavedOneCloseAtATime)
 TEST_P(ClosePrompts, NoToTheSaveQuestionEndsWithoutSaving)
 {
     WriteFileBytes(h.temp / "root/data/slm", "scan");
-    h.form->State().ScanResultPresent = true;
+    h.form->State().results.ScanResultPresent = true;
     h.messages.answers = {MessageAnswer::No};
     Close();
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{kSaveQuestion});
@@ -790,12 +790,12 @@ TEST(ScannerGraphicsMenu, WithoutAPreviewTheItemsOnlySaySo)
     ScannerHarness h;
     h.Start();
     Child<QAction>(*h.form, "Wire1")->trigger();
-    EXPECT_FALSE(h.form->State().RenderWire);
+    EXPECT_FALSE(h.form->State().view.RenderWire);
     EXPECT_TRUE(Child<QAction>(*h.form, "Surface1")->isChecked());
     EXPECT_FALSE(Child<QAction>(*h.form, "Wire1")->isChecked());
     EXPECT_EQ(h.form->PanelText(2).toStdString(), " 3D Preview Not Available");
     Child<QAction>(*h.form, "AutoRotate1")->trigger();
-    EXPECT_TRUE(h.form->State().AutoRotateOn);
+    EXPECT_TRUE(h.form->State().view.AutoRotateOn);
     EXPECT_TRUE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     h.chosenFile = QString("/tmp/x.rsd");
     Child<QAction>(*h.form, "OpenScan1")->trigger();
@@ -814,13 +814,13 @@ TEST(ScannerGraphicsMenu, WithAPreviewTheItemsDriveIt)
     EXPECT_EQ(preview.calls.front(), "create");
 
     Child<QAction>(*h.form, "Wire1")->trigger();
-    EXPECT_TRUE(h.form->State().RenderWire);
+    EXPECT_TRUE(h.form->State().view.RenderWire);
     EXPECT_TRUE(Child<QAction>(*h.form, "Wire1")->isChecked());
     EXPECT_FALSE(Child<QAction>(*h.form, "Surface1")->isChecked());
     Child<QAction>(*h.form, "Surface1")->trigger();
-    EXPECT_FALSE(h.form->State().RenderWire);
+    EXPECT_FALSE(h.form->State().view.RenderWire);
     Child<QAction>(*h.form, "AutoRotate1")->trigger();
-    EXPECT_FALSE(h.form->State().AutoRotateOn);
+    EXPECT_FALSE(h.form->State().view.AutoRotateOn);
     EXPECT_FALSE(Child<QAction>(*h.form, "AutoRotate1")->isChecked());
     Child<QAction>(*h.form, "ResetView1")->trigger();
     EXPECT_EQ(preview.calls.back(), "reset");
@@ -832,13 +832,13 @@ TEST(ScannerGraphicsMenu, WithAPreviewTheItemsDriveIt)
 
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(preview.calls.back(), "toggle");
-    EXPECT_FALSE(h.form->State().GraphicsMode);
+    EXPECT_FALSE(h.form->State().view.GraphicsMode);
     EXPECT_FALSE(Child<QAction>(*h.form, "SetGraphicsMode1")->isChecked());
 
     // Out of graphics mode the view items do nothing; while recording the mode stays.
     Child<QAction>(*h.form, "Wire1")->trigger();
-    EXPECT_FALSE(h.form->State().RenderWire);
-    h.form->State().Recording = true;
+    EXPECT_FALSE(h.form->State().view.RenderWire);
+    h.form->State().video.Recording = true;
     const std::size_t calls = preview.calls.size();
     Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
     EXPECT_EQ(preview.calls.size(), calls);

@@ -72,7 +72,7 @@ protected:
     void VideoOn()
     {
         Child<QAction>(Form(), "VideoOn1")->trigger();
-        ASSERT_TRUE(State().LiveVideoOn);
+        ASSERT_TRUE(State().video.LiveVideoOn);
     }
 
     // Opens the area of interest window through `open`; returns whether it came up modally (it
@@ -126,7 +126,7 @@ TEST_F(MainReview, SetAoiOpensModallyWithVideoOrReviewOnly)
     Child<QAction>(Form(), "VideoOff1")->trigger();
     // The compile window's button works in review only.
     EXPECT_FALSE(OpensModally([this] { CompileWindow().Button5->click(); }));
-    State().Reviewing = true;
+    State().session.Reviewing = true;
     EXPECT_TRUE(OpensModally([this] { CompileWindow().Button5->click(); }));
     EXPECT_TRUE(h.messages.entries.empty());
 }
@@ -206,7 +206,7 @@ TEST_F(MainReview, InReviewTheSettingsReprocessTheShownFrame)
     AoiWindow().TrackBar1->setValue(10);
     CompileWindow().TrackBar4->setValue(50);
     EXPECT_EQ(reloads, 0) << "nothing is reviewed";
-    State().Reviewing = true;
+    State().session.Reviewing = true;
     AoiWindow().TrackBar1->setValue(11);
     CompileWindow().TrackBar4->setValue(51);
     EXPECT_EQ(reloads, 2);
@@ -215,10 +215,10 @@ TEST_F(MainReview, InReviewTheSettingsReprocessTheShownFrame)
 
 TEST_F(MainReview, TheReviewPanelTakesTheOrientationsAspectOnResize)
 {
-    State().GraphicsMode = false;
-    State().Reviewing = true;
-    State().FrameWidth = 640;
-    State().FrameHeight = 480;
+    State().view.GraphicsMode = false;
+    State().session.Reviewing = true;
+    State().video.FrameWidth = 640;
+    State().video.FrameHeight = 480;
     CompileWindow().ComboBox1->setCurrentIndex(1);
     emit CompileWindow().ComboBox1->activated(1);
     EXPECT_EQ(Form().PanelText(0).toStdString(), " Frame Size 480x640");
@@ -236,9 +236,9 @@ TEST_F(MainReview, TheReviewPanelTakesTheOrientationsAspectOnResize)
 
 TEST_F(MainReview, NoRotationInGraphicsModeLeavesTheViewsLayout)
 {
-    ASSERT_TRUE(State().GraphicsMode);
-    State().FrameWidth = 1280;
-    State().FrameHeight = 720;
+    ASSERT_TRUE(State().view.GraphicsMode);
+    State().video.FrameWidth = 1280;
+    State().video.FrameHeight = 720;
     const QRect panel = Child<QWidget>(Form(), "Panel1")->geometry();
     Child<QAction>(Form(), "NoRotation1")->trigger();
     EXPECT_EQ(Child<QWidget>(Form(), "Panel1")->geometry(), panel);

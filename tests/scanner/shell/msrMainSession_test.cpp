@@ -73,7 +73,7 @@ public:
     void VideoOn()
     {
         Child<QAction>(Form(), "VideoOn1")->trigger();
-        ASSERT_TRUE(State().LiveVideoOn);
+        ASSERT_TRUE(State().video.LiveVideoOn);
         DeliverFrame();
     }
 
@@ -83,7 +83,8 @@ public:
         ChooseFreeRunningSession();
         ASSERT_NO_FATAL_FAILURE(VideoOn());
         Child<QAction>(Form(), "Initialize1")->trigger();
-        ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+        ASSERT_TRUE(State().session.SessionInitialized)
+            << ::testing::PrintToString(h.messages.Texts());
         h.messages.entries.clear();
     }
 
@@ -91,10 +92,10 @@ public:
     void StartAndStore()
     {
         Child<QAction>(Form(), "StartScan1")->trigger();
-        ASSERT_TRUE(State().Capturing) << ::testing::PrintToString(h.messages.Texts());
+        ASSERT_TRUE(State().session.Capturing) << ::testing::PrintToString(h.messages.Texts());
         DeliverFrame();
         DeliverFrame();
-        ASSERT_EQ(State().FrameCounter, 2);
+        ASSERT_EQ(State().session.FrameCounter, 2);
     }
 
     std::string Panel(int panel) { return Form().PanelText(panel).toStdString(); }
@@ -141,7 +142,7 @@ const EndRoad kEndRoads[] = {
     {"Stop",
      {},
      [](TmsrMainForm& form) { Child<QAction>(form, "StopScan1")->trigger(); },
-     [](ScannerHarness& h) { return h.form->State().SessionStopped; }},
+     [](ScannerHarness& h) { return h.form->State().session.SessionStopped; }},
     {"Cancel",
      {},
      [](TmsrMainForm& form) { Child<QAction>(form, "Cancel1")->trigger(); },
@@ -170,11 +171,11 @@ TEST_F(ScreenSaverHold, WithoutAServiceTheSessionRunsAndSaysNothing)
     ASSERT_NO_FATAL_FAILURE(Initialize());
     const QString refusals = Form().PanelText(2);
     Child<QAction>(Form(), "StartScan1")->trigger();
-    ASSERT_TRUE(State().Capturing);
+    ASSERT_TRUE(State().session.Capturing);
     EXPECT_EQ(Form().PanelText(1).toStdString(), " Scan Session Started");
     DeliverFrame();
     DeliverFrame();
-    EXPECT_EQ(State().FrameCounter, 2);
+    EXPECT_EQ(State().session.FrameCounter, 2);
     EXPECT_EQ(h.screenSaver.calls, (std::vector<std::string>{"refused"}));
     EXPECT_TRUE(h.messages.entries.empty()) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(Form().PanelText(2), refusals);
@@ -195,7 +196,7 @@ TEST_F(ScreenSaverHold, AStartThatFailsSaysWhyInTheStatusBar)
     Child<QAction>(Form(), "VideoOn1")->trigger();
     DeliverFrame();
     Child<QAction>(Form(), "Initialize1")->trigger();
-    ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(State().session.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     // "Direct Drive" off, then a ratio typed that the box has not checked yet.
     QWidget& device = *h.windows->Windows().deviceSettings;
     Child<QCheckBox>(device, "CheckBox1")->setChecked(false);
@@ -206,7 +207,7 @@ TEST_F(ScreenSaverHold, AStartThatFailsSaysWhyInTheStatusBar)
 
     Child<QAction>(Form(), "StartScan1")->trigger();
 
-    EXPECT_FALSE(State().Capturing);
+    EXPECT_FALSE(State().session.Capturing);
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Start Process Failed"});
     EXPECT_EQ(Form().PanelText(2).toStdString(),
               " The drive ratio \"abc\" is not a number above 0.");
@@ -241,7 +242,7 @@ TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
     otherCamera.events->FrameCaptureCompleted(MakeFrame(80, 60), true, 1);
     Child<QAction>(*other->form, "Initialize1")->trigger();
 
-    EXPECT_FALSE(other->form->State().SessionInitialized);
+    EXPECT_FALSE(other->form->State().session.SessionInitialized);
     EXPECT_EQ(other->messages.Texts(),
               std::vector<std::string>{
                   "Initialization Failed. Frame Store in Use by a Scan Session of Another "
@@ -250,7 +251,7 @@ TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
               " Initialization Failed. Frame Store in Use");
     // The first session goes on into a whole store.
     DeliverFrame();
-    EXPECT_EQ(State().FrameCounter, 3);
+    EXPECT_EQ(State().session.FrameCounter, 3);
     EXPECT_EQ(ReadFileBytes(frames / "0"), frame0);
     EXPECT_EQ(ReadFileBytes(frames / "1"), frame1);
     EXPECT_TRUE(std::filesystem::exists(frames / "2"));
@@ -259,7 +260,7 @@ TEST_F(ScreenSaverHold, AFrameStoreBelongsToOneScannersSessionAtATime)
     Child<QAction>(Form(), "Cancel1")->trigger();
     other->messages.entries.clear();
     Child<QAction>(*other->form, "Initialize1")->trigger();
-    EXPECT_TRUE(other->form->State().SessionInitialized)
+    EXPECT_TRUE(other->form->State().session.SessionInitialized)
         << ::testing::PrintToString(other->messages.Texts());
     EXPECT_FALSE(std::filesystem::exists(frames / "0")) << "the new session's store starts empty";
 
@@ -313,12 +314,12 @@ TEST_P(InitializeFailure, SaysWhatFailedInTheStatusBar)
     h.messages.entries.clear();
 
     Child<QAction>(*h.form, "VideoOn1")->trigger();
-    ASSERT_TRUE(h.form->State().LiveVideoOn);
+    ASSERT_TRUE(h.form->State().video.LiveVideoOn);
     ASSERT_NE(camera1.events, nullptr);
     camera1.events->FrameCaptureCompleted(MakeFrame(c.frameWidth, c.frameHeight), true, 1);
     Child<QAction>(*h.form, "Initialize1")->trigger();
 
-    EXPECT_FALSE(h.form->State().SessionInitialized);
+    EXPECT_FALSE(h.form->State().session.SessionInitialized);
     EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{"Initialization Failed"});
     EXPECT_EQ(h.form->PanelText(2).toStdString(), std::string(" ") + c.reason);
 }
@@ -365,19 +366,19 @@ TEST_P(InitializeRefusals, AGoodInitializeTakesTheRefusalBack)
     h.messages.entries.clear();
     c.putRight(*this);
     Child<QAction>(Form(), "Initialize1")->trigger();
-    ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(State().session.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(Panel(2), " ");
 
     // Once more, with another text shown after the refusal.
     Child<QAction>(Form(), "Cancel1")->trigger();
-    ASSERT_FALSE(State().SessionInitialized);
+    ASSERT_FALSE(State().session.SessionInitialized);
     c.refuse(*this);
     ASSERT_EQ(Panel(2), c.text);
     Child<QAction>(Form(), "Cancel1")->trigger();
     ASSERT_EQ(Panel(2), " Nothing To Cancel");
     c.putRight(*this);
     Child<QAction>(Form(), "Initialize1")->trigger();
-    ASSERT_TRUE(State().SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(State().session.SessionInitialized) << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(Panel(2), " Nothing To Cancel");
 }
 
@@ -385,7 +386,7 @@ const InitializeRefusal kInitializeRefusals[] = {
     // The trial frame cannot be written: a file stands where the frames folder belongs.
     {"FramesCannotBeStored",
      [](MainSessionTest& t) {
-         if (!t.h.form->State().LiveVideoOn) {
+         if (!t.h.form->State().video.LiveVideoOn) {
              ASSERT_NO_FATAL_FAILURE(t.VideoOn());
          }
          const std::filesystem::path frames = t.h.temp / "root" / "frames";
@@ -401,7 +402,7 @@ const InitializeRefusal kInitializeRefusals[] = {
      }},
     {"StartWithoutInitialize",
      [](MainSessionTest& t) {
-         if (!t.h.form->State().LiveVideoOn) {
+         if (!t.h.form->State().video.LiveVideoOn) {
              ASSERT_NO_FATAL_FAILURE(t.VideoOn());
          }
          Child<QAction>(*t.h.form, "StartScan1")->trigger();
@@ -419,11 +420,11 @@ TEST_F(MainSessionTest, ClosingDuringACompileEndsTheCompile)
 {
     ASSERT_NO_FATAL_FAILURE(Initialize());
     Child<QAction>(Form(), "StartScan1")->trigger();
-    ASSERT_TRUE(State().Capturing);
+    ASSERT_TRUE(State().session.Capturing);
     for (int k = 0; k < 12; ++k)
         DeliverFrame();
     Child<QAction>(Form(), "StopScan1")->trigger();
-    ASSERT_TRUE(State().SessionStopped) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(State().session.SessionStopped) << ::testing::PrintToString(h.messages.Texts());
     auto& compile =
         *static_cast<TclsCompilerSettingsForm*>(h.windows->Windows().review.compileSettings);
     compile.TrackBar3->setValue(0);
@@ -442,9 +443,9 @@ TEST_F(MainSessionTest, ClosingDuringACompileEndsTheCompile)
     Child<QAction>(Form(), "CompileScan1")->trigger();
 
     EXPECT_EQ(h.terminated, 1);
-    EXPECT_FALSE(State().Compiling);
-    EXPECT_FALSE(State().SessionCompiled);
-    EXPECT_FALSE(State().SessionInitialized);
+    EXPECT_FALSE(State().session.Compiling);
+    EXPECT_FALSE(State().session.SessionCompiled);
+    EXPECT_FALSE(State().session.SessionInitialized);
     EXPECT_EQ(Panel(1), " Scan Session Canceled");
     EXPECT_FALSE(std::filesystem::exists(h.temp / "root" / "data" / "slm"));
     EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{

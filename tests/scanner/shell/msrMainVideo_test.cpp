@@ -91,7 +91,7 @@ protected:
     void VideoOn()
     {
         Child<QAction>(Form(), "VideoOn1")->trigger();
-        ASSERT_TRUE(State().LiveVideoOn);
+        ASSERT_TRUE(State().video.LiveVideoOn);
     }
 
     // The components outlive the windows.
@@ -121,7 +121,7 @@ TEST(MainVideoAbsent, WithoutComponentsTheVideoItemsOnlySaySo)
     EXPECT_FALSE(Child<QAction>(*h.form, "CW1")->isChecked());
     EXPECT_FALSE(Child<QAction>(*h.form, "FoldVideo1")->isChecked());
     EXPECT_TRUE(h.messages.entries.empty());
-    EXPECT_FALSE(h.form->State().LiveVideoOn);
+    EXPECT_FALSE(h.form->State().video.LiveVideoOn);
 }
 
 TEST_F(MainVideo, TheMenusHoldTheVideoItems)
@@ -143,15 +143,15 @@ TEST_F(MainVideo, RecordingAndFileNameNeedARunningCamera)
     Child<QAction>(Form(), "RecordVideo1")->trigger();
     Child<QAction>(Form(), "SetVideoFilename1")->trigger();
     EXPECT_EQ(h.messages.Texts(), (std::vector<std::string>{kNeedsCamera, kNeedsCamera}));
-    EXPECT_FALSE(State().Recording);
+    EXPECT_FALSE(State().video.Recording);
 
     VideoOn();
-    State().SecondCameraOn = true;
+    State().video.SecondCameraOn = true;
     h.messages.entries.clear();
     Child<QAction>(Form(), "RecordVideo1")->trigger();
     EXPECT_EQ(h.messages.Texts(),
               std::vector<std::string>{"Recording for Combined Video Not Available"});
-    State().SecondCameraOn = false;
+    State().video.SecondCameraOn = false;
 }
 
 TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
@@ -162,7 +162,7 @@ TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
     Child<QAction>(Form(), "FoldVideo1")->trigger(); // nothing runs: refused
     EXPECT_FALSE(Child<QAction>(Form(), "FoldVideo1")->isChecked());
     Child<QAction>(Form(), "Enhancements1")->trigger(); // nothing runs: refused
-    EXPECT_FALSE(State().EnhancementsShown);
+    EXPECT_FALSE(State().video.EnhancementsShown);
 
     VideoOn();
     Child<QAction>(Form(), "CCW1")->trigger();
@@ -175,7 +175,7 @@ TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
     EXPECT_EQ(h.sleeper.pauses.back(), 800);
 
     Child<QAction>(Form(), "FoldVideo1")->trigger();
-    EXPECT_TRUE(State().FoldVideoOn);
+    EXPECT_TRUE(State().video.FoldVideoOn);
     EXPECT_TRUE(Child<QAction>(Form(), "FoldVideo1")->isChecked());
     EXPECT_EQ(Windows().capturePanel->Button2->text().toStdString(), "Unfold Video");
 
@@ -188,8 +188,8 @@ TEST_F(MainVideo, RotationNeedsVideoAndTheMarksFollowTheState)
 TEST_F(MainVideo, ADeliveredFrameShowsOnTheVideoImage)
 {
     VideoOn();
-    EXPECT_FALSE(State().GraphicsMode);
-    EXPECT_TRUE(State().CapturePanelShown);
+    EXPECT_FALSE(State().view.GraphicsMode);
+    EXPECT_TRUE(State().video.CapturePanelShown);
     EXPECT_TRUE(Child<QAction>(Form(), "ShowVideoCapturePanel1")->isChecked());
     EXPECT_EQ(Windows().capturePanel->Button4->text().toStdString(), "Video Off");
     EXPECT_EQ(Form().PanelText(0).toStdString(), " Video Size 80 x 60");
@@ -229,9 +229,9 @@ TEST_F(MainVideo, ADeviceWindowChoiceRestartsCamera1)
     emit Windows().setDevice->ComboBox2->activated(0);
     EXPECT_EQ(camera1.calls,
               (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
-    EXPECT_TRUE(State().LiveVideoOn);
+    EXPECT_TRUE(State().video.LiveVideoOn);
     Windows().setDevice->Button2->click();
-    EXPECT_FALSE(State().LiveVideoOn);
+    EXPECT_FALSE(State().video.LiveVideoOn);
     EXPECT_EQ(Windows().setDevice->Button2->text().toStdString(), "Video On");
 }
 
@@ -239,7 +239,7 @@ TEST_F(MainVideo, TheEnhancementsSlidersReachTheSelectedCamera)
 {
     VideoOn();
     Child<QAction>(Form(), "Enhancements1")->trigger();
-    EXPECT_TRUE(State().EnhancementsShown);
+    EXPECT_TRUE(State().video.EnhancementsShown);
     TmsrVideoEnhancementsForm& enhancements = *Windows().enhancements;
     EXPECT_TRUE(enhancements.isVisible());
     enhancements.TrackBars[0]->setValue(64);
@@ -257,7 +257,7 @@ TEST_F(MainVideo, TheEnhancementsSlidersReachTheSelectedCamera)
               DrawHistogram(frame, HistogramChoices{}).pixels);
 
     enhancements.Button2->click();
-    EXPECT_FALSE(State().EnhancementsShown);
+    EXPECT_FALSE(State().video.EnhancementsShown);
 }
 
 TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
@@ -267,17 +267,17 @@ TEST_F(MainVideo, TheCapturePanelsDualButtonSwitchesItsLayout)
     // The width, fitted to the title, stays in both layouts.
     const int width = panel.width();
     panel.Button3->click();
-    EXPECT_TRUE(State().DualCameraMode);
+    EXPECT_TRUE(State().video.DualCameraMode);
     EXPECT_EQ(panel.height(), 410);
     EXPECT_EQ(panel.width(), width);
     EXPECT_EQ(panel.Button3->text().toStdString(), "Single Camera");
     // Camera 2 on after the question: its device differs from camera 1's.
     h.messages.answers = {MessageAnswer::Yes};
     panel.Button9->click();
-    EXPECT_TRUE(State().SecondCameraOn);
+    EXPECT_TRUE(State().video.SecondCameraOn);
     EXPECT_EQ(panel.Button9->text().toStdString(), "Video Off");
     panel.Button3->click();
-    EXPECT_FALSE(State().SecondCameraOn);
+    EXPECT_FALSE(State().video.SecondCameraOn);
     EXPECT_EQ(panel.height(), 333);
     EXPECT_EQ(panel.width(), width);
 }
@@ -286,10 +286,10 @@ TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
 {
     chosenVideo = QString("/videos/turn.avi");
     Child<QAction>(Form(), "OpenVideoFile1")->trigger();
-    ASSERT_TRUE(State().PlayerOpen);
+    ASSERT_TRUE(State().video.PlayerOpen);
     EXPECT_EQ(chosenFolders.back().toStdString(), h.DataRoot() + "video");
     TmsrVideoPlayerPanelForm& panel = *Windows().playerPanel;
-    EXPECT_TRUE(State().PlayerPanelShown);
+    EXPECT_TRUE(State().video.PlayerPanelShown);
     EXPECT_EQ(Child<QAction>(Form(), "Play1")->text().toStdString(), "Pause");
     camera1.events->PlayerOpened();
     EXPECT_EQ(panel.TrackBar1->maximum(), 100);
@@ -304,7 +304,7 @@ TEST_F(MainVideo, ThePlayerPanelsSliderGrabsWhilePaused)
     // Entering the slider pauses; moving it then grabs that frame.
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(panel.TrackBar1, &enter);
-    EXPECT_TRUE(State().PlayerPaused);
+    EXPECT_TRUE(State().video.PlayerPaused);
     EXPECT_EQ(panel.Button2->text().toStdString(), "Play");
     camera1.calls.clear();
     panel.TrackBar1->setValue(30);
@@ -325,7 +325,7 @@ TEST_F(MainVideo, TheTranscodingWindowsButtons)
 
     chosenVideo = QString("/videos/turn.take2.avi");
     Child<QAction>(Form(), "OpenVideoFile1")->trigger();
-    ASSERT_TRUE(State().PlayerOpen);
+    ASSERT_TRUE(State().video.PlayerOpen);
     Windows().playerPanel->SetFrameRange(100);
     Windows().playerPanel->SetSliderPosition(20);
     window.Button2->click();
@@ -357,10 +357,10 @@ TEST_F(MainVideo, ClosingStopsBothCameras)
 {
     VideoOn();
     h.messages.answers = {MessageAnswer::Yes};
-    State().SecondCameraOn = true; // as if camera 2 ran beside camera 1
+    State().video.SecondCameraOn = true; // as if camera 2 ran beside camera 1
     Form().close();
-    EXPECT_FALSE(State().LiveVideoOn);
-    EXPECT_FALSE(State().SecondCameraOn);
+    EXPECT_FALSE(State().video.LiveVideoOn);
+    EXPECT_FALSE(State().video.SecondCameraOn);
     EXPECT_TRUE(Has(camera1.calls, "end"));
     EXPECT_TRUE(Has(camera2.calls, "end"));
 }
@@ -383,11 +383,11 @@ TEST_F(MainVideo, PanelTogglesKeepOnePanelAndTheirMarks)
     EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
     EXPECT_TRUE(Child<QAction>(Form(), "ShowScanSessionPanel1")->isChecked());
     // Refused while recording: the mark the menu moved goes back.
-    State().Recording = true;
+    State().video.Recording = true;
     Child<QAction>(Form(), "ShowScanSessionPanel1")->trigger();
     EXPECT_TRUE(Child<QAction>(Form(), "ShowScanSessionPanel1")->isChecked());
     EXPECT_TRUE(h.windows->Windows().scanSessionPanel->isVisible());
-    State().Recording = false;
+    State().video.Recording = false;
 }
 
 TEST_F(MainVideo, TheVideoSnapshotSavesTheShownFrameAndFramesFlowAgain)
@@ -427,7 +427,7 @@ TEST_F(MainVideo, TheRecordingFileIsChosenInTheVideoFolder)
     h.messages.answers = {MessageAnswer::No}; // no capture file reserved
     Child<QAction>(Form(), "SetVideoFilename1")->trigger();
     EXPECT_EQ(folders, std::vector<QString>{QString::fromStdString(h.DataRoot() + "video")});
-    EXPECT_TRUE(State().RecordingFileRegistered);
+    EXPECT_TRUE(State().recording.RecordingFileRegistered);
     EXPECT_TRUE(Has(camera1.calls, "file /videos/run1.avi"));
     EXPECT_EQ(h.messages.entries.back().text,
               "Video File Path and Name Registered. Press Record to Start Recording");
@@ -479,7 +479,7 @@ TEST_F(MainVideo, TheGraphicsSnapshotFlashesTheSurfaceAndSavesTheViewsFrame)
     });
     h.form->SetVideoComponents(&camera1, &camera2);
     h.form->show();
-    ASSERT_TRUE(State().GraphicsMode);
+    ASSERT_TRUE(State().view.GraphicsMode);
     preview.calls.clear();
     h.sleeper.pauses.clear();
 

@@ -78,10 +78,10 @@ protected:
         s.FrameFormat = kUncompressedFrames;
         s.ScanKind = scanKind;
         Child<QAction>(*h.form, "VideoOn1")->trigger();
-        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(h.form->State().video.LiveVideoOn);
         DeliverFrame();
         Child<QAction>(*h.form, "Initialize1")->trigger();
-        ASSERT_TRUE(h.form->State().SessionInitialized)
+        ASSERT_TRUE(h.form->State().session.SessionInitialized)
             << ::testing::PrintToString(h.messages.Texts());
     }
 
@@ -241,13 +241,14 @@ TEST_P(OutputSwitchesSession, TheBoxesFollowTheOutputsAScanSwitches)
     ExpectBoxesShowTheBoard("after Initialize");
 
     Child<QAction>(*h.form, "StartScan1")->trigger();
-    ASSERT_TRUE(h.form->State().SessionStarted) << ::testing::PrintToString(h.messages.Texts());
+    ASSERT_TRUE(h.form->State().session.SessionStarted)
+        << ::testing::PrintToString(h.messages.Texts());
     EXPECT_EQ(h.board.LaserOn(), c.scanKind == kGeometryScan);
     EXPECT_EQ(h.board.LampOn(), c.scanKind == kTextureScan);
     ExpectBoxesShowTheBoard("after Start");
 
     Child<QAction>(*h.form, c.end)->trigger();
-    ASSERT_FALSE(h.form->State().SessionStarted);
+    ASSERT_FALSE(h.form->State().session.SessionStarted);
     EXPECT_FALSE(h.board.LaserOn());
     EXPECT_FALSE(h.board.LampOn());
     ExpectBoxesShowTheBoard("after the end");

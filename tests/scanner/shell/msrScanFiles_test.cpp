@@ -95,8 +95,8 @@ protected:
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "frames");
         std::filesystem::create_directories(out);
-        state.DataRoot = (root / "").string();
-        state.ProgramFolder = (program / "").string();
+        state.folders.DataRoot = (root / "").string();
+        state.folders.ProgramFolder = (program / "").string();
     }
 
     void StoreFrames(int count)
@@ -112,7 +112,7 @@ protected:
     ScannerState state;
     FakeHost host;
     RecordingMessageSink messages;
-    ScanFiles files{state, host, messages};
+    ScanFiles files{state.folders, state.video, state.results, host, messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -121,15 +121,15 @@ protected:
 TEST_F(ScanFilesTest, SaveScanCopiesTheResultUnderTheNameWithItsExtensionAdded)
 {
     WriteFileBytes(root / "data" / "slm", "raw scan");
-    state.ScanResultPresent = true;
+    state.results.ScanResultPresent = true;
     host.answers = {Chosen(out / "cup")};
     files.SaveScan1Click();
     EXPECT_EQ(ReadFileBytes(out / "cup.rsd"), "raw scan");
-    EXPECT_TRUE(state.ScanResultSaved);
+    EXPECT_TRUE(state.results.ScanResultSaved);
     EXPECT_EQ(host.status[1], " RSD File Saved " + (out / "cup.rsd").string());
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "Save Scan");
-    EXPECT_EQ(host.dialogs[0].folder, state.DataRoot + "scans");
+    EXPECT_EQ(host.dialogs[0].folder, state.folders.DataRoot + "scans");
     EXPECT_TRUE(host.dialogs[0].save);
 }
 
@@ -155,16 +155,16 @@ TEST_F(ScanFilesTest, AFailedCopyIsReportedAndTheResultStaysUnsaved)
 {
     WriteFileBytes(root / "data" / "slm", "raw scan");
     WriteFileBytes(root / "data" / "st", "texture");
-    state.ScanResultPresent = true;
-    state.TextureResultPresent = true;
+    state.results.ScanResultPresent = true;
+    state.results.TextureResultPresent = true;
     host.answers = {Chosen(out / "missing" / "cup"), Chosen(out / "missing" / "cup")};
     files.SaveScan1Click();
     files.SaveTexture1Click();
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"RSD File Saving Failed", "Texture File Saving Failed"}));
-    EXPECT_FALSE(state.ScanResultSaved);
-    EXPECT_FALSE(state.TextureResultSaved);
-    EXPECT_TRUE(state.TextureResultPresent);
+    EXPECT_FALSE(state.results.ScanResultSaved);
+    EXPECT_FALSE(state.results.TextureResultSaved);
+    EXPECT_TRUE(state.results.TextureResultPresent);
     EXPECT_NE(host.status[2].find((out / "missing" / "cup.bmp").string()), std::string::npos);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ScanFilesTest, ACancelledSaveLeavesTheResultsUnsavedAndAMissingResultIsSa
     messages.entries.clear();
     WriteFileBytes(root / "data" / "slm", "raw scan");
     WriteFileBytes(root / "data" / "st", "texture");
-    state.ScanResultPresent = state.TextureResultPresent = true;
+    state.results.ScanResultPresent = state.results.TextureResultPresent = true;
     // Both dialogs cancelled, then both existing files kept by answering No.
     WriteFileBytes(out / "cup.rsd", "old scan");
     WriteFileBytes(out / "cup.bmp", "old texture");
@@ -201,9 +201,9 @@ TEST_F(ScanFilesTest, ACancelledSaveLeavesTheResultsUnsavedAndAMissingResultIsSa
     for (int round = 0; round < 2; ++round) {
         files.SaveScan();
         files.SaveTexture();
-        EXPECT_FALSE(state.ScanResultSaved) << round;
-        EXPECT_TRUE(state.TextureResultPresent) << round;
-        EXPECT_FALSE(state.TextureResultSaved) << round;
+        EXPECT_FALSE(state.results.ScanResultSaved) << round;
+        EXPECT_TRUE(state.results.TextureResultPresent) << round;
+        EXPECT_FALSE(state.results.TextureResultSaved) << round;
     }
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"cup.rsd Exists. Replace It?",
                                                           "cup.bmp Exists. Replace It?"}));
@@ -213,18 +213,18 @@ TEST_F(ScanFilesTest, ACancelledSaveLeavesTheResultsUnsavedAndAMissingResultIsSa
 TEST_F(ScanFilesTest, ASavedTextureLeavesNoResultWaiting)
 {
     WriteFileBytes(root / "data" / "st", "texture");
-    state.TextureResultPresent = true;
+    state.results.TextureResultPresent = true;
     host.answers = {Chosen(out / "strip")};
     files.SaveTexture();
     EXPECT_EQ(ReadFileBytes(out / "strip.bmp"), "texture");
-    EXPECT_FALSE(state.TextureResultPresent);
-    EXPECT_FALSE(state.TextureResultSaved);
+    EXPECT_FALSE(state.results.TextureResultPresent);
+    EXPECT_FALSE(state.results.TextureResultSaved);
     EXPECT_EQ(host.status[1], " Texture File Saved " + (out / "strip.bmp").string());
 }
 
 TEST_F(ScanFilesTest, WhileRecordingOnlySaveScanFramesAnswers)
 {
-    state.Recording = true;
+    state.video.Recording = true;
     files.OpenScan1Click();
     files.OpenTexture1Click();
     files.SaveScan1Click();
@@ -328,14 +328,14 @@ TEST_F(ScanFilesTest, AFullDiscInTheMiddleLeavesNoHalfFrameAndSaysWhatFailed)
 TEST_F(ScanFilesTest, OpenScanTakesOnlyTheRsdExtension)
 {
     host.answers = {Chosen(out / "scan.RSD"), Chosen(out / "scan.rsd")};
-    state.ScanResultPresent = true;
+    state.results.ScanResultPresent = true;
     files.OpenScanDialog();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File Not recognized as RSD File"});
     EXPECT_TRUE(host.calls.empty());
     files.OpenScanDialog();
     EXPECT_EQ(host.calls, std::vector<std::string>{"build " + (out / "scan.rsd").string()});
-    EXPECT_FALSE(state.ScanResultPresent);
-    EXPECT_TRUE(state.ModelFromFile);
+    EXPECT_FALSE(state.results.ScanResultPresent);
+    EXPECT_TRUE(state.results.ModelFromFile);
     EXPECT_EQ(host.caption, "Harbelt Pelmora 3D Scanner  scan.rsd");
 }
 
@@ -357,8 +357,8 @@ TEST_F(ScanFilesTest, AnOpenedTextureBecomesTheDataRootsTextureAndIsShown)
     ASSERT_TRUE(fromJpeg.status.ok);
     EXPECT_EQ(ReadFileBytes(root / "data" / "st").substr(0, 2), "BM");
     EXPECT_EQ(fromJpeg.value.width, 40);
-    EXPECT_EQ(state.FrameWidth, 40);
-    EXPECT_EQ(state.FrameHeight, 30);
+    EXPECT_EQ(state.video.FrameWidth, 40);
+    EXPECT_EQ(state.video.FrameHeight, 30);
     EXPECT_EQ(host.status[0], " Texture Size 40x30");
     EXPECT_EQ(host.calls, (std::vector<std::string>{"leave graphics", "stop video", "maximize",
                                                     "texture layout 40x30"}));
@@ -385,7 +385,7 @@ TEST_F(ScanFilesTest, ATextureThatCannotBeReadChangesNothing)
 TEST_F(ScanFilesTest, AnUnsavedCompiledTextureIsReplacedOnlyWhenTheUserAgrees)
 {
     WriteFileBytes(root / "data" / "st", "compiled strip");
-    state.TextureResultPresent = true;
+    state.results.TextureResultPresent = true;
     ASSERT_TRUE(SaveBmpFile(Picture(4, 4), out / "t.bmp").ok);
     host.answers = {Chosen(out / "t.bmp"), Chosen(out / "t.bmp")};
     messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
@@ -393,7 +393,7 @@ TEST_F(ScanFilesTest, AnUnsavedCompiledTextureIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(ReadFileBytes(root / "data" / "st"), "compiled strip");
     files.OpenTextureDialog();
     EXPECT_EQ(ReadFileBytes(root / "data" / "st"), ReadFileBytes(out / "t.bmp"));
-    EXPECT_FALSE(UnsavedTextureResult(state));
+    EXPECT_FALSE(UnsavedTextureResult(state.results));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,7 +420,7 @@ TEST_F(ScanFilesTest, ObjExportNeedsAPreviewAndReportsItsOutcome)
     files.SaveOBJ1Click();
     EXPECT_EQ(host.calls.back(), "export " + (out / "cup.obj").string());
     EXPECT_EQ(host.status[1], " Export Completed " + (out / "cup.obj").string());
-    EXPECT_EQ(host.dialogs.back().folder, state.DataRoot + "models");
+    EXPECT_EQ(host.dialogs.back().folder, state.folders.DataRoot + "models");
 }
 
 } // namespace

@@ -32,13 +32,13 @@ struct ToolWindowCase {
 
 const ToolWindowCase kToolWindows[] = {
     {"Capture Panel", "ShowVideoCapturePanel1", true, &ScannerWindows::videoCapturePanel,
-     [](TmsrMainForm& form) { return form.State().CapturePanelShown; }},
+     [](TmsrMainForm& form) { return form.State().video.CapturePanelShown; }},
     {"Player Panel", "ShowVideoPlayerPanel1", true, &ScannerWindows::videoPlayerPanel,
-     [](TmsrMainForm& form) { return form.State().PlayerPanelShown; }},
+     [](TmsrMainForm& form) { return form.State().video.PlayerPanelShown; }},
     {"Scan Session Panel", "ShowScanSessionPanel1", true, &ScannerWindows::scanSessionPanel,
      [](TmsrMainForm& form) { return form.Core().Video()->Commands().SessionPanelShown(); }},
     {"Enhancements", "Enhancements1", false, &ScannerWindows::videoEnhancements,
-     [](TmsrMainForm& form) { return form.State().EnhancementsShown; }},
+     [](TmsrMainForm& form) { return form.State().video.EnhancementsShown; }},
 };
 
 // The main window and its windows with camera 1 running (the Enhancements window needs it).
@@ -55,7 +55,7 @@ protected:
         h.form->show();
         QApplication::processEvents();
         Child<QAction>(*h.form, "VideoOn1")->trigger();
-        ASSERT_TRUE(h.form->State().LiveVideoOn);
+        ASSERT_TRUE(h.form->State().video.LiveVideoOn);
         h.messages.entries.clear();
     }
 
