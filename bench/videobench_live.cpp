@@ -37,31 +37,21 @@ public:
     }
 };
 
-// Shows each picture as the window does: a copy into the video image's own picture.
-class BenchHost : public LiveVideoHost, public CapturedFrameSink {
+// Shows each picture as the window does: a copy into the video image's own picture. Nothing
+// else of the screen or the other units is reached while frames arrive.
+class BenchHost : public LiveVideoScreen, public LiveVideoPeers, public CapturedFrameSink {
 public:
-    void ShowStatus(int, const std::string&) override {}
-    void ToggleGraphicsMode() override {}
-    void ClosePlayer() override {}
-    void ApplyVideoImageLayout(int, int) override {}
-    void FreePreviewModel() override {}
-    void SetAoiRanges() override {}
-    void SetCamera1Caption(const std::string&) override {}
-    void SetCamera2Caption(const std::string&) override {}
-    void SetRotation(VideoRotation) override {}
-    void LayoutVideoPanel() override {}
-    void ResetCompileSettingsSliders(int) override {}
-    void ToggleCapturePanel() override {}
-    void ToggleFoldVideo() override {}
-    void CaptureFrame(FrameBitmap&) override {}
-    void DrawHistogram() override {}
     void ShowVideoImage(const DisplayPicture& picture) override
     {
         if (getenv("NOCOPY") == nullptr)
             shown.CopyPicture(picture.pixels.data(), picture.width, picture.height);
     }
-    void Repaint() override {}
+    void ClosePlayer() override {}
+    void FreePreviewModel() override {}
+    void ToggleCapturePanel() override {}
+    void ToggleFoldVideo() override {}
     void RefreshDeviceLists() override {}
+    void CaptureFrame(FrameBitmap&) override {}
 
     common::StretchedImage shown;
 };
@@ -213,7 +203,7 @@ int RunVideoBenchLive(int argc, char** argv)
         NoMessages messages;
         NoComponent camera1, camera2;
         LiveVideo live(state.video, state.session, state.view, state.AoiWindow, bitmaps, host,
-                       camera1, camera2, host, messages);
+                       camera1, camera2, host, host, messages);
         // The layer hands over frames it owns; the copy made here stands for that and is not
         // timed.
         std::vector<double> times;

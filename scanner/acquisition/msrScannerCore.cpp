@@ -182,7 +182,7 @@ void ScannerCore::Sleep(int milliseconds)
 void ScannerCore::ShowCapturedFrame(const FrameBitmap& frame)
 {
     if (m_scannerVideo != nullptr)
-        m_scannerVideo->ShowSessionFrame(frame);
+        m_scannerVideo->Live().ShowSessionFrame(frame);
 }
 
 void ScannerCore::ShowReviewImage(const FrameBitmap& image)

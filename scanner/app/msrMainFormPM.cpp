@@ -192,7 +192,8 @@ void TmsrMainForm::SetVideoComponents(VideoComponent* camera1, VideoComponent* c
     m_core.AttachVideo(*camera1, *camera2, *m_video, *m_services.messages);
     ScannerVideo* video = m_core.Video();
     m_video->SetVideo(*video);
-    m_review->SetLiveMarkerPainter([video](int32_t column) { video->DrawCenterMarker(column); });
+    m_review->SetLiveMarkerPainter(
+        [video](int32_t column) { video->Live().DrawCenterMarker(column); });
 }
 
 void TmsrMainForm::TranscodeVideoCommand()
@@ -429,7 +430,7 @@ void TmsrMainForm::FormResize()
     else if (m_state.session.Reviewing)
         m_review->LayoutReviewPanel();
     else if (ScannerVideo* video = m_core.Video())
-        video->LayoutVideoPanel();
+        video->Live().LayoutVideoPanel();
 }
 
 std::vector<std::string> TmsrMainForm::PendingGLErrors()

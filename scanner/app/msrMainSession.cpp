@@ -158,7 +158,7 @@ void TmsrMainSession::InitVideoMode()
 {
     ShowStatus(1, " Initializing Video Mode");
     if (ScannerVideo* video = m_screen.Video())
-        video->LayoutVideoPanel();
+        video->Live().LayoutVideoPanel();
     m_screen.ViewArea().Image1->show();
     ShowStatus(1, " Video Mode Initialized");
 }

@@ -41,10 +41,10 @@ VideoImageLayout LayoutVideoImage(int scrollWidth, int scrollHeight, int frameWi
 LiveVideo::LiveVideo(VideoState& video, const SessionState& session, const ViewModeState& view,
                      const AoiWindowState& aoiWindow, LiveVideoFrames& frames,
                      CapturedFrameSink& frameSink, VideoComponent& camera1, VideoComponent& camera2,
-                     LiveVideoHost& host, MessageSink& messages)
+                     LiveVideoScreen& screen, LiveVideoPeers& peers, MessageSink& messages)
     : m_video(video), m_session(session), m_view(view), m_aoiWindow(aoiWindow), m_frames(frames),
-      m_frameSink(frameSink), m_camera1(camera1), m_camera2(camera2), m_host(host),
-      m_messages(messages)
+      m_frameSink(frameSink), m_camera1(camera1), m_camera2(camera2), m_screen(screen),
+      m_peers(peers), m_messages(messages)
 {
 }
 
@@ -54,9 +54,9 @@ LiveVideo::LiveVideo(VideoState& video, const SessionState& session, const ViewM
 void LiveVideo::StartLiveVideo()
 {
     if (m_view.GraphicsMode)
-        m_host.ToggleGraphicsMode();
+        m_screen.ToggleGraphicsMode();
     if (m_video.PlayerOpen) {
-        m_host.ClosePlayer();
+        m_peers.ClosePlayer();
         // A scan session that reads the player keeps it: the camera stays off.
         if (m_video.PlayerOpen)
             return;
@@ -83,36 +83,36 @@ void LiveVideo::StartLiveVideo()
 void LiveVideo::SetUpCamera1Frames()
 {
     const int width = m_video.FrameWidth, height = m_video.FrameHeight;
-    m_host.ShowStatus(0, " Video Size " + SizeText(width, height));
+    m_screen.ShowStatus(0, " Video Size " + SizeText(width, height));
     if (height < 480 || width < 640)
-        m_host.ShowStatus(2, " Higher Video Resolution Recommended");
+        m_screen.ShowStatus(2, " Higher Video Resolution Recommended");
     else if (m_camera1.VideoIsInterlaced())
-        m_host.ShowStatus(2, " Video is Interlaced");
+        m_screen.ShowStatus(2, " Video is Interlaced");
     else
-        m_host.ShowStatus(2, " ");
+        m_screen.ShowStatus(2, " ");
     // A new video starts unturned; the area's ranges below are those of the unturned frame.
-    m_host.SetRotation(VideoRotation::None);
+    SetRotation(VideoRotation::None);
     SetUpVideoFrames(width, height);
     m_camera1.SetFrameDelivery(true);
     m_video.LiveVideoOn = true;
-    m_host.ShowStatus(1, " Video Capture Streaming");
-    m_host.SetCamera1Caption("Video Off");
-    m_host.LayoutVideoPanel();
-    m_host.ResetCompileSettingsSliders(width);
+    m_screen.ShowStatus(1, " Video Capture Streaming");
+    m_screen.SetCamera1Caption("Video Off");
+    LayoutVideoPanel();
+    m_screen.ResetCompileSettingsSliders(width);
     if (!m_video.CapturePanelShown)
-        m_host.ToggleCapturePanel();
+        m_peers.ToggleCapturePanel();
 }
 
 void LiveVideo::SetUpVideoFrames(int width, int height)
 {
     m_video.ShownStripWidth = 0;
     m_video.ShownStripHeight = 0;
-    m_host.ApplyVideoImageLayout(width, height);
-    m_host.FreePreviewModel();
+    m_screen.ApplyVideoImageLayout(width, height);
+    m_peers.FreePreviewModel();
     m_frames.GrabbedFrame = MakeFrame(width, height);
     m_frames.EnhancedFrame1 = MakeFrame(width, height);
     m_frames.DisplayFrame = DisplayPicture{};
-    m_host.SetAoiRanges();
+    SetAoiRanges();
 }
 
 void LiveVideo::FreeVideoFrames()
@@ -127,7 +127,7 @@ void LiveVideo::StopLiveVideo()
     if (!m_video.LiveVideoOn)
         return;
     if (m_video.FoldVideoOn)
-        m_host.ToggleFoldVideo();
+        m_peers.ToggleFoldVideo();
     if (m_video.SecondCameraOn)
         StopSecondCamera();
     m_video.LiveVideoOn = false;
@@ -135,9 +135,9 @@ void LiveVideo::StopLiveVideo()
     m_camera1.SetFrameDelivery(false);
     m_camera1.EndPreview();
     FreeVideoFrames();
-    m_host.ShowStatus(0, " No Video");
-    m_host.ShowStatus(1, "");
-    m_host.SetCamera1Caption("Video On");
+    m_screen.ShowStatus(0, " No Video");
+    m_screen.ShowStatus(1, "");
+    m_screen.SetCamera1Caption("Video On");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,19 +146,19 @@ void LiveVideo::StopLiveVideo()
 void LiveVideo::StartSecondCamera()
 {
     if (m_video.PlayerOpen) {
-        m_host.ClosePlayer();
+        m_peers.ClosePlayer();
         if (m_video.PlayerOpen)
             return;
     }
     if (!m_video.SecondCameraOn && m_video.LiveVideoOn) {
         // The fold is never combined with two cameras.
         if (m_video.FoldVideoOn)
-            m_host.ToggleFoldVideo();
+            m_peers.ToggleFoldVideo();
         m_video.VideoErrorLogged = false;
         m_camera2.StartPreview();
         if (m_video.VideoErrorLogged) {
             m_camera2.EndPreview();
-            m_host.SetCamera2Caption("Video On");
+            m_screen.SetCamera2Caption("Video On");
         } else {
             m_video.Camera2Height = m_camera2.CurrentVideoHeight();
             m_video.Camera2Width = m_camera2.CurrentVideoWidth();
@@ -168,12 +168,12 @@ void LiveVideo::StartSecondCamera()
                 m_frames.EnhancedFrame2 = MakeFrame(m_video.Camera2Width, m_video.Camera2Height);
                 m_camera2.SetFrameDelivery(true);
                 m_video.SecondCameraOn = true;
-                m_host.ShowStatus(1, " Video Streams Combined");
-                m_host.SetCamera2Caption("Video Off");
+                m_screen.ShowStatus(1, " Video Streams Combined");
+                m_screen.SetCamera2Caption("Video Off");
             } else {
                 m_camera2.EndPreview();
-                m_host.SetCamera2Caption("Video On");
-                m_host.ShowStatus(2, std::string(" ") + kResolutionDiffers);
+                m_screen.SetCamera2Caption("Video On");
+                m_screen.ShowStatus(2, std::string(" ") + kResolutionDiffers);
                 m_messages.ShowMessage(kResolutionDiffers, MessageIcon::Warning);
             }
         }
@@ -185,8 +185,8 @@ void LiveVideo::StopSecondCamera()
 {
     if (!m_video.SecondCameraOn)
         return;
-    m_host.ShowStatus(1, " Video Capture Streaming");
-    m_host.SetCamera2Caption("Video On");
+    m_screen.ShowStatus(1, " Video Capture Streaming");
+    m_screen.SetCamera2Caption("Video On");
     m_video.SecondCameraOn = false;
     m_camera2.SetFrameDelivery(false);
     m_camera2.EndPreview();
@@ -211,7 +211,7 @@ void LiveVideo::Camera1Frame(FrameBitmap frame, bool success)
     } else {
         ShowCamera1Frame();
     }
-    m_host.Repaint();
+    m_screen.Repaint();
 }
 
 bool LiveVideo::CombinesStreams() const
@@ -231,11 +231,11 @@ void LiveVideo::ShowCamera1Frame()
     }
     if (m_video.LiveVideoOn) {
         if (m_video.EnhancementsShown)
-            m_host.DrawHistogram();
+            m_screen.DrawHistogram();
         if (CombinesStreams()) {
             ComposeCombinedPicture(m_frames.GrabbedFrame, m_frames.Camera2Frame, m_aoiWindow.area,
                                    m_frames.DisplayFrame);
-            m_host.ShowVideoImage(m_frames.DisplayFrame);
+            ShowPicture(m_frames.DisplayFrame);
         } else if (!m_video.HideVideo1) {
             // With "Hide Video 1" and camera 2 on, camera 2's own frames show it alone.
             if (m_video.SecondCameraOn)
@@ -246,7 +246,7 @@ void LiveVideo::ShowCamera1Frame()
     }
     if (m_video.PlayerOpen) {
         if (m_video.EnhancementsShown)
-            m_host.DrawHistogram();
+            m_screen.DrawHistogram();
         // The hide boxes are the cameras'; the player always shows.
         ShowFoldedOrPlain(turn);
     }
@@ -259,7 +259,7 @@ void LiveVideo::ShowFoldedOrPlain(VideoRotation turn)
         return;
     }
     ComposeFoldedPicture(m_frames.GrabbedFrame, m_aoiWindow.area, m_frames.DisplayFrame);
-    m_host.ShowVideoImage(m_frames.DisplayFrame);
+    ShowPicture(m_frames.DisplayFrame);
 }
 
 void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
@@ -276,7 +276,7 @@ void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
         RotateLiveFrame(m_frames.Camera2Frame, m_video.Rotation == VideoRotation::CW,
                         m_frames.RotatedFrame);
     if (m_video.EnhancementsShown)
-        m_host.DrawHistogram();
+        m_screen.DrawHistogram();
     if (!m_video.HideVideo2 && m_video.HideVideo1)
         Show(m_frames.Camera2Frame, VideoRotation::None);
 }
@@ -284,7 +284,55 @@ void LiveVideo::Camera2Frame(FrameBitmap frame, bool success)
 void LiveVideo::Show(const FrameBitmap& frame, VideoRotation turn)
 {
     ComposeLivePicture(frame, turn, m_aoiWindow.area, m_frames.DisplayFrame);
-    m_host.ShowVideoImage(m_frames.DisplayFrame);
+    ShowPicture(m_frames.DisplayFrame);
+}
+
+void LiveVideo::ShowPicture(const DisplayPicture& picture)
+{
+    m_screen.ShowVideoImage(picture);
+    m_markedColumn = -1; // a new picture comes without the centre marker
+}
+
+void LiveVideo::ShowSessionFrame(const FrameBitmap& frame)
+{
+    PictureFromFrame(frame, m_sessionPicture);
+    ShowPicture(m_sessionPicture);
+    m_screen.Repaint();
+}
+
+void LiveVideo::ShowRecordingPreview(const FrameBitmap& frame)
+{
+    PictureFromFrame(frame, m_recordingPicture);
+    ShowPicture(m_recordingPicture);
+}
+
+void LiveVideo::DrawCenterMarker(int32_t column)
+{
+    // A picture already marked there (a paused player's) is not converted again every tick.
+    if (m_frames.DisplayFrame.Empty() || column == m_markedColumn)
+        return;
+    DrawPictureColumnMarker(m_frames.DisplayFrame, column);
+    ShowPicture(m_frames.DisplayFrame);
+    m_markedColumn = column;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture's turn
+
+void LiveVideo::SetRotation(VideoRotation rotation)
+{
+    m_video.Rotation = rotation;
+    m_screen.SetRotationMarks(rotation);
+}
+
+void LiveVideo::LayoutVideoPanel()
+{
+    m_screen.LayoutVideoPanel(m_video.Rotation);
+}
+
+void LiveVideo::SetAoiRanges()
+{
+    m_screen.SetAoiRanges(m_video.Rotation);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,8 +344,8 @@ void LiveVideo::Log(const std::string& severity, const std::string& message)
         return;
     m_video.VideoErrorLogged = true;
     const std::string text = severity + " " + message;
-    m_host.ShowStatus(1, " ");
-    m_host.ShowStatus(2, text);
+    m_screen.ShowStatus(1, " ");
+    m_screen.ShowStatus(2, text);
     m_messages.ShowMessage(text, MessageIcon::Information);
 }
 
@@ -309,7 +357,7 @@ void LiveVideo::DeviceArrivalOrRemoval(bool arrival, bool videoDevice, const std
         m_messages.ShowMessage(name + " Found", MessageIcon::Information);
     else
         m_messages.ShowMessage(name + " Lost", MessageIcon::Warning);
-    m_host.RefreshDeviceLists();
+    m_peers.RefreshDeviceLists();
 }
 
 void LiveVideo::DeviceLost(int camera)
@@ -318,7 +366,7 @@ void LiveVideo::DeviceLost(int camera)
     if (!running)
         return;
     m_messages.ShowMessage("Video Device Lost", MessageIcon::Warning);
-    m_host.RefreshDeviceLists();
+    m_peers.RefreshDeviceLists();
 }
 
 void LiveVideo::NoVideoDevices(int camera)

@@ -48,37 +48,51 @@ public:
     virtual void CaptureFrame(FrameBitmap& frame) = 0;
 };
 
-// What the live path asks of the main window and the other windows.
-class LiveVideoHost {
+// What the live path shows on the screen: the main window's status panels, its video image and
+// view panel, the Video menu's rotation marks, the capture panel's camera buttons, the review
+// windows' ranges and the enhancements window's histogram. The main window's video implements
+// it (VideoScreen). Every member has a default that shows nothing: the screen of a live video
+// without windows.
+class LiveVideoScreen {
 public:
-    virtual ~LiveVideoHost() = default;
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual ~LiveVideoScreen() = default;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // Back from the 3D view to the video image.
-    virtual void ToggleGraphicsMode() = 0;
+    virtual void ToggleGraphicsMode() {}
+    virtual void ApplyVideoImageLayout(int /*frameWidth*/, int /*frameHeight*/) {}
+    // The video panel laid out for the current frame turned by `rotation`.
+    virtual void LayoutVideoPanel(VideoRotation /*rotation*/) {}
+    // The area of interest's and the centre slider's ranges for the frame turned by `rotation`.
+    virtual void SetAoiRanges(VideoRotation /*rotation*/) {}
+    // The Scan Compile Settings window's centre slider spans the frame width again and both its
+    // sliders go back to the stored centre mark and camera angle.
+    virtual void ResetCompileSettingsSliders(int /*frameWidth*/) {}
+    // The Video menu's marks of the live picture's turn.
+    virtual void SetRotationMarks(VideoRotation /*rotation*/) {}
+    // The texts of the camera buttons ("Video On" / "Video Off"): camera 1's on the capture
+    // panel and the Set Video Device window, camera 2's on the capture panel.
+    virtual void SetCamera1Caption(const std::string& /*text*/) {}
+    virtual void SetCamera2Caption(const std::string& /*text*/) {}
+    virtual void DrawHistogram() {}
+    // The video image shows `picture`; it keeps its own copy.
+    virtual void ShowVideoImage(const DisplayPicture& /*picture*/) {}
+    // The window paints (the view's repaint).
+    virtual void Repaint() {}
+};
+
+// What the live path asks of the other video units and of the core; the scanner's video wires
+// them (ScannerVideo).
+class LiveVideoPeers {
+public:
+    virtual ~LiveVideoPeers() = default;
     // Hides the player panel when shown, then closes the player; a scan session reading the
     // player refuses (PlayerOpen stays set).
     virtual void ClosePlayer() = 0;
-    virtual void ApplyVideoImageLayout(int frameWidth, int frameHeight) = 0;
     // The preview model and its point grid go: a new video's frames make a new scan. (Each
     // compile and build makes the grid it fills, with one row per pixel of the longer side.)
     virtual void FreePreviewModel() = 0;
-    virtual void SetAoiRanges() = 0;
-    // The texts of the camera buttons ("Video On" / "Video Off"): camera 1's on the capture
-    // panel and the Set Video Device window, camera 2's on the capture panel.
-    virtual void SetCamera1Caption(const std::string& text) = 0;
-    virtual void SetCamera2Caption(const std::string& text) = 0;
-    virtual void SetRotation(VideoRotation rotation) = 0;
-    virtual void LayoutVideoPanel() = 0;
-    // The Scan Compile Settings window's centre slider spans the frame width again and both its
-    // sliders go back to the stored centre mark and camera angle.
-    virtual void ResetCompileSettingsSliders(int frameWidth) = 0;
     virtual void ToggleCapturePanel() = 0;
     virtual void ToggleFoldVideo() = 0;
-    virtual void DrawHistogram() = 0;
-    // The video image shows `picture`; it keeps its own copy.
-    virtual void ShowVideoImage(const DisplayPicture& picture) = 0;
-    // The window paints (the view's repaint).
-    virtual void Repaint() = 0;
     virtual void RefreshDeviceLists() = 0;
 };
 
@@ -90,7 +104,7 @@ public:
     LiveVideo(VideoState& video, const SessionState& session, const ViewModeState& view,
               const AoiWindowState& aoiWindow, LiveVideoFrames& frames,
               CapturedFrameSink& frameSink, VideoComponent& camera1, VideoComponent& camera2,
-              LiveVideoHost& host, common::MessageSink& messages);
+              LiveVideoScreen& screen, LiveVideoPeers& peers, common::MessageSink& messages);
 
     void StartLiveVideo();
     void StopLiveVideo();
@@ -110,6 +124,21 @@ public:
     // Shows `frame` turned by `turn`: made into DisplayFrame, marked with the area of interest
     // when it applies.
     void Show(const FrameBitmap& frame, VideoRotation turn);
+    // The video image shows `picture` (it keeps its own copy); a centre marker drawn before is
+    // gone with the picture it was drawn on.
+    void ShowPicture(const DisplayPicture& picture);
+    // A frame as it is, not turned: a scan session's stored frame (the window paints at once),
+    // and what a recording records.
+    void ShowSessionFrame(const FrameBitmap& frame);
+    void ShowRecordingPreview(const FrameBitmap& frame);
+    // The compile window's centre-marker timer: the centre column on the shown picture.
+    void DrawCenterMarker(int32_t column);
+
+    // The live picture's turn (the Video menu's rotation items), with the menu's marks.
+    void SetRotation(VideoRotation rotation);
+    // The video panel's layout and the area of interest's ranges for the picture's turn.
+    void LayoutVideoPanel();
+    void SetAoiRanges();
 
     // What a camera 1 or player start sets up for a width x height video: the image's place on
     // the panel, the point grid, the frame bitmaps and the area of interest's ranges.
@@ -132,8 +161,12 @@ private:
     CapturedFrameSink& m_frameSink;
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
-    LiveVideoHost& m_host;
+    LiveVideoScreen& m_screen;
+    LiveVideoPeers& m_peers;
     common::MessageSink& m_messages;
+    int32_t m_markedColumn = -1;       // the centre marker's column on the shown picture; -1: none
+    DisplayPicture m_recordingPicture; // what a recording shows of the frames it records
+    DisplayPicture m_sessionPicture;   // a session's stored frame as shown
 };
 
 } // namespace scanner

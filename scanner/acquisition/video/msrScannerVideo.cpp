@@ -28,9 +28,7 @@ public:
             return;
         Run([&] {
             m_owner.m_recording.FrameProgress(frameNumber);
-            // The player moves the panel's slider as it plays.
-            if (m_owner.m_video.PlayerOpen && !m_owner.m_video.PlayerPaused)
-                m_owner.m_screen.SetPlayerSliderPosition(frameNumber);
+            m_owner.m_player.FrameProgress(frameNumber);
         });
     }
     void Log(const std::string& severity, const std::string& message) override
@@ -103,17 +101,11 @@ public:
     // The recording shows what it records over the video image.
     void RecordingPreview(const FrameBitmap& frame) override
     {
-        Camera1([&] {
-            PictureFromFrame(frame, m_owner.m_recordingPicture);
-            m_owner.ShowVideoImage(m_owner.m_recordingPicture);
-        });
+        Camera1([&] { m_owner.m_live.ShowRecordingPreview(frame); });
     }
     void PlayerOpened() override
     {
-        Camera1([&] {
-            m_owner.m_player.PlayerOpened();
-            m_owner.m_screen.SetPlayerFrameRange(m_owner.m_camera1.PlayerFrameCount());
-        });
+        Camera1([&] { m_owner.m_player.PlayerOpened(); });
     }
     void PlayerEndOfStream() override
     {
@@ -152,18 +144,18 @@ ScannerVideo::ScannerVideo(const VideoRecords& records, LiveVideoFrames& frames,
                            CapturedFrameSink& session, VideoComponent& camera1,
                            VideoComponent& camera2, VideoScreen& screen, MessageSink& messages,
                            std::function<void()> freePreviewModel)
-    : m_video(records.video), m_frames(frames), m_camera1(camera1), m_camera2(camera2),
-      m_screen(screen), m_freePreviewModel(std::move(freePreviewModel)),
+    : m_video(records.video), m_camera1(camera1), m_camera2(camera2), m_screen(screen),
+      m_freePreviewModel(std::move(freePreviewModel)),
       m_live(records.video, records.session, records.view, records.aoiWindow, frames, session,
-             camera1, camera2, *this, messages),
-      m_recording(records.video, records.recording, records.folders, camera1, m_live, *this,
+             camera1, camera2, screen, *this, messages),
+      m_recording(records.video, records.recording, records.folders, camera1, m_live, screen,
                   messages),
       m_player(records.video, records.session, records.view, records.folders, camera1, m_live,
-               *this, *this, messages),
-      m_transcoding(records.video, camera1, m_player, *this, messages),
+               screen, *this, messages),
+      m_transcoding(records.video, camera1, m_player, screen, messages),
       m_commands(records.video, records.view, records.folders, frames, camera1, camera2, m_live,
-                 m_recording, m_player, *this, *this, messages),
-      m_devices(records.video, camera1, camera2, m_live, *this, messages),
+                 m_recording, m_player, screen, *this, messages),
+      m_devices(records.video, camera1, camera2, m_live, screen, messages),
       m_events1(std::make_unique<CameraEvents>(*this, 1)),
       m_events2(std::make_unique<CameraEvents>(*this, 2))
 {
@@ -175,28 +167,6 @@ ScannerVideo::~ScannerVideo()
 {
     m_camera1.SetEvents(nullptr);
     m_camera2.SetEvents(nullptr);
-}
-
-void ScannerVideo::LayoutVideoPanel()
-{
-    m_screen.LayoutVideoPanel(m_video.Rotation);
-}
-
-void ScannerVideo::DrawCenterMarker(int32_t column)
-{
-    // A picture already marked there (a paused player's) is not converted again every tick.
-    if (m_frames.DisplayFrame.Empty() || column == m_markedColumn)
-        return;
-    DrawPictureColumnMarker(m_frames.DisplayFrame, column);
-    ShowVideoImage(m_frames.DisplayFrame);
-    m_markedColumn = column;
-}
-
-void ScannerVideo::ShowSessionFrame(const FrameBitmap& frame)
-{
-    PictureFromFrame(frame, m_sessionPicture);
-    ShowVideoImage(m_sessionPicture);
-    Repaint();
 }
 
 void ScannerVideo::StopForTexture()
@@ -230,7 +200,7 @@ void ScannerVideo::SetFrameDelivery(bool on)
 
 void ScannerVideo::CloseVideoMode()
 {
-    ShowStatus(1, " Closing Video Mode");
+    m_screen.ShowStatus(1, " Closing Video Mode");
     if (m_video.PlayerOpen) {
         m_player.ClosePlayer();
         if (m_video.PlayerPanelShown)
@@ -251,7 +221,7 @@ void ScannerVideo::PausePlayer()
 
 int64_t ScannerVideo::PlayerSliderPosition()
 {
-    return m_screen.PlayerSliderPosition();
+    return m_player.SliderPosition();
 }
 
 void ScannerVideo::GrabPlayerFrame(int64_t frame)
@@ -260,22 +230,7 @@ void ScannerVideo::GrabPlayerFrame(int64_t frame)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Live video
-
-void ScannerVideo::ShowStatus(int panel, const std::string& text)
-{
-    m_screen.ShowStatus(panel, text);
-}
-
-void ScannerVideo::ToggleGraphicsMode()
-{
-    m_screen.ToggleGraphicsMode();
-}
-
-void ScannerVideo::ApplyVideoImageLayout(int frameWidth, int frameHeight)
-{
-    m_screen.ApplyVideoImageLayout(frameWidth, frameHeight);
-}
+// What the units ask of each other
 
 void ScannerVideo::FreePreviewModel()
 {
@@ -283,127 +238,9 @@ void ScannerVideo::FreePreviewModel()
         m_freePreviewModel();
 }
 
-void ScannerVideo::SetAoiRanges()
-{
-    m_screen.SetAoiRanges(m_video.Rotation);
-}
-
-void ScannerVideo::SetCamera1Caption(const std::string& text)
-{
-    m_screen.SetCamera1Caption(text);
-}
-
-void ScannerVideo::SetCamera2Caption(const std::string& text)
-{
-    m_screen.SetCamera2Caption(text);
-}
-
-void ScannerVideo::SetRotation(VideoRotation rotation)
-{
-    m_video.Rotation = rotation;
-    m_screen.SetRotationMarks(rotation);
-}
-
-void ScannerVideo::ResetCompileSettingsSliders(int frameWidth)
-{
-    m_screen.ResetCompileSettingsSliders(frameWidth);
-}
-
 void ScannerVideo::ToggleCapturePanel()
 {
     m_commands.ToggleCapturePanel();
-}
-
-void ScannerVideo::ToggleFoldVideo()
-{
-    m_commands.ToggleFoldVideo();
-}
-
-void ScannerVideo::DrawHistogram()
-{
-    m_screen.DrawHistogram();
-}
-
-void ScannerVideo::ShowVideoImage(const DisplayPicture& picture)
-{
-    m_screen.ShowVideoImage(picture);
-    m_markedColumn = -1; // a new picture comes without the centre marker
-}
-
-void ScannerVideo::Repaint()
-{
-    m_screen.Repaint();
-}
-
-void ScannerVideo::RefreshDeviceLists()
-{
-    m_devices.RefreshDeviceLists();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Recording
-
-Result<std::string> ScannerVideo::ChooseRecordingFile(const std::string& folder)
-{
-    return m_screen.ChooseRecordingFile(folder);
-}
-
-void ScannerVideo::SetRecordCaptions(bool recordingRuns)
-{
-    m_screen.SetRecordCaptions(recordingRuns);
-}
-
-void ScannerVideo::CloseSetDeviceForm()
-{
-    m_screen.CloseDeviceWindow(DeviceWindow::Single);
-}
-
-bool ScannerVideo::Camera1DeinterlaceChecked()
-{
-    return m_screen.Camera1DeinterlaceChecked();
-}
-
-void ScannerVideo::SetProgress(const std::string& caption, const std::string& status, int percent)
-{
-    m_screen.SetProgress(caption, status, percent);
-}
-
-void ScannerVideo::ShowProgress()
-{
-    m_screen.ShowProgress();
-}
-
-void ScannerVideo::CloseProgress()
-{
-    m_screen.CloseProgress();
-}
-
-void ScannerVideo::SetPlayerFrameLabel(const std::string& text)
-{
-    m_screen.SetPlayerFrameLabel(text);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Player
-
-Result<std::string> ScannerVideo::ChooseVideoFile(const std::string& folder)
-{
-    return m_screen.ChooseVideoFile(folder);
-}
-
-void ScannerVideo::SetWindowCaption(const std::string& caption)
-{
-    m_screen.SetWindowCaption(caption);
-}
-
-void ScannerVideo::SetPlayCaptions(bool running)
-{
-    m_screen.SetPlayCaptions(running);
-}
-
-void ScannerVideo::SetPlayerInfo(const std::string& text)
-{
-    m_screen.SetPlayerInfo(text);
 }
 
 void ScannerVideo::TogglePlayerPanel()
@@ -411,85 +248,14 @@ void ScannerVideo::TogglePlayerPanel()
     m_commands.TogglePlayerPanel();
 }
 
-void ScannerVideo::SetCodecList(const std::vector<std::string>& codecs)
+void ScannerVideo::ToggleFoldVideo()
 {
-    m_screen.SetCodecList(codecs);
+    m_commands.ToggleFoldVideo();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Re-encoding
-
-void ScannerVideo::SetStartLabel(const std::string& text)
+void ScannerVideo::RefreshDeviceLists()
 {
-    m_screen.SetStartLabel(text);
-}
-
-void ScannerVideo::SetStopLabel(const std::string& text)
-{
-    m_screen.SetStopLabel(text);
-}
-
-void ScannerVideo::SetTranscodeCaption(const std::string& text)
-{
-    m_screen.SetTranscodeCaption(text);
-}
-
-void ScannerVideo::SetProgressBar(int percent)
-{
-    m_screen.SetProgressBar(percent);
-}
-
-bool ScannerVideo::UseCodecChecked()
-{
-    return m_screen.UseCodecChecked();
-}
-
-void ScannerVideo::PauseThenClose(int milliseconds)
-{
-    m_screen.PauseThenClose(milliseconds);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Video menu and capture panel
-
-void ScannerVideo::SetFoldMarks(bool folded)
-{
-    m_screen.SetFoldMarks(folded);
-}
-
-void ScannerVideo::SetFlipMarks(bool horizontal, bool vertical)
-{
-    m_screen.SetFlipMarks(horizontal, vertical);
-}
-
-void ScannerVideo::SetPanelShown(ToolPanel panel, bool shown)
-{
-    m_screen.SetPanelShown(panel, shown);
-}
-
-void ScannerVideo::SetEnhancementsShown(bool shown)
-{
-    m_screen.SetEnhancementsShown(shown);
-}
-
-void ScannerVideo::ApplyCapturePanelLayout(bool dual)
-{
-    m_screen.ApplyCapturePanelLayout(dual);
-}
-
-void ScannerVideo::UncheckHideVideo1()
-{
-    m_screen.UncheckHideVideo1();
-}
-
-void ScannerVideo::SetCompileOrientation(int index)
-{
-    m_screen.SetCompileOrientation(index);
-}
-
-void ScannerVideo::Pause(int milliseconds)
-{
-    m_screen.Pause(milliseconds);
+    m_devices.RefreshDeviceLists();
 }
 
 void ScannerVideo::ShowSetDeviceForm()
@@ -500,40 +266,6 @@ void ScannerVideo::ShowSetDeviceForm()
 void ScannerVideo::ShowSetDevicesForm()
 {
     m_devices.ShowSetDevicesForm();
-}
-
-Result<std::string> ScannerVideo::ChooseSnapshotFile(const std::string& folder,
-                                                     const std::string& title)
-{
-    return m_screen.ChooseSnapshotFile(folder, title);
-}
-
-void ScannerVideo::TakeGraphicsSnapShot()
-{
-    m_screen.TakeGraphicsSnapShot();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Device windows
-
-void ScannerVideo::ShowDeviceWindow(DeviceWindow window)
-{
-    m_screen.ShowDeviceWindow(window);
-}
-
-void ScannerVideo::CloseDeviceWindow(DeviceWindow window)
-{
-    m_screen.CloseDeviceWindow(window);
-}
-
-void ScannerVideo::SetCameraLists(DeviceWindow window, int camera, const CameraLists& lists)
-{
-    m_screen.SetCameraLists(window, camera, lists);
-}
-
-int ScannerVideo::DualCamera1Selection()
-{
-    return m_screen.DualCamera1Selection();
 }
 
 } // namespace scanner

@@ -25,11 +25,11 @@ VideoCommands::VideoCommands(VideoState& video, const ViewModeState& view,
                              const ScannerFolders& folders, LiveVideoFrames& frames,
                              VideoComponent& camera1, VideoComponent& camera2, LiveVideo& live,
                              VideoRecording& recording, VideoPlayback& player,
-                             LiveVideoHost& liveHost, VideoCommandsHost& host,
+                             VideoCommandsScreen& screen, VideoCommandsPeers& peers,
                              MessageSink& messages)
     : m_video(video), m_view(view), m_folders(folders), m_frames(frames), m_camera1(camera1),
-      m_camera2(camera2), m_live(live), m_recording(recording), m_player(player),
-      m_liveHost(liveHost), m_host(host), m_messages(messages)
+      m_camera2(camera2), m_live(live), m_recording(recording), m_player(player), m_screen(screen),
+      m_peers(peers), m_messages(messages)
 {
 }
 
@@ -40,32 +40,32 @@ void VideoCommands::ToggleCapturePanel()
 {
     if (m_video.CapturePanelShown) {
         m_video.CapturePanelShown = false;
-        m_host.SetPanelShown(ToolPanel::Capture, false);
+        m_screen.SetPanelShown(ToolPanel::Capture, false);
         return;
     }
     if (m_video.PlayerPanelShown)
         TogglePlayerPanel();
     m_video.CapturePanelShown = true;
-    m_host.SetPanelShown(ToolPanel::Capture, true);
+    m_screen.SetPanelShown(ToolPanel::Capture, true);
 }
 
 void VideoCommands::TogglePlayerPanel()
 {
     if (m_video.PlayerPanelShown) {
         m_video.PlayerPanelShown = false;
-        m_host.SetPanelShown(ToolPanel::Player, false);
+        m_screen.SetPanelShown(ToolPanel::Player, false);
         return;
     }
     if (m_video.CapturePanelShown)
         ToggleCapturePanel();
     m_video.PlayerPanelShown = true;
-    m_host.SetPanelShown(ToolPanel::Player, true);
+    m_screen.SetPanelShown(ToolPanel::Player, true);
 }
 
 void VideoCommands::ToggleScanSessionPanel()
 {
     m_sessionPanelShown = !m_sessionPanelShown;
-    m_host.SetPanelShown(ToolPanel::ScanSession, m_sessionPanelShown);
+    m_screen.SetPanelShown(ToolPanel::ScanSession, m_sessionPanelShown);
 }
 
 bool& VideoCommands::ShownFlag(ToolPanel panel)
@@ -86,7 +86,7 @@ void VideoCommands::PanelClosed(ToolPanel panel)
     if (!shown)
         return;
     shown = false;
-    m_host.SetPanelShown(panel, false);
+    m_screen.SetPanelShown(panel, false);
 }
 
 void VideoCommands::EnhancementsClosed()
@@ -94,7 +94,7 @@ void VideoCommands::EnhancementsClosed()
     if (!m_video.EnhancementsShown)
         return;
     m_video.EnhancementsShown = false;
-    m_host.SetEnhancementsShown(false);
+    m_screen.SetEnhancementsShown(false);
 }
 
 void VideoCommands::ToggleDualCamera()
@@ -105,14 +105,14 @@ void VideoCommands::ToggleDualCamera()
         if (m_video.SecondCameraOn)
             m_live.StopSecondCamera();
         m_video.HideVideo1 = false;
-        m_host.UncheckHideVideo1();
+        m_screen.UncheckHideVideo1();
         m_video.DualCameraMode = false;
     } else {
         if (m_video.FoldVideoOn)
             ToggleFoldVideo();
         m_video.DualCameraMode = true;
     }
-    m_host.ApplyCapturePanelLayout(m_video.DualCameraMode);
+    m_screen.ApplyCapturePanelLayout(m_video.DualCameraMode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,33 +123,33 @@ void VideoCommands::ToggleFoldVideo()
     if (m_video.Recording)
         return;
     m_video.FoldVideoOn = !m_video.FoldVideoOn;
-    m_host.SetFoldMarks(m_video.FoldVideoOn);
+    m_screen.SetFoldMarks(m_video.FoldVideoOn);
     if (!m_video.LiveVideoOn && !m_video.PlayerOpen)
         return;
     if (m_video.FoldVideoOn)
-        m_host.ShowStatus(1, " Folded Video Showing");
+        m_screen.ShowStatus(1, " Folded Video Showing");
     else
-        m_host.ShowStatus(1, m_video.LiveVideoOn ? " Video Capture Streaming"
-                                                 : " Video Player Running");
+        m_screen.ShowStatus(1, m_video.LiveVideoOn ? " Video Capture Streaming"
+                                                   : " Video Player Running");
 }
 
 void VideoCommands::NoRotation()
 {
-    m_liveHost.SetRotation(VideoRotation::None);
-    m_liveHost.LayoutVideoPanel();
-    m_host.Pause(800);
-    m_liveHost.SetAoiRanges();
-    m_host.SetCompileOrientation(0);
+    m_live.SetRotation(VideoRotation::None);
+    m_live.LayoutVideoPanel();
+    m_screen.Pause(800);
+    m_live.SetAoiRanges();
+    m_screen.SetCompileOrientation(0);
 }
 
 void VideoCommands::RotateNinety(bool clockwise)
 {
     if (!m_video.LiveVideoOn && !m_video.PlayerOpen && !m_video.SecondCameraOn)
         return;
-    m_liveHost.SetRotation(clockwise ? VideoRotation::CW : VideoRotation::CCW);
-    m_liveHost.LayoutVideoPanel();
-    m_liveHost.SetAoiRanges();
-    m_host.SetCompileOrientation(clockwise ? 1 : 2);
+    m_live.SetRotation(clockwise ? VideoRotation::CW : VideoRotation::CCW);
+    m_live.LayoutVideoPanel();
+    m_live.SetAoiRanges();
+    m_screen.SetCompileOrientation(clockwise ? 1 : 2);
 }
 
 void VideoCommands::FlipHorizontal()
@@ -160,7 +160,7 @@ void VideoCommands::FlipHorizontal()
         picture.flipHorizontal = flip;
         camera->SetPicture(picture);
     }
-    m_host.SetFlipMarks(flip, m_camera1.Picture().flipVertical);
+    m_screen.SetFlipMarks(flip, m_camera1.Picture().flipVertical);
 }
 
 void VideoCommands::FlipVertical()
@@ -171,7 +171,7 @@ void VideoCommands::FlipVertical()
         picture.flipVertical = flip;
         camera->SetPicture(picture);
     }
-    m_host.SetFlipMarks(m_camera1.Picture().flipHorizontal, flip);
+    m_screen.SetFlipMarks(m_camera1.Picture().flipHorizontal, flip);
 }
 
 void VideoCommands::SetDeinterlacing(bool on)
@@ -188,7 +188,7 @@ void VideoCommands::ToggleEnhancements()
     if (!m_video.LiveVideoOn && !m_video.PlayerOpen)
         return;
     m_video.EnhancementsShown = !m_video.EnhancementsShown;
-    m_host.SetEnhancementsShown(m_video.EnhancementsShown);
+    m_screen.SetEnhancementsShown(m_video.EnhancementsShown);
 }
 
 void VideoCommands::ShowCameraControls(int camera, bool advanced)
@@ -255,9 +255,9 @@ void VideoCommands::FoldVideoCommand()
 void VideoCommands::SetDeviceButton()
 {
     if (m_video.DualCameraMode)
-        m_host.ShowSetDevicesForm();
+        m_peers.ShowSetDevicesForm();
     else
-        m_host.ShowSetDeviceForm();
+        m_peers.ShowSetDeviceForm();
 }
 
 void VideoCommands::FoldButton()
@@ -272,11 +272,11 @@ void VideoCommands::Camera1Button()
         return;
     if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();
-        m_liveHost.SetCamera1Caption("Video On");
+        m_screen.SetCamera1Caption("Video On");
     } else {
         m_live.StartLiveVideo();
         // The start names the button itself; a start that failed leaves it "Video On".
-        m_liveHost.SetCamera1Caption(m_video.LiveVideoOn ? "Video Off" : "Video On");
+        m_screen.SetCamera1Caption(m_video.LiveVideoOn ? "Video Off" : "Video On");
     }
 }
 
@@ -298,14 +298,14 @@ void VideoCommands::Camera2Button()
         return;
     if (m_video.SecondCameraOn) {
         m_live.StopSecondCamera();
-        m_liveHost.SetCamera2Caption("Video On");
+        m_screen.SetCamera2Caption("Video On");
         return;
     }
     if (m_messages.AskYesNo("This is a CPU Intensive Operation that may lead to System Failure "
                             "if used Incorrectly. Please Consult Manual for Details. "
                             "Continue?") != MessageAnswer::Yes)
         return;
-    m_liveHost.RefreshDeviceLists();
+    m_peers.RefreshDeviceLists();
     const int device2 = m_camera2.VideoDevice();
     if (device2 != -1 && device2 != m_camera1.VideoDevice()) {
         m_live.StartSecondCamera();
@@ -313,7 +313,7 @@ void VideoCommands::Camera2Button()
     }
     m_messages.ShowMessage("Selection is for Same Device as Camera 1. Please Select another Device",
                            MessageIcon::Information);
-    m_liveHost.SetCamera2Caption("Video On");
+    m_screen.SetCamera2Caption("Video On");
 }
 
 void VideoCommands::Camera2ControlsButton(bool advanced)
@@ -330,7 +330,7 @@ void VideoCommands::TakeSnapShot()
     if (m_video.Recording)
         return;
     if (m_view.GraphicsMode)
-        m_host.TakeGraphicsSnapShot();
+        m_screen.TakeGraphicsSnapShot();
     else if (m_video.LiveVideoOn || m_video.PlayerOpen)
         TakeVideoSnapShot();
     else
@@ -345,20 +345,20 @@ void VideoCommands::TakeVideoSnapShot()
     if (m_video.SecondCameraOn)
         m_camera2.SetFrameDelivery(false);
     Negate(snapshot);
-    m_liveHost.ShowVideoImage(snapshot);
-    m_host.Pause(600);
+    m_live.ShowPicture(snapshot);
+    m_screen.Pause(600);
     Negate(snapshot);
-    m_liveHost.ShowVideoImage(snapshot);
-    m_host.Pause(300);
+    m_live.ShowPicture(snapshot);
+    m_screen.Pause(300);
     const Result<std::string> chosen =
-        m_host.ChooseSnapshotFile(m_folders.DataRoot + "frames", "Save Snap Shot Video Frame");
+        m_screen.ChooseSnapshotFile(m_folders.DataRoot + "frames", "Save Snap Shot Video Frame");
     if (!chosen.status.ok) {
         m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
     } else if (!chosen.value.empty()) {
         const std::string file = WithExtension(chosen.value, ".bmp");
-        m_host.ShowStatus(1, " Saving Snap Shot: " + file);
+        m_screen.ShowStatus(1, " Saving Snap Shot: " + file);
         if (!snapshot.Empty() && SaveBmpFile(FrameFromPicture(snapshot), file).ok)
-            m_host.ShowStatus(1, " Snap Shot Saved to: " + file);
+            m_screen.ShowStatus(1, " Snap Shot Saved to: " + file);
         else
             m_messages.ShowMessage(kUnableToSave, MessageIcon::Information);
     }

@@ -15,31 +15,49 @@ namespace scanner {
 // The tool windows the Video and Scan menus show and hide.
 enum class ToolPanel { Capture, Player, ScanSession };
 
-// What the Video menu and the capture panel ask of the windows.
-class VideoCommandsHost {
+// What the Video menu, the capture panel's buttons and the snapshot show and ask on the screen:
+// the main window's status panels, the menus' marks with the panels' buttons that say the same,
+// the tool panels, the capture panel's layout, camera buttons and "Hide Video 1" box, the compile
+// window's orientation, the snapshot's dialog and the 3D view's snapshot. The main window's video
+// implements it (VideoScreen). Every member has a default that shows nothing and answers as a
+// cancelled dialog.
+class VideoCommandsScreen {
 public:
-    virtual ~VideoCommandsHost() = default;
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual ~VideoCommandsScreen() = default;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // The menu's "Fold Video" check and the panels' fold buttons ("Fold Video" / "Unfold Video").
-    virtual void SetFoldMarks(bool folded) = 0;
-    virtual void SetFlipMarks(bool horizontal, bool vertical) = 0;
+    virtual void SetFoldMarks(bool /*folded*/) {}
+    virtual void SetFlipMarks(bool /*horizontal*/, bool /*vertical*/) {}
     // Shows or closes a tool panel; its menu item's check follows.
-    virtual void SetPanelShown(ToolPanel panel, bool shown) = 0;
-    virtual void SetEnhancementsShown(bool shown) = 0;
+    virtual void SetPanelShown(ToolPanel /*panel*/, bool /*shown*/) {}
+    virtual void SetEnhancementsShown(bool /*shown*/) {}
     // The capture panel's single- or dual-camera layout.
-    virtual void ApplyCapturePanelLayout(bool dual) = 0;
-    virtual void UncheckHideVideo1() = 0;
+    virtual void ApplyCapturePanelLayout(bool /*dual*/) {}
+    virtual void UncheckHideVideo1() {}
+    // The camera buttons' texts, as LiveVideoScreen sets them.
+    virtual void SetCamera1Caption(const std::string& /*text*/) {}
+    virtual void SetCamera2Caption(const std::string& /*text*/) {}
     // The Scan Compile Settings window's orientation: 0 "No Rotation", 1 "CW", 2 "CCW".
-    virtual void SetCompileOrientation(int index) = 0;
-    virtual void Pause(int milliseconds) = 0;
-    // The device windows (their own rules decide, see msrVideoDevices.h).
+    virtual void SetCompileOrientation(int /*index*/) {}
+    virtual void Pause(int /*milliseconds*/) {}
+    // The save dialog of a snapshot: the chosen path, empty when cancelled, or a failure.
+    virtual common::Result<std::string> ChooseSnapshotFile(const std::string& /*folder*/,
+                                                           const std::string& /*title*/)
+    {
+        return {};
+    }
+    // The 3D view's snapshot (graphics mode): the flash, the dialog and the file.
+    virtual void TakeGraphicsSnapShot() {}
+};
+
+// What the Video menu and the capture panel ask of the device windows' rules (see
+// msrVideoDevices.h); the scanner's video wires them (ScannerVideo).
+class VideoCommandsPeers {
+public:
+    virtual ~VideoCommandsPeers() = default;
     virtual void ShowSetDeviceForm() = 0;
     virtual void ShowSetDevicesForm() = 0;
-    // The save dialog of a snapshot: the chosen path, empty when cancelled, or a failure.
-    virtual common::Result<std::string> ChooseSnapshotFile(const std::string& folder,
-                                                           const std::string& title) = 0;
-    // The 3D view's snapshot (graphics mode): the flash, the dialog and the file.
-    virtual void TakeGraphicsSnapShot() = 0;
+    virtual void RefreshDeviceLists() = 0;
 };
 
 // The Video menu, the capture panel's buttons and File > "Snap Shot Frame".
@@ -50,7 +68,8 @@ public:
     VideoCommands(VideoState& video, const ViewModeState& view, const ScannerFolders& folders,
                   LiveVideoFrames& frames, VideoComponent& camera1, VideoComponent& camera2,
                   LiveVideo& live, VideoRecording& recording, VideoPlayback& player,
-                  LiveVideoHost& liveHost, VideoCommandsHost& host, common::MessageSink& messages);
+                  VideoCommandsScreen& screen, VideoCommandsPeers& peers,
+                  common::MessageSink& messages);
 
     // Panels.
     void ToggleCapturePanel();
@@ -110,8 +129,8 @@ private:
     LiveVideo& m_live;
     VideoRecording& m_recording;
     VideoPlayback& m_player;
-    LiveVideoHost& m_liveHost;
-    VideoCommandsHost& m_host;
+    VideoCommandsScreen& m_screen;
+    VideoCommandsPeers& m_peers;
     common::MessageSink& m_messages;
     bool m_sessionPanelShown = false;
 };

@@ -38,8 +38,8 @@ int Current(VideoComponent& camera, CameraList list)
 } // namespace
 
 VideoDevices::VideoDevices(VideoState& video, VideoComponent& camera1, VideoComponent& camera2,
-                           LiveVideo& live, VideoDevicesHost& host, MessageSink& messages)
-    : m_video(video), m_camera1(camera1), m_camera2(camera2), m_live(live), m_host(host),
+                           LiveVideo& live, DeviceWindowsScreen& screen, MessageSink& messages)
+    : m_video(video), m_camera1(camera1), m_camera2(camera2), m_live(live), m_screen(screen),
       m_messages(messages)
 {
 }
@@ -72,10 +72,10 @@ void VideoDevices::ShowSetDeviceForm()
     if (m_video.Recording)
         return;
     if (!m_video.DualCameraMode && m_video.SetDevicesFormShown)
-        m_host.CloseDeviceWindow(DeviceWindow::Dual);
+        m_screen.CloseDeviceWindow(DeviceWindow::Dual);
     // The other window may have changed the camera since this one last showed it.
-    m_host.SetCameraLists(DeviceWindow::Single, 1, ListsOf(m_camera1));
-    m_host.ShowDeviceWindow(DeviceWindow::Single);
+    m_screen.SetCameraLists(DeviceWindow::Single, 1, ListsOf(m_camera1));
+    m_screen.ShowDeviceWindow(DeviceWindow::Single);
     m_video.SetDeviceFormShown = true;
 }
 
@@ -84,7 +84,7 @@ void VideoDevices::SetDeviceMenu()
     if (m_video.DualCameraMode)
         return;
     if (m_video.SetDevicesFormShown)
-        m_host.CloseDeviceWindow(DeviceWindow::Dual);
+        m_screen.CloseDeviceWindow(DeviceWindow::Dual);
     ShowSetDeviceForm();
 }
 
@@ -93,10 +93,10 @@ void VideoDevices::ShowSetDevicesForm()
     if (m_video.Recording)
         return;
     if (m_video.SetDeviceFormShown)
-        m_host.CloseDeviceWindow(DeviceWindow::Single);
-    m_host.SetCameraLists(DeviceWindow::Dual, 1, ListsOf(m_camera1));
-    m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
-    m_host.ShowDeviceWindow(DeviceWindow::Dual);
+        m_screen.CloseDeviceWindow(DeviceWindow::Single);
+    m_screen.SetCameraLists(DeviceWindow::Dual, 1, ListsOf(m_camera1));
+    m_screen.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
+    m_screen.ShowDeviceWindow(DeviceWindow::Dual);
     m_video.SetDevicesFormShown = true;
 }
 
@@ -130,8 +130,8 @@ void VideoDevices::Camera2Choice(CameraList list, int index)
     Pass(m_camera2, list, index);
     if (list == CameraList::Device) {
         // The new device's sizes and inputs replace the old one's.
-        m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
-        if (index == m_host.DualCamera1Selection()) {
+        m_screen.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
+        if (index == m_screen.DualCamera1Selection()) {
             m_messages.ShowMessage(
                 "Selection is for Same Device as Camera 1. Please Select another Device",
                 MessageIcon::Information);
@@ -158,13 +158,13 @@ void VideoDevices::Camera1VideoButton()
 void VideoDevices::Camera1DeviceSelected()
 {
     const CameraLists lists = ListsOf(m_camera1);
-    m_host.SetCameraLists(DeviceWindow::Single, 1, lists);
-    m_host.SetCameraLists(DeviceWindow::Dual, 1, lists);
+    m_screen.SetCameraLists(DeviceWindow::Single, 1, lists);
+    m_screen.SetCameraLists(DeviceWindow::Dual, 1, lists);
 }
 
 void VideoDevices::Camera2DeviceSelected()
 {
-    m_host.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
+    m_screen.SetCameraLists(DeviceWindow::Dual, 2, ListsOf(m_camera2));
 }
 
 void VideoDevices::RefreshDeviceLists()

@@ -27,15 +27,21 @@ enum class DeviceWindow { Single, Dual };
 // Which list of a camera a choice was made in.
 enum class CameraList { Device, Size, Input };
 
-class VideoDevicesHost {
+// What the device windows' rules show and ask on the screen: the two device windows and their
+// camera lists. The main window's video implements it (VideoScreen). Every member has a default
+// that shows nothing and answers as a list without a selection.
+class DeviceWindowsScreen {
 public:
-    virtual ~VideoDevicesHost() = default;
-    virtual void ShowDeviceWindow(DeviceWindow window) = 0;
-    virtual void CloseDeviceWindow(DeviceWindow window) = 0;
+    virtual ~DeviceWindowsScreen() = default;
+    virtual void ShowDeviceWindow(DeviceWindow /*window*/) {}
+    virtual void CloseDeviceWindow(DeviceWindow /*window*/) {}
     // Fills camera `camera`'s lists in `window` (camera 2's exist only in the dual window).
-    virtual void SetCameraLists(DeviceWindow window, int camera, const CameraLists& lists) = 0;
+    virtual void SetCameraLists(DeviceWindow /*window*/, int /*camera*/,
+                                const CameraLists& /*lists*/)
+    {
+    }
     // The dual window's camera 1 device list selection (where camera 2's choice is compared).
-    virtual int DualCamera1Selection() = 0;
+    virtual int DualCamera1Selection() { return -1; }
 };
 
 // The device windows' rules: which opens when, and a choice restarting the running camera so
@@ -43,7 +49,7 @@ public:
 class VideoDevices {
 public:
     VideoDevices(VideoState& video, VideoComponent& camera1, VideoComponent& camera2,
-                 LiveVideo& live, VideoDevicesHost& host, common::MessageSink& messages);
+                 LiveVideo& live, DeviceWindowsScreen& screen, common::MessageSink& messages);
 
     // Each window opens showing what its cameras run with (or start with, when off).
     void ShowSetDeviceForm();
@@ -74,7 +80,7 @@ private:
     VideoComponent& m_camera1;
     VideoComponent& m_camera2;
     LiveVideo& m_live;
-    VideoDevicesHost& m_host;
+    DeviceWindowsScreen& m_screen;
     common::MessageSink& m_messages;
 };
 

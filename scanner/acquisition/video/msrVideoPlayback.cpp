@@ -38,10 +38,10 @@ std::string FileNameWithoutExt(const std::string& path)
 
 VideoPlayback::VideoPlayback(VideoState& video, const SessionState& session,
                              const ViewModeState& view, const ScannerFolders& folders,
-                             VideoComponent& camera1, LiveVideo& live, LiveVideoHost& liveHost,
-                             VideoPlayerHost& host, MessageSink& messages)
+                             VideoComponent& camera1, LiveVideo& live, PlayerScreen& screen,
+                             PlayerPeers& peers, MessageSink& messages)
     : m_video(video), m_session(session), m_view(view), m_folders(folders), m_camera1(camera1),
-      m_live(live), m_liveHost(liveHost), m_host(host), m_messages(messages)
+      m_live(live), m_screen(screen), m_peers(peers), m_messages(messages)
 {
 }
 
@@ -60,14 +60,14 @@ void VideoPlayback::OpenVideoFile()
 
 bool VideoPlayback::OpenVideoDialog()
 {
-    const Result<std::string> chosen = m_host.ChooseVideoFile(m_folders.DataRoot + "video");
+    const Result<std::string> chosen = m_screen.ChooseVideoFile(m_folders.DataRoot + "video");
     if (!chosen.status.ok) {
         m_messages.ShowMessage(kOpeningFailed, MessageIcon::Warning);
         return false;
     }
     if (chosen.value.empty())
         return false;
-    m_host.SetWindowCaption(std::string(kCaption) + "  " + FileNameOf(chosen.value));
+    m_screen.SetWindowCaption(std::string(kCaption) + "  " + FileNameOf(chosen.value));
     m_file = chosen.value;
     m_camera1.SetPlayerFileName(m_file);
     return true;
@@ -76,13 +76,13 @@ bool VideoPlayback::OpenVideoDialog()
 void VideoPlayback::StartPlayer()
 {
     if (m_view.GraphicsMode)
-        m_liveHost.ToggleGraphicsMode();
+        m_screen.ToggleGraphicsMode();
     if (m_video.LiveVideoOn) {
         if (m_video.SecondCameraOn)
             m_live.StopSecondCamera();
         m_live.StopLiveVideo();
         if (m_video.CapturePanelShown)
-            m_liveHost.ToggleCapturePanel();
+            m_peers.ToggleCapturePanel();
     }
     // Only what this opening raises may stop it.
     m_video.VideoErrorLogged = false;
@@ -94,21 +94,21 @@ void VideoPlayback::StartPlayer()
     m_video.VideoSourceName = "Video Scan Recording";
     m_video.FrameHeight = m_camera1.CurrentVideoHeight();
     m_video.FrameWidth = m_camera1.CurrentVideoWidth();
-    m_host.ShowStatus(0, " Video Size " + std::to_string(m_video.FrameWidth) + "x" +
-                             std::to_string(m_video.FrameHeight));
+    m_screen.ShowStatus(0, " Video Size " + std::to_string(m_video.FrameWidth) + "x" +
+                               std::to_string(m_video.FrameHeight));
     // A new video starts unturned; the area's ranges are those of the unturned frame.
-    m_liveHost.SetRotation(VideoRotation::None);
+    m_live.SetRotation(VideoRotation::None);
     m_live.SetUpVideoFrames(m_video.FrameWidth, m_video.FrameHeight);
     m_camera1.SetFrameDelivery(true);
     m_video.PlayerOpen = true;
     m_video.PlayerPaused = false;
-    m_host.SetPlayCaptions(true);
-    m_host.SetPlayerInfo("Frame Rate: " + TwoDecimals(m_camera1.CurrentFrameRate()) +
-                         "  Video Codec: " + m_camera1.VideoCodecName());
-    m_liveHost.LayoutVideoPanel();
-    m_host.SetCodecList(m_camera1.VideoCompressorList());
+    m_screen.SetPlayCaptions(true);
+    m_screen.SetPlayerInfo("Frame Rate: " + TwoDecimals(m_camera1.CurrentFrameRate()) +
+                           "  Video Codec: " + m_camera1.VideoCodecName());
+    m_live.LayoutVideoPanel();
+    m_screen.SetCodecList(m_camera1.VideoCompressorList());
     if (!m_video.PlayerPanelShown)
-        m_host.TogglePlayerPanel();
+        m_peers.TogglePlayerPanel();
     m_video.VideoErrorLogged = false;
 }
 
@@ -120,7 +120,7 @@ bool VideoPlayback::OpenedFileUsable()
         m_camera1.CurrentVideoHeight() > 0)
         return true;
     m_camera1.StopAll();
-    m_host.SetWindowCaption(kCaption);
+    m_screen.SetWindowCaption(kCaption);
     m_messages.ShowMessage(kOpeningFailed, MessageIcon::Warning);
     return false;
 }
@@ -136,14 +136,14 @@ void VideoPlayback::TogglePlayerPause()
         m_video.PlayerPaused = false;
         m_camera1.ResumePlayback();
         m_camera1.SetFrameDelivery(true);
-        m_host.SetPlayCaptions(true);
-        m_host.ShowStatus(1, " Player Running");
+        m_screen.SetPlayCaptions(true);
+        m_screen.ShowStatus(1, " Player Running");
     } else {
         m_video.PlayerPaused = true;
         m_camera1.SetFrameDelivery(false);
         m_camera1.PausePlayback();
-        m_host.SetPlayCaptions(false);
-        m_host.ShowStatus(1, " Player Paused");
+        m_screen.SetPlayCaptions(false);
+        m_screen.ShowStatus(1, " Player Paused");
     }
 }
 
@@ -165,13 +165,18 @@ void VideoPlayback::GrabPlayerFrame(int64_t frame, bool showStatus)
     if (!m_video.PlayerOpen)
         return;
     if (showStatus)
-        m_host.ShowStatus(1, " Grabbing Frame: " + std::to_string(frame));
+        m_screen.ShowStatus(1, " Grabbing Frame: " + std::to_string(frame));
     m_camera1.SeekToFrame(frame);
     m_camera1.CaptureCurrentFrame();
     // The player now stands at the grabbed frame; the panel's label says which.
-    m_host.SetPlayerFrameLabel("Frame " + std::to_string(frame));
+    m_screen.SetPlayerFrameLabel("Frame " + std::to_string(frame));
     if (showStatus)
-        m_host.ShowStatus(1, " Frame: " + std::to_string(frame) + " Grabbed");
+        m_screen.ShowStatus(1, " Frame: " + std::to_string(frame) + " Grabbed");
+}
+
+int64_t VideoPlayback::SliderPosition()
+{
+    return m_screen.PlayerSliderPosition();
 }
 
 bool VideoPlayback::ClosePlayerAndPanel()
@@ -179,7 +184,7 @@ bool VideoPlayback::ClosePlayerAndPanel()
     if (!ClosePlayer())
         return false;
     if (m_video.PlayerPanelShown)
-        m_host.TogglePlayerPanel();
+        m_peers.TogglePlayerPanel();
     return true;
 }
 
@@ -201,36 +206,43 @@ bool VideoPlayback::ClosePlayer()
         return false;
     }
     if (m_video.FoldVideoOn)
-        m_liveHost.ToggleFoldVideo();
+        m_peers.ToggleFoldVideo();
     m_video.PlayerOpen = false;
     m_camera1.SetFrameDelivery(false);
     m_camera1.StopPlayback();
     m_camera1.StopAll();
     m_live.FreeVideoFrames();
-    m_host.SetWindowCaption(kCaption);
-    m_host.ShowStatus(0, " No Video");
-    m_host.ShowStatus(1, " Video Closed");
+    m_screen.SetWindowCaption(kCaption);
+    m_screen.ShowStatus(0, " No Video");
+    m_screen.ShowStatus(1, " Video Closed");
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Events
 
+void VideoPlayback::FrameProgress(int64_t frameNumber)
+{
+    if (m_video.PlayerOpen && !m_video.PlayerPaused)
+        m_screen.SetPlayerSliderPosition(frameNumber);
+}
+
 void VideoPlayback::PlayerOpened()
 {
-    m_host.ShowStatus(1, " Playing Video: " + FileNameOf(m_file));
+    m_screen.ShowStatus(1, " Playing Video: " + FileNameOf(m_file));
+    m_screen.SetPlayerFrameRange(m_camera1.PlayerFrameCount());
 }
 
 void VideoPlayback::PlayerEndOfStream()
 {
-    m_host.ShowStatus(1, " Replaying Video from Start");
+    m_screen.ShowStatus(1, " Replaying Video from Start");
     m_camera1.OpenPlayer();
-    m_host.ShowStatus(1, " Player Running");
+    m_screen.ShowStatus(1, " Player Running");
 }
 
 void VideoPlayback::PlayerBufferingData(bool started)
 {
-    m_host.ShowStatus(2, started ? " Buffering Data..." : " Buffering Data Completed.");
+    m_screen.ShowStatus(2, started ? " Buffering Data..." : " Buffering Data Completed.");
 }
 
 } // namespace scanner

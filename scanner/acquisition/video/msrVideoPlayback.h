@@ -12,26 +12,46 @@
 
 namespace scanner {
 
-// What playing a video file asks of the main window and the other windows, beyond what the live
-// video asks.
-class VideoPlayerHost {
+// What the player shows and asks on the screen: the main window's status panels, caption and
+// view panel, the open dialog, the Player menu's and the player panel's captions, labels and
+// slider, and the Video Transcoding window's codec list. The main window's video implements it
+// (VideoScreen). Every member has a default that shows nothing and answers as a cancelled
+// dialog and a slider at 0.
+class PlayerScreen {
 public:
-    virtual ~VideoPlayerHost() = default;
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual ~PlayerScreen() = default;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // The open dialog for a video, opened in `folder`: the chosen path, an empty string when the
     // user cancelled, or a failure.
-    virtual common::Result<std::string> ChooseVideoFile(const std::string& folder) = 0;
-    virtual void SetWindowCaption(const std::string& caption) = 0;
+    virtual common::Result<std::string> ChooseVideoFile(const std::string& /*folder*/)
+    {
+        return {};
+    }
+    virtual void SetWindowCaption(const std::string& /*caption*/) {}
+    // Back from the 3D view to the video image.
+    virtual void ToggleGraphicsMode() {}
     // The Player menu item and the panel's button read "Pause" while the player runs, else
     // "Play".
-    virtual void SetPlayCaptions(bool running) = 0;
-    // The player panel's "Video Info" label.
-    virtual void SetPlayerInfo(const std::string& text) = 0;
-    // The player panel's "Frame" label.
-    virtual void SetPlayerFrameLabel(const std::string& text) = 0;
-    virtual void TogglePlayerPanel() = 0;
+    virtual void SetPlayCaptions(bool /*running*/) {}
+    // The player panel's "Video Info" and "Frame" labels.
+    virtual void SetPlayerInfo(const std::string& /*text*/) {}
+    virtual void SetPlayerFrameLabel(const std::string& /*text*/) {}
+    // The player panel's slider: its position, and its range of a file of `frames` frames.
+    virtual int64_t PlayerSliderPosition() { return 0; }
+    virtual void SetPlayerSliderPosition(int64_t /*frame*/) {}
+    virtual void SetPlayerFrameRange(int64_t /*frames*/) {}
     // The Video Transcoding window's codec list.
-    virtual void SetCodecList(const std::vector<std::string>& codecs) = 0;
+    virtual void SetCodecList(const std::vector<std::string>& /*codecs*/) {}
+};
+
+// What the player asks of the other video units (the panels and the fold of the Video menu's
+// commands); the scanner's video wires them (ScannerVideo).
+class PlayerPeers {
+public:
+    virtual ~PlayerPeers() = default;
+    virtual void TogglePlayerPanel() = 0;
+    virtual void ToggleCapturePanel() = 0;
+    virtual void ToggleFoldVideo() = 0;
 };
 
 // The player: camera 1's component playing a video file. Its frames come through camera 1's
@@ -42,7 +62,7 @@ public:
     // the data root's "video" folder.
     VideoPlayback(VideoState& video, const SessionState& session, const ViewModeState& view,
                   const ScannerFolders& folders, VideoComponent& camera1, LiveVideo& live,
-                  LiveVideoHost& liveHost, VideoPlayerHost& host, common::MessageSink& messages);
+                  PlayerScreen& screen, PlayerPeers& peers, common::MessageSink& messages);
 
     // Player > "Open Video File" and the panel's "Open".
     void OpenVideoFile();
@@ -57,13 +77,17 @@ public:
     // The menu's and the panel's "Close" (refused while recording).
     void CloseCommand();
     void GrabPlayerFrame(int64_t frame, bool showStatus);
+    // Where the player panel's slider stands.
+    int64_t SliderPosition();
 
     // The player panel's slider: entering it pauses a running player, moving it while paused
     // shows that frame.
     void SliderEntered();
     void SliderMoved(int64_t position);
 
-    // The component's player events.
+    // The component's player events; a frame under way moves the panel's slider while the player
+    // runs.
+    void FrameProgress(int64_t frameNumber);
     void PlayerOpened();
     void PlayerEndOfStream();
     void PlayerBufferingData(bool started);
@@ -79,8 +103,8 @@ private:
     const ScannerFolders& m_folders;
     VideoComponent& m_camera1;
     LiveVideo& m_live;
-    LiveVideoHost& m_liveHost;
-    VideoPlayerHost& m_host;
+    PlayerScreen& m_screen;
+    PlayerPeers& m_peers;
     common::MessageSink& m_messages;
     std::string m_file;
 };

@@ -28,9 +28,9 @@ bool FileExists(const std::string& path)
 
 VideoRecording::VideoRecording(VideoState& video, RecordingState& flags,
                                const ScannerFolders& folders, VideoComponent& camera1,
-                               LiveVideo& live, VideoRecordingHost& host, MessageSink& messages)
+                               LiveVideo& live, RecordingScreen& screen, MessageSink& messages)
     : m_video(video), m_flags(flags), m_folders(folders), m_camera1(camera1), m_live(live),
-      m_host(host), m_messages(messages)
+      m_screen(screen), m_messages(messages)
 {
 }
 
@@ -59,7 +59,7 @@ void VideoRecording::PrepareRecordingFile()
 
 void VideoRecording::RegisterVideoFileName()
 {
-    const Result<std::string> chosen = m_host.ChooseRecordingFile(m_folders.DataRoot + "video");
+    const Result<std::string> chosen = m_screen.ChooseRecordingFile(m_folders.DataRoot + "video");
     if (!chosen.status.ok) {
         m_messages.ShowMessage("Unable to Save Path and File Name", MessageIcon::Warning);
         m_flags.RecordingFileRegistered = false;
@@ -69,7 +69,7 @@ void VideoRecording::RegisterVideoFileName()
         return;
     m_recordingFile = WithExtension(chosen.value, ".avi");
     m_camera1.SetRecordingFileName(m_recordingFile);
-    m_host.ShowStatus(1, " Video File Path and Name Registered");
+    m_screen.ShowStatus(1, " Video File Path and Name Registered");
     m_messages.ShowMessage("Video File Path and Name Registered. Press Record to Start Recording",
                            MessageIcon::Information);
     m_flags.RecordingFileRegistered = true;
@@ -83,9 +83,9 @@ void VideoRecording::StartStopRecording()
         return;
     }
     if (m_flags.RecordingFileRegistered) {
-        m_host.ShowStatus(1, kStandby);
+        m_screen.ShowStatus(1, kStandby);
         m_camera1.SetFrameDelivery(false);
-        if (m_host.Camera1DeinterlaceChecked()) {
+        if (m_screen.Camera1DeinterlaceChecked()) {
             m_video.SuppressVideoLog = true;
             m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
         } else {
@@ -97,7 +97,7 @@ void VideoRecording::StartStopRecording()
             return;
         m_recordingFile = m_folders.DataRoot + "video/NoNameVideo.avi";
         m_camera1.SetRecordingFileName(m_recordingFile);
-        m_host.ShowStatus(1, kStandby);
+        m_screen.ShowStatus(1, kStandby);
         m_camera1.SetFrameDelivery(false);
         m_camera1.SetFrameGrabber(FrameGrabberMode::Disabled);
     }
@@ -110,7 +110,7 @@ void VideoRecording::BeginRecording()
                                  kCaptureFileMegabytes);
     m_video.Recording = true;
     if (m_video.SetDeviceFormShown)
-        m_host.CloseSetDeviceForm();
+        m_screen.CloseDeviceWindow(DeviceWindow::Single);
     m_camera1.SetRecordingViewVisible(true);
     m_camera1.SetHoldRecording(true);
     m_fileExistedBefore = FileExists(m_recordingFile);
@@ -119,7 +119,7 @@ void VideoRecording::BeginRecording()
 
 void VideoRecording::HaltRecording(HaltNotice notice)
 {
-    m_host.SetRecordCaptions(false);
+    m_screen.SetRecordCaptions(false);
     m_camera1.EndRecording();
     m_video.Recording = false;
     m_camera1.SetFrameGrabber(FrameGrabberMode::BothStreams);
@@ -135,10 +135,10 @@ void VideoRecording::HaltRecording(HaltNotice notice)
 
 void VideoRecording::RecordingReadyToStart()
 {
-    m_host.ShowStatus(1, " Initialization Completed ");
+    m_screen.ShowStatus(1, " Initialization Completed ");
     if (m_messages.AskYesNo("Initialization Completed. Press Yes to Start Recording Now") ==
         MessageAnswer::Yes) {
-        m_host.SetRecordCaptions(true);
+        m_screen.SetRecordCaptions(true);
         m_camera1.ContinueRecording();
         return;
     }
@@ -146,8 +146,8 @@ void VideoRecording::RecordingReadyToStart()
     m_flags.RecordingAborted = true;
     m_video.Recording = false;
     m_camera1.EndRecording();
-    m_host.ShowStatus(1, " Video Recording Aborted");
-    m_host.SetRecordCaptions(false);
+    m_screen.ShowStatus(1, " Video Recording Aborted");
+    m_screen.SetRecordCaptions(false);
     // Only a file this recording made goes; one the user had before stays.
     if (!m_fileExistedBefore && FileExists(m_recordingFile)) {
         std::error_code ec;
@@ -164,29 +164,29 @@ void VideoRecording::RecordingReadyToStart()
 void VideoRecording::RecordingStarted()
 {
     m_flags.RecordingRunning = true;
-    m_host.ShowStatus(1, " Video Recording in Progress");
+    m_screen.ShowStatus(1, " Video Recording in Progress");
 }
 
 void VideoRecording::FrameProgress(int64_t frameNumber)
 {
     if (m_video.PlayerOpen)
-        m_host.SetPlayerFrameLabel("Frame " + std::to_string(frameNumber));
+        m_screen.SetPlayerFrameLabel("Frame " + std::to_string(frameNumber));
     if (m_video.LiveVideoOn && m_flags.RecordingRunning) {
-        m_host.ShowStatus(1, " Recording Video:  Frame Count " + std::to_string(frameNumber) +
-                                 "  Dropped Frames " + std::to_string(m_camera1.DroppedFrames()));
-        m_host.ShowStatus(2, " Press Stop to Complete Recording");
+        m_screen.ShowStatus(1, " Recording Video:  Frame Count " + std::to_string(frameNumber) +
+                                   "  Dropped Frames " + std::to_string(m_camera1.DroppedFrames()));
+        m_screen.ShowStatus(2, " Press Stop to Complete Recording");
     }
 }
 
 void VideoRecording::RecordingCompleted()
 {
     if (m_flags.RecordingAborted) {
-        m_host.ShowStatus(1, " Video Recording Aborted");
+        m_screen.ShowStatus(1, " Video Recording Aborted");
         m_flags.RecordingAborted = false;
         m_flags.RecordingRunning = false;
         return;
     }
-    m_host.ShowStatus(1, " Video Recording Completed");
+    m_screen.ShowStatus(1, " Video Recording Completed");
     m_flags.RecordingRunning = false;
     // With the capture file, its data is copied into the recording first; the copy's events
     // finish the job.
@@ -198,23 +198,23 @@ void VideoRecording::RecordingCompleted()
 
 void VideoRecording::CopyPreallocDataStarted()
 {
-    m_host.SetProgress(kVerifyCaption, kVerifyCaption, 0);
-    m_host.ShowProgress();
-    m_host.ShowStatus(1, " Verifying Video Data Started");
+    m_screen.SetProgress(kVerifyCaption, kVerifyCaption, 0);
+    m_screen.ShowProgress();
+    m_screen.ShowStatus(1, " Verifying Video Data Started");
 }
 
 void VideoRecording::CopyPreallocDataProgress(int percent)
 {
     const std::string done = std::to_string(percent) + "% Completed";
-    m_host.SetProgress(kVerifyProgress, "Data Verification in Progress, " + done, percent);
-    m_host.ShowStatus(1, " Data Verification in Progress, " + done);
+    m_screen.SetProgress(kVerifyProgress, "Data Verification in Progress, " + done, percent);
+    m_screen.ShowStatus(1, " Data Verification in Progress, " + done);
 }
 
 void VideoRecording::CopyPreallocDataCompleted()
 {
-    m_host.SetProgress(kVerifyDone, kVerifyDone, 100);
-    m_host.CloseProgress();
-    m_host.ShowStatus(1, std::string(" ") + kVerifyDone);
+    m_screen.SetProgress(kVerifyDone, kVerifyDone, 100);
+    m_screen.CloseProgress();
+    m_screen.ShowStatus(1, std::string(" ") + kVerifyDone);
     if (m_flags.PreallocFileReady)
         WindUpRecording();
     RestartLiveVideo();
@@ -222,27 +222,27 @@ void VideoRecording::CopyPreallocDataCompleted()
 
 void VideoRecording::CreatePreallocFileStarted()
 {
-    m_host.SetProgress(kAllocationCaption, "Resource Allocation in Progress ", 0);
-    m_host.ShowProgress();
-    m_host.ShowStatus(1, " Resource Allocation in Progress");
+    m_screen.SetProgress(kAllocationCaption, "Resource Allocation in Progress ", 0);
+    m_screen.ShowProgress();
+    m_screen.ShowStatus(1, " Resource Allocation in Progress");
 }
 
 void VideoRecording::CreatePreallocFileProgress(int percent)
 {
     const std::string done = std::to_string(percent) + "% Completed";
-    m_host.SetProgress(kAllocationCaption, "Resource Allocation in Progress, " + done, percent);
-    m_host.ShowStatus(1, " Resource Allocation in Progress, " + done);
+    m_screen.SetProgress(kAllocationCaption, "Resource Allocation in Progress, " + done, percent);
+    m_screen.ShowStatus(1, " Resource Allocation in Progress, " + done);
 }
 
 void VideoRecording::CreatePreallocFileCompleted(bool success)
 {
     m_flags.PreallocFileReady = success;
-    m_host.SetProgress(kAllocationCaption,
-                       success ? "Resource Allocation Completed" : "Resource Allocation Failed",
-                       100);
-    m_host.CloseProgress();
-    m_host.ShowStatus(1,
-                      success ? " Resource Allocation Completed" : " Resource Allocation Failed");
+    m_screen.SetProgress(kAllocationCaption,
+                         success ? "Resource Allocation Completed" : "Resource Allocation Failed",
+                         100);
+    m_screen.CloseProgress();
+    m_screen.ShowStatus(1,
+                        success ? " Resource Allocation Completed" : " Resource Allocation Failed");
 }
 
 void VideoRecording::DiskFull()
@@ -254,7 +254,7 @@ void VideoRecording::DiskFull()
 
 void VideoRecording::WindUpRecording()
 {
-    m_host.SetRecordCaptions(false);
+    m_screen.SetRecordCaptions(false);
     m_video.Recording = false;
     m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
     m_camera1.SetRecordingViewVisible(false);

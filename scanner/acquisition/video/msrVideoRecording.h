@@ -8,30 +8,39 @@
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
 #include "scanner/acquisition/video/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoDevices.h"
 
 namespace scanner {
 
-// What recording asks of the main window and the other windows.
-class VideoRecordingHost {
+// What recording shows and asks on the screen: the main window's status panels, the save dialog,
+// the captions of the recording commands, the Set Video Device window, the progress window and
+// the player panel's frame label. The main window's video implements it (VideoScreen). Every
+// member has a default that shows nothing and answers as a cancelled dialog and an unticked box.
+class RecordingScreen {
 public:
-    virtual ~VideoRecordingHost() = default;
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual ~RecordingScreen() = default;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // The save dialog for a recording, opened in `folder`: the chosen path, an empty string when
     // the user cancelled, or a failure.
-    virtual common::Result<std::string> ChooseRecordingFile(const std::string& folder) = 0;
+    virtual common::Result<std::string> ChooseRecordingFile(const std::string& /*folder*/)
+    {
+        return {};
+    }
     // The Video menu item reads "Stop Recording" and the capture panel's button "Stop" while a
     // recording runs, else "Record Video" and "Record".
-    virtual void SetRecordCaptions(bool recordingRuns) = 0;
-    virtual void CloseSetDeviceForm() = 0;
+    virtual void SetRecordCaptions(bool /*recordingRuns*/) {}
+    virtual void CloseDeviceWindow(DeviceWindow /*window*/) {}
     // The Set Video Device window's "Deinterlace Video" box.
-    virtual bool Camera1DeinterlaceChecked() = 0;
+    virtual bool Camera1DeinterlaceChecked() { return false; }
     // The progress window.
-    virtual void SetProgress(const std::string& caption, const std::string& status,
-                             int percent) = 0;
-    virtual void ShowProgress() = 0;
-    virtual void CloseProgress() = 0;
+    virtual void SetProgress(const std::string& /*caption*/, const std::string& /*status*/,
+                             int /*percent*/)
+    {
+    }
+    virtual void ShowProgress() {}
+    virtual void CloseProgress() {}
     // The player panel's frame label.
-    virtual void SetPlayerFrameLabel(const std::string& text) = 0;
+    virtual void SetPlayerFrameLabel(const std::string& /*text*/) {}
 };
 
 // Recording camera 1 into an AVI file: choosing the file, the optional pre-allocated capture
@@ -41,7 +50,7 @@ class VideoRecording {
 public:
     // Works on the recording's course and the video's state, in the data root's "video" folder.
     VideoRecording(VideoState& video, RecordingState& flags, const ScannerFolders& folders,
-                   VideoComponent& camera1, LiveVideo& live, VideoRecordingHost& host,
+                   VideoComponent& camera1, LiveVideo& live, RecordingScreen& screen,
                    common::MessageSink& messages);
 
     // Capture panel "Set File Name", Video > "Set Video File name".
@@ -80,7 +89,7 @@ private:
     const ScannerFolders& m_folders;
     VideoComponent& m_camera1;
     LiveVideo& m_live;
-    VideoRecordingHost& m_host;
+    RecordingScreen& m_screen;
     common::MessageSink& m_messages;
     std::string m_recordingFile;
     // The recording file was there before this recording began: declining must not delete it.

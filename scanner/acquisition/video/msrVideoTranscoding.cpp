@@ -26,9 +26,9 @@ bool SameFile(const std::string& a, const std::string& b)
 } // namespace
 
 VideoTranscoding::VideoTranscoding(const VideoState& video, VideoComponent& camera1,
-                                   VideoPlayback& player, VideoTranscodingHost& host,
+                                   VideoPlayback& player, TranscodingScreen& screen,
                                    MessageSink& messages)
-    : m_video(video), m_camera1(camera1), m_player(player), m_host(host), m_messages(messages)
+    : m_video(video), m_camera1(camera1), m_player(player), m_screen(screen), m_messages(messages)
 {
 }
 
@@ -45,18 +45,18 @@ void VideoTranscoding::StartFrameClick()
 {
     if (!m_video.PlayerOpen)
         return;
-    m_startFrame = m_host.PlayerSliderPosition();
+    m_startFrame = m_screen.PlayerSliderPosition();
     m_startSet = true;
-    m_host.SetStartLabel("Start Frame Set at " + std::to_string(m_startFrame));
+    m_screen.SetStartLabel("Start Frame Set at " + std::to_string(m_startFrame));
 }
 
 void VideoTranscoding::StopFrameClick()
 {
     if (!m_video.PlayerOpen)
         return;
-    m_stopFrame = m_host.PlayerSliderPosition();
+    m_stopFrame = m_screen.PlayerSliderPosition();
     m_stopSet = true;
-    m_host.SetStopLabel("Stop Frame Set at " + std::to_string(m_stopFrame));
+    m_screen.SetStopLabel("Stop Frame Set at " + std::to_string(m_stopFrame));
 }
 
 void VideoTranscoding::ResetClick()
@@ -65,8 +65,8 @@ void VideoTranscoding::ResetClick()
     m_startSet = false;
     m_stopFrame = -1;
     m_stopSet = false;
-    m_host.SetStartLabel("");
-    m_host.SetStopLabel("");
+    m_screen.SetStartLabel("");
+    m_screen.SetStopLabel("");
 }
 
 void VideoTranscoding::TranscodeClick()
@@ -107,7 +107,7 @@ void VideoTranscoding::StartTranscoding()
     const std::string target = TranscodedFileName(source);
     // A WMV source would be written over while it is read.
     if (SameFile(source, target)) {
-        m_host.ShowStatus(2, " Transcoded File Would Replace Its Source");
+        m_screen.ShowStatus(2, " Transcoded File Would Replace Its Source");
         m_messages.ShowMessage(kFailed, MessageIcon::Warning);
         return;
     }
@@ -123,10 +123,10 @@ void VideoTranscoding::StartTranscoding()
     request.newClip = target;
     request.startFrame = m_startFrame;
     request.stopFrame = m_stopFrame;
-    request.useVideoCompressor = m_host.UseCodecChecked();
+    request.useVideoCompressor = m_screen.UseCodecChecked();
     m_camera1.StartReencoding(request);
     m_transcoding = true;
-    m_host.SetTranscodeCaption("Stop");
+    m_screen.SetTranscodeCaption("Stop");
 }
 
 void VideoTranscoding::StopTranscoding()
@@ -139,14 +139,14 @@ void VideoTranscoding::StopTranscoding()
 
 void VideoTranscoding::ReencodingStarted()
 {
-    m_host.ShowStatus(1, " Video Transcoding Started");
+    m_screen.ShowStatus(1, " Video Transcoding Started");
 }
 
 void VideoTranscoding::ReencodingProgress(int percent)
 {
-    m_host.ShowStatus(1,
-                      " Video Transcoding in Progress " + std::to_string(percent) + "% Completed");
-    m_host.SetProgressBar(percent);
+    m_screen.ShowStatus(1, " Video Transcoding in Progress " + std::to_string(percent) +
+                               "% Completed");
+    m_screen.SetProgressBar(percent);
 }
 
 void VideoTranscoding::ReencodingCompleted(bool success)
@@ -155,10 +155,10 @@ void VideoTranscoding::ReencodingCompleted(bool success)
         return;
     m_camera1.SetFrameGrabber(FrameGrabberMode::CaptureStream);
     if (success) {
-        m_host.ShowStatus(1, " Video Transcoding Completed");
-        m_host.SetProgressBar(100);
+        m_screen.ShowStatus(1, " Video Transcoding Completed");
+        m_screen.SetProgressBar(100);
     } else {
-        m_host.ShowStatus(1, std::string(" ") + kFailed);
+        m_screen.ShowStatus(1, std::string(" ") + kFailed);
         m_messages.ShowMessage(kFailed, MessageIcon::Warning);
     }
     Finish();
@@ -166,9 +166,9 @@ void VideoTranscoding::ReencodingCompleted(bool success)
 
 void VideoTranscoding::Finish()
 {
-    m_host.SetTranscodeCaption("Transcode");
+    m_screen.SetTranscodeCaption("Transcode");
     m_transcoding = false;
-    m_host.PauseThenClose(kClosingPauseMs);
+    m_screen.PauseThenClose(kClosingPauseMs);
 }
 
 } // namespace scanner

@@ -10,29 +10,32 @@
 
 namespace scanner {
 
-// What the Video Transcoding window's logic asks of the window and the main window.
-class VideoTranscodingHost {
+// What re-encoding shows and asks on the screen: the main window's status panels, the player
+// panel's slider and the Video Transcoding window. The main window's video implements it
+// (VideoScreen). Every member has a default that shows nothing and answers as a slider at 0 and
+// an unticked box.
+class TranscodingScreen {
 public:
-    virtual ~VideoTranscodingHost() = default;
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual ~TranscodingScreen() = default;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // The player panel's slider position.
-    virtual int64_t PlayerSliderPosition() = 0;
+    virtual int64_t PlayerSliderPosition() { return 0; }
     // The "Set at" labels under "Start Frame" and "Stop Frame"; an empty text hides one.
-    virtual void SetStartLabel(const std::string& text) = 0;
-    virtual void SetStopLabel(const std::string& text) = 0;
+    virtual void SetStartLabel(const std::string& /*text*/) {}
+    virtual void SetStopLabel(const std::string& /*text*/) {}
     // The "Transcode" button reads "Stop" while a re-encoding runs.
-    virtual void SetTranscodeCaption(const std::string& text) = 0;
-    virtual void SetProgressBar(int percent) = 0;
-    virtual bool UseCodecChecked() = 0;
+    virtual void SetTranscodeCaption(const std::string& /*text*/) {}
+    virtual void SetProgressBar(int /*percent*/) {}
+    virtual bool UseCodecChecked() { return false; }
     // Waits `milliseconds` (the user sees the last state), then closes the window.
-    virtual void PauseThenClose(int milliseconds) = 0;
+    virtual void PauseThenClose(int /*milliseconds*/) {}
 };
 
 // Re-encoding the open video, or a stretch of it, into a WMV file beside it.
 class VideoTranscoding {
 public:
     VideoTranscoding(const VideoState& video, VideoComponent& camera1, VideoPlayback& player,
-                     VideoTranscodingHost& host, common::MessageSink& messages);
+                     TranscodingScreen& screen, common::MessageSink& messages);
 
     // The window's buttons.
     void StartFrameClick();
@@ -61,7 +64,7 @@ private:
     const VideoState& m_video;
     VideoComponent& m_camera1;
     VideoPlayback& m_player;
-    VideoTranscodingHost& m_host;
+    TranscodingScreen& m_screen;
     common::MessageSink& m_messages;
     bool m_transcoding = false;
     int64_t m_startFrame = 0;

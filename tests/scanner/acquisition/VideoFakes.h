@@ -1,7 +1,8 @@
 #pragma once
 
 // Fakes for the scanner's video units: a video component that records what it is asked, and a
-// host for the live video that records what the main window would do.
+// screen and peers for the live video that record what the main window and the other units would
+// do.
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,7 +156,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeLiveHost : public LiveVideoHost, public CapturedFrameSink {
+class FakeLiveHost : public LiveVideoScreen, public LiveVideoPeers, public CapturedFrameSink {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     void ToggleGraphicsMode() override
@@ -177,16 +178,14 @@ public:
         calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
     }
     void FreePreviewModel() override { ++modelsFreed; }
-    void SetAoiRanges() override
+    void SetAoiRanges(VideoRotation rotation) override
     {
-        calls.push_back(state->video.Rotation == VideoRotation::None
-                            ? "aoi ranges"
-                            : "aoi ranges of a turned frame");
+        calls.push_back(rotation == VideoRotation::None ? "aoi ranges"
+                                                        : "aoi ranges of a turned frame");
     }
     void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
     void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
-    void SetRotation(VideoRotation rotation) override { state->video.Rotation = rotation; }
-    void LayoutVideoPanel() override { calls.push_back("video panel"); }
+    void LayoutVideoPanel(VideoRotation) override { calls.push_back("video panel"); }
     void ResetCompileSettingsSliders(int frameWidth) override { centreRange = frameWidth; }
     void ToggleCapturePanel() override
     {

@@ -47,8 +47,8 @@ protected:
     FakeComponent camera2{"Second Camera"};
     FakeLiveHost host;
     RecordingMessageSink messages;
-    LiveVideo video{state.video, state.session, state.view, state.AoiWindow, frames, host,
-                    camera1,     camera2,       host,       messages};
+    LiveVideo video{state.video, state.session, state.view, state.AoiWindow, frames, host, camera1,
+                    camera2,     host,          host,       messages};
 };
 
 // ---------------------------------------------------------------------------------------------

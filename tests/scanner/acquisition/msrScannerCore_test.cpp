@@ -83,7 +83,7 @@ protected:
     FakeComponent camera1{"USB Camera"};
     FakeComponent camera2{"Second Camera"};
     CoreSide side;
-    QuietVideoScreen screen;
+    VideoScreen screen; // shows nothing
     RecordingMessageSink videoMessages;
     ScannerCore core;
 };

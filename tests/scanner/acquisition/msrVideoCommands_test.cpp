@@ -18,7 +18,7 @@ using common::MessageIcon;
 
 namespace {
 
-class FakeCommandsHost : public VideoCommandsHost {
+class FakeCommandsHost : public VideoCommandsScreen, public VideoCommandsPeers {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     void SetFoldMarks(bool folded) override { foldMarked = folded; }
@@ -34,6 +34,9 @@ public:
     void SetEnhancementsShown(bool shown) override { enhancements = shown; }
     void ApplyCapturePanelLayout(bool dual) override { dualLayout = dual; }
     void UncheckHideVideo1() override { ++hide1Unchecks; }
+    void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
+    void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
+    void RefreshDeviceLists() override { ++refreshes; }
     void SetCompileOrientation(int index) override { orientation = index; }
     void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
     void ShowSetDeviceForm() override { ++deviceForms; }
@@ -55,6 +58,8 @@ public:
     bool enhancements = false;
     bool dualLayout = false;
     int hide1Unchecks = 0;
+    std::string camera1Caption, camera2Caption;
+    int refreshes = 0;
     int orientation = -1;
     std::vector<int> pauses;
     int deviceForms = 0, devicesForms = 0;
@@ -64,35 +69,17 @@ public:
     int graphicsSnapshots = 0;
 };
 
-class NullRecordingHost : public VideoRecordingHost {
+// The player's peers in the commands' tests: the capture panel and the fold reach the live video's
+// fake, as both reach one main window; the player panel is not shown.
+class QuietPlayerPeers : public PlayerPeers {
 public:
-    void ShowStatus(int, const std::string&) override {}
-    common::Result<std::string> ChooseRecordingFile(const std::string&) override
-    {
-        return {"", common::Status::Ok()};
-    }
-    void SetRecordCaptions(bool) override {}
-    void CloseSetDeviceForm() override {}
-    bool Camera1DeinterlaceChecked() override { return false; }
-    void SetProgress(const std::string&, const std::string&, int) override {}
-    void ShowProgress() override {}
-    void CloseProgress() override {}
-    void SetPlayerFrameLabel(const std::string&) override {}
-};
-
-class NullPlayerHost : public VideoPlayerHost {
-public:
-    void ShowStatus(int, const std::string&) override {}
-    common::Result<std::string> ChooseVideoFile(const std::string&) override
-    {
-        return {"", common::Status::Ok()};
-    }
-    void SetWindowCaption(const std::string&) override {}
-    void SetPlayCaptions(bool) override {}
-    void SetPlayerInfo(const std::string&) override {}
-    void SetPlayerFrameLabel(const std::string&) override {}
+    explicit QuietPlayerPeers(FakeLiveHost& live) : m_live(live) {}
     void TogglePlayerPanel() override {}
-    void SetCodecList(const std::vector<std::string>&) override {}
+    void ToggleCapturePanel() override { m_live.ToggleCapturePanel(); }
+    void ToggleFoldVideo() override { m_live.ToggleFoldVideo(); }
+
+private:
+    FakeLiveHost& m_live;
 };
 
 class CommandsTest : public ::testing::Test {
@@ -114,17 +101,18 @@ protected:
     FakeComponent camera2{"Second Camera"};
     FakeLiveHost liveHost;
     FakeCommandsHost host;
-    NullRecordingHost recordingHost;
-    NullPlayerHost playerHost;
+    RecordingScreen recordingHost;
+    PlayerScreen playerHost;
+    QuietPlayerPeers playerPeers{liveHost};
     RecordingMessageSink messages;
-    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
-                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,  liveHost,
+                   camera1,     camera2,       liveHost,   liveHost,        messages};
     VideoRecording recording{state.video, state.recording, state.folders, camera1,
                              live,        recordingHost,   messages};
-    VideoPlayback player{state.video, state.session, state.view, state.folders, camera1,
-                         live,        liveHost,      playerHost, messages};
-    VideoCommands commands{state.video, state.view, state.folders, frames,   camera1, camera2,
-                           live,        recording,  player,        liveHost, host,    messages};
+    VideoPlayback player{state.video, state.session, state.view,  state.folders, camera1,
+                         live,        playerHost,    playerPeers, messages};
+    VideoCommands commands{state.video, state.view, state.folders, frames, camera1, camera2,
+                           live,        recording,  player,        host,   host,    messages};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +268,7 @@ TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
     messages.answers = {MessageAnswer::No};
     commands.Camera2Button();
     EXPECT_FALSE(state.video.SecondCameraOn);
-    EXPECT_EQ(liveHost.refreshes, 0);
+    EXPECT_EQ(host.refreshes, 0);
 
     for (int device : {0, -1}) {
         camera2.device = device;
@@ -289,14 +277,14 @@ TEST_F(CommandsTest, CameraTwoAsksFirstAndRefusesCameraOnesDevice)
         EXPECT_FALSE(state.video.SecondCameraOn);
         EXPECT_EQ(messages.entries.back().text,
                   "Selection is for Same Device as Camera 1. Please Select another Device");
-        EXPECT_EQ(liveHost.camera2Caption, "Video On");
+        EXPECT_EQ(host.camera2Caption, "Video On");
     }
 
     camera2.device = 1;
     messages.answers = {MessageAnswer::Yes};
     commands.Camera2Button();
     EXPECT_TRUE(state.video.SecondCameraOn);
-    EXPECT_EQ(liveHost.refreshes, 3);
+    EXPECT_EQ(host.refreshes, 3);
     commands.Camera2ControlsButton(true);
     EXPECT_EQ(camera2.calls.back(), "dialog 3");
     commands.Camera2Button();
@@ -308,13 +296,13 @@ TEST_F(CommandsTest, CameraOneButtonNamesWhatHappened)
     camera1.onStart = [this] { live.Log("ERROR", "Busy"); };
     commands.Camera1Button();
     EXPECT_FALSE(state.video.LiveVideoOn);
-    EXPECT_EQ(liveHost.camera1Caption, "Video On");
+    EXPECT_EQ(host.camera1Caption, "Video On");
     camera1.onStart = nullptr;
     commands.Camera1Button();
-    EXPECT_EQ(liveHost.camera1Caption, "Video Off");
+    EXPECT_EQ(host.camera1Caption, "Video Off");
     commands.Camera1Button();
     EXPECT_FALSE(state.video.LiveVideoOn);
-    EXPECT_EQ(liveHost.camera1Caption, "Video On");
+    EXPECT_EQ(host.camera1Caption, "Video On");
 
     commands.SetDeviceButton();
     state.video.DualCameraMode = true;

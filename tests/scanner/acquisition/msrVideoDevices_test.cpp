@@ -17,7 +17,7 @@ using common::MessageAnswer;
 
 namespace {
 
-class FakeDevicesHost : public VideoDevicesHost {
+class FakeDevicesHost : public DeviceWindowsScreen {
 public:
     void ShowDeviceWindow(DeviceWindow window) override { shown[window] = true; }
     void CloseDeviceWindow(DeviceWindow window) override
@@ -54,8 +54,8 @@ protected:
     FakeLiveHost liveHost;
     FakeDevicesHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
-                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,  liveHost,
+                   camera1,     camera2,       liveHost,   liveHost,        messages};
     VideoDevices devices{state.video, camera1, camera2, live, host, messages};
 };
 

@@ -22,7 +22,9 @@ using common::MessageIcon;
 
 namespace {
 
-class FakePlayerHost : public VideoPlayerHost {
+// The player's screen and peers. What the live video's fake also answers (the 3D view, the
+// capture panel, the fold) goes to it, as both reach one main window.
+class FakePlayerHost : public PlayerScreen, public PlayerPeers {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     common::Result<std::string> ChooseVideoFile(const std::string& folder) override
@@ -39,9 +41,13 @@ public:
         ++panelToggles;
         state->video.PlayerPanelShown = !state->video.PlayerPanelShown;
     }
+    void ToggleGraphicsMode() override { live->ToggleGraphicsMode(); }
+    void ToggleCapturePanel() override { live->ToggleCapturePanel(); }
+    void ToggleFoldVideo() override { live->ToggleFoldVideo(); }
     void SetCodecList(const std::vector<std::string>& list) override { codecs = list; }
 
     ScannerState* state = nullptr;
+    FakeLiveHost* live = nullptr;
     std::string status[3];
     common::Result<std::string> chosen{"", common::Status::Ok()};
     std::vector<std::string> folders;
@@ -53,7 +59,7 @@ public:
     std::vector<std::string> codecs;
 };
 
-class FakeTranscodingHost : public VideoTranscodingHost {
+class FakeTranscodingHost : public TranscodingScreen {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     int64_t PlayerSliderPosition() override { return slider; }
@@ -84,6 +90,7 @@ protected:
         liveHost.state = &state;
         liveHost.closePlayer = [this] { player.ClosePlayer(); };
         host.state = &state;
+        host.live = &liveHost;
         state.folders.DataRoot = temp.Path().string() + "/";
         std::filesystem::create_directories(temp / "video");
         camera1.width = 1280;
@@ -108,10 +115,10 @@ protected:
     FakePlayerHost host;
     FakeTranscodingHost transcodingHost;
     RecordingMessageSink messages;
-    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
-                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,  liveHost,
+                   camera1,     camera2,       liveHost,   liveHost,        messages};
     VideoPlayback player{state.video, state.session, state.view, state.folders, camera1,
-                         live,        liveHost,      host,       messages};
+                         live,        host,          host,       messages};
     VideoTranscoding transcoding{state.video, camera1, player, transcodingHost, messages};
 };
 

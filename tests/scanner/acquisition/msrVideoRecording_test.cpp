@@ -20,7 +20,7 @@ using common::MessageIcon;
 
 namespace {
 
-class FakeRecordingHost : public VideoRecordingHost {
+class FakeRecordingHost : public RecordingScreen {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     common::Result<std::string> ChooseRecordingFile(const std::string& folder) override
@@ -29,7 +29,11 @@ public:
         return chosen;
     }
     void SetRecordCaptions(bool recordingRuns) override { captionsSayStop = recordingRuns; }
-    void CloseSetDeviceForm() override { ++deviceFormCloses; }
+    void CloseDeviceWindow(DeviceWindow window) override
+    {
+        if (window == DeviceWindow::Single)
+            ++deviceFormCloses;
+    }
     bool Camera1DeinterlaceChecked() override { return deinterlace; }
     void SetProgress(const std::string& caption, const std::string& statusText,
                      int percent) override
@@ -87,8 +91,8 @@ protected:
     FakeLiveHost liveHost;
     FakeRecordingHost host;
     RecordingMessageSink messages;
-    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,
-                   liveHost,    camera1,       camera2,    liveHost,        messages};
+    LiveVideo live{state.video, state.session, state.view, state.AoiWindow, frames,  liveHost,
+                   camera1,     camera2,       liveHost,   liveHost,        messages};
     VideoRecording recording{state.video, state.recording, state.folders, camera1, live,
                              host,        messages};
 };
