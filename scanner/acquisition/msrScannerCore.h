@@ -18,71 +18,19 @@
 
 namespace scanner {
 
-// The scanner without its windows: the state every part shares, the video (both cameras, the
-// recorder, the player and re-encoder), the live video's frame bitmaps, the compiled scan, the
-// scan session and the preview model, wired to each other directly. A camera frame reaches the
-// session as an argument (live video hands it to FrameSink()); the session reads the current
-// frames from here, not through a window; the 3D view draws the preview model kept here.
+// The scanner without its windows: the state every part shares, the settings records, the video
+// (both cameras, the recorder, the player and re-encoder), the live video's frame bitmaps, the
+// compiled scan, the scan session and the preview model, wired to each other directly. A camera
+// frame reaches the session as an argument (live video hands it to FrameSink()); the session
+// reads the current frames from here, not through a window; the 3D view draws the preview model
+// kept here.
 //
 // The core holds the settings records the settings windows show and edit (Settings()), and what
-// the rig routines work with once the rig is attached. What it needs of the program around it
-// comes through small interfaces, one job each: the session's screen (texts, pictures, boxes,
-// progress and the windows the review shows in) and the video's screen (VideoScreen,
-// msrScannerVideo.h). The main window implements them over its windows; the benchmark over the
-// simulated rig, whose threaded camera is a video source of its own (SessionVideo).
-
-// What the session shows and asks on the screen.
-class SessionScreen : public SessionProgress {
-public:
-    virtual common::MessageSink& Messages() = 0;
-    // The session's pauses for the rig (the outputs switching at Start, the turntable
-    // settling). A window's lets its events run meanwhile, which may give the session a
-    // command it then holds (ScanSession).
-    virtual void Sleep(int milliseconds) = 0;
-    // The player feed's timer (clsFrameSpark, 1 ms).
-    virtual void SetFrameSparkTimer(bool on) = 0;
-    // The image shows a reviewed or compiled frame as processed.
-    virtual void ShowReviewImage(const FrameBitmap& image) = 0;
-    // The compile moves the "Goto Frame" slider as a user would: its frame number and label
-    // follow.
-    virtual void MoveReviewSlider(int32_t position) = 0;
-    virtual void SetCompileWindowTimer(bool on) = 0;
-    virtual void LayoutReviewPanel() = 0;
-    virtual void SetReviewRanges() = 0;
-    virtual void ShowCompileWindow() = 0;
-    // Back from the OpenGL view to the video image (recompile in graphics mode), and the
-    // panel's video mode again afterwards.
-    virtual void ToggleGraphicsMode() = 0;
-    virtual void InitVideoMode() = 0;
-    // "Display Raw 3D Model Build of Scan?" Yes: the preview of `compiled`, which the screen
-    // builds with ScannerCore::BuildPreviewFromCompiledScan and its view's steps.
-    virtual void BuildFromCompiledScan(const ScannerStore& compiled) = 0;
-    // The strip in the main window's image, laid out for its own size.
-    virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
-};
-
-// A screen that shows nothing and lets nothing run between the steps, for a session without
-// windows: what it asks and says goes to Messages(), its pauses to Sleep().
-class QuietSessionScreen : public SessionScreen {
-public:
-    void ShowProgress() override {}
-    void SetProgress(const std::string&, const std::string&, int) override {}
-    void CloseProgress() override {}
-    void ShowStatus(int, const std::string&) override {}
-    void WithdrawStatus(int, const std::string&) override {}
-    void PumpEvents() override {}
-    void SetFrameSparkTimer(bool) override {}
-    void ShowReviewImage(const FrameBitmap&) override {}
-    void MoveReviewSlider(int32_t) override {}
-    void SetCompileWindowTimer(bool) override {}
-    void LayoutReviewPanel() override {}
-    void SetReviewRanges() override {}
-    void ShowCompileWindow() override {}
-    void ToggleGraphicsMode() override {}
-    void InitVideoMode() override {}
-    void BuildFromCompiledScan(const ScannerStore&) override {}
-    void ShowTexturePreview(const FrameBitmap&) override {}
-};
+// the rig routines work with once the rig is attached. Each unit shows and asks what it needs on
+// its own slice of the screen, which the program attaches here and the core hands on: the
+// session's (SessionScreen, msrScanSession.h) and the video's (VideoScreen, msrScannerVideo.h).
+// The main window implements them over its windows; the benchmark over the simulated rig, whose
+// threaded camera is a video source of its own (SessionVideo).
 
 // The settings windows' values, each held once here: the Process Settings and Device Interface
 // Settings windows show and edit them, the scan session reads them at the moment of use.
@@ -92,10 +40,10 @@ struct ScannerSettings {
     DeviceInterfaceSettings device;
 };
 
-class ScannerCore : private ScanSessionHost {
+class ScannerCore {
 public:
     ScannerCore();
-    ~ScannerCore() override;
+    ~ScannerCore();
     ScannerCore(const ScannerCore&) = delete;
     ScannerCore& operator=(const ScannerCore&) = delete;
 
@@ -157,38 +105,10 @@ public:
     void SetThreads(unsigned threads);
 
 private:
-    // ScanSessionHost: the screen's and the video's parts go to them; the frames and the screen
-    // saver are the core's own.
-    void ShowProgress() override;
-    void SetProgress(const std::string& caption, const std::string& status, int percent) override;
-    void CloseProgress() override;
-    void ShowStatus(int panel, const std::string& text) override;
-    void WithdrawStatus(int panel, const std::string& text) override;
-    void PumpEvents() override;
-    common::MessageSink& Messages() override;
-    void Sleep(int milliseconds) override;
-    const FrameBitmap& GrabbedFrame() override;
-    bool Camera2Frame(FrameBitmap& frame) override;
-    void SetFrameDelivery(bool on) override;
-    void ShowCapturedFrame(const FrameBitmap& frame) override;
-    void CloseVideoMode() override;
-    void PausePlayer() override;
-    int64_t PlayerSliderPosition() override;
-    void GrabPlayerFrame(int64_t frame) override;
-    void SetFrameSparkTimer(bool on) override;
-    void CapturingChanged(bool capturing) override;
-    void ShowReviewImage(const FrameBitmap& image) override;
-    void MoveReviewSlider(int32_t position) override;
-    void SetCompileWindowTimer(bool on) override;
-    void LayoutReviewPanel() override;
-    void SetReviewRanges() override;
-    void ShowCompileWindow() override;
-    void ToggleGraphicsMode() override;
-    void InitVideoMode() override;
-    void BuildFromCompiledScan() override;
-    void ShowTexturePreview(const FrameBitmap& strip) override;
     // The session's video source: the attached one, else the core's own video, else none.
     SessionVideo& VideoSource();
+    // The session shows on the attached screen and reads the video source of the moment.
+    void AttachSession();
     // A preview road's end: a failure clears the step it stopped at from status panel 1 and
     // shows its box.
     common::Status PreviewRoadEnded(const common::BoxStatus& ended);

@@ -216,7 +216,7 @@ private:
 
 // The program around the scanner's core on the simulated rig: no window, the simulated board,
 // and the threaded camera's queue as the video.
-class SimulatedSessionHost : public QuietSessionScreen, public SessionVideo {
+class SimulatedSessionHost : public SessionScreen, public SessionVideo {
 public:
     SimulatedSessionHost(platform::SimulatedIoBoard& board, FrameQueue& queue, StallMeter& meter)
         : m_board(board), m_queue(queue), m_meter(meter), m_clock(meter), m_display(meter)

@@ -29,21 +29,23 @@ inline constexpr int kClippedFrames = 3;      // one gray byte per pixel
 inline constexpr int32_t kNoCachedFrame = -10000;
 
 // The progress window, the status bar and the window system, as the long loops of a session use
-// them.
+// them. Every member has a default that shows nothing and lets nothing run.
 class SessionProgress {
 public:
     virtual ~SessionProgress() = default;
-    virtual void ShowProgress() = 0;
-    virtual void SetProgress(const std::string& caption, const std::string& status,
-                             int percent) = 0;
-    virtual void CloseProgress() = 0;
+    virtual void ShowProgress() {}
+    virtual void SetProgress(const std::string& /*caption*/, const std::string& /*status*/,
+                             int /*percent*/)
+    {
+    }
+    virtual void CloseProgress() {}
     // Status bar panel 0, 1 or 2; each text starts with a blank.
-    virtual void ShowStatus(int panel, const std::string& text) = 0;
+    virtual void ShowStatus(int /*panel*/, const std::string& /*text*/) {}
     // Clears status panel `panel` when it still shows `text`, a text whose matter is settled;
     // whatever was shown since stays.
-    virtual void WithdrawStatus(int panel, const std::string& text) = 0;
+    virtual void WithdrawStatus(int /*panel*/, const std::string& /*text*/) {}
     // Lets the window system run (a Cancel pressed meanwhile is seen at the next poll).
-    virtual void PumpEvents() = 0;
+    virtual void PumpEvents() {}
 };
 
 // A frame reduced to gray: Pixels holds (Width + 10) columns of (Height + 10) rows, column by

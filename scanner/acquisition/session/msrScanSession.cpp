@@ -23,6 +23,7 @@ namespace scanner {
 namespace {
 
 constexpr int kOutputSettleMs = 200;
+constexpr const char* kScreenSaverHoldReason = "A scan session is capturing camera frames";
 constexpr const char* kCompileCaption = "Compiling Frames";
 constexpr const char* kFrameStoreInUseText =
     "Initialization Failed. Frame Store in Use by a Scan Session of Another Scanner. Cancel That "
@@ -38,10 +39,10 @@ std::string Num(int64_t value)
 }
 
 // The box of a failure Initialize has no words of its own for; the status bar says what failed.
-void ShowInitializationFailed(ScanSessionHost& host, const std::string& reason)
+void ShowInitializationFailed(SessionScreen& screen, const std::string& reason)
 {
-    host.ShowStatus(2, " " + reason);
-    host.Messages().ShowMessage("Initialization Failed", MessageIcon::Warning);
+    screen.ShowStatus(2, " " + reason);
+    screen.Messages().ShowMessage("Initialization Failed", MessageIcon::Warning);
 }
 
 // Sets a flag for the time of a call and gives it back its value after; a handler that finds
@@ -73,12 +74,22 @@ ScanKind KindOf(int scanKind)
 } // namespace
 
 ScanSession::ScanSession(const SessionRecords& records, ScannerStore& store,
-                         const SessionSettings& settings, ScanSessionHost& host)
+                         const SessionSettings& settings, SessionScreen& screen,
+                         SessionVideo& video, platform::ScreenSaverInhibitor* screenSaver)
     : m_session(records.session), m_results(records.results),
       m_compileWindow(records.compileWindow), m_aoiWindow(records.aoiWindow),
       m_video(records.video), m_view(records.view), m_folders(records.folders), m_store(store),
-      m_settings(settings), m_host(host)
+      m_settings(settings), m_frames(records.frames), m_screen(&screen), m_source(&video),
+      m_screenSaver(screenSaver)
 {
+}
+
+void ScanSession::Attach(SessionScreen& screen, SessionVideo& video,
+                         platform::ScreenSaverInhibitor* screenSaver)
+{
+    m_screen = &screen;
+    m_source = &video;
+    m_screenSaver = screenSaver;
 }
 
 bool ScanSession::VideoAvailable() const
@@ -91,7 +102,15 @@ void ScanSession::SetCapturing(bool capturing)
     if (m_session.Capturing == capturing)
         return;
     m_session.Capturing = capturing;
-    m_host.CapturingChanged(capturing);
+    if (m_screenSaver == nullptr)
+        return;
+    if (capturing) {
+        // Without a screen saver service the session runs all the same; the user is not told,
+        // since there is nothing to do about it.
+        (void)m_screenSaver->Inhibit(kScreenSaverHoldReason);
+    } else {
+        m_screenSaver->Release();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +120,7 @@ void ScanSession::InitializeSession()
 {
     if (m_session.SessionInitialized)
         return;
-    MessageSink& messages = m_host.Messages();
+    MessageSink& messages = m_screen->Messages();
     // A hold taken by this Initialize goes again when it fails: only a session holds the store.
     const bool heldBefore = m_storeHold.Held();
     auto dropNewHold = [this, heldBefore] {
@@ -111,28 +130,28 @@ void ScanSession::InitializeSession()
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
     if (m_session.SessionStarted || m_session.Capturing || m_session.Compiling) {
-        m_host.ShowStatus(2, " Initialization Refused. Scan Session Running");
+        m_screen->ShowStatus(2, " Initialization Refused. Scan Session Running");
         return;
     }
     try {
         if (!VideoAvailable()) {
             messages.ShowMessage("Scan Session Initialization Failed. No Video Available",
                                  MessageIcon::Warning);
-            m_host.ShowStatus(2, kNoVideoText);
+            m_screen->ShowStatus(2, kNoVideoText);
             return;
         }
         m_session.CancelRequested = false;
         const ProcessSettings ps = m_settings.process;
         if (const Status usable = ProcessSettingsUsable(ps); !usable.ok) {
-            ShowInitializationFailed(m_host, usable.message);
+            ShowInitializationFailed(*m_screen, usable.message);
             return;
         }
         Result<int32_t> estimate =
-            EstimateFrameKB(ps.FrameFormat, m_host.GrabbedFrame(), m_folders.DataRoot);
+            EstimateFrameKB(ps.FrameFormat, m_frames.GrabbedFrame, m_folders.DataRoot);
         // The trial frame is the first file the session writes: where it cannot be written, no
         // frame can, and a session started there would only fail at its first frame.
         if (!estimate.status.ok) {
-            m_host.ShowStatus(2, kInitializationFailedText);
+            m_screen->ShowStatus(2, kInitializationFailedText);
             messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
                                      estimate.status.message,
                                  MessageIcon::Warning);
@@ -141,14 +160,14 @@ void ScanSession::InitializeSession()
         // The store's frames may be another scanner's session's, captured or under review.
         const Result<bool> held = HoldFrameStore(m_storeHold, m_folders.DataRoot);
         if (!held.status.ok) {
-            m_host.ShowStatus(2, " Initialization Failed.");
+            m_screen->ShowStatus(2, " Initialization Failed.");
             messages.ShowMessage("Initialization Failed. Scan Frames Cannot be Stored. " +
                                      held.status.message,
                                  MessageIcon::Warning);
             return;
         }
         if (!held.value) {
-            m_host.ShowStatus(2, " Initialization Failed. Frame Store in Use");
+            m_screen->ShowStatus(2, " Initialization Failed. Frame Store in Use");
             messages.ShowMessage(kFrameStoreInUseText, MessageIcon::Warning);
             return;
         }
@@ -161,7 +180,7 @@ void ScanSession::InitializeSession()
         m_frameFormat = ps.FrameFormat;
         m_onDisc = ps.BufferOnDisc;
         // Only a session that will run may delete the frames of the last one.
-        ClearDiscFrames(m_folders.DataRoot, m_host);
+        ClearDiscFrames(m_folders.DataRoot, *m_screen);
 
         ClearMarkers(m_compileWindow);
         m_session.SessionInitialized = true;
@@ -169,9 +188,9 @@ void ScanSession::InitializeSession()
         m_session.SessionStopped = false;
         m_session.SessionCompiled = false;
         m_session.CancelRequested = false;
-        m_host.ShowStatus(1, " Scan Session Initialized");
+        m_screen->ShowStatus(1, " Scan Session Initialized");
         for (const char* refusal : {kInitializationFailedText, kNoVideoText, kNotInitializedText})
-            m_host.WithdrawStatus(2, refusal);
+            m_screen->WithdrawStatus(2, refusal);
         const char* done = ps.ScanKind == kTextureScan
                                ? "Texture Scan Session Initialization Completed"
                            : ps.ScanKind == kContourScan
@@ -182,13 +201,13 @@ void ScanSession::InitializeSession()
     } catch (const std::exception& e) {
         FreeFrameBuffers(m_buffers);
         dropNewHold();
-        ShowInitializationFailed(m_host, e.what());
+        ShowInitializationFailed(*m_screen, e.what());
     }
 }
 
 bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
 {
-    MessageSink& messages = m_host.Messages();
+    MessageSink& messages = m_screen->Messages();
     RigState& rig = m_settings.device.Rig;
     const bool usb = ps.PcControl && !ps.UseParallelPort;
     auto usbFound = [&] {
@@ -222,17 +241,17 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
     }
     // An estimate below one kilobyte leaves nothing to divide the memory by.
     if (frameKB < 1) {
-        const FrameBitmap& trial = m_host.GrabbedFrame();
-        ShowInitializationFailed(m_host, "A frame of " + Num(trial.width) + " x " +
-                                             Num(trial.height) +
-                                             " pixels takes under 1 KB in this frame format: "
-                                             "the memory frame buffer cannot be sized by it.");
+        const FrameBitmap& trial = m_frames.GrabbedFrame;
+        ShowInitializationFailed(*m_screen, "A frame of " + Num(trial.width) + " x " +
+                                                Num(trial.height) +
+                                                " pixels takes under 1 KB in this frame format: "
+                                                "the memory frame buffer cannot be sized by it.");
         return false;
     }
     m_session.FrameCapacity = FrameCapacityFor(ps.MemorySizeMB, frameKB);
     if (ps.PcControl) {
         if (ps.ScanResolution > m_session.FrameCapacity) {
-            m_host.ShowStatus(2, kInitializationFailedText);
+            m_screen->ShowStatus(2, kInitializationFailedText);
             messages.ShowMessage("Initialization Failed. Insufficiant Memory Allocated. Current "
                                  "Setting Allows for Only " +
                                      Num(m_session.FrameCapacity) + " Frames. ",
@@ -256,10 +275,10 @@ bool ScanSession::InitializeChecks(const ProcessSettings& ps, int32_t frameKB)
 bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 {
     const BufferBuild built =
-        CreateFrameBuffer(m_buffers, ps.FrameFormat, m_session.FrameCapacity, m_host.GrabbedFrame(),
-                          m_session.CancelRequested, m_host);
+        CreateFrameBuffer(m_buffers, ps.FrameFormat, m_session.FrameCapacity, m_frames.GrabbedFrame,
+                          m_session.CancelRequested, *m_screen);
     if (built == BufferBuild::Failed)
-        m_host.Messages().ShowMessage(kFrameBufferAllocationFailedText, MessageIcon::Warning);
+        m_screen->Messages().ShowMessage(kFrameBufferAllocationFailedText, MessageIcon::Warning);
     return built == BufferBuild::Built;
 }
 
@@ -306,12 +325,12 @@ void ScanSession::StartCapture()
     // The state is checked before the outputs change, so a refused Start leaves the laser and
     // the lamp as they were.
     if (!m_session.SessionInitialized) {
-        m_host.ShowStatus(2, kNotInitializedText);
+        m_screen->ShowStatus(2, kNotInitializedText);
         return;
     }
     if (!VideoAvailable()) {
-        m_host.Messages().ShowMessage("No Video Available", MessageIcon::Warning);
-        m_host.ShowStatus(2, " No Video");
+        m_screen->Messages().ShowMessage("No Video Available", MessageIcon::Warning);
+        m_screen->ShowStatus(2, " No Video");
         return;
     }
     try {
@@ -322,17 +341,17 @@ void ScanSession::StartCapture()
             rig.LampOn = ps.ScanKind == kTextureScan ? 1 : 0;
         }
         // Frames on their way show the scene before the outputs changed: they are dropped.
-        m_host.SetFrameDelivery(false);
+        m_source->SetFrameDelivery(false);
         SendOutputs();
-        m_host.Sleep(kOutputSettleMs);
+        m_screen->Sleep(kOutputSettleMs);
         // Cancelled while the outputs switched, or the window closing: no capture starts, and
         // the held command ends the session. After a Cancel the live picture goes on.
         if (m_held == HeldCommand::Cancel)
-            m_host.SetFrameDelivery(true);
+            m_source->SetFrameDelivery(true);
         if (m_held == HeldCommand::Cancel || m_held == HeldCommand::Close)
             return;
 
-        m_host.SetCompileWindowTimer(false);
+        m_screen->SetCompileWindowTimer(false);
         m_session.SessionInitialized = false;
         m_session.SessionStarted = true;
         m_session.FrameCounter = 0;
@@ -340,7 +359,7 @@ void ScanSession::StartCapture()
         m_stackedFrame = FrameBitmap{};
         m_storedFrames = 0;
         m_playerFramePending = false;
-        m_host.ShowStatus(1, " Scan Session Started");
+        m_screen->ShowStatus(1, " Scan Session Started");
         if (m_video.LiveVideoOn) {
             if (ps.PcControl) {
                 const Status applied = ApplyMotorSettings(m_settings.device);
@@ -351,20 +370,20 @@ void ScanSession::StartCapture()
                 rig.StepFraction = 0.0;
             }
             SetCapturing(true);
-            m_host.SetFrameDelivery(true);
+            m_source->SetFrameDelivery(true);
         } else {
-            m_host.PausePlayer();
+            m_source->PausePlayer();
             SetCapturing(true);
-            m_host.SetFrameDelivery(true);
-            m_session.PlayerStartFrame = m_host.PlayerSliderPosition();
-            m_host.SetFrameSparkTimer(true);
+            m_source->SetFrameDelivery(true);
+            m_session.PlayerStartFrame = m_source->PlayerSliderPosition();
+            m_screen->SetFrameSparkTimer(true);
         }
     } catch (const std::exception& e) {
         SetCapturing(false);
-        m_host.SetFrameDelivery(true);
+        m_source->SetFrameDelivery(true);
         // The box says Start failed; the status bar says why.
-        m_host.ShowStatus(2, std::string(" ") + e.what());
-        m_host.Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
+        m_screen->ShowStatus(2, std::string(" ") + e.what());
+        m_screen->Messages().ShowMessage("Start Process Failed", MessageIcon::Warning);
     }
 }
 
@@ -404,22 +423,22 @@ void ScanSession::StopSession()
 void ScanSession::Stop()
 {
     if (!m_session.SessionStarted) {
-        m_host.ShowStatus(2, " Scan Session Not Started");
+        m_screen->ShowStatus(2, " Scan Session Not Started");
         return;
     }
     SwitchOutputsOff();
     SetCapturing(false);
-    m_host.ShowStatus(1, " Scan Session Stopped");
+    m_screen->ShowStatus(1, " Scan Session Stopped");
     m_session.SessionStarted = false;
     m_session.SessionStopped = true;
-    m_host.SetFrameSparkTimer(false);
-    m_host.ShowStatus(1, " Preprocessing Captured Scan Frames. Please Stand By...");
-    m_host.ShowStatus(1, " Preprocessing Captured Scan Frames Completed.");
+    m_screen->SetFrameSparkTimer(false);
+    m_screen->ShowStatus(1, " Preprocessing Captured Scan Frames. Please Stand By...");
+    m_screen->ShowStatus(1, " Preprocessing Captured Scan Frames Completed.");
     if (m_session.FrameCounter <= 0) {
         // Nothing was captured: nothing to write and nothing to review; the video goes on.
         FreeFrameBuffers(m_buffers);
         m_session.Reviewing = false;
-        m_host.ShowStatus(2, " No Scan Frames Captured");
+        m_screen->ShowStatus(2, " No Scan Frames Captured");
         return;
     }
     SliderValue& slider = m_compileWindow.controls.GotoFrameSlider;
@@ -427,10 +446,10 @@ void ScanSession::Stop()
     slider.Max = m_session.FrameCounter - 1;
     slider.Position = 0;
     m_session.Reviewing = true;
-    m_host.SetFrameDelivery(false);
+    m_source->SetFrameDelivery(false);
     try {
         if (m_video.LiveVideoOn || m_video.PlayerOpen)
-            m_host.CloseVideoMode();
+            m_source->CloseVideoMode();
         FrameStoreJob job;
         job.dataRoot = m_folders.DataRoot;
         job.onDisc = m_onDisc;
@@ -438,18 +457,18 @@ void ScanSession::Stop()
         job.frames = m_session.FrameCounter;
         job.threads = m_threads;
         const FrameStoreReport report =
-            WriteFramesToDisc(job, m_buffers, m_host, m_host.Messages());
+            WriteFramesToDisc(job, m_buffers, *m_screen, m_screen->Messages());
         m_storedFrames = report.written;
         if (report.failed > 0) {
             EndWithoutStore();
             return;
         }
     } catch (const std::exception& e) {
-        m_host.CloseProgress();
-        m_host.ShowStatus(2, " Allocation Failure Scan Frames");
+        m_screen->CloseProgress();
+        m_screen->ShowStatus(2, " Allocation Failure Scan Frames");
         const int32_t stored =
             std::min(CountStoredFrames(m_folders.DataRoot), m_session.FrameCounter);
-        m_host.Messages().ShowMessage(
+        m_screen->Messages().ShowMessage(
             StoreFailureText(m_session.FrameCounter - stored, m_session.FrameCounter,
                              dynamic_cast<const std::bad_alloc*>(&e) ? "Not enough memory."
                                                                      : e.what()),
@@ -474,7 +493,7 @@ void ScanSession::EndWithoutStore()
     FreeFrameBuffers(m_buffers);
     m_session.Reviewing = false;
     m_session.SessionStopped = false;
-    m_host.ShowStatus(1, " Scan Session Stopped. Scan Frames Not Stored");
+    m_screen->ShowStatus(1, " Scan Session Stopped. Scan Frames Not Stored");
 }
 
 void ScanSession::BeginReview()
@@ -483,9 +502,9 @@ void ScanSession::BeginReview()
     m_cache = ReviewCache{};
     LoadScanFrame();
     ProcessReviewFrame();
-    m_host.LayoutReviewPanel();
-    m_host.SetReviewRanges();
-    m_host.ShowCompileWindow();
+    m_screen->LayoutReviewPanel();
+    m_screen->SetReviewRanges();
+    m_screen->ShowCompileWindow();
 }
 
 void ScanSession::CancelSession()
@@ -499,7 +518,7 @@ void ScanSession::Cancel()
     // A compile has cleared SessionStopped by the time Cancel can reach it, so Compiling counts.
     if (!m_session.SessionInitialized && !m_session.SessionStopped && !m_session.SessionStarted &&
         !m_session.SessionCompiled && !m_session.Compiling) {
-        m_host.ShowStatus(2, " Nothing To Cancel");
+        m_screen->ShowStatus(2, " Nothing To Cancel");
         return;
     }
     const bool wasCapturing = m_session.Capturing;
@@ -512,14 +531,14 @@ void ScanSession::Cancel()
     m_session.SessionStarted = false;
     m_session.SessionStopped = false;
     m_session.SessionCompiled = false;
-    m_host.SetFrameSparkTimer(false);
+    m_screen->SetFrameSparkTimer(false);
     // The frames stay, but no session of this program reads them any more.
     m_storeHold.Release();
     // The laser and the lamp do not stay on over an ended session.
     SwitchOutputsOff();
     if (wasCapturing)
-        m_host.SetFrameDelivery(true); // the live picture goes on
-    m_host.ShowStatus(1, " Scan Session Canceled");
+        m_source->SetFrameDelivery(true); // the live picture goes on
+    m_screen->ShowStatus(1, " Scan Session Canceled");
 }
 
 void ScanSession::EndSessionForClose()
@@ -535,13 +554,13 @@ void ScanSession::EndSessionForClose()
         return;
     }
     // Delivery goes off first: it drops the frames already on their way as well.
-    m_host.SetFrameDelivery(false);
+    m_source->SetFrameDelivery(false);
     m_session.CancelRequested = true;
     SetCapturing(false);
     m_session.SessionStarted = false;
-    m_host.SetFrameSparkTimer(false);
+    m_screen->SetFrameSparkTimer(false);
     SwitchOutputsOff();
-    m_host.ShowStatus(1, " Scan Session Canceled");
+    m_screen->ShowStatus(1, " Scan Session Canceled");
 }
 
 bool ScanSession::MayClearFrameStore()
@@ -555,30 +574,30 @@ bool ScanSession::MayClearFrameStore()
 void ScanSession::SetForRecompile()
 {
     if (m_session.SessionCompiled &&
-        m_host.Messages().AskYesNo(
+        m_screen->Messages().AskYesNo(
             "Set for Recompile of Scan Data? Current Compiled Data will be Lost") ==
             MessageAnswer::Yes) {
         if (m_view.GraphicsMode)
-            m_host.ToggleGraphicsMode();
+            m_screen->ToggleGraphicsMode();
         SetCapturing(false);
         m_session.SessionCompiled = false;
         m_session.SessionStarted = false;
         m_session.SessionStopped = true;
-        m_host.SetFrameSparkTimer(false);
+        m_screen->SetFrameSparkTimer(false);
         SliderValue& slider = m_compileWindow.controls.GotoFrameSlider;
         slider.Max = std::max(std::max(m_storedFrames, m_session.FrameCounter) - 1, 0);
         slider.Position = 0;
         m_session.Reviewing = true;
         ReviewBegins(m_compileWindow);
-        m_host.SetFrameDelivery(false);
+        m_source->SetFrameDelivery(false);
         m_cache = ReviewCache{};
         LoadScanFrame();
         ProcessReviewFrame();
-        m_host.LayoutReviewPanel();
-        m_host.SetReviewRanges();
-        m_host.InitVideoMode();
+        m_screen->LayoutReviewPanel();
+        m_screen->SetReviewRanges();
+        m_screen->InitVideoMode();
     }
-    m_host.ShowCompileWindow();
+    m_screen->ShowCompileWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -612,7 +631,7 @@ void ScanSession::HandleFrame(FrameBitmap& frame)
         CaptureStepped(ps, frame);
         return;
     case CaptureKind::Free:
-        m_host.PumpEvents();
+        m_screen->PumpEvents();
         if (FrameCut() || !StoreFrame(frame))
             return;
         AfterStoredFrame(ps, frame);
@@ -648,19 +667,19 @@ void ScanSession::StoreFailed(int32_t n, const std::string& reason)
 {
     // The next frame would meet the same full or read-only disc: the session stops here as Stop
     // stops it, with the laser and the lamp off and the frames stored so far kept.
-    m_host.SetFrameDelivery(false);
-    m_host.ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
-    m_host.Messages().ShowMessage("Scan Session Stopped. Scan Frame " + Num(n) +
-                                      " Could Not be Stored. " + reason,
-                                  MessageIcon::Warning);
+    m_source->SetFrameDelivery(false);
+    m_screen->ShowStatus(2, " Storing Failure Scan Frame " + Num(n));
+    m_screen->Messages().ShowMessage("Scan Session Stopped. Scan Frame " + Num(n) +
+                                         " Could Not be Stored. " + reason,
+                                     MessageIcon::Warning);
     Stop();
 }
 
 void ScanSession::AfterStoredFrame(const ProcessSettings& ps, const FrameBitmap& frame)
 {
     const int32_t n = m_session.FrameCounter;
-    m_host.ShowCapturedFrame(frame);
-    m_host.ShowStatus(
+    m_source->ShowCapturedFrame(frame);
+    m_screen->ShowStatus(
         1, "Grabbed Frame " + Num(n) +
                (ps.ScanKind == kTextureScan ? "  -Texture Scan Mode-" : "  -Object Scan Mode-"));
     m_session.FrameCounter = n + 1;
@@ -671,21 +690,20 @@ bool ScanSession::FrameLimitReached()
     if (m_onDisc || m_session.FrameCounter < m_session.FrameCapacity || !m_session.SessionStarted)
         return false;
     // A full buffer ends the session as Stop does: the frames taken are kept and written.
-    m_host.SetFrameDelivery(false);
-    m_host.Messages().ShowMessage(kFrameLimitText, MessageIcon::Warning);
+    m_source->SetFrameDelivery(false);
+    m_screen->Messages().ShowMessage(kFrameLimitText, MessageIcon::Warning);
     Stop();
     return true;
 }
 
 void ScanSession::CaptureStepped(const ProcessSettings& ps, FrameBitmap& frame)
 {
-    m_host.PumpEvents();
+    m_screen->PumpEvents();
     if (FrameCut())
         return;
     if (m_video.LiveVideoOn && m_video.SecondCameraOn) {
-        FrameBitmap second;
-        if (m_host.Camera2Frame(second))
-            frame = CombineStreams(frame, second);
+        if (!m_frames.Camera2Frame.Empty())
+            frame = CombineStreams(frame, m_frames.Camera2Frame);
     }
     if (StackFilterTakes(ps, frame))
         return;
@@ -722,12 +740,12 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
 {
     // No frame taken while the turntable moves or settles may reach the store: delivery stays
     // off (dropping the frames already on their way) until the settle time has passed.
-    m_host.SetFrameDelivery(false);
+    m_source->SetFrameDelivery(false);
     RigState& rig = m_settings.device.Rig;
     RigServices services = m_settings.rigAccess;
     services.endStepping = &m_endStepping;
     if (!StepTurntableFrame(rig, ps.ScanResolution, ps.UseParallelPort, services)) {
-        m_host.Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
+        m_screen->Messages().ShowMessage(kMotorFailureText, MessageIcon::Error);
         Cancel();
         return;
     }
@@ -735,15 +753,15 @@ void ScanSession::StepTurntable(const ProcessSettings& ps)
     // about the delivery itself.
     if (FrameCut())
         return;
-    m_host.Sleep(std::max(m_settings.device.SettleTimeMs, 0));
+    m_screen->Sleep(std::max(m_settings.device.SettleTimeMs, 0));
     if (!FrameCut())
-        m_host.SetFrameDelivery(true);
+        m_source->SetFrameDelivery(true);
 }
 
 void ScanSession::FrameSparkTick()
 {
     if (m_session.SessionStopped || m_session.CancelRequested || !m_session.Capturing) {
-        m_host.SetFrameSparkTimer(false);
+        m_screen->SetFrameSparkTimer(false);
         return;
     }
     // The grabbed frame arrives later through the frame event, which stores it under the
@@ -751,7 +769,7 @@ void ScanSession::FrameSparkTick()
     if (m_playerFramePending)
         return;
     m_playerFramePending = true;
-    m_host.GrabPlayerFrame(m_session.PlayerStartFrame + m_session.FrameCounter);
+    m_source->GrabPlayerFrame(m_session.PlayerStartFrame + m_session.FrameCounter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -766,11 +784,11 @@ bool ScanSession::LoadScanFrame()
         ReadStoredFrame(m_folders.DataRoot, n, m_session.Reviewing ? &m_cache : nullptr);
     if (!frame.status.ok) {
         m_grabbedFrame = FrameBitmap{};
-        m_host.ShowStatus(2, " Display Failure Scan Frame " + Num(n));
+        m_screen->ShowStatus(2, " Display Failure Scan Frame " + Num(n));
         return false;
     }
     m_grabbedFrame = std::move(frame.value);
-    m_host.ShowStatus(1, " Scan Frame " + Num(n));
+    m_screen->ShowStatus(1, " Scan Frame " + Num(n));
     return true;
 }
 
@@ -786,7 +804,7 @@ void ScanSession::ProcessReviewFrame()
         ReviewFrameSettings(m_compileWindow, m_aoiWindow, KindOf(m_settings.process.ScanKind));
     ProcessFrame(std::move(m_grabbedFrame), settings, flags, outputs);
     m_grabbedFrame = FrameBitmap{};
-    m_host.ShowReviewImage(m_reviewImage);
+    m_screen->ShowReviewImage(m_reviewImage);
 }
 
 void ScanSession::ReloadReviewFrame()
@@ -823,7 +841,7 @@ bool ScanSession::MarkersUsable()
         refusal = "Start Frame Or Stop Frame Not Set Correctly";
     if (!refusal)
         return true;
-    m_host.Messages().ShowMessage(refusal, MessageIcon::Warning);
+    m_screen->Messages().ShowMessage(refusal, MessageIcon::Warning);
     return false;
 }
 
@@ -838,12 +856,12 @@ void ScanSession::BackToStopped()
 void ScanSession::CompileSession()
 {
     if (!m_session.SessionStopped) {
-        m_host.ShowStatus(2, " Scan Session Could Not be Compiled");
+        m_screen->ShowStatus(2, " Scan Session Could Not be Compiled");
         return;
     }
     if (!MarkersUsable())
         return;
-    MessageSink& messages = m_host.Messages();
+    MessageSink& messages = m_screen->Messages();
     try {
         const ProcessSettings ps = m_settings.process;
         m_session.Reviewing = false;
@@ -861,19 +879,19 @@ void ScanSession::CompileSession()
         m_cache = ReviewCache{};
         m_session.Compiling = false;
         m_session.SessionCompiled = true;
-        m_host.ShowStatus(1, " Scan Session Compiled");
+        m_screen->ShowStatus(1, " Scan Session Compiled");
         if (ps.ScanKind == kTextureScan) {
             if (messages.AskYesNo("Preview Texture Scan Result? ") == MessageAnswer::Yes) {
                 // The strip is shown at its own size; the video frame size stays as it is.
-                m_host.ShowTexturePreview(m_textureBitmap);
-                m_host.ShowStatus(0, " Texture Size " + Num(m_textureBitmap.width) + "x" +
-                                         Num(m_textureBitmap.height));
+                m_screen->ShowTexturePreview(m_textureBitmap);
+                m_screen->ShowStatus(0, " Texture Size " + Num(m_textureBitmap.width) + "x" +
+                                            Num(m_textureBitmap.height));
             }
         } else if (messages.AskYesNo("Display Raw 3D Model Build of Scan?") == MessageAnswer::Yes) {
-            m_host.BuildFromCompiledScan();
+            m_screen->BuildFromCompiledScan(m_store);
         }
     } catch (const std::exception&) {
-        m_host.CloseProgress();
+        m_screen->CloseProgress();
         if (!m_session.CancelRequested)
             BackToStopped();
         else
@@ -886,8 +904,8 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
 {
     const CompileSettings& v = m_compileWindow.values;
     m_session.CompileFrameIndex = 0;
-    m_host.SetProgress(kCompileCaption, kCompileCaption, 0);
-    m_host.ShowProgress();
+    m_screen->SetProgress(kCompileCaption, kCompileCaption, 0);
+    m_screen->ShowProgress();
 
     CompileJob job;
     job.frameFolder = std::filesystem::path(m_folders.DataRoot) / "frames";
@@ -898,38 +916,38 @@ bool ScanSession::CompileFrames(const ProcessSettings& ps)
     // Between frames: the slider follows the compile, the window system runs, Cancel is seen.
     auto poll = [&](int percent) {
         const int32_t n = v.StartMarker + RoundHalfUp(percent / 100.0 * spread);
-        m_host.MoveReviewSlider(n);
+        m_screen->MoveReviewSlider(n);
         m_session.CompileFrameIndex = n - v.StartMarker;
-        m_host.SetProgress("Compiling Scan Frames", "Compiling Scan Frame " + Num(n), percent);
-        m_host.ShowStatus(1, " Compiling Scan Frame " + Num(n));
-        m_host.PumpEvents();
+        m_screen->SetProgress("Compiling Scan Frames", "Compiling Scan Frame " + Num(n), percent);
+        m_screen->ShowStatus(1, " Compiling Scan Frame " + Num(n));
+        m_screen->PumpEvents();
         return !m_session.CancelRequested;
     };
     // The frames go by in the main window's image as they are processed.
-    auto show = [this](const FrameBitmap& shown) { m_host.ShowReviewImage(shown); };
+    auto show = [this](const FrameBitmap& shown) { m_screen->ShowReviewImage(shown); };
     CompileResult result;
     const Status status =
         CompileFrameStore(job, m_store, m_textureBitmap, result, m_threads, poll, show);
     if (m_session.CancelRequested) {
-        m_host.CloseProgress();
+        m_screen->CloseProgress();
         m_session.Compiling = false;
         return false;
     }
     if (!status.ok) {
-        m_host.CloseProgress();
+        m_screen->CloseProgress();
         std::string text = "Compile Process Failed. ";
         if (result.FramesFailed > 0)
             text += Num(result.FramesFailed) + " of " + Num(spread + 1) +
                     " Scan Frames Could Not be Compiled. ";
-        m_host.Messages().ShowMessage(text + status.message, MessageIcon::Warning);
+        m_screen->Messages().ShowMessage(text + status.message, MessageIcon::Warning);
         return false;
     }
     m_compiledWidth = result.FrameWidth;
     m_compiledHeight = result.FrameHeight;
     m_session.CompileFrameIndex = result.FramesProcessed;
-    m_host.MoveReviewSlider(v.StopMarker);
-    m_host.SetProgress("Completed", "Completed", 100);
-    m_host.CloseProgress();
+    m_screen->MoveReviewSlider(v.StopMarker);
+    m_screen->SetProgress("Completed", "Completed", 100);
+    m_screen->CloseProgress();
     return true;
 }
 
@@ -941,8 +959,8 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
     if (ps.ScanKind == kTextureScan) {
         const Status saved = SaveBmpFile(m_textureBitmap, data / "st");
         if (!saved.ok) {
-            m_host.Messages().ShowMessage("Texture Scan Result Saving Failed. " + saved.message,
-                                          MessageIcon::Warning);
+            m_screen->Messages().ShowMessage("Texture Scan Result Saving Failed. " + saved.message,
+                                             MessageIcon::Warning);
             return false;
         }
         m_results.TextureResultPresent = true;
@@ -958,13 +976,13 @@ bool ScanSession::WriteResult(const ProcessSettings& ps)
     header.StartMarker = window.values.StartMarker;
     header.StopMarker = window.values.StopMarker;
     header.VideoSourceName = m_video.VideoSourceName;
-    m_host.ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
+    m_screen->ShowStatus(1, " Buffering Scan Compilation. Please Stand By...");
     if (!WriteRsdFile(m_store, header, data / "slm").ok) {
-        m_host.Messages().ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
-        m_host.ShowStatus(2, " Scan Result Root File Buffering Failed");
+        m_screen->Messages().ShowMessage(kRsdWriteFailedText, MessageIcon::Warning);
+        m_screen->ShowStatus(2, " Scan Result Root File Buffering Failed");
         return false;
     }
-    m_host.ShowStatus(1, " Buffering Scan Compilation Completed");
+    m_screen->ShowStatus(1, " Buffering Scan Compilation Completed");
     m_results.ScanResultPresent = true;
     m_results.ScanResultSaved = false;
     return true;

@@ -6,6 +6,7 @@
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 #include "common/Status.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/system/ExclusiveLock.h"
 #include "scanner/acquisition/compute/msrFrameProcessing.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
@@ -15,6 +16,7 @@
 #include "scanner/acquisition/rig/pciDeviceInterfaceSettings.h"
 #include "scanner/acquisition/session/msrFrameCapture.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
+#include "scanner/acquisition/video/msrSessionVideo.h"
 
 namespace scanner {
 
@@ -26,10 +28,10 @@ namespace scanner {
 // The settings it works with are the scanner's records, read at the moment of use: the Process
 // Settings window's choices, the Device Interface Settings window's rig and motor values, and the
 // rig's board, port, clock and display (SessionSettings). The state it works on is its own flags
-// and counters, the results, the compile window's values and the point grid; it reads the video's
-// and the view panel's (SessionRecords). Everything else it needs from outside comes through
-// ScanSessionHost: the screen, the clock's pauses, the video, the compile window's steps and the
-// preview.
+// and counters, the results, the compile window's values and the point grid; it reads the video's,
+// the view panel's and the live frames (SessionRecords). What it shows and asks goes to its
+// screen (SessionScreen), what it asks of the camera or the player to its video source
+// (SessionVideo); while it captures it holds the screen saver off.
 
 // Which handler takes a camera 1 frame while Capturing.
 enum class CaptureKind { Free, Player, Stepped };
@@ -50,54 +52,44 @@ inline constexpr const char* kFrameLimitText =
 inline constexpr const char* kMotorFailureText =
     "Interface Error Or Configuration Problem. Scan Session Aborted";
 
-// What the session asks of the main window and the windows it reaches.
-class ScanSessionHost : public SessionProgress {
+// What the session shows and asks on the screen: the status bar, the boxes and the progress
+// window (SessionProgress), its pauses, the player feed's timer, the review's and the Scan
+// Compile Settings window's steps, the view panel and the results. The main window's session
+// part implements it. Every member but Messages() and Sleep() has a default that shows nothing:
+// the screen of a session without windows.
+class SessionScreen : public SessionProgress {
 public:
+    // The boxes: what the session says and asks.
     virtual common::MessageSink& Messages() = 0;
     // The session's pauses for the rig (the outputs switching at Start, the turntable
     // settling). A window's lets its events run meanwhile, which may give the session a
     // command it then holds (ScanSession).
     virtual void Sleep(int milliseconds) = 0;
-
-    // Video.
-    // The current camera 1 or player frame (the frame-size estimate and the buffers' size).
-    virtual const FrameBitmap& GrabbedFrame() = 0;
-    // Camera 2's current frame; false when there is none.
-    virtual bool Camera2Frame(FrameBitmap& frame) = 0;
-    // Camera 1's frame delivery (burst capture): off drops the frames already on their way.
-    virtual void SetFrameDelivery(bool on) = 0;
-    // The main window's image shows a captured frame.
-    virtual void ShowCapturedFrame(const FrameBitmap& frame) = 0;
-    // Live video and the player stop for the review.
-    virtual void CloseVideoMode() = 0;
-    virtual void PausePlayer() = 0;
-    virtual int64_t PlayerSliderPosition() = 0;
-    // Seeks the player to `frame` and grabs it; the frame arrives later through the frame event.
-    virtual void GrabPlayerFrame(int64_t frame) = 0;
     // The player feed's timer (clsFrameSpark, 1 ms).
-    virtual void SetFrameSparkTimer(bool on) = 0;
-    // The session started (true) or stopped (false) storing frames, by whichever road: Start,
-    // Stop, Cancel, the frame limit, a failure, a recompile.
-    virtual void CapturingChanged(bool capturing) = 0;
+    virtual void SetFrameSparkTimer(bool /*on*/) {}
 
     // Review and the Scan Compile Settings window.
-    virtual void ShowReviewImage(const FrameBitmap& image) = 0;
+    // The image shows a reviewed or compiled frame as processed.
+    virtual void ShowReviewImage(const FrameBitmap& /*image*/) {}
     // The compile moves the "Goto Frame" slider to `position` as a user would: its frame number
     // and label follow.
-    virtual void MoveReviewSlider(int32_t position) = 0;
-    virtual void SetCompileWindowTimer(bool on) = 0;
-    virtual void LayoutReviewPanel() = 0;
-    virtual void SetReviewRanges() = 0;
-    virtual void ShowCompileWindow() = 0;
+    virtual void MoveReviewSlider(int32_t /*position*/) {}
+    virtual void SetCompileWindowTimer(bool /*on*/) {}
+    virtual void LayoutReviewPanel() {}
+    virtual void SetReviewRanges() {}
+    virtual void ShowCompileWindow() {}
     // Back from the OpenGL view to the video image (recompile in graphics mode), and the
     // panel's video mode again afterwards.
-    virtual void ToggleGraphicsMode() = 0;
-    virtual void InitVideoMode() = 0;
+    virtual void ToggleGraphicsMode() {}
+    virtual void InitVideoMode() {}
 
     // Results.
-    virtual void BuildFromCompiledScan() = 0;
+    // "Display Raw 3D Model Build of Scan?" Yes: the preview of `compiled`, the grid the compile
+    // filled, which the screen builds with ScannerCore::BuildPreviewFromCompiledScan and its
+    // view's steps.
+    virtual void BuildFromCompiledScan(const ScannerStore& /*compiled*/) {}
     // The strip in the main window's image, laid out for its own size.
-    virtual void ShowTexturePreview(const FrameBitmap& strip) = 0;
+    virtual void ShowTexturePreview(const FrameBitmap& /*strip*/) {}
 };
 
 // The settings a session reads, each the scanner's one record (ScannerCore::Settings), which the
@@ -119,6 +111,8 @@ struct SessionRecords {
     const VideoState& video; // what runs, and the source's name for the raw scan
     const ViewModeState& view;
     const ScannerFolders& folders;
+    // The current camera 1 (or player) frame, which sizes the buffers, and camera 2's.
+    const LiveVideoFrames& frames;
 };
 
 // A frame store belongs to one session at a time. Initialize takes the store's hold
@@ -128,8 +122,16 @@ struct SessionRecords {
 // program, also a killed one.
 class ScanSession : public CapturedFrameSink {
 public:
+    // `screen` and `video` are the program's; Attach replaces them. `screenSaver` (may be null)
+    // is held off while the session captures.
     ScanSession(const SessionRecords& records, ScannerStore& store, const SessionSettings& settings,
-                ScanSessionHost& host);
+                SessionScreen& screen, SessionVideo& video,
+                platform::ScreenSaverInhibitor* screenSaver = nullptr);
+    // The program's side changed (its windows came or went, another video source): the session
+    // shows, asks and reads through these from now on; each outlives the session or the next
+    // Attach.
+    void Attach(SessionScreen& screen, SessionVideo& video,
+                platform::ScreenSaverInhibitor* screenSaver);
 
     // The five commands and the recompile.
     //
@@ -200,7 +202,7 @@ private:
     void RunHeldCommand();
     // The frame in hand goes no further: a command is held or the capture has ended.
     bool FrameCut() const;
-    // Every change of Capturing goes through here, so the host hears of each one.
+    // Every change of Capturing goes through here, so the screen saver's hold follows each one.
     void SetCapturing(bool capturing);
     bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
     bool BuildBuffer(const ProcessSettings& ps);
@@ -231,7 +233,10 @@ private:
     const ScannerFolders& m_folders;
     ScannerStore& m_store;
     SessionSettings m_settings;
-    ScanSessionHost& m_host;
+    const LiveVideoFrames& m_frames;
+    SessionScreen* m_screen;
+    SessionVideo* m_source; // camera 1 or the player
+    platform::ScreenSaverInhibitor* m_screenSaver;
     FrameBuffers m_buffers;
     FrameBitmap m_stackedFrame;
     FrameBitmap m_grabbedFrame; // the loaded review or compile frame

@@ -198,6 +198,11 @@ void ScannerVideo::SetFrameDelivery(bool on)
         m_camera1.SetFrameDelivery(on);
 }
 
+void ScannerVideo::ShowCapturedFrame(const FrameBitmap& frame)
+{
+    m_live.ShowSessionFrame(frame);
+}
+
 void ScannerVideo::CloseVideoMode()
 {
     m_screen.ShowStatus(1, " Closing Video Mode");

@@ -82,9 +82,10 @@ public:
     // Hides the player panel when shown, then closes the player.
     void ClosePlayer() override;
 
-    // SessionVideo: live video and the player stop and their panels hide (also before the 3D
-    // view takes the panel); the player read frame by frame.
+    // SessionVideo: a stored frame on the video image; live video and the player stop and their
+    // panels hide (also before the 3D view takes the panel); the player read frame by frame.
     void SetFrameDelivery(bool on) override;
+    void ShowCapturedFrame(const FrameBitmap& frame) override;
     void CloseVideoMode() override;
     void PausePlayer() override;
     int64_t PlayerSliderPosition() override;

@@ -14,10 +14,12 @@
 namespace scanner {
 
 // A main window for the scan session without any window: it records what the session shows and
-// asks, keeps the settings records the core would hold (Settings()), and drives a simulated
-// board. The clock only counts; `onSleep` and `onPump` let a test act in the middle of a
-// handler.
-class FakeSessionHost : public ScanSessionHost {
+// asks of the screen, the video and the screen saver, keeps the settings records and the live
+// frames the core would hold (Settings(), frames), and drives a simulated board. The clock only
+// counts; `onSleep` and `onPump` let a test act in the middle of a handler.
+class FakeSessionHost : public SessionScreen,
+                        public SessionVideo,
+                        public platform::ScreenSaverInhibitor {
 public:
     FakeSessionHost()
     {
@@ -33,7 +35,7 @@ public:
         rig.StepMode = 1;
         rig.DriveRatio = 1.0;
         rig.UsbStepDelay = 1;
-        grabbed = MakeFrame(64, 48);
+        frames.GrabbedFrame = MakeFrame(64, 48);
     }
 
     // SessionProgress.
@@ -58,7 +60,7 @@ public:
             onPump();
     }
 
-    // ScanSessionHost.
+    // SessionScreen.
     common::MessageSink& Messages() override { return messages; }
     void Sleep(int milliseconds) override
     {
@@ -67,26 +69,7 @@ public:
         if (onSleep)
             onSleep();
     }
-    const FrameBitmap& GrabbedFrame() override { return grabbed; }
-    bool Camera2Frame(FrameBitmap& frame) override
-    {
-        if (camera2.Empty())
-            return false;
-        frame = camera2;
-        return true;
-    }
-    void SetFrameDelivery(bool on) override
-    {
-        delivery = on;
-        deliveries.push_back(on);
-    }
-    void ShowCapturedFrame(const FrameBitmap&) override { ++capturedShown; }
-    void CloseVideoMode() override { ++videoClosed; }
-    void PausePlayer() override { ++playerPaused; }
-    int64_t PlayerSliderPosition() override { return playerSlider; }
-    void GrabPlayerFrame(int64_t frame) override { playerGrabs.push_back(frame); }
     void SetFrameSparkTimer(bool on) override { sparkTimer = on; }
-    void CapturingChanged(bool capturing) override { capturingChanges.push_back(capturing); }
     void MoveReviewSlider(int32_t position) override { sliderMoves.push_back(position); }
     void ShowReviewImage(const FrameBitmap& image) override
     {
@@ -99,8 +82,28 @@ public:
     void ShowCompileWindow() override { ++compileWindowShown; }
     void ToggleGraphicsMode() override { ++graphicsToggles; }
     void InitVideoMode() override { ++videoModeInits; }
-    void BuildFromCompiledScan() override { ++previewBuilds; }
+    void BuildFromCompiledScan(const ScannerStore&) override { ++previewBuilds; }
     void ShowTexturePreview(const FrameBitmap& strip) override { texturePreview = strip; }
+
+    // SessionVideo.
+    void SetFrameDelivery(bool on) override
+    {
+        delivery = on;
+        deliveries.push_back(on);
+    }
+    void ShowCapturedFrame(const FrameBitmap&) override { ++capturedShown; }
+    void CloseVideoMode() override { ++videoClosed; }
+    void PausePlayer() override { ++playerPaused; }
+    int64_t PlayerSliderPosition() override { return playerSlider; }
+    void GrabPlayerFrame(int64_t frame) override { playerGrabs.push_back(frame); }
+
+    // ScreenSaverInhibitor: the session holds it off while it captures.
+    common::Status Inhibit(const std::string&) override
+    {
+        capturingChanges.push_back(true);
+        return common::Status::Ok();
+    }
+    void Release() override { capturingChanges.push_back(false); }
 
     // The settings records the session reads.
     SessionSettings Settings() { return {process, device, access}; }
@@ -125,8 +128,9 @@ public:
     RecordingRigDisplay display;
     platform::SimulatedIoBoard board;
     RigServices access{&board, nullptr, &clock, &display, &messages};
-    FrameBitmap grabbed;
-    FrameBitmap camera2;
+    LiveVideoFrames frames;
+    FrameBitmap& grabbed = frames.GrabbedFrame;
+    FrameBitmap& camera2 = frames.Camera2Frame;
     int64_t playerSlider = 1;
 
     std::vector<std::pair<int, std::string>> statuses;

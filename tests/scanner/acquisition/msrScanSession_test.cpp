@@ -56,8 +56,8 @@ class ScanSessionTest : public ::testing::Test {
 protected:
     ScanSessionTest()
         : session({state.session, state.results, state.CompileWindow, state.AoiWindow, state.video,
-                   state.view, state.folders},
-                  store, host.Settings(), host)
+                   state.view, state.folders, host.frames},
+                  store, host.Settings(), host, host, &host)
     {
         state.folders.DataRoot = dir.Path().string() + "/";
         state.video.LiveVideoOn = true;

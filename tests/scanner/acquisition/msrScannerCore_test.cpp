@@ -32,7 +32,7 @@ FrameBitmap Filled(uint8_t value)
 
 // The session's screen and rig: a free-running Geometry scan in memory on the simulated board
 // (SetUp), every question answered Yes.
-class CoreSide : public QuietSessionScreen {
+class CoreSide : public SessionScreen {
 public:
     CoreSide() { board.FindDevices(); }
 
