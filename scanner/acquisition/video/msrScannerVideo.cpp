@@ -153,9 +153,9 @@ ScannerVideo::ScannerVideo(const VideoRecords& records, LiveVideoFrames& frames,
       m_player(records.video, records.session, records.view, records.folders, camera1, m_live,
                screen, *this, messages),
       m_transcoding(records.video, camera1, m_player, screen, messages),
-      m_commands(records.video, records.view, records.folders, frames, camera1, camera2, m_live,
-                 m_recording, m_player, screen, *this, messages),
       m_devices(records.video, camera1, camera2, m_live, screen, messages),
+      m_commands(records.video, records.view, records.folders, frames, camera1, camera2, m_live,
+                 m_recording, m_player, m_devices, screen, messages),
       m_events1(std::make_unique<CameraEvents>(*this, 1)),
       m_events2(std::make_unique<CameraEvents>(*this, 2))
 {
@@ -261,16 +261,6 @@ void ScannerVideo::ToggleFoldVideo()
 void ScannerVideo::RefreshDeviceLists()
 {
     m_devices.RefreshDeviceLists();
-}
-
-void ScannerVideo::ShowSetDeviceForm()
-{
-    m_devices.ShowSetDeviceForm();
-}
-
-void ScannerVideo::ShowSetDevicesForm()
-{
-    m_devices.ShowSetDevicesForm();
 }
 
 } // namespace scanner

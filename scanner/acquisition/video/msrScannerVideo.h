@@ -53,10 +53,7 @@ struct VideoRecords {
 // shows on its own slice of the screen; this class makes the units, answers what they ask of
 // each other (closing the player, the panels, the device lists, freeing the preview model) and
 // hands both components' events to them. It is the video a scan session reads.
-class ScannerVideo : public SessionVideo,
-                     private LiveVideoPeers,
-                     private PlayerPeers,
-                     private VideoCommandsPeers {
+class ScannerVideo : public SessionVideo, private LiveVideoPeers, private PlayerPeers {
 public:
     // `session` takes camera 1's frames while a session captures; `freePreviewModel` drops the
     // preview model when a new video starts.
@@ -102,8 +99,6 @@ private:
     void TogglePlayerPanel() override;
     void ToggleFoldVideo() override;
     void RefreshDeviceLists() override;
-    void ShowSetDeviceForm() override;
-    void ShowSetDevicesForm() override;
 
     VideoState& m_video;
     VideoComponent& m_camera1;
@@ -114,8 +109,8 @@ private:
     VideoRecording m_recording;
     VideoPlayback m_player;
     VideoTranscoding m_transcoding;
-    VideoCommands m_commands;
     VideoDevices m_devices;
+    VideoCommands m_commands;
     std::unique_ptr<CameraEvents> m_events1;
     std::unique_ptr<CameraEvents> m_events2;
 };

@@ -25,11 +25,11 @@ VideoCommands::VideoCommands(VideoState& video, const ViewModeState& view,
                              const ScannerFolders& folders, LiveVideoFrames& frames,
                              VideoComponent& camera1, VideoComponent& camera2, LiveVideo& live,
                              VideoRecording& recording, VideoPlayback& player,
-                             VideoCommandsScreen& screen, VideoCommandsPeers& peers,
+                             VideoDevices& devices, VideoCommandsScreen& screen,
                              MessageSink& messages)
     : m_video(video), m_view(view), m_folders(folders), m_frames(frames), m_camera1(camera1),
-      m_camera2(camera2), m_live(live), m_recording(recording), m_player(player), m_screen(screen),
-      m_peers(peers), m_messages(messages)
+      m_camera2(camera2), m_live(live), m_recording(recording), m_player(player),
+      m_devices(devices), m_screen(screen), m_messages(messages)
 {
 }
 
@@ -255,9 +255,9 @@ void VideoCommands::FoldVideoCommand()
 void VideoCommands::SetDeviceButton()
 {
     if (m_video.DualCameraMode)
-        m_peers.ShowSetDevicesForm();
+        m_devices.ShowSetDevicesForm();
     else
-        m_peers.ShowSetDeviceForm();
+        m_devices.ShowSetDeviceForm();
 }
 
 void VideoCommands::FoldButton()
@@ -305,7 +305,7 @@ void VideoCommands::Camera2Button()
                             "if used Incorrectly. Please Consult Manual for Details. "
                             "Continue?") != MessageAnswer::Yes)
         return;
-    m_peers.RefreshDeviceLists();
+    m_devices.RefreshDeviceLists();
     const int device2 = m_camera2.VideoDevice();
     if (device2 != -1 && device2 != m_camera1.VideoDevice()) {
         m_live.StartSecondCamera();

@@ -7,6 +7,7 @@
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/acquisition/video/msrLiveVideo.h"
 #include "scanner/acquisition/video/msrVideoComponent.h"
+#include "scanner/acquisition/video/msrVideoDevices.h"
 #include "scanner/acquisition/video/msrVideoPlayback.h"
 #include "scanner/acquisition/video/msrVideoRecording.h"
 
@@ -50,16 +51,6 @@ public:
     virtual void TakeGraphicsSnapShot() {}
 };
 
-// What the Video menu and the capture panel ask of the device windows' rules (see
-// msrVideoDevices.h); the scanner's video wires them (ScannerVideo).
-class VideoCommandsPeers {
-public:
-    virtual ~VideoCommandsPeers() = default;
-    virtual void ShowSetDeviceForm() = 0;
-    virtual void ShowSetDevicesForm() = 0;
-    virtual void RefreshDeviceLists() = 0;
-};
-
 // The Video menu, the capture panel's buttons and File > "Snap Shot Frame".
 class VideoCommands {
 public:
@@ -68,7 +59,7 @@ public:
     VideoCommands(VideoState& video, const ViewModeState& view, const ScannerFolders& folders,
                   LiveVideoFrames& frames, VideoComponent& camera1, VideoComponent& camera2,
                   LiveVideo& live, VideoRecording& recording, VideoPlayback& player,
-                  VideoCommandsScreen& screen, VideoCommandsPeers& peers,
+                  VideoDevices& devices, VideoCommandsScreen& screen,
                   common::MessageSink& messages);
 
     // Panels.
@@ -129,8 +120,8 @@ private:
     LiveVideo& m_live;
     VideoRecording& m_recording;
     VideoPlayback& m_player;
+    VideoDevices& m_devices;
     VideoCommandsScreen& m_screen;
-    VideoCommandsPeers& m_peers;
     common::MessageSink& m_messages;
     bool m_sessionPanelShown = false;
 };

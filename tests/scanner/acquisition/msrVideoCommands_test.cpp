@@ -18,7 +18,8 @@ using common::MessageIcon;
 
 namespace {
 
-class FakeCommandsHost : public VideoCommandsScreen, public VideoCommandsPeers {
+// The commands' screen and the device windows' part of it, as one main window shows both.
+class FakeCommandsHost : public VideoCommandsScreen, public DeviceWindowsScreen {
 public:
     void ShowStatus(int panel, const std::string& text) override { status[panel] = text; }
     void SetFoldMarks(bool folded) override { foldMarked = folded; }
@@ -36,11 +37,18 @@ public:
     void UncheckHideVideo1() override { ++hide1Unchecks; }
     void SetCamera1Caption(const std::string& text) override { camera1Caption = text; }
     void SetCamera2Caption(const std::string& text) override { camera2Caption = text; }
-    void RefreshDeviceLists() override { ++refreshes; }
     void SetCompileOrientation(int index) override { orientation = index; }
     void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
-    void ShowSetDeviceForm() override { ++deviceForms; }
-    void ShowSetDevicesForm() override { ++devicesForms; }
+    void ShowDeviceWindow(DeviceWindow window) override
+    {
+        ++(window == DeviceWindow::Single ? deviceForms : devicesForms);
+    }
+    // A refresh of the device lists ends with camera 2's lists in the dual window.
+    void SetCameraLists(DeviceWindow window, int camera, const CameraLists&) override
+    {
+        if (window == DeviceWindow::Dual && camera == 2)
+            ++refreshes;
+    }
     common::Result<std::string> ChooseSnapshotFile(const std::string& folder,
                                                    const std::string& title) override
     {
@@ -111,8 +119,9 @@ protected:
                              live,        recordingHost,   messages};
     VideoPlayback player{state.video, state.session, state.view,  state.folders, camera1,
                          live,        playerHost,    playerPeers, messages};
-    VideoCommands commands{state.video, state.view, state.folders, frames, camera1, camera2,
-                           live,        recording,  player,        host,   host,    messages};
+    VideoDevices devices{state.video, camera1, camera2, live, host, messages};
+    VideoCommands commands{state.video, state.view, state.folders, frames,  camera1, camera2,
+                           live,        recording,  player,        devices, host,    messages};
 };
 
 // ---------------------------------------------------------------------------------------------
