@@ -77,9 +77,6 @@ double Milliseconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The main window's repaint interval.
-constexpr int kRepaintIntervalMs = 16;
-
 double ProcessCpuSeconds()
 {
     timespec t{};
@@ -130,8 +127,8 @@ int RunIdle(const char* file)
     BenchHost host;
     PreviewState state;
     ScannerState scene;
+    // The view sets its interval from the display, as in the main window.
     QTimer repaintTimer;
-    repaintTimer.setInterval(kRepaintIntervalMs);
     ScannerStore store;
     QWidget window;
     window.resize(1280, 1000);
@@ -151,6 +148,7 @@ int RunIdle(const char* file)
         return 1;
     }
     std::printf("triangles\t%d\n", CountPreviewTriangles(store));
+    std::printf("panel\t%d x %d\n", view.Panel()->width(), view.Panel()->height());
     view.ShowModel();
     scene.AutoRotateOn = false;
     PaintCounter counter;

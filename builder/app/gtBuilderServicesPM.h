@@ -14,6 +14,9 @@ class QWidget;
 namespace common {
 class MessageSink;
 }
+namespace shared {
+class ViewClock;
+}
 
 namespace builder {
 
@@ -62,10 +65,11 @@ struct BuilderServices {
     BuilderDialogs* dialogs = nullptr;
     Sleeper* sleeper = nullptr;
     DesktopServices* desktop = nullptr;
-    std::string dataRoot;                 // with a trailing '/'
-    std::string programFolder;            // with a trailing '/'
-    std::filesystem::path presenceFolder; // where the main window's presence lock lies
-    std::function<void()> terminate;      // ends the program after the main window closed
+    shared::ViewClock* viewClock = nullptr; // the time the view paints and turns by (null: steady)
+    std::string dataRoot;                   // with a trailing '/'
+    std::string programFolder;              // with a trailing '/'
+    std::filesystem::path presenceFolder;   // where the main window's presence lock lies
+    std::function<void()> terminate;        // ends the program after the main window closed
 };
 
 // The desktop's real dialogs, pauses, browser, programs and priority.
