@@ -50,11 +50,11 @@ void TurnTimer::Restart(double now)
     m_last = now;
 }
 
-int64_t TakeWholeSteps(double& pending, double interval)
+int64_t TakeSteps(double& pending, double interval)
 {
     if (!(interval > 0))
         return 0;
-    const auto steps = static_cast<int64_t>(std::floor(pending / interval));
+    const auto steps = static_cast<int64_t>(std::floor(pending / interval + 0.5));
     pending -= static_cast<double>(steps) * interval;
     return steps;
 }

@@ -60,9 +60,10 @@ private:
     double m_last = 0;
 };
 
-// Whole steps of `interval` seconds that fit in `pending` (in/out: what is left over stays for
-// the next call). A view that turns by a step per interval turns by these. An interval of 0 or
-// less gives no steps.
-int64_t TakeWholeSteps(double& pending, double interval);
+// The steps of `interval` seconds nearest to the time `pending` (in/out: what is left over, or
+// taken in advance, counts at the next call). A view that turns by a step per interval turns by
+// these: a timer at that interval gives one step a tick, whether a tick comes a little early or
+// a little late, and the steps keep up with the time. An interval of 0 or less gives no steps.
+int64_t TakeSteps(double& pending, double interval);
 
 } // namespace shared

@@ -614,6 +614,8 @@ bool TgtModelView::PictureOutOfDate() const
 void TgtModelView::RestartTurn()
 {
     m_turn.Restart(m_clock->Seconds());
+    m_turningLogo = m_state.LogoMode;
+    m_stepTime = 0;
 }
 
 int TgtModelView::AutoRotateTick()
@@ -636,7 +638,7 @@ int TgtModelView::AutoRotateTick()
     const BuilderSettings& settings = m_state.store.settings;
     const int interval = TimerInterval(settings.AutoRotateInterval);
     m_stepTime += elapsed;
-    const int64_t steps = TakeWholeSteps(m_stepTime, interval / 1000.0);
+    const int64_t steps = TakeSteps(m_stepTime, interval / 1000.0);
     AutoRotateAngle += settings.AutoRotateStep * static_cast<double>(steps);
     RotationAxis = settings.AutoRotateAxis == 1 ? 1 : settings.AutoRotateAxis == 2 ? 2 : 3;
     return interval;

@@ -222,8 +222,9 @@ public:
     bool PictureOutOfDate() const;
     ViewPicture CurrentPicture() const;
     // Turns the auto-rotation by the time since the tick before (TurnTimer): the logo at
-    // kTurnDegreesPerSecond, the model by AutoRotateStep for each whole AutoRotateInterval (at
-    // least kShortestTimerInterval) that passed. Returns the interval (ms) to the next tick.
+    // kTurnDegreesPerSecond, the model by AutoRotateStep for each AutoRotateInterval (at least
+    // kShortestTimerInterval) that passed (TakeSteps). Returns the interval (ms) to the next
+    // tick.
     int AutoRotateTick();
     // The auto-rotation (re)starts: the time until its next tick does not turn the view.
     void RestartTurn();

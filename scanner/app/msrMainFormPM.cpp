@@ -47,8 +47,8 @@ namespace scanner {
 namespace {
 
 // The window system does not deliver timer ticks faster than a frame; asking for the design's
-// 1 ms only costs processor time. The preview sets the display's own frame once it paints.
-constexpr int kRepaintInterval = 16; // ms
+// 1 ms only costs processor time. The preview sets its own interval once it paints.
+constexpr int kRepaintInterval = 25; // ms
 
 // The preview's nominal size: its ratio fixes the panel's aspect.
 constexpr int kViewWidth = 800;

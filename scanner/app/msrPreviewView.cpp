@@ -37,6 +37,10 @@ constexpr const char* kTextureLoadingFailedText = "Texture Loading Failed";
 constexpr const char* kTextureInitFailedText = "Texture Initialization Failed";
 constexpr const char* kLogoNames[kLogoSlotCount] = {"ltxbw", "ltxc", "lbs"};
 
+// The repaint timer ticks no faster than the builder's view repaints by default: the two views
+// draw the same scenes, and the scanner's turning costs no more than the builder's.
+constexpr int kShortestRepaintInterval = 25; // ms
+
 // A panel under 2 pixels gives a box OpenGL refuses (left = right or bottom = top).
 bool EmptyBox(const ViewBox& box)
 {
@@ -463,7 +467,8 @@ void TmsrPreviewView::ResetView()
 
 void TmsrPreviewView::StartRepaintTimer()
 {
-    m_repaintTimer.setInterval(FrameIntervalMs(DisplayRefreshRate()));
+    m_repaintTimer.setInterval(
+        std::max(kShortestRepaintInterval, FrameIntervalMs(DisplayRefreshRate())));
     m_turn.Restart(m_clock->Seconds());
     m_repaintTimer.start();
 }

@@ -91,8 +91,9 @@ private:
 // The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
 // window's scroll box, the turning logo scene or the scan's triangle preview, the repaint
 // timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The repaint
-// timer ticks about once per refresh of the display; the view paints at most once per refresh
-// and turns at kTurnDegreesPerSecond, by the time on its clock (ViewPacing.h). The panel and
+// timer ticks every 25 ms, as the builder's view repaints, or once per refresh of a slower
+// display; the view paints at most once per refresh and turns at kTurnDegreesPerSecond, by the
+// time on its clock (ViewPacing.h). The panel and
 // its context exist from InitGraphicsMode to CloseGraphicsMode or ShutdownGL; entering graphics
 // mode again makes a new context with new display lists and textures.
 class TmsrPreviewView : public shared::ViewPanelClient {
@@ -131,7 +132,7 @@ public:
     common::Status CreateGLContext(const QSize& client);
     // The window shows for the first time: checks the context made with it (a failure takes the
     // panel), then status panel 1 " OpenGL Context Created" and painting starts (PaintEnabled,
-    // the repaint timer ticking once per refresh of the display).
+    // the repaint timer ticking).
     common::Status StartPainting();
 
     // Graphics mode. InitGraphicsMode: status panel 1 " Starting OpenGL Context Creation",
@@ -240,7 +241,7 @@ private:
     void CaptureFrame();
     void ReportPaintError(const std::string& text);
     void ReportAfterPaint(const std::string& box);
-    // Starts the repaint timer ticking once per refresh of the panel's display.
+    // Starts the repaint timer: every 25 ms, or once per refresh of a slower display.
     void StartRepaintTimer();
     // The refresh rate the panel's display reports (0: none).
     double DisplayRefreshRate() const;
