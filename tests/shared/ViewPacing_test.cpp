@@ -111,18 +111,20 @@ struct StepCase {
     double left;
 };
 
-class WholeSteps : public ::testing::TestWithParam<StepCase> {};
+class Steps : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(WholeSteps, TakeWhatFitsAndKeepTheRest)
+TEST_P(Steps, TakeTheNearestAndKeepTheDifference)
 {
     const StepCase& c = GetParam();
     double pending = c.pending;
-    EXPECT_EQ(TakeWholeSteps(pending, c.interval), c.steps);
+    EXPECT_EQ(TakeSteps(pending, c.interval), c.steps);
     EXPECT_NEAR(pending, c.left, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewPacing, WholeSteps,
-                         ::testing::Values(StepCase{"LessThanOne", 0.02, 0.025, 0, 0.02},
+INSTANTIATE_TEST_SUITE_P(ViewPacing, Steps,
+                         ::testing::Values(StepCase{"UnderHalf", 0.01, 0.025, 0, 0.01},
+                                           StepCase{"AnEarlyTick", 0.024, 0.025, 1, -0.001},
+                                           StepCase{"ALateTick", 0.027, 0.025, 1, 0.002},
                                            StepCase{"Several", 0.105, 0.025, 4, 0.005},
                                            StepCase{"Exact", 1.0, 0.25, 4, 0.0},
                                            StepCase{"NoInterval", 1.0, 0.0, 0, 1.0}),

@@ -103,10 +103,13 @@ TEST_F(TurningView, TheModelTurnsAStepForEachIntervalThatPassed)
     const double angle = Angle();
     ASSERT_TRUE(WaitTicks(rotateTicks, 5));
     EXPECT_DOUBLE_EQ(Angle(), angle);
-    clock.now += 1.0625; // eight and a half intervals
+    clock.now += 1.0; // eight intervals
     ASSERT_TRUE(WaitTicks(rotateTicks, 1));
     EXPECT_NEAR(Angle(), angle + 16.0, 1e-9);
-    clock.now += 0.0625; // the other half
+    clock.now += 0.046875; // three eighths of an interval: too little for a step
+    ASSERT_TRUE(WaitTicks(rotateTicks, 1));
+    EXPECT_NEAR(Angle(), angle + 16.0, 1e-9);
+    clock.now += 0.046875; // with it, three quarters: the ninth step
     ASSERT_TRUE(WaitTicks(rotateTicks, 1));
     EXPECT_NEAR(Angle(), angle + 18.0, 1e-9);
 }

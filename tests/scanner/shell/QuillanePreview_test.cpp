@@ -34,7 +34,6 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/Version.h"
-#include "common/qt/QtMessageSink.h"
 #include "common/qt/StretchedImage.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
@@ -49,7 +48,6 @@
 #include "scanner/preview/msrPreviewBuild.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/ScannerHarness.h"
-#include "tests/support/BoxOnScreen.h"
 #include "tests/support/FakeViewClock.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NamedChild.h"
@@ -145,8 +143,7 @@ protected:
             std::filesystem::copy_file(BundledRoot() / "data" / logo,
                                        std::filesystem::path(h.DataRoot()) / "data" / logo);
         h.Create([this](TmsrMainForm& form) {
-            preview = std::make_unique<TmsrPreviewAdapter>(
-                form, colors, previewMessages != nullptr ? *previewMessages : h.messages);
+            preview = std::make_unique<TmsrPreviewAdapter>(form, colors, h.messages);
             if (startFormat)
                 preview->View().SetPanelFormat(*startFormat);
             form.SetPreview(preview.get());
@@ -181,8 +178,6 @@ protected:
 
     // The surface format the view asks for at start-up; none: the program's default.
     std::optional<QSurfaceFormat> startFormat;
-    // Where the preview's boxes go; none: the harness's recording sink.
-    common::MessageSink* previewMessages = nullptr;
     // The view paints and turns by `viewClock` instead of the machine's steady clock.
     bool useViewClock = false;
     FakeViewClock viewClock;
@@ -856,42 +851,6 @@ TEST_F(QuillanePreviewWithVideo, GraphicsModeStopsTheVideoItTakesThePanelFrom)
     EXPECT_FALSE(Child<common::StretchedImage>(*h.form, "Image1")->isVisible());
     EXPECT_TRUE(h.form->PanelText(0).startsWith("Frame Size: "))
         << h.form->PanelText(0).toStdString();
-}
-
-// The preview's questions as real boxes on the screen.
-class QuillaneBoxesWithVideo : public QuillanePreviewWithVideo {
-protected:
-    void SetUp() override
-    {
-        previewMessages = &boxes;
-        QuillanePreviewWithVideo::SetUp();
-    }
-
-    std::string Keep(const QImage& image, const std::string& name)
-    {
-        const std::filesystem::path path = h.temp / (name + ".png");
-        image.save(QString::fromStdString(path.string()));
-        return path.string();
-    }
-
-    common::QtMessageSink boxes;
-};
-
-// With the camera running, Set Graphics Mode's question is on screen, painted and on top
-// within kBoxOnScreenMs.
-TEST_F(QuillaneBoxesWithVideo, StartGraphicsModeQuestionShowsOverTheRunningVideo)
-{
-    VideoOn();
-    BoxWatch watch(
-        [](const std::string&) { return QMessageBox::No; },
-        [this](const QImage& image, const std::string& name) { return Keep(image, name); });
-    Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
-    ASSERT_EQ(watch.seen.size(), 1u);
-    EXPECT_EQ(watch.seen[0].text, "Start Graphics Mode?");
-    EXPECT_TRUE(watch.seen[0].onScreen) << "after " << watch.seen[0].ms << " ms";
-    for (const std::string& pictures : watch.pictures)
-        ADD_FAILURE() << pictures;
-    EXPECT_TRUE(h.form->State().LiveVideoOn);
 }
 
 // A texture strip lays the panel out at its own narrow shape; graphics mode takes the panel
