@@ -284,7 +284,7 @@ void TgtModelView::InitializeView()
             // A model file opened before the view had its context brought a texture.
             m_modelTextureUploadPending = false;
             glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[3]);
-            (void)UploadTexture(kModelTextureSlot, m_host.ModelTextureBuffer());
+            (void)UploadTexture(kModelTextureSlot, m_state.TextureBuffer4);
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         std::string warning;

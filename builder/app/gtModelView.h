@@ -71,8 +71,8 @@ struct ViewPicture {
     bool operator==(const ViewPicture&) const = default;
 };
 
-// What the view asks of the window that holds it: the status bar, the error boxes, the model
-// texture, the saved mark and the notifications other windows listen to.
+// What the view asks of the window that holds it: the status bar, the error boxes, the saved
+// mark and the notifications other windows listen to.
 class ModelViewHost {
 public:
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
@@ -83,9 +83,6 @@ public:
     virtual void SplashStatus(const QString& text) = 0;
     // The delete brush changed which triangles a save would write.
     virtual void MarkModelEdited() = 0;
-    // The model texture's buffer, uploaded once the view has its context when it was loaded
-    // before (see TgtModelView::UploadSlotBuffer).
-    virtual const std::vector<uint8_t>& ModelTextureBuffer() const = 0;
     // The view has its context and its start-up state; its context is current.
     virtual void ViewContextReady() = 0;
     // A paint finished; `errors` holds what went wrong in it (empty: nothing).
@@ -198,7 +195,7 @@ public:
     std::vector<std::string> PendingGLErrors();
 
     // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
-    // view has its context the model texture waits for it (the host's ModelTextureBuffer is
+    // view has its context the model texture waits for it (the state's TextureBuffer4 is
     // uploaded then); other slots fail.
     bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
 
