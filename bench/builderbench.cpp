@@ -109,8 +109,10 @@ int MeasureIdle(TgtMainForm& form, const char* file)
     SetAutoRotate(form, true);
     RunLoopFor(form, 500);
     const LoopUse turning = RunLoopFor(form, 4000);
-    std::printf("idle %s: %d triangles, render mode %d\n", file,
-                CountTriangles(form.Core().State().store), form.RenderMode());
+    const QWidget* panel = form.findChild<QOpenGLWidget*>("Panel1");
+    std::printf("idle %s: %d triangles, render mode %d, panel %d x %d\n", file,
+                CountTriangles(form.Core().State().store), form.RenderMode(), panel->width(),
+                panel->height());
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
     // Frames that show the model turned: a paint of the same angle again adds nothing.

@@ -10,9 +10,9 @@
 // first paint, which is printed apart.
 //
 // "idle" shows the preview in the view driven by its running repaint timer, as the main window
-// drives it, lets it settle with auto-rotate off and measures the process's CPU time while
-// nothing changes (idle_cpu_cores, with the paints in that time), then the frames a second while
-// the model turns (turning_fps).
+// drives it, on a panel the size of builderbench's, lets it settle with auto-rotate off and
+// measures the process's CPU time while nothing changes (idle_cpu_cores, with the paints in that
+// time), then the frames a second while the model turns (turning_fps).
 #include <GL/gl.h>
 #include <time.h>
 
@@ -77,9 +77,6 @@ double Milliseconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The main window's repaint interval.
-constexpr int kRepaintIntervalMs = 16;
-
 double ProcessCpuSeconds()
 {
     timespec t{};
@@ -130,13 +127,15 @@ int RunIdle(const char* file)
     BenchHost host;
     PreviewState state;
     ScannerState scene;
+    // The view sets its interval from the display, as in the main window.
     QTimer repaintTimer;
-    repaintTimer.setInterval(kRepaintIntervalMs);
     ScannerStore store;
+    // The client area of builderbench's window: both benches draw the same picture, a panel
+    // of 1012 x 735.
     QWidget window;
-    window.resize(1280, 1000);
+    window.resize(1024, 807);
     auto* canvas = new QWidget(&window);
-    canvas->setGeometry(6, 12, 1268, 952);
+    canvas->setGeometry(6, 12, 1012, 759);
     TmsrPreviewView view(state, scene, store, host, messages, canvas, "", repaintTimer);
     QObject::connect(&repaintTimer, &QTimer::timeout, [&view] { view.RepaintTick(); });
     window.show();
@@ -151,6 +150,7 @@ int RunIdle(const char* file)
         return 1;
     }
     std::printf("triangles\t%d\n", CountPreviewTriangles(store));
+    std::printf("panel\t%d x %d\n", view.Panel()->width(), view.Panel()->height());
     view.ShowModel();
     scene.AutoRotateOn = false;
     PaintCounter counter;

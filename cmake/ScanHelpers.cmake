@@ -185,14 +185,15 @@ function(_scan_find_qt_in_link_closure target out)
     set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# scan_add_tests(<folder> SOURCES ... DEPS ... [QT_APP | GL])
+# scan_add_tests(<folder> SOURCES ... DEPS ... [QT_APP | GL] [SERIAL])
 # Builds <folder>_tests from GoogleTest sources. Without a keyword the sources get GoogleTest's
 # main(). QT_APP and GL programs bring their own main() that makes the application object:
 # QT_APP programs draw with no OpenGL and run on Qt's offscreen platform, so they need no X
 # server; GL programs carry the label gl, need an X display (xvfb-run) and skip with code 77
-# when there is none.
+# when there is none. SERIAL tests run while no other test runs: they read the X server's
+# picture, which another test's window could cover, and they time what the user sees.
 function(scan_add_tests folder)
-    cmake_parse_arguments(ARG "QT_APP;GL" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APP;GL;SERIAL" "" "SOURCES;DEPS" ${ARGN})
     set(target ${folder}_tests)
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${SCAN_WARNINGS})
@@ -212,6 +213,9 @@ function(scan_add_tests folder)
         set(properties LABELS gl)
     else()
         set(properties LABELS ${folder} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
     endif()
     # Test names are GoogleTest's own: a parameterised case is named by its table's name
     # generator (tests/support/CaseNames.h) or numbered, never by its printed value, which for a
