@@ -91,13 +91,13 @@ template <class Fn> void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
 
 // Calls work(index) once for every index in [0, count), each index taken by whichever of up to
 // `threads` threads is free next (for work items of uneven cost, such as frame files; a thread
-// that cannot be started leaves its items to the others). Whenever
-// the calling thread finishes an index, it calls progress(finished), finished being the number
-// of indices done so far by all threads; progress returning false stops the loop: indices not yet
-// taken are left out. When the other threads took the last indices, progress hears the final
-// count once they are done, so it always learns of the end (and may still say false). Returns
-// false when progress stopped the loop. An exception thrown by work or progress stops the loop
-// too and is passed on once every thread has stopped.
+// that cannot be started leaves its indices to the others). Whenever the calling thread
+// finishes an index, it calls progress(finished), finished being the number of indices done so
+// far by all threads; progress returning false stops the loop: indices not yet taken are left
+// out. When the other threads took the last indices, progress hears the final count once they
+// are done, so it always learns of the end (and may still say false). Returns false when
+// progress stopped the loop. An exception thrown by work or progress stops the loop too and is
+// passed on once every thread has stopped.
 template <class Work, class Progress>
 bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& progress)
 {
