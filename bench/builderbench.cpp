@@ -33,7 +33,7 @@
 #include "bench/BenchArguments.h"
 #include "builder/app/dpDisplayPreferencesFormPM.h"
 #include "builder/app/gtMainFormPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
 
 using namespace builder;

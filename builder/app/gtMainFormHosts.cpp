@@ -13,7 +13,7 @@
 #include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtModelFileDialogs.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 

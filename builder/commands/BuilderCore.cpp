@@ -4,10 +4,10 @@
 
 #include <exception>
 
-#include "builder/app/gtViewArithmetic.h"
 #include "builder/core/ModelFileRoad.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "builder/view/gtViewArithmetic.h"
 #include "common/RawScanFormat.h"
 #include "common/RunGuarded.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/app/gtViewState.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "builder/view/gtViewState.h"
 
 namespace builder {
 

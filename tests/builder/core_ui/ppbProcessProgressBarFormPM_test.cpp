@@ -1,4 +1,4 @@
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 
 #include <QEvent>
 #include <QLabel>
