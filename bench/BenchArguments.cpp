@@ -1,8 +1,8 @@
 #include "bench/BenchArguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <string_view>
 
 const std::string* BenchArguments::Option(const std::string& name) const
 {
@@ -25,14 +25,20 @@ int Fail(const std::string& message)
     return kBadInput;
 }
 
-bool ParseBenchArguments(int argc, char** argv, BenchArguments& args, std::string& error)
+bool ParseBenchArguments(int argc, char** argv, const std::string& usage, BenchArguments& args,
+                         std::string& error)
 {
     if (argc < 2) {
-        error = "usage: scanbench synth-rsd|open ... (see bench/scanbench.cpp)";
+        error = usage;
         return false;
     }
     args.command = argv[1];
-    for (int i = 2; i < argc; ++i) {
+    return ParseBenchOptions(argc, argv, 2, args, error);
+}
+
+bool ParseBenchOptions(int argc, char** argv, int first, BenchArguments& args, std::string& error)
+{
+    for (int i = first; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--simulated") { // the one option without a value
             args.options.emplace("simulated", "1");
@@ -49,9 +55,36 @@ bool ParseBenchArguments(int argc, char** argv, BenchArguments& args, std::strin
     return true;
 }
 
+bool CheckKnownOptions(const BenchArguments& args, const std::vector<std::string_view>& known,
+                       std::string& error)
+{
+    for (const auto& [name, value] : args.options) {
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            error = "unknown option --" + name;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseInt(const std::string& text, int32_t minimum, int32_t maximum, int32_t& value)
 {
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    return res.ec == std::errc() && res.ptr == text.data() + text.size() && value >= minimum &&
-           value <= maximum;
+    int32_t parsed = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || parsed < minimum ||
+        parsed > maximum)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ReadIntOption(const BenchArguments& args, const std::string& name, int32_t minimum,
+                   int32_t maximum, int32_t& value, std::string& error)
+{
+    const std::string* text = args.Option(name);
+    if (text == nullptr || ParseInt(*text, minimum, maximum, value))
+        return true;
+    error = "--" + name + " wants a whole number in " + std::to_string(minimum) + " .. " +
+            std::to_string(maximum);
+    return false;
 }

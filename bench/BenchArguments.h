@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The command line of scanbench: a command, positional arguments and "--name value" options
-// (an option may repeat, as --export does).
+// The command line every bench reads: an optional command, positional arguments and
+// "--name value" options (an option may repeat, as scanbench's --export does).
 struct BenchArguments {
     std::string command;
     std::vector<std::string> positional;
@@ -25,16 +26,24 @@ inline constexpr int kBadInput = 2;
 // Prints the message to stderr and returns kBadInput.
 int Fail(const std::string& message);
 
-bool ParseBenchArguments(int argc, char** argv, BenchArguments& args, std::string& error);
+// Reads "COMMAND [arguments and options]": the command is argv[1], whatever it looks like.
+// Without one, `error` is `usage`.
+bool ParseBenchArguments(int argc, char** argv, const std::string& usage, BenchArguments& args,
+                         std::string& error);
 
-// A whole number in [minimum, maximum], nothing else.
+// Reads arguments and options from argv[first] on, for a bench without commands. "--simulated"
+// is the one option that takes no value. False, with `error` saying why, when an option lacks
+// its value.
+bool ParseBenchOptions(int argc, char** argv, int first, BenchArguments& args, std::string& error);
+
+// False, with `error` naming it, when an option other than `known` was given.
+bool CheckKnownOptions(const BenchArguments& args, const std::vector<std::string_view>& known,
+                       std::string& error);
+
+// A whole number in [minimum, maximum], nothing else ("abc", "12x", " 3" and "" are refused).
 bool ParseInt(const std::string& text, int32_t minimum, int32_t maximum, int32_t& value);
 
-// The commands; each returns the process's exit status.
-int RunSynthRsd(const BenchArguments& args);
-int RunOpen(const BenchArguments& args);
-int RunCompile(const BenchArguments& args);
-int RunPreview(const BenchArguments& args);
-int RunScan(const BenchArguments& args);
-int RunMakeFrames(const BenchArguments& args);
-int RunSaveFrames(const BenchArguments& args);
+// Reads option `name` into `value` when it is given; `value` keeps its default otherwise. False,
+// with `error` saying what the option wants, when the value is not a whole number in range.
+bool ReadIntOption(const BenchArguments& args, const std::string& name, int32_t minimum,
+                   int32_t maximum, int32_t& value, std::string& error);

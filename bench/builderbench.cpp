@@ -30,9 +30,10 @@
 
 #include <ctime>
 
+#include "bench/BenchArguments.h"
 #include "builder/app/dpDisplayPreferencesFormPM.h"
 #include "builder/app/gtMainFormPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
 
 using namespace builder;
@@ -109,8 +110,10 @@ int MeasureIdle(TgtMainForm& form, const char* file)
     SetAutoRotate(form, true);
     RunLoopFor(form, 500);
     const LoopUse turning = RunLoopFor(form, 4000);
-    std::printf("idle %s: %d triangles, render mode %d\n", file,
-                CountTriangles(form.Core().State().store), form.RenderMode());
+    const QWidget* panel = form.findChild<QOpenGLWidget*>("Panel1");
+    std::printf("idle %s: %d triangles, render mode %d, panel %d x %d\n", file,
+                CountTriangles(form.Core().State().store), form.RenderMode(), panel->width(),
+                panel->height());
     std::printf("idle_cpu_cores %.3f\n", still.cores);
     std::printf("idle_paints_per_second %.2f\n", still.paintsPerSecond);
     // Frames that show the model turned: a paint of the same angle again adds nothing.
@@ -124,16 +127,19 @@ int MeasureIdle(TgtMainForm& form, const char* file)
 
 int main(int argc, char** argv)
 {
-    int renderMode = 3;
-    const bool modeChosen = argc == 5 && std::string(argv[3]) == "--mode";
-    if (modeChosen)
-        renderMode = std::atoi(argv[4]);
-    const std::string what = argc >= 2 ? argv[1] : "";
-    if ((argc != 3 && !modeChosen) || renderMode < 0 || renderMode > 3 ||
-        (what != "open" && what != "rotate" && what != "idle")) {
-        std::fprintf(stderr, "usage: builderbench open|rotate|idle FILE.rsd [--mode 0..3]\n");
-        return 2;
-    }
+    const std::string usage = "usage: builderbench open|rotate|idle FILE.rsd [--mode 0..3]";
+    BenchArguments args;
+    std::string error;
+    if (!ParseBenchArguments(argc, argv, usage, args, error))
+        return Fail(error);
+    const std::string& what = args.command;
+    if ((what != "open" && what != "rotate" && what != "idle") || args.positional.size() != 1)
+        return Fail(usage);
+    int32_t renderMode = 3;
+    if (!CheckKnownOptions(args, {"mode"}, error) ||
+        !ReadIntOption(args, "mode", 0, 3, renderMode, error))
+        return Fail(error + "\n" + usage);
+    const char* file = args.positional.front().c_str();
     SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
     AnswerYes messages;
@@ -148,7 +154,7 @@ int main(int argc, char** argv)
     services.dataRoot = GetProgramFolder() + "Pelmora3DScanner/";
     services.presenceFolder = std::filesystem::temp_directory_path();
 
-    TgtMainForm form(services, QString::fromLocal8Bit(argv[2]));
+    TgtMainForm form(services, QString::fromLocal8Bit(file));
     TdpDisplayPreferencesForm dp;
     TppbProcessProgressBarForm progress;
     BuilderWindows windows;
@@ -186,12 +192,12 @@ int main(int argc, char** argv)
         ->grabFramebuffer(); // the first frame of the model, draw data built
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (what == "open") {
-        std::printf("open %s: %.0f ms to the first frame, %d triangles\n", argv[2], openMs,
+        std::printf("open %s: %.0f ms to the first frame, %d triangles\n", file, openMs,
                     CountTriangles(form.Core().State().store));
         return form.Core().State().ModelLoaded ? 0 : 1;
     }
     if (what == "idle")
-        return MeasureIdle(form, argv[2]);
+        return MeasureIdle(form, file);
 
     form.findChild<QTimer*>("gtForceRepaint")->stop();
     form.findChild<QTimer*>("gtAutoRotateSparker")->stop();
@@ -204,7 +210,7 @@ int main(int argc, char** argv)
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("rotate %s: %d triangles, %.1f frames per second (render mode %d, buffer "
                 "objects: %s)\n",
-                argv[2], CountTriangles(form.Core().State().store), kFrames / seconds,
+                file, CountTriangles(form.Core().State().store), kFrames / seconds,
                 form.RenderMode(), form.Core().State().gl.VbosCreated ? "yes" : "no");
     return 0;
 }

@@ -10,9 +10,9 @@
 // first paint, which is printed apart.
 //
 // "idle" shows the preview in the view driven by its running repaint timer, as the main window
-// drives it, lets it settle with auto-rotate off and measures the process's CPU time while
-// nothing changes (idle_cpu_cores, with the paints in that time), then the frames a second while
-// the model turns (turning_fps).
+// drives it, on a panel the size of builderbench's, lets it settle with auto-rotate off and
+// measures the process's CPU time while nothing changes (idle_cpu_cores, with the paints in that
+// time), then the frames a second while the model turns (turning_fps).
 #include <GL/gl.h>
 #include <time.h>
 
@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/BenchArguments.h"
 #include "common/MessageSink.h"
 #include "scanner/app/msrPreviewView.h"
 #include "scanner/preview/msrPreviewBuild.h"
@@ -72,13 +73,13 @@ public:
 
 using Clock = std::chrono::steady_clock;
 
+// The most paints FRAMES may ask for: far more than a stable median needs.
+constexpr int32_t kMaxFrames = 100000;
+
 double Milliseconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// The main window's repaint interval.
-constexpr int kRepaintIntervalMs = 16;
 
 double ProcessCpuSeconds()
 {
@@ -130,13 +131,15 @@ int RunIdle(const char* file)
     BenchHost host;
     PreviewState state;
     ViewModeState scene;
+    // The view sets its interval from the display, as in the main window.
     QTimer repaintTimer;
-    repaintTimer.setInterval(kRepaintIntervalMs);
     ScannerStore store;
+    // The client area of builderbench's window: both benches draw the same picture, a panel
+    // of 1012 x 735.
     QWidget window;
-    window.resize(1280, 1000);
+    window.resize(1024, 807);
     auto* canvas = new QWidget(&window);
-    canvas->setGeometry(6, 12, 1268, 952);
+    canvas->setGeometry(6, 12, 1012, 759);
     TmsrPreviewView view(state, scene, store, host, messages, canvas, "", repaintTimer);
     QObject::connect(&repaintTimer, &QTimer::timeout, [&view] { view.RepaintTick(); });
     window.show();
@@ -151,6 +154,7 @@ int RunIdle(const char* file)
         return 1;
     }
     std::printf("triangles\t%d\n", CountPreviewTriangles(store));
+    std::printf("panel\t%d x %d\n", view.Panel()->width(), view.Panel()->height());
     view.ShowModel();
     scene.AutoRotateOn = false;
     PaintCounter counter;
@@ -176,21 +180,28 @@ int RunIdle(const char* file)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: previewbench FILE.rsd [FRAMES]\n"
-                             "       previewbench idle FILE.rsd\n");
-        return 2;
-    }
-    const bool idleMode = std::string(argv[1]) == "idle";
-    if (idleMode && argc != 3) {
-        std::fprintf(stderr, "usage: previewbench idle FILE.rsd\n");
-        return 2;
-    }
-    const int frames = !idleMode && argc == 3 ? std::max(std::atoi(argv[2]), 1) : 10;
+    const std::string usage = "usage: previewbench FILE.rsd [FRAMES]\n"
+                              "       previewbench idle FILE.rsd";
+    BenchArguments args;
+    std::string error;
+    if (!ParseBenchArguments(argc, argv, usage, args, error))
+        return Fail(error);
+    if (!CheckKnownOptions(args, {}, error))
+        return Fail(error + "\n" + usage);
+    // "idle FILE.rsd", or "FILE.rsd [FRAMES]": the file stands where the command would.
+    const bool idleMode = args.command == "idle";
+    if (idleMode ? args.positional.size() != 1 : args.positional.size() > 1)
+        return Fail(usage);
+    const std::string file = idleMode ? args.positional.front() : args.command;
+    int32_t frames = 10;
+    if (!idleMode && !args.positional.empty() &&
+        !ParseInt(args.positional.front(), 1, kMaxFrames, frames))
+        return Fail("FRAMES wants a whole number in 1 .. " + std::to_string(kMaxFrames) + "\n" +
+                    usage);
     shared::SetDefaultSurfaceFormat();
     QApplication app(argc, argv);
     if (idleMode)
-        return RunIdle(argv[2]);
+        return RunIdle(file.c_str());
     StderrMessages messages;
     BenchHost host;
     PreviewState state;
@@ -211,7 +222,7 @@ int main(int argc, char** argv)
     view.RepaintTimer().stop();
 
     const Clock::time_point start = Clock::now();
-    const Status built = ShowBox(messages, BuildFromScan(store, argv[1], {}, state.measures));
+    const Status built = ShowBox(messages, BuildFromScan(store, file, {}, state.measures));
     const Clock::time_point builtAt = Clock::now();
     if (!built.ok) {
         std::fprintf(stderr, "%s\n", built.message.c_str());

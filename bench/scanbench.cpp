@@ -60,14 +60,16 @@
 
 #include <string>
 
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "platform/system/StaleTemporaries.h"
 
 int main(int argc, char** argv)
 {
     BenchArguments args;
     std::string error;
-    if (!ParseBenchArguments(argc, argv, args, error))
+    if (!ParseBenchArguments(argc, argv,
+                             "usage: scanbench synth-rsd|open ... (see bench/scanbench.cpp)", args,
+                             error))
         return Fail(error);
     (void)platform::TakeOverUnfinishedWrites({});
     if (args.command == "synth-rsd")

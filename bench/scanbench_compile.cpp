@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/compute/msrRawScanFile.h"
 #include "scanner/acquisition/compute/msrScanCompile.h"

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "common/MessageSink.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/msrScannerState.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "builder/core/ioFilePakagingPM.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "common/MessageSink.h"
 #include "scanner/preview/msrPreviewBuild.h"
 

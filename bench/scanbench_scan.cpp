@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "bench/BenchArguments.h"
 #include "bench/MeshRadiusCheck.h"
+#include "bench/ScanbenchCommands.h"
 #include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/rigsim/SimulatedScanSession.h"
 
@@ -19,19 +19,6 @@ double PeakRssMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-bool ReadOptionalInt(const BenchArguments& args, const std::string& name, int32_t minimum,
-                     int32_t maximum, int32_t& value, std::string& error)
-{
-    const std::string* text = args.Option(name);
-    if (!text)
-        return true;
-    if (ParseInt(*text, minimum, maximum, value))
-        return true;
-    error = "--" + name + " needs a whole number from " + std::to_string(minimum) + " to " +
-            std::to_string(maximum);
-    return false;
 }
 
 bool ReadSetup(const BenchArguments& args, SimulatedScanSetup& setup, std::string& error)
@@ -52,15 +39,15 @@ bool ReadSetup(const BenchArguments& args, SimulatedScanSetup& setup, std::strin
     int32_t memory = 0;
     int32_t fps = 30;
     int32_t threads = 0;
-    if (!ReadOptionalInt(args, "steps", 200, 2000, setup.steps, error) ||
-        !ReadOptionalInt(args, "width", 16, 8192, setup.width, error) ||
-        !ReadOptionalInt(args, "height", 16, 8192, setup.height, error) ||
-        !ReadOptionalInt(args, "memory", 1, 1 << 20, memory, error) ||
-        !ReadOptionalInt(args, "format", 1, 3, setup.frameFormat, error) ||
-        !ReadOptionalInt(args, "fps", 0, 1000, fps, error) ||
-        !ReadOptionalInt(args, "settle", 0, 10000, setup.settleMs, error) ||
-        !ReadOptionalInt(args, "threads", 0, 1024, threads, error) ||
-        !ReadOptionalInt(args, "step-rate", 1, 254, setup.usbStepRate, error))
+    if (!ReadIntOption(args, "steps", 200, 2000, setup.steps, error) ||
+        !ReadIntOption(args, "width", 16, 8192, setup.width, error) ||
+        !ReadIntOption(args, "height", 16, 8192, setup.height, error) ||
+        !ReadIntOption(args, "memory", 1, 1 << 20, memory, error) ||
+        !ReadIntOption(args, "format", 1, 3, setup.frameFormat, error) ||
+        !ReadIntOption(args, "fps", 0, 1000, fps, error) ||
+        !ReadIntOption(args, "settle", 0, 10000, setup.settleMs, error) ||
+        !ReadIntOption(args, "threads", 0, 1024, threads, error) ||
+        !ReadIntOption(args, "step-rate", 1, 254, setup.usbStepRate, error))
         return false;
     if (setup.steps % 200 != 0) {
         error = "--steps must be a multiple of 200 (the Process Settings' choices)";

@@ -1,4 +1,4 @@
-#include "bench/BenchArguments.h"
+#include "bench/ScanbenchCommands.h"
 #include "bench/SyntheticScan.h"
 
 using namespace common;

@@ -168,15 +168,11 @@ int RunVideoBenchLive(int argc, char** argv)
     BenchArguments args;
     std::string error;
     int32_t width = 1280, height = 960, frames = 100;
-    if (!ParseBenchArguments(argc, argv, args, error))
+    if (!ParseBenchArguments(argc, argv, "", args, error) ||
+        !ReadIntOption(args, "width", 16, 8192, width, error) ||
+        !ReadIntOption(args, "height", 16, 8192, height, error) ||
+        !ReadIntOption(args, "frames", 16, 8192, frames, error))
         return Fail(error);
-    const std::pair<const char*, int32_t*> options[] = {
-        {"width", &width}, {"height", &height}, {"frames", &frames}};
-    for (const auto& [name, value] : options) {
-        const std::string* text = args.Option(name);
-        if (text != nullptr && !ParseInt(*text, 16, 8192, *value))
-            return Fail(std::string("--") + name + " wants a whole number in 16 .. 8192");
-    }
 
     const Way ways[] = {
         {"plain", VideoRotation::None, false, false, false},

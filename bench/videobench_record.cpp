@@ -42,28 +42,19 @@ struct RecordSettings {
     std::string out;
 };
 
-bool ReadOption(const BenchArguments& args, const char* name, int32_t low, int32_t high,
-                int32_t& value, std::string& error)
-{
-    const std::string* text = args.Option(name);
-    if (text != nullptr && !ParseInt(*text, low, high, value))
-        error = std::string("--") + name + " wants a whole number in " + std::to_string(low) +
-                " .. " + std::to_string(high);
-    return error.empty();
-}
-
 bool ReadSettings(const BenchArguments& args, RecordSettings& s, std::string& error)
 {
     if (const std::string* out = args.Option("out"))
         s.out = *out;
-    if (const std::string* simulated = args.Option("simulated"))
-        s.simulated = *simulated == "yes";
-    return ReadOption(args, "width", 16, 8192, s.width, error) &&
-           ReadOption(args, "height", 16, 8192, s.height, error) &&
-           ReadOption(args, "fps", 1, 60, s.fps, error) &&
-           ReadOption(args, "seconds", 1, 3600, s.seconds, error) &&
-           ReadOption(args, "quality", 25, 100, s.quality, error) &&
-           ReadOption(args, "capture-mb", 0, 65536, s.captureMiB, error);
+    // "--simulated" takes no value on the benches' command line; the "yes" written after it
+    // stands alone and changes nothing.
+    s.simulated = args.Option("simulated") != nullptr;
+    return ReadIntOption(args, "width", 16, 8192, s.width, error) &&
+           ReadIntOption(args, "height", 16, 8192, s.height, error) &&
+           ReadIntOption(args, "fps", 1, 60, s.fps, error) &&
+           ReadIntOption(args, "seconds", 1, 3600, s.seconds, error) &&
+           ReadIntOption(args, "quality", 25, 100, s.quality, error) &&
+           ReadIntOption(args, "capture-mb", 0, 65536, s.captureMiB, error);
 }
 
 // A camera-like picture: a soft gradient with a little sensor noise.
@@ -212,7 +203,7 @@ int RunVideoBenchRecord(int argc, char** argv)
     BenchArguments args;
     std::string error;
     RecordSettings settings;
-    if (!ParseBenchArguments(argc, argv, args, error) || !ReadSettings(args, settings, error))
+    if (!ParseBenchArguments(argc, argv, "", args, error) || !ReadSettings(args, settings, error))
         return Fail(error);
     std::string pattern = (fs::temp_directory_path() / "videobench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)

@@ -76,13 +76,6 @@ bool WriteClip(const fs::path& folder, const fs::path& clip, int width, int heig
     return written.status.ok && written.value == frames;
 }
 
-bool ReadOption(const BenchArguments& args, const char* name, int32_t minimum, int32_t maximum,
-                int32_t& value)
-{
-    const std::string* text = args.Option(name);
-    return text == nullptr || ParseInt(*text, minimum, maximum, value);
-}
-
 // Mean and slowest milliseconds of `grabs` grabs at random frame numbers; false on a failed grab.
 bool TimeGrabs(const fs::path& clip, int grabs, double& mean, double& slowest)
 {
@@ -155,16 +148,16 @@ int RunVideoBenchSeek(int argc, char** argv)
 {
     BenchArguments args;
     std::string error;
-    if (!ParseBenchArguments(argc, argv, args, error))
+    if (!ParseBenchArguments(argc, argv, "", args, error))
         return Fail(error);
     int32_t width = 1280, height = 960, frames = 300, grabs = 200, quality = 85;
-    if (!ReadOption(args, "width", 16, 16384, width) ||
-        !ReadOption(args, "height", 16, 16384, height) ||
-        !ReadOption(args, "frames", 1, 100000, frames) ||
-        !ReadOption(args, "grabs", 1, 1000000, grabs) ||
-        !ReadOption(args, "quality", 25, 100, quality))
-        return Fail("usage: videobench seek [--width W] [--height H] [--frames N] [--grabs G] "
-                    "[--quality Q] [--wmv yes]");
+    if (!ReadIntOption(args, "width", 16, 16384, width, error) ||
+        !ReadIntOption(args, "height", 16, 16384, height, error) ||
+        !ReadIntOption(args, "frames", 1, 100000, frames, error) ||
+        !ReadIntOption(args, "grabs", 1, 1000000, grabs, error) ||
+        !ReadIntOption(args, "quality", 25, 100, quality, error))
+        return Fail(error + "\nusage: videobench seek [--width W] [--height H] [--frames N] "
+                            "[--grabs G] [--quality Q] [--wmv yes]");
     std::string pattern = (fs::temp_directory_path() / "videobench-seek-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return Fail("cannot make a temporary folder");

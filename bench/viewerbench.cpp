@@ -18,7 +18,6 @@
 // The temporary folder is removed at the end. Bad arguments exit with status 2.
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +26,13 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QTimer>
 
+#include "bench/BenchArguments.h"
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
@@ -49,7 +50,6 @@ using namespace viewer;
 
 namespace {
 
-constexpr int kBadInput = 2;
 constexpr int kOrbitFrames = 36;
 constexpr int kOrbitTicks = 200;
 
@@ -92,14 +92,6 @@ bool WriteFrames(const std::filesystem::path& folder, int count, int width, int 
                  .ok)
             return false;
     return true;
-}
-
-bool ParseInt(const char* text, int minimum, int maximum, int& value)
-{
-    const std::string_view view(text);
-    const auto res = std::from_chars(view.data(), view.data() + view.size(), value);
-    return res.ec == std::errc() && res.ptr == view.data() + view.size() && value >= minimum &&
-           value <= maximum;
 }
 
 class SilentMessages : public MessageSink {
@@ -146,21 +138,28 @@ public:
 
 int main(int argc, char** argv)
 {
-    int frames = 400, width = 1280, height = 960, orbitWidth = 1920, orbitHeight = 1080;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        int* target = option == "--frames"         ? &frames
-                      : option == "--width"        ? &width
-                      : option == "--height"       ? &height
-                      : option == "--orbit-width"  ? &orbitWidth
-                      : option == "--orbit-height" ? &orbitHeight
-                                                   : nullptr;
-        if (target == nullptr || i + 1 >= argc || !ParseInt(argv[i + 1], 1, 20000, *target)) {
-            std::fprintf(stderr, "usage: viewerbench [--frames N] [--width W] [--height H] "
-                                 "[--orbit-width W] [--orbit-height H]\n");
-            return kBadInput;
-        }
-        ++i;
+    const std::string usage = "usage: viewerbench [--frames N] [--width W] [--height H] "
+                              "[--orbit-width W] [--orbit-height H]";
+    int32_t frames = 400, width = 1280, height = 960, orbitWidth = 1920, orbitHeight = 1080;
+    const std::pair<const char*, int32_t*> options[] = {{"frames", &frames},
+                                                        {"width", &width},
+                                                        {"height", &height},
+                                                        {"orbit-width", &orbitWidth},
+                                                        {"orbit-height", &orbitHeight}};
+    BenchArguments args;
+    std::string error;
+    if (!ParseBenchOptions(argc, argv, 1, args, error))
+        return Fail(error + "\n" + usage);
+    if (!args.positional.empty())
+        return Fail(usage);
+    std::vector<std::string_view> known;
+    for (const auto& [name, value] : options)
+        known.push_back(name);
+    if (!CheckKnownOptions(args, known, error))
+        return Fail(error + "\n" + usage);
+    for (const auto& [name, value] : options) {
+        if (!ReadIntOption(args, name, 1, 20000, *value, error))
+            return Fail(error + "\n" + usage);
     }
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

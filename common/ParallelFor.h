@@ -13,7 +13,9 @@ namespace common {
 // Spreads a loop over worker threads and waits for them. The loop body decides what each index
 // writes; these helpers only split [0, count) into contiguous chunks, so a body that writes
 // nothing but its own indices gives the same result whatever the thread count. Tests force one
-// thread to compare against.
+// thread to compare against. Where a thread cannot be started (the system's limit of threads is
+// reached), its share of the work runs on the calling thread instead: slower, but the same
+// result.
 
 // Thread count meaning "as many as the machine has cores".
 inline constexpr unsigned kAllCores = 0;
@@ -40,8 +42,9 @@ inline int ParallelChunkCount(int64_t count, unsigned threads)
 // Calls fn(chunk, begin, end) once for each of ParallelChunkCount(count, threads) contiguous,
 // non-empty ranges that together cover [0, count) in order; chunk k covers
 // [count * k / n, count * (k + 1) / n). The chunks run at the same time, the last one on the
-// calling thread; the call returns when all are done. An exception thrown by fn is passed on to
-// the caller once every chunk has finished (the first one caught wins).
+// calling thread, as do those for which no thread could be started; the call returns when all
+// are done. An exception thrown by fn is passed on to the caller once every chunk has finished
+// (the first one caught wins).
 template <class Fn> void ParallelForChunks(int64_t count, unsigned threads, Fn&& fn)
 {
     const int chunks = ParallelChunkCount(count, threads);
@@ -66,10 +69,15 @@ template <class Fn> void ParallelForChunks(int64_t count, unsigned threads, Fn&&
     };
     {
         std::vector<std::jthread> workers;
-        workers.reserve(static_cast<std::size_t>(chunks - 1));
-        for (int k = 0; k < chunks - 1; ++k)
-            workers.emplace_back(runChunk, k);
-        runChunk(chunks - 1);
+        try {
+            workers.reserve(static_cast<std::size_t>(chunks - 1));
+            for (int k = 0; k < chunks - 1; ++k)
+                workers.emplace_back(runChunk, k);
+        } catch (const std::exception&) {
+            // No thread to be had: the chunks that did not get one run here below.
+        }
+        for (int k = static_cast<int>(workers.size()); k < chunks; ++k)
+            runChunk(k);
     } // jthreads join here
     if (failure)
         std::rethrow_exception(failure);
@@ -82,13 +90,14 @@ template <class Fn> void ParallelFor(int64_t count, unsigned threads, Fn&& fn)
 }
 
 // Calls work(index) once for every index in [0, count), each index taken by whichever of up to
-// `threads` threads is free next (for work items of uneven cost, such as frame files). Whenever
-// the calling thread finishes an index, it calls progress(finished), finished being the number
-// of indices done so far by all threads; progress returning false stops the loop: indices not yet
-// taken are left out. When the other threads took the last indices, progress hears the final
-// count once they are done, so it always learns of the end (and may still say false). Returns
-// false when progress stopped the loop. An exception thrown by work or progress stops the loop
-// too and is passed on once every thread has stopped.
+// `threads` threads is free next (for work items of uneven cost, such as frame files; a thread
+// that cannot be started leaves its indices to the others). Whenever the calling thread
+// finishes an index, it calls progress(finished), finished being the number of indices done so
+// far by all threads; progress returning false stops the loop: indices not yet taken are left
+// out. When the other threads took the last indices, progress hears the final count once they
+// are done, so it always learns of the end (and may still say false). Returns false when
+// progress stopped the loop. An exception thrown by work or progress stops the loop too and is
+// passed on once every thread has stopped.
 template <class Work, class Progress>
 bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& progress)
 {
@@ -129,8 +138,12 @@ bool ParallelForEach(int64_t count, unsigned threads, Work&& work, Progress&& pr
         std::max<int64_t>(1, std::min<int64_t>(count, ResolveThreadCount(threads)));
     {
         std::vector<std::jthread> helpers;
-        for (int64_t t = 1; t < wanted; ++t)
-            helpers.emplace_back(run);
+        try {
+            for (int64_t t = 1; t < wanted; ++t)
+                helpers.emplace_back(run);
+        } catch (const std::exception&) {
+            // No more threads to be had: those running, this one among them, take every index.
+        }
         run();
     } // jthreads join here
     if (failure)

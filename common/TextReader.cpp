@@ -1,11 +1,11 @@
 #include "common/TextReader.h"
 
 #include "common/PrintableText.h"
+#include "common/WholeFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace common {
@@ -66,20 +66,15 @@ bool LooksLikeReal(std::string_view t)
 Status TextReader::Open(const std::filesystem::path& path, TextReaderOptions options)
 {
     Close();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return Status::Fail("Cannot open " + path.string() + ": it is a folder.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Status::Fail("Cannot open " + path.string() + ": " + std::strerror(errno) + ".");
-    std::string text;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        text.reserve(static_cast<std::size_t>(size));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Status::Fail("Cannot read " + path.string() + ": " + std::strerror(errno) + ".");
-    OpenText(std::move(text), path.string(), options);
+    WholeFileFailure why;
+    Result<std::string> read = ReadWholeFile(path, &why);
+    if (why.step == WholeFileFailure::Step::Open)
+        return Status::Fail("Cannot open " + path.string() + ": " +
+                            (why.error == EISDIR ? "it is a folder" : std::strerror(why.error)) +
+                            ".");
+    if (!read.status.ok)
+        return read.status;
+    OpenText(std::move(read.value), path.string(), options);
     return Status::Ok();
 }
 

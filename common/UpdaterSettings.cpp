@@ -1,9 +1,9 @@
 #include "common/UpdaterSettings.h"
 
+#include "common/WholeFile.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -26,10 +26,13 @@ Status ReadSmallFile(const std::filesystem::path& path, std::string& text, bool&
         return Status::Fail("Cannot read " + path.string() + ": " + error.message() + ".");
     if (size > kMaxSettingFileBytes)
         return Status::Fail(path.string() + " is too large to be a settings file.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    WholeFileFailure why;
+    Result<std::string> read = ReadWholeFile(path, &why);
+    if (why.step == WholeFileFailure::Step::Open)
         return Status::Fail("Cannot open " + path.string() + ".");
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!read.status.ok)
+        return read.status;
+    text = std::move(read.value);
     return Status::Ok();
 }
 

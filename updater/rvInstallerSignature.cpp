@@ -1,9 +1,9 @@
 #include "updater/rvInstallerSignature.h"
 
+#include "common/WholeFile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <fcntl.h>
@@ -117,11 +117,10 @@ Status VerifyInstallerSignature(const std::filesystem::path& file,
     if (!key.status.ok)
         return key.status;
 
-    std::ifstream in(signatureFile, std::ios::binary);
-    if (!in)
+    const Result<std::string> read = ReadWholeFile(signatureFile);
+    if (!read.status.ok)
         return Status::Fail("Cannot read " + signatureFile.string() + ".");
-    const std::string signature((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    const std::string& signature = read.value;
     if (signature.size() != kEd25519SignatureBytes)
         return Status::Fail(signatureFile.string() + " is not an Ed25519 signature.");
 

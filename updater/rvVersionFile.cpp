@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "common/Version.h"
+#include "common/WholeFile.h"
 
 using namespace common;
 
@@ -157,11 +156,11 @@ Result<std::string> LoadSmallTextFile(const std::filesystem::path& path, std::in
         result.status = Status::Fail("Cannot read " + path.string() + ".");
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (in.is_open())
-        result.value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad())
+    Result<std::string> read = ReadWholeFile(path);
+    if (!read.status.ok)
         result.status = Status::Fail("Cannot read " + path.string() + ".");
+    else
+        result.value = std::move(read.value);
     return result;
 }
 

@@ -1,12 +1,11 @@
 #include "viewer/kstResample.h"
 
+#include "common/ParallelFor.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <thread>
-#include <vector>
 
 namespace viewer {
 
@@ -91,31 +90,16 @@ void ResampleZoomWindow(const PixelRows& source, int zoomWidth, int zoomHeight, 
 void ResampleZoomWindowParallel(const PixelRows& source, int zoomWidth, int zoomHeight, int left,
                                 int top, const PixelRows& target, unsigned threads)
 {
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    const int chunks = static_cast<int>(std::min<unsigned>(
-        threads, static_cast<unsigned>(std::max(1, target.height / kMinimumRowsPerThread))));
-    auto band = [&](int k) {
-        const int first = target.height * k / chunks;
-        const int last = target.height * (k + 1) / chunks;
+    const unsigned bands =
+        std::min(common::ResolveThreadCount(threads),
+                 static_cast<unsigned>(std::max(1, target.height / kMinimumRowsPerThread)));
+    common::ParallelFor(target.height, bands, [&](int64_t first, int64_t last) {
         PixelRows rows = target;
-        rows.data = target.Row(first);
-        rows.height = last - first;
-        ResampleZoomWindow(source, zoomWidth, zoomHeight, left, top + first, rows);
-    };
-    std::vector<std::thread> workers;
-    try {
-        workers.reserve(static_cast<std::size_t>(chunks));
-        for (int k = 1; k < chunks; ++k)
-            workers.emplace_back(band, k);
-    } catch (const std::exception&) {
-        // No thread to be had: the bands that did not get one run here below.
-    }
-    band(0);
-    for (int k = static_cast<int>(workers.size()) + 1; k < chunks; ++k)
-        band(k);
-    for (std::thread& worker : workers)
-        worker.join();
+        rows.data = target.Row(static_cast<int>(first));
+        rows.height = static_cast<int>(last - first);
+        ResampleZoomWindow(source, zoomWidth, zoomHeight, left, top + static_cast<int>(first),
+                           rows);
+    });
 }
 
 Bitmap24 ResampleZoom(const PixelRows& source, int zoomWidth, int zoomHeight)

@@ -14,6 +14,9 @@ class QWidget;
 namespace common {
 class MessageSink;
 }
+namespace shared {
+class ViewClock;
+}
 
 namespace builder {
 
@@ -62,9 +65,10 @@ struct BuilderServices {
     BuilderDialogs* dialogs = nullptr;
     Sleeper* sleeper = nullptr;
     DesktopServices* desktop = nullptr;
-    std::string dataRoot;                 // with a trailing '/'
-    std::string programFolder;            // with a trailing '/'
-    std::filesystem::path presenceFolder; // where the main window's presence lock lies
+    shared::ViewClock* viewClock = nullptr; // the time the view paints and turns by (null: steady)
+    std::string dataRoot;                   // with a trailing '/'
+    std::string programFolder;              // with a trailing '/'
+    std::filesystem::path presenceFolder;   // where the main window's presence lock lies
     // Where the journals of unfinished writes lie (platform/system/StaleTemporaries.h); empty:
     // the user's own.
     std::filesystem::path unfinishedWritesFolder;

@@ -9,10 +9,11 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "builder/app/PictureFiles.h"
 #include "builder/app/gtBuilderWindows.h"
 #include "builder/app/gtModelFileDialogs.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 
@@ -45,25 +46,15 @@ std::optional<std::filesystem::path> TgtMainForm::ChooseSaveFile(const SaveDialo
     return builder::ChooseSaveFile(m_services, this, request);
 }
 
-bool TgtMainForm::HasProgressWindow()
+ExportProgressDisplay* TgtMainForm::ProgressDisplay()
 {
-    return m_windows.progress != nullptr;
+    return m_windows.progress;
 }
 
-Status TgtMainForm::WriteThroughProgress(const std::filesystem::path& file, const ExportJob& job,
-                                         MessageSink& messages)
+Status TgtMainForm::WriteJpegPicture(const RgbPicture& picture,
+                                     const std::filesystem::path& jpegFile, int quality)
 {
-    return m_windows.progress->ExportFile(file, job.withTexture, job.store, job.texture, messages);
-}
-
-ModelTexturePixels TgtMainForm::ModelTexture()
-{
-    return m_texture->ModelTexture();
-}
-
-Status TgtMainForm::WriteTexturePicture(const std::filesystem::path& jpegFile)
-{
-    return m_texture->WriteTextureJpeg(jpegFile);
+    return WritePicture(picture, PathToQString(jpegFile), false, quality);
 }
 
 void TgtMainForm::CloseToolWindows()
@@ -100,11 +91,6 @@ void TgtMainForm::ShowRebuildProgress(int percent)
 void TgtMainForm::PumpEvents()
 {
     QCoreApplication::processEvents();
-}
-
-const std::vector<uint8_t>& TgtMainForm::ModelTextureBuffer() const
-{
-    return m_texture->TextureBuffer4;
 }
 
 void TgtMainForm::ViewContextReady()

@@ -47,16 +47,7 @@ namespace builder {
 
 namespace {
 
-// Timers below this interval run at it: the window system does not deliver ticks faster than
-// a frame, and asking for them only costs processor time.
-constexpr int kShortestTimerInterval = 16;
-
 constexpr int kDesignRepaintInterval = 25; // ms
-
-int TimerInterval(int milliseconds)
-{
-    return std::max(milliseconds, kShortestTimerInterval);
-}
 
 } // namespace
 
@@ -80,6 +71,8 @@ TgtMainForm::TgtMainForm(const BuilderServices& services, const QString& command
     m_core.Attach(*this);
     m_view = std::make_unique<TgtModelView>(state, static_cast<ModelViewHost&>(*this),
                                             *m_services.messages, canvas);
+    if (m_services.viewClock != nullptr)
+        m_view->SetClock(*m_services.viewClock);
     m_texture = std::make_unique<TgtModelTexture>(
         state, *m_view, static_cast<ModelTextureHost&>(*this), m_services);
     setCentralWidget(ScrollBox1);
@@ -274,6 +267,7 @@ void TgtMainForm::FormShow()
         m_services.sleeper->Sleep(800);
         CloseSplash();
     }
+    m_view->RestartTurn();
     gtAutoRotateSparker->start();
     m_autoRotateOn = true;
     AutoRotateModel1->setChecked(true);
@@ -433,9 +427,10 @@ bool TgtMainForm::ViewCommandAllowed()
 void TgtMainForm::ToggleAutoRotate()
 {
     m_autoRotateOn = !m_autoRotateOn;
-    if (m_autoRotateOn)
+    if (m_autoRotateOn) {
+        m_view->RestartTurn();
         gtAutoRotateSparker->start();
-    else
+    } else
         gtAutoRotateSparker->stop();
     AutoRotateModel1->setChecked(m_autoRotateOn);
     AutoRotate1->setChecked(m_autoRotateOn);

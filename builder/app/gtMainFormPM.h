@@ -20,7 +20,6 @@
 #include "builder/app/gtModelView.h"
 #include "builder/commands/BuilderCore.h"
 #include "builder/commands/BuilderState.h"
-#include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/RunGuarded.h"
@@ -113,7 +112,6 @@ public:
     void HideTextureClick(bool hidden);
     void TextureModeClick(bool decal);
     void AdjustTexture() override;
-    const TgtModelTexture& Texture() const { return *m_texture; }
     // Sends the material of `gl` to the view (with its context current).
     void ApplyMaterial() override;
 
@@ -235,13 +233,10 @@ private:
     void ShowRebuildProgress(int percent) override;
     void PumpEvents() override;
     std::optional<std::filesystem::path> ChooseSaveFile(const SaveDialogRequest& request) override;
-    bool HasProgressWindow() override;
-    common::Status WriteThroughProgress(const std::filesystem::path& file, const ExportJob& job,
-                                        common::MessageSink& messages) override;
-    ModelTexturePixels ModelTexture() override;
-    common::Status WriteTexturePicture(const std::filesystem::path& jpegFile) override;
+    ExportProgressDisplay* ProgressDisplay() override;
+    common::Status WriteJpegPicture(const RgbPicture& picture,
+                                    const std::filesystem::path& jpegFile, int quality) override;
     // What the view asks of it (ModelViewHost).
-    const std::vector<uint8_t>& ModelTextureBuffer() const override;
     void ViewContextReady() override;
     void ViewPainted(const std::vector<std::string>& errors) override;
     void EditStrokeStarted() override;

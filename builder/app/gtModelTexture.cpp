@@ -1,9 +1,11 @@
 #include "builder/app/gtModelTexture.h"
 
-#include <filesystem>
+#include <cstdint>
+#include <vector>
 
 #include "builder/app/PictureFiles.h"
 #include "builder/app/gtModelView.h"
+#include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/gtSurfaceNormalsPM.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
@@ -23,15 +25,6 @@ TgtModelTexture::TgtModelTexture(BuilderState& state, TgtModelView& view, ModelT
                                  const BuilderServices& services)
     : m_state(state), m_view(view), m_host(host), m_services(services)
 {
-}
-
-ModelTexturePixels TgtModelTexture::ModelTexture() const
-{
-    const std::size_t full =
-        static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
-    if (TextureBuffer4.size() < full)
-        return {};
-    return {TextureBuffer4.data(), kModelTextureBufferSize, kModelTextureBufferSize};
 }
 
 bool TgtModelTexture::LoadTextureSlot(const QString& fileName, int slot, bool isBitmap)
@@ -58,7 +51,7 @@ bool TgtModelTexture::LoadTextureSlot(const QString& fileName, int slot, bool is
         }
         if (slot != kModelTextureSlot)
             return true;
-        TextureBuffer4 = std::move(buffer);
+        m_state.TextureBuffer4 = std::move(buffer);
         if (const Status kept = KeepLoadedPicture(picture); !kept.ok)
             return loadFailed(kept.message);
         TextureHeader& texture = m_state.store.texture;
@@ -119,7 +112,7 @@ Result<bool> TgtModelTexture::ApplyModelTexture()
         m_services.messages->ShowMessage("KMF Texture Initialization Failed", MessageIcon::Error);
         return {false, Status::Ok()};
     }
-    TextureBuffer4 = std::move(buffer);
+    m_state.TextureBuffer4 = std::move(buffer);
     if (const Status kept = KeepLoadedPicture(picture); !kept.ok)
         return {false, kept};
     if (texture.TextureMode == 1 || texture.TextureMode == 2)
@@ -170,7 +163,7 @@ Status TgtModelTexture::AdjustModelTexture()
     // The view would show the old texture over coordinates computed for the new one.
     if (!m_view.UploadSlotBuffer(kModelTextureSlot, buffer))
         return Status::Fail("The view did not take the adjusted texture.");
-    TextureBuffer4 = std::move(buffer);
+    m_state.TextureBuffer4 = std::move(buffer);
     ComputeCylindricalTexCoords(m_state.store, m_state.measures);
     // A display list is compiled again when the tool window closes; until then the model is
     // drawn immediately with the new coordinates.
@@ -178,14 +171,6 @@ Status TgtModelTexture::AdjustModelTexture()
         m_host.RefreshDrawData();
     m_host.ShowStatus(1, " Texture Adjustment Completed");
     return Status::Ok();
-}
-
-Status TgtModelTexture::WriteTextureJpeg(const std::filesystem::path& jpegFile) const
-{
-    const RgbPicture picture = UprightTexturePicture(TextureBuffer4, kModelTextureBufferSize);
-    if (picture.width == 0)
-        return Status::Fail("There is no model texture to write.");
-    return WritePicture(picture, PathToQString(jpegFile), false, 100);
 }
 
 Status TgtModelTexture::KeepLoadedPicture(const RgbPicture& picture) const

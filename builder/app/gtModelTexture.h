@@ -1,17 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <QString>
 
 #include "builder/app/gtBuilderServicesPM.h"
 #include "builder/commands/BuilderState.h"
 #include "builder/core/ModelTextureBuffers.h"
-#include "builder/core/clsNativeSaveModelPM.h"
 #include "common/Status.h"
 
 class QWidget;
@@ -43,8 +40,9 @@ protected:
     ~ModelTextureHost() = default;
 };
 
-// The view's textures: the four logo and environment slots and the model texture, kept in
-// TextureBuffer4 and, before any flip or shift, in the BMP "data/tp" of the data root.
+// The view's textures: the four logo and environment slots and the model texture. The model
+// texture's pixels go to the state (BuilderState::TextureBuffer4) and, before any flip or shift,
+// to the BMP "data/tp" of the data root.
 class TgtModelTexture {
 public:
     // `view` uploads the buffers; `services` gives the dialogs and the message boxes. All
@@ -79,16 +77,6 @@ public:
     // coordinates. A failure (also of the upload) shows its reason in status panel 2 and
     // "Texture Adjustment Failed" in a box.
     void AdjustTexture();
-    // Writes the whole model texture buffer, upright, as a JPEG of quality 100 named `jpegFile`
-    // (the picture an export names beside it). Fails without a texture or when the picture
-    // cannot be written.
-    common::Status WriteTextureJpeg(const std::filesystem::path& jpegFile) const;
-    // The model texture as the model file writer reads it.
-    ModelTexturePixels ModelTexture() const;
-
-    // The model texture: 2048 x 2048 pixels of red, green and blue, empty until a texture was
-    // loaded.
-    std::vector<uint8_t> TextureBuffer4;
 
 private:
     common::Status AdjustModelTexture();

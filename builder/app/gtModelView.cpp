@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
@@ -20,14 +21,15 @@
 #include "builder/app/ParallelModelDraw.h"
 #include "builder/app/PictureFiles.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/app/gtViewArithmetic.h"
 #include "builder/core/ModelTextureBuffers.h"
+#include "builder/view/gtViewArithmetic.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "platform/system/SystemChecks.h"
+#include "shared/ViewClock.h"
 #include "shared/gtGLContextProbePM.h"
 #include "shared/gtLogoDataPM.h"
 #include "shared/gtViewGLPM.h"
@@ -111,7 +113,8 @@ TgtModelView::~TgtModelView()
 
 TgtModelView::TgtModelView(BuilderState& state, ModelViewHost& host, MessageSink& messages,
                            QWidget* canvas)
-    : m_state(state), m_host(host), m_messages(messages), m_canvas(canvas)
+    : m_state(state), m_host(host), m_messages(messages), m_canvas(canvas),
+      m_clock(&SteadyViewClock())
 {
 }
 
@@ -281,7 +284,7 @@ void TgtModelView::InitializeView()
             // A model file opened before the view had its context brought a texture.
             m_modelTextureUploadPending = false;
             glBindTexture(GL_TEXTURE_2D, m_state.gl.TextureNames[3]);
-            (void)UploadTexture(kModelTextureSlot, m_host.ModelTextureBuffer());
+            (void)UploadTexture(kModelTextureSlot, m_state.TextureBuffer4);
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         std::string warning;
@@ -557,10 +560,20 @@ void TgtModelView::RepaintTick()
         PickPending = false;
         PickAt(PickX, PickY);
     }
-    if (PictureOutOfDate()) {
+    const double now = m_clock->Seconds();
+    // The display shows one picture per refresh: a second paint in it would never be seen.
+    m_pacer.SetRefreshRate(DisplayRefreshRate());
+    if (PictureOutOfDate() && m_pacer.MayPaint(now)) {
+        m_pacer.PaintAsked(now);
         m_askedPicture = CurrentPicture();
         m_panel->update();
     }
+}
+
+double TgtModelView::DisplayRefreshRate() const
+{
+    const QScreen* screen = m_panel != nullptr ? m_panel->screen() : nullptr;
+    return screen != nullptr ? screen->refreshRate() : 0.0;
 }
 
 ViewPicture TgtModelView::CurrentPicture() const
@@ -598,19 +611,37 @@ bool TgtModelView::PictureOutOfDate() const
     return m_viewChanged || m_state.CaptureRequested || !(CurrentPicture() == m_askedPicture);
 }
 
+void TgtModelView::RestartTurn()
+{
+    m_turn.Restart(m_clock->Seconds());
+    m_turningLogo = m_state.LogoMode;
+    m_stepTime = 0;
+}
+
 int TgtModelView::AutoRotateTick()
 {
+    const double now = m_clock->Seconds();
+    // The other scene begins where it stands: the time that led to it (a build) turns nothing.
+    if (m_turningLogo != m_state.LogoMode) {
+        m_turningLogo = m_state.LogoMode;
+        m_turn.Restart(now);
+        m_stepTime = 0;
+    }
+    const double elapsed = m_turn.Elapsed(now);
     if (AutoRotateAngle >= 360)
         AutoRotateAngle = 0;
     if (m_state.LogoMode) {
-        AutoRotateAngle += 0.25;
+        AutoRotateAngle += kTurnDegreesPerSecond * elapsed;
         RotationAxis = 2;
-        return 1;
+        return TimerInterval(1);
     }
     const BuilderSettings& settings = m_state.store.settings;
-    AutoRotateAngle += settings.AutoRotateStep;
+    const int interval = TimerInterval(settings.AutoRotateInterval);
+    m_stepTime += elapsed;
+    const int64_t steps = TakeSteps(m_stepTime, interval / 1000.0);
+    AutoRotateAngle += settings.AutoRotateStep * static_cast<double>(steps);
     RotationAxis = settings.AutoRotateAxis == 1 ? 1 : settings.AutoRotateAxis == 2 ? 2 : 3;
-    return settings.AutoRotateInterval;
+    return interval;
 }
 
 void TgtModelView::FormPaint()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,12 +14,16 @@
 #include "builder/app/CoveringModelDraw.h"
 #include "builder/commands/BuilderState.h"
 #include "common/Status.h"
+#include "shared/ViewPacing.h"
 #include "shared/gtRotateFunctionPM.h"
 #include "shared/gtSurfaceFormatPM.h"
 #include "shared/gtViewPanelPM.h"
 
 namespace common {
 class MessageSink;
+}
+namespace shared {
+class ViewClock;
 }
 
 namespace builder {
@@ -66,8 +71,8 @@ struct ViewPicture {
     bool operator==(const ViewPicture&) const = default;
 };
 
-// What the view asks of the window that holds it: the status bar, the error boxes, the model
-// texture, the saved mark and the notifications other windows listen to.
+// What the view asks of the window that holds it: the status bar, the error boxes, the saved
+// mark and the notifications other windows listen to.
 class ModelViewHost {
 public:
     // Shows `text` in status panel `panel` (0, 1 or 2) at once.
@@ -78,9 +83,6 @@ public:
     virtual void SplashStatus(const QString& text) = 0;
     // The delete brush changed which triangles a save would write.
     virtual void MarkModelEdited() = 0;
-    // The model texture's buffer, uploaded once the view has its context when it was loaded
-    // before (see TgtModelView::UploadSlotBuffer).
-    virtual const std::vector<uint8_t>& ModelTextureBuffer() const = 0;
     // The view has its context and its start-up state; its context is current.
     virtual void ViewContextReady() = 0;
     // A paint finished; `errors` holds what went wrong in it (empty: nothing).
@@ -112,6 +114,16 @@ inline constexpr const char* kViewUnavailableText = "3D View Not Available";
 
 // What became of a render mode the user chose.
 enum class RenderModeSwitch { Switched, NotSupported, Declined };
+
+// Timers below this interval run at it: the window system does not deliver ticks faster than
+// a frame, and asking for them only costs processor time.
+inline constexpr int kShortestTimerInterval = 16; // ms
+
+// The interval a timer asked for `milliseconds` runs at.
+inline int TimerInterval(int milliseconds)
+{
+    return std::max(milliseconds, kShortestTimerInterval);
+}
 
 // The view panel: the shared OpenGL widget that hands its life cycle, paint and mouse input to
 // the view.
@@ -183,14 +195,18 @@ public:
     std::vector<std::string> PendingGLErrors();
 
     // Uploads `buffer` into slot `slot`'s texture with the view's context current. Before the
-    // view has its context the model texture waits for it (the host's ModelTextureBuffer is
+    // view has its context the model texture waits for it (the state's TextureBuffer4 is
     // uploaded then); other slots fail.
     bool UploadSlotBuffer(int slot, const std::vector<uint8_t>& buffer);
 
+    // The clock the view paints and turns by (the steady clock unless set); it outlives the view.
+    void SetClock(shared::ViewClock& clock) { m_clock = &clock; }
+
     // The timers' work: a pick that waited for the tick, then a paint when the picture on
-    // screen is out of date (PictureOutOfDate). The picture is compared with the one the last
-    // paint was asked for, not the one it drew: the auto-rotation's timer ticks between the two,
-    // and each of its steps is to be shown by a paint of its own.
+    // screen is out of date (PictureOutOfDate) and no paint was asked for yet in this refresh
+    // of the display (FramePacer). The picture is compared with the one the last paint was
+    // asked for, not the one it drew: the auto-rotation's timer ticks between the two, and each
+    // of its steps is to be shown by a paint of its own.
     void RepaintTick();
     // The picture depends on something no ViewPicture value holds and changed: the model's
     // data, a texture, the state of the view's context. The next tick paints. Everything that
@@ -202,8 +218,13 @@ public:
     // capture waits for a paint.
     bool PictureOutOfDate() const;
     ViewPicture CurrentPicture() const;
-    // Turns the auto-rotation one step; returns the interval (ms) to the next step.
+    // Turns the auto-rotation by the time since the tick before (TurnTimer): the logo at
+    // kTurnDegreesPerSecond, the model by AutoRotateStep for each AutoRotateInterval (at least
+    // kShortestTimerInterval) that passed (TakeSteps). Returns the interval (ms) to the next
+    // tick.
     int AutoRotateTick();
+    // The auto-rotation (re)starts: the time until its next tick does not turn the view.
+    void RestartTurn();
 
     // Picking and read-back.
     // One selection pass at (x, y); makes the view's context current itself.
@@ -305,6 +326,8 @@ private:
     QImage ReadFrame();
     // Shows `text` in status panel 2 once the paint running now has ended.
     void ShowStatusAfterPaint(const QString& text);
+    // The refresh rate the panel's display reports (0: none).
+    double DisplayRefreshRate() const;
 
     BuilderState& m_state;
     ModelViewHost& m_host;
@@ -325,6 +348,11 @@ private:
     std::unique_ptr<ParallelModelDrawer> m_parallelDraw; // null: no draw threads run
     bool m_drawThreadsAllowed = false;
     QMetaObject::Connection m_contextLink; // the context's end stops the draw threads
+    shared::ViewClock* m_clock;
+    shared::FramePacer m_pacer;
+    shared::TurnTimer m_turn;
+    bool m_turningLogo = true; // the scene the auto-rotation turned at its last tick
+    double m_stepTime = 0;     // seconds towards the model's next auto-rotation step
 };
 
 } // namespace builder

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/app/gtViewArithmetic.h"
+#include "builder/view/gtViewArithmetic.h"
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
 

@@ -12,7 +12,7 @@
 
 #include "builder/app/PictureFiles.h"
 #include "builder/app/gtOpenGLFunctionsPM.h"
-#include "builder/app/gtViewArithmetic.h"
+#include "builder/view/gtViewArithmetic.h"
 #include "common/NumberFormat.h"
 #include "common/qt/QtConvert.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "builder/app/gtViewArithmetic.h"
-#include "builder/app/gtViewState.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "builder/view/gtViewArithmetic.h"
+#include "builder/view/gtViewState.h"
 #include "shared/gtModelProgramPM.h"
 #include "shared/gtViewGLPM.h"
 

@@ -28,7 +28,7 @@
 #include "builder/app/ssfSplashScreenFormPM.h"
 #include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
 #include "builder/app/taTextureAdjustmentFormPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "common/DataRoot.h"
 #include "common/UpdaterSettings.h"
 #include "common/qt/QtConvert.h"

@@ -4,10 +4,10 @@
 
 #include <exception>
 
-#include "builder/app/gtViewArithmetic.h"
 #include "builder/core/ModelFileRoad.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/msrScanBuildRoadPM.h"
+#include "builder/view/gtViewArithmetic.h"
 #include "common/RawScanFormat.h"
 #include "common/RunGuarded.h"
 
@@ -40,14 +40,8 @@ public:
     {
         return std::nullopt;
     }
-    bool HasProgressWindow() override { return false; }
-    Status WriteThroughProgress(const std::filesystem::path&, const ExportJob&,
-                                MessageSink&) override
-    {
-        return Status::Fail("Nothing is written without the builder's windows.");
-    }
-    ModelTexturePixels ModelTexture() override { return {}; }
-    Status WriteTexturePicture(const std::filesystem::path&) override
+    ExportProgressDisplay* ProgressDisplay() override { return nullptr; }
+    Status WriteJpegPicture(const RgbPicture&, const std::filesystem::path&, int) override
     {
         return Status::Fail("Nothing is written without the builder's windows.");
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/commands/BuilderState.h"
+#include "builder/core/ModelTextureBuffers.h"
 #include "builder/core/clsExportDispatcherPM.h"
 #include "common/MessageSink.h"
 #include "common/Status.h"
@@ -25,8 +26,8 @@ struct SaveDialogRequest {
 // What the builder's core shows and asks on the screen while its commands run: the status bar
 // and the splash, the boxes (through Messages()), the view, the tool windows, the signals other
 // windows listen to, and for saving and exporting the save dialogs, the progress window and the
-// model texture. The main window implements it over its windows; a core without one
-// shows nothing and answers every question No (or Cancel).
+// JPEG coder. The main window implements it over its windows; a core without one shows nothing
+// and answers every question No (or Cancel).
 class BuilderScreen {
 public:
     virtual common::MessageSink& Messages() = 0;
@@ -62,19 +63,13 @@ public:
     // one), nothing when the user cancelled.
     virtual std::optional<std::filesystem::path>
     ChooseSaveFile(const SaveDialogRequest& request) = 0;
-    // Whether the progress window that saves and exports run through is there.
-    virtual bool HasProgressWindow() = 0;
-    // Writes `file` through the progress window (TppbProcessProgressBarForm::ExportFile): the
-    // dispatcher's writer with the window showing its caption, job and steps; the writer's own
-    // boxes go to `messages`. The writer's result.
-    virtual common::Status WriteThroughProgress(const std::filesystem::path& file,
-                                                const ExportJob& job,
-                                                common::MessageSink& messages) = 0;
-    // The model texture's pixels as the model file writer reads them; empty without a texture.
-    virtual ModelTexturePixels ModelTexture() = 0;
-    // Writes the model texture, upright, as a JPEG picture of quality 100 named `jpegFile`.
-    // Fails without a texture or when the picture cannot be written.
-    virtual common::Status WriteTexturePicture(const std::filesystem::path& jpegFile) = 0;
+    // The progress window saves and exports run on (see ExportProgressDisplay); null when there
+    // is none.
+    virtual ExportProgressDisplay* ProgressDisplay() = 0;
+    // Writes `picture` as a JPEG picture of `quality` (0 .. 100) named `jpegFile`, replacing the
+    // file whole. Fails, naming the file and the reason, when it cannot be written.
+    virtual common::Status WriteJpegPicture(const RgbPicture& picture,
+                                            const std::filesystem::path& jpegFile, int quality) = 0;
 
 protected:
     ~BuilderScreen() = default;
@@ -160,12 +155,17 @@ private:
     // The chosen file is written once the dialog is gone: `write` runs, and any exception it
     // throws ends the command as an "Export Failed".
     template <class Write> void WriteChosenFile(Write&& write);
-    // Writes `file` through the progress window and sets the saved mark. A failure the writer
-    // has already shown in a box of its own goes to status panel 1; any other (a full disc) gets
-    // the "Export Failed" box with its reason.
-    void WriteModelFile(const std::filesystem::path& file, bool withTexture);
-    // Without the progress window nothing can be written: "Export Failed" says so, and true.
-    bool ProgressWindowMissing();
+    // Writes `file` on the progress display and sets the saved mark. A failure the writer has
+    // already shown in a box of its own goes to status panel 1; any other (a full disc) gets the
+    // "Export Failed" box with its reason.
+    void WriteModelFile(ExportProgressDisplay& display, const std::filesystem::path& file,
+                        bool withTexture);
+    // The screen's progress display. Without it nothing can be written: "Export Failed" says so,
+    // and null.
+    ExportProgressDisplay* ProgressDisplayOrFail();
+    // Writes the model texture, upright, as the JPEG picture `jpegFile` that OBJ, VRML and
+    // COLLADA exports name. Fails without a texture or when the picture cannot be written.
+    common::Status WriteTexturePicture(const std::filesystem::path& jpegFile);
     void ExportFailed(const std::string& reason);
     // A model texture is loaded and not hidden.
     bool TextureShown() const;

@@ -1,6 +1,9 @@
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builder/commands/BuilderCore.h"
 #include "builder/core/clsExportDispatcherPM.h"
@@ -17,7 +20,7 @@ namespace {
 // The writers show those boxes through ExportContext::messages themselves rather than returning
 // them: each writer has its own text and icon ("STL File Export Failed" as a warning, "OBJ MTL
 // File Saving Failed" as an error, ...), the model file writer shows its box before it cleans
-// up, and the progress window's ExportFile, which hands the sink on, keeps its form.
+// up, and the box comes up while the progress display is still open.
 class NotingMessageSink final : public MessageSink {
 public:
     explicit NotingMessageSink(MessageSink& boxes) : m_boxes(boxes) {}
@@ -70,6 +73,19 @@ SaveDialogRequest ExportModelDialog(const std::string& dataRoot)
 
 constexpr const char* kNoProgressWindowText = "The progress window is missing.";
 
+// The picture beside an export keeps the texture as it is, at the JPEG coder's best.
+constexpr int kTexturePictureQuality = 100;
+
+// The model texture as the model file writer reads it; empty before a texture was loaded.
+ModelTexturePixels ModelTexturePixelsOf(const std::vector<uint8_t>& buffer)
+{
+    const std::size_t full =
+        static_cast<std::size_t>(kModelTextureBufferSize) * kModelTextureBufferSize * 3;
+    if (buffer.size() < full)
+        return {};
+    return {buffer.data(), kModelTextureBufferSize, kModelTextureBufferSize};
+}
+
 } // namespace
 
 bool BuilderCore::TextureShown() const
@@ -94,19 +110,20 @@ template <class Write> void BuilderCore::WriteChosenFile(Write&& write)
     }
 }
 
-bool BuilderCore::ProgressWindowMissing()
+ExportProgressDisplay* BuilderCore::ProgressDisplayOrFail()
 {
-    if (m_screen->HasProgressWindow())
-        return false;
-    ExportFailed(kNoProgressWindowText);
-    return true;
+    ExportProgressDisplay* display = m_screen->ProgressDisplay();
+    if (display == nullptr)
+        ExportFailed(kNoProgressWindowText);
+    return display;
 }
 
-void BuilderCore::WriteModelFile(const std::filesystem::path& file, bool withTexture)
+void BuilderCore::WriteModelFile(ExportProgressDisplay& display, const std::filesystem::path& file,
+                                 bool withTexture)
 {
     NotingMessageSink messages(m_screen->Messages());
-    const ExportJob job{m_state.store, m_screen->ModelTexture(), withTexture};
-    const Status written = m_screen->WriteThroughProgress(file, job, messages);
+    const ExportJob job{m_state.store, ModelTexturePixelsOf(m_state.TextureBuffer4), withTexture};
+    const Status written = ExportFile(file, job, display, messages);
     MarkModelSaved(written.ok);
     if (written.ok) {
         // No text of an earlier failure stays up.
@@ -119,6 +136,15 @@ void BuilderCore::WriteModelFile(const std::filesystem::path& file, bool withTex
     }
 }
 
+Status BuilderCore::WriteTexturePicture(const std::filesystem::path& jpegFile)
+{
+    const RgbPicture picture =
+        UprightTexturePicture(m_state.TextureBuffer4, kModelTextureBufferSize);
+    if (picture.width == 0)
+        return Status::Fail("There is no model texture to write.");
+    return m_screen->WriteJpegPicture(picture, jpegFile, kTexturePictureQuality);
+}
+
 void BuilderCore::SaveModel()
 {
     const std::optional<std::filesystem::path> chosen =
@@ -129,9 +155,10 @@ void BuilderCore::SaveModel()
     WriteChosenFile([&] {
         if (withTexture)
             m_state.store.texture.TextureMode = m_state.view.Decal() ? 1 : 2;
-        if (ProgressWindowMissing())
+        ExportProgressDisplay* display = ProgressDisplayOrFail();
+        if (display == nullptr)
             return;
-        WriteModelFile(*chosen, withTexture);
+        WriteModelFile(*display, *chosen, withTexture);
     });
 }
 
@@ -146,7 +173,8 @@ void BuilderCore::ExportModel()
     if (!chosen)
         return;
     WriteChosenFile([&] {
-        if (ProgressWindowMissing())
+        ExportProgressDisplay* display = ProgressDisplayOrFail();
+        if (display == nullptr)
             return;
         // OBJ, VRML and COLLADA name a picture of the texture, written first beside them.
         const bool withTexture =
@@ -154,12 +182,12 @@ void BuilderCore::ExportModel()
         if (withTexture) {
             std::filesystem::path picture = *chosen;
             picture.replace_extension(".jpg");
-            if (const Status written = m_screen->WriteTexturePicture(picture); !written.ok) {
+            if (const Status written = WriteTexturePicture(picture); !written.ok) {
                 ExportFailed(written.message);
                 return;
             }
         }
-        WriteModelFile(*chosen, withTexture);
+        WriteModelFile(*display, *chosen, withTexture);
     });
 }
 

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "builder/app/gtViewState.h"
 #include "builder/core/gtModelMeasuresPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "builder/view/gtViewState.h"
 
 namespace builder {
 
@@ -84,6 +85,11 @@ struct BuilderState {
     int32_t CaptureFrameCounter = 0; // the number of the series' next frame
     int CaptureQuality = 90;         // JPEG quality of captured images
     std::string SnapshotFileName;    // the single picture's file
+
+    // The model texture as the view shows it: 2048 x 2048 pixels (kModelTextureBufferSize) of
+    // red, green and blue, row 0 first, empty until a texture was loaded. The texture commands
+    // (TgtModelTexture) fill it, the view uploads it, and saves and exports write it.
+    std::vector<uint8_t> TextureBuffer4;
 
     // The Adjust Texture window's settings, applied when the model texture is adjusted.
     int TextureAngle = 0; // radial position, 0 .. 360 degrees

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "builder/core/rmResourceManagerPM.h"
+#include "builder/core/ResourceStore.h"
 #include "common/Status.h"
 
 namespace builder {

@@ -118,4 +118,25 @@ Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
     return format->write(fileName, rowJob, context);
 }
 
+Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
+                  ExportProgressDisplay& display, MessageSink& messages, unsigned threads)
+{
+    ExportContext context{display, messages, threads};
+    const ExportFormat* format = FindExportFormat(fileName);
+    if (format == nullptr)
+        return ExportFile(fileName, job, context);
+    display.SetJob("Export " + fileName.filename().string());
+    display.SetPercent(0);
+    display.Open(std::string(format->caption));
+    Status result;
+    try {
+        result = ExportFile(fileName, job, context);
+    } catch (...) {
+        display.Close();
+        throw;
+    }
+    display.Close();
+    return result;
+}
+
 } // namespace builder

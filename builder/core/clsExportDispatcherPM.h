@@ -10,6 +10,8 @@
 #include "builder/core/clsExportProtocol.h"
 #include "builder/core/clsNativeSaveModelPM.h"
 #include "builder/core/rmResourceManagerPM.h"
+#include "common/MessageSink.h"
+#include "common/ProgressSink.h"
 
 namespace builder {
 
@@ -69,5 +71,25 @@ inline constexpr const char* kKmfSavedText = "KMF File Saving Completed";
 // completion text kKmfSavedText at 100 after a successful save.
 common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
                           ExportContext& context);
+
+// Where a save or an export shows its progress: the job line, the status line and the bar the
+// writers move, on a display that is on screen only while the job runs. The builder's progress
+// window is one; the builder's core runs every job on the display its screen supplies.
+class ExportProgressDisplay : public common::ProgressSink {
+public:
+    // Puts the display on screen with `caption` ("Export Progress STL") and paints it.
+    virtual void Open(const std::string& caption) = 0;
+    // Takes the display off the screen after the job.
+    virtual void Close() = 0;
+};
+
+// ExportFile above, shown on `display`: the job line "Export <name>", the bar at 0, the display
+// opened with the row's caption, the writer run, and the display closed again, also when the
+// writer throws. An extension outside the table gets its box without the display opening, as a
+// display coming up behind the box would only cover it. `messages` shows the writers' boxes; the
+// text is formatted on `threads` threads. Returns the writer's result.
+common::Status ExportFile(const std::filesystem::path& fileName, const ExportJob& job,
+                          ExportProgressDisplay& display, common::MessageSink& messages,
+                          unsigned threads = common::kAllCores);
 
 } // namespace builder

@@ -26,9 +26,9 @@ struct ResourceStore;
 struct ExportContext {
     common::ProgressSink& progress;
     // The box of a writer that cannot create or finish its file, shown where it fails: each
-    // writer has its own text and icon for it, and the progress window's ExportFile hands its
-    // caller's sink on. The builder's core only notes that one came up, so that it does not add
-    // "Export Failed" to it.
+    // writer has its own text and icon for it, and the dispatcher's ExportFile hands its caller's
+    // sink on. The builder's core only notes that one came up, so that it does not add "Export
+    // Failed" to it.
     common::MessageSink& messages;
     unsigned threads = common::kAllCores;
     int ProgressPercent = 0; // 0..100, the bar position the next SetProgress shows

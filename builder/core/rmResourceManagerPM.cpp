@@ -91,20 +91,6 @@ BoxStatus SaveSettingsFile(const ResourceStore& store, const char* name, const c
 
 // ----- point grid --------------------------------------------------------------------------------
 
-int32_t PointGridFrames(int32_t frameCount)
-{
-    return std::max(frameCount, 0) + kGridMargin;
-}
-
-PointGrid MakePointGrid(int32_t frameCount, int32_t rows)
-{
-    PointGrid grid;
-    grid.frames = PointGridFrames(frameCount);
-    grid.rows = std::max(rows, 0) + kGridMargin;
-    FillOnAllCores(grid.points, CellCount(grid.frames, grid.rows), ScanPoint{});
-    return grid;
-}
-
 void AllocPointGrid(ResourceStore& store, int32_t rows)
 {
     FreePointGrid(store);

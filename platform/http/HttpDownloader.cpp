@@ -1,12 +1,8 @@
 #include "platform/http/HttpDownloader.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include <curl/curl.h>
 
@@ -18,41 +14,36 @@ namespace platform {
 
 namespace {
 
-// How often the waiting thread wakes to report progress and run the caller's idle callback:
-// often enough that a window repaints smoothly, rarely enough to cost nothing.
-constexpr auto kIdleInterval = std::chrono::milliseconds(20);
+// The longest the loop waits for the connection between two rounds of the caller's callbacks:
+// short enough that a window repaints smoothly, long enough to cost nothing.
+constexpr int kIdleIntervalMs = 20;
 
 // A reason phrase longer than this is cut: it comes from the server and ends up in a box.
 constexpr std::size_t kMaxReasonLength = 80;
 
 // libcurl's global set-up is not safe to race with other threads, so it runs once, on the first
-// caller's thread, before any transfer thread exists.
+// caller's thread.
 void InitCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// State shared between the transfer thread (writer) and the waiting thread (reader).
+// What libcurl's callbacks write while the transfer runs, on the caller's thread.
 struct Transfer {
     AtomicFile file;
     std::int64_t maxBytes = 0;
-    std::atomic<std::int64_t> received{0};
-    std::atomic<std::int64_t> total{0};
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> tooLarge{false};
-    std::string reason; // written by the header callback, read after the thread ended
-
-    std::mutex mutex;
-    std::condition_variable doneSignal;
-    bool done = false;
+    std::int64_t received = 0;
+    std::int64_t total = 0;
+    bool tooLarge = false;
+    std::string reason; // of the latest status line
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    const std::int64_t after = t->received.load() + static_cast<std::int64_t>(bytes);
+    const std::int64_t after = t->received + static_cast<std::int64_t>(bytes);
     if (t->maxBytes > 0 && after > t->maxBytes) {
         t->tooLarge = true;
         return 0; // anything but `bytes` makes libcurl stop with a write error
@@ -89,7 +80,7 @@ int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t, cur
     auto* t = static_cast<Transfer*>(user);
     if (downloadTotal > 0)
         t->total = downloadTotal;
-    return t->cancel ? 1 : 0; // non-zero aborts the transfer
+    return 0; // go on: a cancel leaves the transfer loop instead
 }
 
 bool IsConnectFailure(CURLcode code)
@@ -121,6 +112,69 @@ struct CurlHandle {
             curl_easy_cleanup(handle);
     }
 };
+
+// A multi handle that drives one easy handle; the easy handle must outlive it.
+struct CurlMulti {
+    CURLM* multi = curl_multi_init();
+    CURL* easy = nullptr;
+    ~CurlMulti()
+    {
+        if (multi == nullptr)
+            return;
+        if (easy != nullptr)
+            curl_multi_remove_handle(multi, easy);
+        curl_multi_cleanup(multi);
+    }
+};
+
+// How a transfer driven by RunTransfer ended.
+struct TransferEnd {
+    bool cancelled = false;
+    CURLcode code = CURLE_OK;
+    std::string failure; // the multi interface's own failure, when it had one
+};
+
+// Drives the transfer on the calling thread until it ends or the caller cancels: lets libcurl do
+// what the connection allows, reports progress, runs the caller's idle and cancel callbacks, then
+// waits at most kIdleIntervalMs for the connection to have more.
+TransferEnd RunTransfer(const CurlMulti& curl, const Transfer& transfer,
+                        const HttpDownloadEvents& events)
+{
+    TransferEnd end;
+    auto failed = [&](CURLMcode code) {
+        end.code = CURLE_FAILED_INIT;
+        end.failure = curl_multi_strerror(code);
+        return end;
+    };
+    std::int64_t reported = -1;
+    for (;;) {
+        int running = 0;
+        const CURLMcode performed = curl_multi_perform(curl.multi, &running);
+        if (transfer.received != reported && events.progress) {
+            reported = transfer.received;
+            events.progress(transfer.received, transfer.total);
+        }
+        if (performed != CURLM_OK)
+            return failed(performed);
+        if (running == 0)
+            break;
+        if (events.idle)
+            events.idle();
+        if (events.cancelled && events.cancelled()) {
+            end.cancelled = true;
+            return end;
+        }
+        if (const CURLMcode polled =
+                curl_multi_poll(curl.multi, nullptr, 0, kIdleIntervalMs, nullptr);
+            polled != CURLM_OK)
+            return failed(polled);
+    }
+    int queued = 0;
+    const CURLMsg* message = curl_multi_info_read(curl.multi, &queued);
+    end.code = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
+                                                                  : CURLE_FAILED_INIT;
+    return end;
+}
 
 } // namespace
 
@@ -174,7 +228,8 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     if (m_options.maxBytes > 0)
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_options.maxBytes));
     curl_easy_setopt(h, CURLOPT_USERAGENT, m_options.userAgent.c_str());
-    // The transfer runs on its own thread; libcurl must not use signals for its timeouts there.
+    // The transfer runs inside the caller's program; libcurl must not use signals for its
+    // timeouts there.
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
@@ -185,37 +240,12 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
-    CURLcode code = CURLE_OK;
-    std::thread worker([&] {
-        code = curl_easy_perform(h);
-        std::lock_guard<std::mutex> lock(transfer.mutex);
-        transfer.done = true;
-        transfer.doneSignal.notify_one();
-    });
-
-    // The caller's callbacks run here, on the caller's thread, never on the worker.
-    std::int64_t reported = -1;
-    auto report = [&] {
-        const std::int64_t received = transfer.received;
-        if (received != reported && events.progress) {
-            reported = received;
-            events.progress(received, transfer.total);
-        }
-    };
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(transfer.mutex);
-            if (transfer.doneSignal.wait_for(lock, kIdleInterval, [&] { return transfer.done; }))
-                break;
-        }
-        report();
-        if (events.idle)
-            events.idle();
-        if (events.cancelled && events.cancelled())
-            transfer.cancel = true;
-    }
-    worker.join();
-    report();
+    CurlMulti driver;
+    if (driver.multi == nullptr || curl_multi_add_handle(driver.multi, h) != CURLM_OK)
+        return fail(HttpDownloadOutcome::TransferFailed, "the download library cannot start");
+    driver.easy = h;
+    const TransferEnd end = RunTransfer(driver, transfer, events);
+    const CURLcode code = end.code;
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -224,11 +254,13 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     result.httpStatus = status;
     result.reason = transfer.reason;
     result.bytes = transfer.received;
+    if (end.cancelled)
+        return fail(HttpDownloadOutcome::Cancelled, "the download was cancelled");
 
-    const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    const std::string detail = !end.failure.empty()   ? end.failure
+                               : errorText[0] != '\0' ? errorText
+                                                      : curl_easy_strerror(code);
     if (code != CURLE_OK) {
-        if (transfer.cancel)
-            return fail(HttpDownloadOutcome::Cancelled, "the download was cancelled");
         if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             return fail(HttpDownloadOutcome::TransferFailed,
                         "the file is larger than " + std::to_string(m_options.maxBytes) + " bytes");
@@ -249,7 +281,7 @@ HttpDownloadResult HttpDownloader::Download(const std::string& url,
     if (announced >= 0 && announced != transfer.received)
         return fail(HttpDownloadOutcome::TransferFailed,
                     "the server announced " + std::to_string(announced) + " bytes but sent " +
-                        std::to_string(transfer.received.load()));
+                        std::to_string(transfer.received));
     if (Status committed = transfer.file.Commit(); !committed.ok) {
         result.outcome = HttpDownloadOutcome::TransferFailed;
         result.message = committed.message;

@@ -45,19 +45,21 @@ struct HttpDownloadResult {
 };
 
 // What the caller hears while a download runs. Every callback runs on the thread that called
-// Download(), never on the transfer's own thread, so a window may update itself from them.
+// Download(), so a window may update itself from them.
 struct HttpDownloadEvents {
     // Bytes received so far and the total the server announced (0 when it announced none).
     // Called when the count changes.
     std::function<void(std::int64_t received, std::int64_t total)> progress;
-    // Called about every 20 ms while the transfer runs: the place to keep a window responsive.
+    // Called while the transfer runs, between waits for the connection of 20 ms at the most: the
+    // place to keep a window responsive.
     std::function<void()> idle;
-    // Polled as often as `idle`; returning true stops the transfer.
+    // Asked after each `idle`; returning true ends the transfer at once, and Download() returns.
     std::function<bool()> cancelled;
 };
 
-// Downloads one https address into a file. The transfer runs on a thread of its own while the
-// calling thread waits, hearing `events`; Download() returns when the transfer has ended.
+// Downloads one https address into a file. The transfer runs on the calling thread, which waits
+// for the connection in short spells and hears `events` between them; Download() returns when
+// the transfer has ended.
 //
 // Safety: only https is spoken, also after redirects; the server's certificate and host name are
 // verified; connection and stall time are bounded, and so is the body size. The body goes to a

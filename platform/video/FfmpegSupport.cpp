@@ -1,8 +1,15 @@
 #include "platform/video/FfmpegSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ffmpeg {
+
+int QualityToQscale(int quality)
+{
+    const int q = std::clamp(quality, 25, 100);
+    return static_cast<int>(std::lround(2.0 + (100 - q) * 29.0 / 75.0));
+}
 
 int EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* format,
                    AVStream* stream, AVPacket* packet)

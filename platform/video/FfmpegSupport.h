@@ -57,12 +57,17 @@ inline std::string Lower(std::string text)
     return text;
 }
 
+// FFmpeg's words for one of its error codes.
 inline std::string ErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+// JPEG quality 25..100 (clamped) onto FFmpeg's quantiser scale 31..2, 2 being the finest it
+// uses: what the Motion-JPEG encoder takes as its global quality, times FF_QP2LAMBDA.
+int QualityToQscale(int quality);
 
 // Sends `frame` (null: flush) and writes every packet the encoder hands back. Returns FFmpeg's
 // code: 0 or more when all went.

@@ -10,9 +10,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -20,6 +17,7 @@ extern "C" {
 #include <unistd.h>
 
 #include "common/PendingFile.h"
+#include "common/WholeFile.h"
 #include "platform/video/FfmpegSupport.h"
 #include "platform/video/VideoFileOpen.h"
 
@@ -37,6 +35,7 @@ using ffmpeg::FramePtr;
 using ffmpeg::Lower;
 using ffmpeg::Output;
 using ffmpeg::PacketPtr;
+using ffmpeg::QualityToQscale;
 using ffmpeg::SwsFree;
 
 // Decodes one still image file. The decoder is chosen by the extension, because the series'
@@ -50,11 +49,13 @@ Result<FramePtr> DecodeImageFile(const fs::path& file)
                                                                        : AV_CODEC_ID_NONE;
     if (id == AV_CODEC_ID_NONE)
         return {{}, Status::Fail("Cannot read " + file.string() + ": not a BMP or JPEG image.")};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    WholeFileFailure why;
+    const Result<std::string> read = ReadWholeFile(file, &why);
+    if (why.step == WholeFileFailure::Step::Open)
         return {{}, Status::Fail("Cannot open " + file.string() + ".")};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    if (!read.status.ok)
+        return {{}, read.status};
+    const std::string& bytes = read.value;
     if (bytes.empty())
         return {{}, Status::Fail("Cannot read " + file.string() + ": the file is empty.")};
 
@@ -82,13 +83,6 @@ Result<FramePtr> DecodeImageFile(const fs::path& file)
     if (rc < 0)
         return {{}, Status::Fail("Cannot read " + file.string() + ": " + ErrorText(rc) + ".")};
     return {std::move(frame), Status::Ok()};
-}
-
-// JPEG quality 25..100 onto FFmpeg's quantiser scale 31..2 (2 is the finest it uses).
-int QualityToQscale(int quality)
-{
-    const int q = std::clamp(quality, 25, 100);
-    return static_cast<int>(std::lround(2.0 + (100 - q) * 29.0 / 75.0));
 }
 
 Status WriteClip(const fs::path& folder, const std::string& extension, const fs::path& temporary,

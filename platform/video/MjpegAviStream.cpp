@@ -11,10 +11,11 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <system_error>
+
+#include "platform/video/FfmpegSupport.h"
 
 using namespace common;
 
@@ -30,19 +31,8 @@ constexpr int64_t kTrailerSlack = 1024 * 1024;
 constexpr int64_t kIndexBytesPerFrame = 32;
 constexpr int64_t kChunkOverhead = 16;
 
-std::string AvErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-// JPEG quality 25..100 onto FFmpeg's quantiser scale 31..2 (2 is the finest it uses).
-int QualityToQscale(int quality)
-{
-    const int q = std::clamp(quality, 25, 100);
-    return static_cast<int>(std::lround(2.0 + (100 - q) * 29.0 / 75.0));
-}
+using ffmpeg::ErrorText;
+using ffmpeg::QualityToQscale;
 
 // BGR to full-range 4:2:0 (JPEG's luma spans 0..255, not the video range 16..235 the
 // converter makes by default). Same size both sides: only the colours change, so the fastest
@@ -196,7 +186,7 @@ Status MjpegAviStream::Open(RecordingFile& file, const std::string& name, int32_
         rc = avcodec_parameters_from_context(p.stream->codecpar, p.encoder);
     p.stream->time_base = p.encoder->time_base;
     if (rc < 0)
-        return p.Fail(AvErrorText(rc));
+        return p.Fail(ErrorText(rc));
 
     p.picture->format = p.encoder->pix_fmt;
     p.picture->width = width;
@@ -212,8 +202,7 @@ Status MjpegAviStream::Open(RecordingFile& file, const std::string& name, int32_
         return p.Fail(std::generic_category().message(rc));
     rc = avformat_write_header(p.format, nullptr);
     if (rc < 0)
-        return p.Fail(p.ioError != 0 ? std::generic_category().message(p.ioError)
-                                     : AvErrorText(rc));
+        return p.Fail(p.ioError != 0 ? std::generic_category().message(p.ioError) : ErrorText(rc));
     return Status::Ok();
 }
 
@@ -232,7 +221,7 @@ StreamWrite MjpegAviStream::Write(const VideoFrame& frame)
     if (rc >= 0)
         rc = avcodec_receive_packet(p.encoder, p.packet);
     if (rc < 0) {
-        p.lastError = AvErrorText(rc);
+        p.lastError = ErrorText(rc);
         return StreamWrite::EncodeFailed;
     }
     rc = p.ReserveFor(p.packet->size);
@@ -246,7 +235,7 @@ StreamWrite MjpegAviStream::Write(const VideoFrame& frame)
     rc = av_write_frame(p.format, p.packet);
     av_packet_unref(p.packet);
     if (rc < 0 || p.ioError != 0) {
-        p.lastError = p.ioError != 0 ? std::generic_category().message(p.ioError) : AvErrorText(rc);
+        p.lastError = p.ioError != 0 ? std::generic_category().message(p.ioError) : ErrorText(rc);
         return StreamWrite::WriteFailed;
     }
     ++p.frames;
@@ -264,7 +253,7 @@ Status MjpegAviStream::Finish()
     if (p.ioError != 0)
         return p.Fail(std::generic_category().message(p.ioError));
     if (rc < 0)
-        return p.Fail(AvErrorText(rc));
+        return p.Fail(ErrorText(rc));
     return Status::Ok();
 }
 

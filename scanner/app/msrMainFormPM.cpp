@@ -36,6 +36,7 @@
 #include "scanner/app/msrMainReview.h"
 #include "scanner/app/msrMainSession.h"
 #include "scanner/app/msrMainVideo.h"
+#include "shared/ViewClock.h"
 #include "shared/ssfSplashScreenFormPM.h"
 
 using namespace common;
@@ -46,8 +47,8 @@ namespace scanner {
 namespace {
 
 // The window system does not deliver timer ticks faster than a frame; asking for the design's
-// 1 ms only costs processor time.
-constexpr int kRepaintInterval = 16; // ms
+// 1 ms only costs processor time. The preview sets its own interval once it paints.
+constexpr int kRepaintInterval = 25; // ms
 
 // The preview's nominal size: its ratio fixes the panel's aspect.
 constexpr int kViewWidth = 800;
@@ -121,7 +122,7 @@ TmsrMainForm::TmsrMainForm(const ScannerServices& services, QWidget* parent)
     m_errorBoxes = std::make_unique<ErrorBoxes>(*m_services.messages, *gtForceRepaint);
     m_files = std::make_unique<TmsrMainFiles>(*this, m_services, m_windows);
     m_core.AttachFiles(*m_files, *m_services.messages);
-    // The preview paints and turns its scene by 0.25 degree a tick while AutoRotateOn.
+    // The preview paints and, while AutoRotateOn, turns its scene on the ticks.
     connect(gtForceRepaint, &QTimer::timeout, this,
             [this] { Guarded([this] { m_preview->RepaintTick(); }); });
 
@@ -138,6 +139,11 @@ TmsrMainForm::~TmsrMainForm()
     m_core.DetachFiles();
     // A splash still up when the window goes (start-up failed) goes with it.
     delete m_services.splash;
+}
+
+shared::ViewClock& TmsrMainForm::ViewClock() const
+{
+    return m_services.viewClock != nullptr ? *m_services.viewClock : shared::SteadyViewClock();
 }
 
 void TmsrMainForm::SetCompanionWindows(const ScannerWindows& windows)

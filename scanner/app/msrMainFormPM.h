@@ -165,6 +165,8 @@ public:
     // The window's one repaint timer (`gtForceRepaint`): the preview paints and turns on its
     // ticks.
     QTimer& RepaintTimer() { return *gtForceRepaint; }
+    // The clock the preview paints and turns by.
+    shared::ViewClock& ViewClock() const;
     // The system's reason when the last priority change put to it was refused; empty when that
     // change went through.
     const QString& LastPriorityRefusal() const { return m_priorityRefusal; }

@@ -28,6 +28,7 @@ TmsrPreviewAdapter::TmsrPreviewAdapter(TmsrMainForm& form, const ColorResources&
       m_view(m_preview, form.State().view, m_store, *this, messages, form.ViewPanel(),
              form.State().folders.DataRoot, form.RepaintTimer())
 {
+    m_view.SetClock(form.ViewClock());
 }
 
 Status TmsrPreviewAdapter::CreateView(const std::function<void(const QString&)>& splash)

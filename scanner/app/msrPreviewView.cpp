@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSaveFile>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
+#include "shared/ViewClock.h"
 #include "shared/gtGLContextProbePM.h"
 #include "shared/gtLogoDataPM.h"
 #include "shared/gtViewGLPM.h"
@@ -34,6 +36,10 @@ namespace {
 constexpr const char* kTextureLoadingFailedText = "Texture Loading Failed";
 constexpr const char* kTextureInitFailedText = "Texture Initialization Failed";
 constexpr const char* kLogoNames[kLogoSlotCount] = {"ltxbw", "ltxc", "lbs"};
+
+// The repaint timer ticks no faster than the builder's view repaints by default: the two views
+// draw the same scenes, and the scanner's turning costs no more than the builder's.
+constexpr int kShortestRepaintInterval = 25; // ms
 
 // A panel under 2 pixels gives a box OpenGL refuses (left = right or bottom = top).
 bool EmptyBox(const ViewBox& box)
@@ -107,6 +113,7 @@ TmsrPreviewView::TmsrPreviewView(PreviewState& state, ViewModeState& scene,
                                  QTimer& repaintTimer)
     : m_state(state), m_scene(scene), m_store(store), m_host(host), m_messages(messages),
       m_canvas(canvas), m_dataRoot(std::move(dataRoot)), m_repaintTimer(repaintTimer),
+      m_clock(&SteadyViewClock()),
       m_logoBuffers(static_cast<std::size_t>(kLogoSlotCount), GreenLogoBuffer())
 {
 }
@@ -179,6 +186,8 @@ Status TmsrPreviewView::StartPainting()
     }
     m_host.ShowStatus(1, " OpenGL Context Created");
     m_state.PaintEnabled = true;
+    // The panel is on its screen now: its refresh sets the ticks.
+    StartRepaintTimer();
     return Status::Ok();
 }
 
@@ -225,7 +234,7 @@ Status TmsrPreviewView::InitGraphicsMode(const QSize& client)
         return made;
     if (GLReady())
         m_host.ShowStatus(1, " OpenGL Context Created");
-    m_repaintTimer.start();
+    StartRepaintTimer();
     m_state.PaintEnabled = true;
     m_host.ShowStatus(1, " Graphics Mode Initialized");
     m_scene.RenderWire = false;
@@ -456,11 +465,28 @@ void TmsrPreviewView::ResetView()
 // ---------------------------------------------------------------------------------------------
 // Paint
 
+void TmsrPreviewView::StartRepaintTimer()
+{
+    m_repaintTimer.setInterval(
+        std::max(kShortestRepaintInterval, FrameIntervalMs(DisplayRefreshRate())));
+    m_turn.Restart(m_clock->Seconds());
+    m_repaintTimer.start();
+}
+
+double TmsrPreviewView::DisplayRefreshRate() const
+{
+    const QScreen* screen = m_panel != nullptr ? m_panel->screen() : m_canvas->screen();
+    return screen != nullptr ? screen->refreshRate() : 0.0;
+}
+
 void TmsrPreviewView::RepaintTick()
 {
+    const double now = m_clock->Seconds();
     // The paint runs after the tick, so it draws the turned angle either way round.
     if (m_scene.AutoRotateOn)
-        m_scene.AutoRotateAngle += 0.25;
+        m_scene.AutoRotateAngle += kTurnDegreesPerSecond * m_turn.Elapsed(now);
+    else
+        m_turn.Restart(now);
     if (m_panel == nullptr)
         return;
     // A picture drawn from the same inputs is the picture on screen: the tick leaves it. Inputs
@@ -468,8 +494,12 @@ void TmsrPreviewView::RepaintTick()
     bool changed = true;
     RunGuarded([this, &changed] { changed = FrameInputs() != m_paintedInputs; },
                [](const std::string&) {});
-    if (changed)
+    // The display shows one picture per refresh: a second paint in it would never be seen.
+    m_pacer.SetRefreshRate(DisplayRefreshRate());
+    if (changed && m_pacer.MayPaint(now)) {
+        m_pacer.PaintAsked(now);
         m_panel->update();
+    }
 }
 
 std::vector<double> TmsrPreviewView::FrameInputs() const

@@ -18,11 +18,15 @@
 #include "scanner/acquisition/msrScannerState.h"
 #include "scanner/app/gtOpenGLFunctionsPM.h"
 #include "scanner/preview/msrPreviewModelPM.h"
+#include "shared/ViewPacing.h"
 #include "shared/gtRotateFunctionPM.h"
 #include "shared/gtViewPanelPM.h"
 
 namespace common {
 class MessageSink;
+}
+namespace shared {
+class ViewClock;
 }
 
 namespace scanner {
@@ -87,7 +91,10 @@ private:
 
 // The scanner's 3D preview in graphics mode: one OpenGL panel (one context) inside the main
 // window's scroll box, the turning logo scene or the scan's triangle preview, the repaint
-// timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The panel and
+// timer with auto-rotation, mouse rotation, panning and zoom, and frame snapshots. The repaint
+// timer ticks every 25 ms, as the builder's view repaints, or once per refresh of a slower
+// display; the view paints at most once per refresh and turns at kTurnDegreesPerSecond, by the
+// time on its clock (ViewPacing.h). The panel and
 // its context exist from InitGraphicsMode to CloseGraphicsMode or ShutdownGL; entering graphics
 // mode again makes a new context with new display lists and textures.
 class TmsrPreviewView : public shared::ViewPanelClient {
@@ -111,6 +118,8 @@ public:
     // Runs `work` with the context current; false (nothing run) without a valid context.
     bool WithContext(const std::function<void()>& work);
     QTimer& RepaintTimer() { return m_repaintTimer; }
+    // The clock the view paints and turns by (the steady clock unless set); it outlives the view.
+    void SetClock(shared::ViewClock& clock) { m_clock = &clock; }
     // The surface format the panels made from now on ask for: the program's default format
     // unless set.
     void SetPanelFormat(const QSurfaceFormat& format) { m_panelFormat = format; }
@@ -123,7 +132,8 @@ public:
     // A display that cannot give such a context at all (ProbeGLContext) gets no panel.
     common::Status CreateGLContext(const QSize& client);
     // The window shows for the first time: checks the context made with it (a failure takes the
-    // panel), then status panel 1 " OpenGL Context Created" and painting starts (PaintEnabled).
+    // panel), then status panel 1 " OpenGL Context Created" and painting starts (PaintEnabled,
+    // the repaint timer ticking).
     common::Status StartPainting();
 
     // Graphics mode. InitGraphicsMode: status panel 1 " Starting OpenGL Context Creation",
@@ -196,8 +206,9 @@ public:
     void InitializeView() override;
     void FormResize() override;
     void FormPaint() override;
-    // One tick of the repaint timer: turn by 0.25 degree with AutoRotateOn, then repaint when
-    // the picture would differ from the one on screen (see FrameInputs).
+    // One tick of the repaint timer: with AutoRotateOn turn by the time since the tick before
+    // (see TurnTimer), then repaint when the picture would differ from the one on screen (see
+    // FrameInputs) and no paint was asked for yet in this refresh of the display.
     void RepaintTick();
 
     // Mouse on the panel (positions in panel pixels) and over the rest of the window. The
@@ -232,6 +243,10 @@ private:
     void CaptureFrame();
     void ReportPaintError(const std::string& text);
     void ReportAfterPaint(const std::string& box);
+    // Starts the repaint timer: every 25 ms, or once per refresh of a slower display.
+    void StartRepaintTimer();
+    // The refresh rate the panel's display reports (0: none).
+    double DisplayRefreshRate() const;
 
     PreviewState& m_state;
     ViewModeState& m_scene;
@@ -243,6 +258,9 @@ private:
     // Guarded: the canvas may end first and take the panel with it.
     QPointer<TmsrPreviewPanel> m_panel;
     QTimer& m_repaintTimer;
+    shared::ViewClock* m_clock;
+    shared::FramePacer m_pacer;
+    shared::TurnTimer m_turn;
     QSurfaceFormat m_panelFormat = QSurfaceFormat::defaultFormat();
     PreviewGLState m_gl;
     ::shared::ArcballState m_ball;

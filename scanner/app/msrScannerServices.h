@@ -20,6 +20,7 @@ namespace shared {
 class DesktopServices;
 class Sleeper;
 class TssfSplashScreenForm;
+class ViewClock;
 } // namespace shared
 
 namespace scanner {
@@ -29,6 +30,8 @@ namespace scanner {
 struct ScannerServices {
     common::MessageSink* messages = nullptr;
     shared::Sleeper* sleeper = nullptr;
+    // The time the preview paints and turns by (null: the steady clock).
+    shared::ViewClock* viewClock = nullptr;
     shared::DesktopServices* desktop = nullptr;
     // Holds the desktop's screen saver off while a scan session stores frames (null: no hold).
     platform::ScreenSaverInhibitor* screenSaver = nullptr;

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace common;
@@ -137,6 +144,70 @@ TEST(ParallelForEach, PassesOnAnExceptionOnceEveryThreadStopped)
                      [](int64_t) { return true; }),
                  std::runtime_error);
     EXPECT_GE(taken.load(), 6);
+}
+
+// How a run in a process that may start no thread ended.
+enum ThreadlessRun { kRanRight = 0, kRanWrong = 1, kThreadStarted = 2, kCannotLimit = 3 };
+
+// Runs `work` in a child process that can start no thread: a thread counts as a process
+// against the user's limit of processes, which is set to none. Root is exempt from that limit,
+// so a child of root first becomes the unprivileged user "nobody" (65534). The child first
+// checks that a thread really cannot start; the result is one of ThreadlessRun.
+int RunWhereNoThreadCanStart(const std::function<bool()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(kCannotLimit);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(kCannotLimit);
+        try {
+            std::thread([] {}).join();
+            _exit(kThreadStarted);
+        } catch (const std::system_error&) {
+        }
+        bool right = false;
+        try {
+            right = work();
+        } catch (...) {
+        }
+        _exit(right ? kRanRight : kRanWrong);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return kRanWrong;
+    return WEXITSTATUS(status);
+}
+
+// Where no thread can start, every chunk and every index still runs once, on the calling
+// thread, instead of the call failing.
+TEST(ParallelFor, RunsInPlaceWhenNoThreadCanStart)
+{
+    const int outcome = RunWhereNoThreadCanStart([] {
+        const std::thread::id caller = std::this_thread::get_id();
+        bool right = true;
+        std::vector<int> visits(100, 0);
+        ParallelForChunks(100, 4, [&](int, int64_t begin, int64_t end) {
+            right = right && std::this_thread::get_id() == caller;
+            for (int64_t i = begin; i < end; ++i)
+                ++visits[static_cast<std::size_t>(i)];
+        });
+        std::vector<int> eachVisits(100, 0);
+        const bool completed = ParallelForEach(
+            100, 4,
+            [&](int64_t i) {
+                right = right && std::this_thread::get_id() == caller;
+                ++eachVisits[static_cast<std::size_t>(i)];
+            },
+            [](int64_t) { return true; });
+        for (std::size_t i = 0; i < visits.size(); ++i)
+            right = right && visits[i] == 1 && eachVisits[i] == 1;
+        return right && completed;
+    });
+    if (outcome == kCannotLimit || outcome == kThreadStarted)
+        GTEST_SKIP() << "this system does not let a process limit its threads";
+    EXPECT_EQ(outcome, kRanRight);
 }
 
 } // namespace

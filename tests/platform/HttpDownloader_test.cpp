@@ -1,6 +1,8 @@
 #include "platform/http/HttpDownloader.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -217,6 +219,61 @@ TEST_F(HttpDownloaderTest, StopsWhenTheCallerCancels)
     EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeoutCaseLimit);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(CountTemporaryFiles(downloads), 0);
+}
+
+// Cancelling is leaving the transfer loop: once the caller said so, nothing of the transfer runs
+// any more, so a window closed during a download is not called back.
+TEST_F(HttpDownloaderTest, HearsNothingMoreAfterTheCallerCancelled)
+{
+    TestResponse stalled = Body("never sent");
+    stalled.stall = true;
+    server.Serve("/file", stalled);
+    downloader.Options().lowSpeedTimeSeconds = 60; // only the cancel can end it in time
+    bool cancelGiven = false;
+    int callsAfterCancel = 0;
+    platform::HttpDownloadEvents events;
+    events.progress = [&](std::int64_t, std::int64_t) { callsAfterCancel += cancelGiven; };
+    events.idle = [&] { callsAfterCancel += cancelGiven; };
+    events.cancelled = [&] {
+        callsAfterCancel += cancelGiven;
+        cancelGiven = true;
+        return true;
+    };
+    const platform::HttpDownloadResult result = Fetch("/file", events);
+    EXPECT_EQ(result.outcome, HttpDownloadOutcome::Cancelled);
+    EXPECT_TRUE(cancelGiven);
+    EXPECT_EQ(callsAfterCancel, 0);
+}
+
+// The threads of this process, the test server's among them.
+int CountThreads()
+{
+    int threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++threads;
+    return threads;
+}
+
+// The transfer runs on the caller's thread: while it waits for the server, the process has no
+// more threads than before (the address is a number, so libcurl needs no thread to look up a
+// name either).
+TEST_F(HttpDownloaderTest, StartsNoThread)
+{
+    TestResponse stalled = Body("never sent");
+    stalled.stall = true;
+    server.Serve("/file", stalled);
+    downloader.Options().lowSpeedTimeSeconds = 60; // only the cancel ends it
+    const int before = CountThreads();
+    int most = 0;
+    int idles = 0;
+    platform::HttpDownloadEvents events;
+    events.idle = [&] {
+        most = std::max(most, CountThreads());
+        ++idles;
+    };
+    events.cancelled = [&] { return idles >= 3; };
+    EXPECT_EQ(Fetch("/file", events).outcome, HttpDownloadOutcome::Cancelled);
+    EXPECT_EQ(most, before);
 }
 
 TEST_F(HttpDownloaderTest, ReportsProgressOnTheCallersThread)

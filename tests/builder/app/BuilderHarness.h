@@ -35,7 +35,7 @@
 #include "builder/app/ssfSplashScreenFormPM.h"
 #include "builder/app/stsSmoothTriangleSurfaceFormPM.h"
 #include "builder/app/taTextureAdjustmentFormPM.h"
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 #include "shared/msrAboutFormPM.h"
 #include "tests/builder/app/BuilderFakes.h"
 #include "tests/support/NamedChild.h"

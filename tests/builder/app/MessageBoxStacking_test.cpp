@@ -17,6 +17,7 @@
 
 #include "common/qt/QtMessageSink.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/BoxOnScreen.h"
 
 using namespace builder;
 
@@ -26,41 +27,6 @@ namespace {
 
 const char* const kDisplayListQuestion =
     "This Rendering Option Requires Sufficiant System and Graphics Memory. Proceed?";
-
-// Text edges may be smoothed differently by the screen copy and the widget's own rendering.
-constexpr double kForeignPixelShare = 0.01;
-constexpr int kChannelTolerance = 8;
-
-int ChannelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
-
-// What the screen shows where `box` stands.
-QImage ScreenUnder(const QMessageBox& box)
-{
-    const QRect area = box.geometry();
-    return box.screen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// True when the screen shows the box's own pixels where it stands: no window covers it and it
-// is painted (a box mapped but never painted shows black).
-bool ScreenShowsBox(QMessageBox& box)
-{
-    const QImage own = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = ScreenUnder(box);
-    if (own.size() != shown.size() || own.isNull())
-        return false;
-    int foreign = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x)
-            foreign += ChannelDistance(own.pixel(x, y), shown.pixel(x, y)) > kChannelTolerance;
-    return foreign < kForeignPixelShare * own.width() * own.height();
-}
 
 // What a test saw of the first box that came up.
 struct SeenBox {
@@ -90,7 +56,7 @@ void WhenBoxIsUp(BuilderHarness& h, SeenBox& seen, QMessageBox::StandardButton a
             box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
         seen.onScreen = BuilderHarness::WaitFor([box] { return ScreenShowsBox(*box); });
         if (!seen.onScreen)
-            ADD_FAILURE() << "the screen under the box: " << h.Keep(ScreenUnder(*box), "under")
+            ADD_FAILURE() << "the screen under the box: " << h.Keep(ScreenUnderBox(*box), "under")
                           << ", the box: " << h.Keep(box->grab().toImage(), "box");
         box->button(answer)->click();
     });

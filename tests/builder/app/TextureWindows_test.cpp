@@ -153,7 +153,7 @@ TEST_F(TexturedBuilder, LoadTextureWrapsThePictureRoundTheModel)
     ASSERT_EQ(kept.size(), QSize(8, kSampleRows));
     EXPECT_EQ(ChannelDistance(kept.pixel(0, 0), kRed), 0);
     EXPECT_EQ(ChannelDistance(kept.pixel(0, kSampleRows - 1), kBlue), 0);
-    const std::vector<uint8_t>& buffer = h.form->Texture().TextureBuffer4;
+    const std::vector<uint8_t>& buffer = h.form->Core().State().TextureBuffer4;
     ASSERT_EQ(buffer.size(), std::size_t{kBufferSide} * kBufferSide * 3);
     EXPECT_EQ(BufferPixel(buffer, 0, 0), kRed);
     EXPECT_EQ(BufferPixel(buffer, 7, kSampleRows - 1), kBlue);
@@ -271,10 +271,10 @@ TEST_F(TexturedBuilder, AdjustTextureFlipsAndTurnsTheLoadedPicture)
         const int tpColumn = kWidth - 1 - shifted(x);
         const int tpRow = kSampleRows - 1 - y;
         const Rgb expectedPixel = {tpColumn, kSampleRows - 1 - tpRow, 77};
-        EXPECT_EQ(BufferPixel(h.form->Texture().TextureBuffer4, x, y), expectedPixel)
+        EXPECT_EQ(BufferPixel(h.form->Core().State().TextureBuffer4, x, y), expectedPixel)
             << x << "," << y;
     }
-    EXPECT_EQ(BufferPixel(h.form->Texture().TextureBuffer4, kWidth, 0), kGrey);
+    EXPECT_EQ(BufferPixel(h.form->Core().State().TextureBuffer4, kWidth, 0), kGrey);
     // "data/tp" is not rewritten: the next apply starts from the picture as loaded.
     const QImage kept(QString::fromStdString(TexturePicturePath().string()), "BMP");
     EXPECT_EQ(Channels(kept.pixel(3, 0)), (Rgb{3, kSampleRows - 1, 77}));
@@ -337,7 +337,7 @@ std::vector<Rgb> TextureRegion(const TgtMainForm& form)
     std::vector<Rgb> pixels;
     for (int y = 0; y < form.Core().State().store.texture.TextureHeight; ++y)
         for (int x = 0; x < form.Core().State().store.texture.TextureWidth; ++x)
-            pixels.push_back(BufferPixel(form.Texture().TextureBuffer4, x, y));
+            pixels.push_back(BufferPixel(form.Core().State().TextureBuffer4, x, y));
     return pixels;
 }
 

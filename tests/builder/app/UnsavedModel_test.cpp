@@ -244,6 +244,9 @@ public:
         h.form->SetCompanionWindows(windows);
         ASSERT_TRUE(h.Show());
         ASSERT_TRUE(h.OpenSampleScan());
+        // The model stands still: a second stroke meets the triangles of the first.
+        if (h.form->AutoRotateOn())
+            Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
     }
 
     void Save()

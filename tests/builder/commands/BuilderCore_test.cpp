@@ -49,9 +49,39 @@ private:
     std::vector<std::string>& m_calls;
 };
 
-// A screen that records what the core asks of it, in order. Its progress window writes through
-// the real export dispatcher; the texture picture is a stand-in file, as encoding JPEG is the
-// window's.
+// The progress window as the core runs a job on it: the job's steps go to `writing`, and each
+// job it opens for is noted among the screen's calls as "write:" and the file, with whether its
+// writer ran the texture step.
+class RecordingDisplay final : public ExportProgressDisplay {
+public:
+    explicit RecordingDisplay(std::vector<std::string>& calls) : m_calls(calls) {}
+
+    void SetJob(const std::string& text) override { writing.SetJob(text); }
+    void SetStatus(const std::string& text) override
+    {
+        writing.SetStatus(text);
+        if (text == "Texture Coords " && !withTexture.empty())
+            withTexture.back() = true;
+    }
+    void SetPercent(int percent) override { writing.SetPercent(percent); }
+    bool Cancelled() const override { return writing.Cancelled(); }
+    void Open(const std::string&) override
+    {
+        // The job line names the file: "Export cup.obj".
+        m_calls.push_back("write:" + writing.jobs.back().substr(std::string("Export ").size()));
+        withTexture.push_back(false);
+    }
+    void Close() override {}
+
+    RecordingProgressSink writing;
+    std::vector<bool> withTexture; // per job
+private:
+    std::vector<std::string>& m_calls;
+};
+
+// A screen that records what the core asks of it, in order. Its progress window is a recording
+// display the real export dispatcher writes on; the texture picture is a stand-in file, as
+// encoding JPEG is the window's.
 class RecordingScreen final : public BuilderScreen {
 public:
     MessageSink& Messages() override { return ordered; }
@@ -82,17 +112,8 @@ public:
         chosen.pop_front();
         return file;
     }
-    bool HasProgressWindow() override { return true; }
-    Status WriteThroughProgress(const std::filesystem::path& file, const ExportJob& job,
-                                MessageSink& boxes) override
-    {
-        calls.push_back("write:" + file.filename().string());
-        writtenWithTexture.push_back(job.withTexture);
-        ExportContext context{writing, boxes, 2};
-        return ExportFile(file, job, context);
-    }
-    ModelTexturePixels ModelTexture() override { return {}; }
-    Status WriteTexturePicture(const std::filesystem::path& jpegFile) override
+    ExportProgressDisplay* ProgressDisplay() override { return &display; }
+    Status WriteJpegPicture(const RgbPicture&, const std::filesystem::path& jpegFile, int) override
     {
         calls.push_back("picture:" + jpegFile.filename().string());
         if (!pictureWritable)
@@ -123,8 +144,9 @@ public:
     // The save dialogs' answers in order; none left: the dialog is cancelled.
     std::deque<std::filesystem::path> chosen;
     std::vector<SaveDialogRequest> dialogs;
-    RecordingProgressSink writing;
-    std::vector<bool> writtenWithTexture;
+    RecordingDisplay display{calls};
+    RecordingProgressSink& writing = display.writing;
+    std::vector<bool>& writtenWithTexture = display.withTexture;
     bool pictureWritable = true;
 };
 
@@ -288,6 +310,7 @@ protected:
     void ShowTexture(bool shown)
     {
         core.State().ModelTextureLoaded = true;
+        core.State().TextureBuffer4 = GreyTextureBuffer(kModelTextureBufferSize);
         core.State().view.textureHidden = !shown;
     }
 

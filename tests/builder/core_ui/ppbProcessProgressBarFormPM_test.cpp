@@ -1,4 +1,4 @@
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ struct Window {
     std::vector<int> barAtPause;
 };
 
+// A save or export shown on the window, as the builder's core runs it.
+Status ExportOn(Window& w, const std::filesystem::path& file, bool withTexture,
+                const ResourceStore& store, MessageSink& messages,
+                unsigned threads = common::kAllCores)
+{
+    return ExportFile(file, ExportJob{store, {}, withTexture}, *w.form, messages, threads);
+}
+
 ResourceStore BoxModel()
 {
     ResourceStore store;
@@ -106,7 +115,7 @@ TEST(ProcessProgressBarForm, PaintsAnExportWhileItRunsAndKeepsTheEndOnScreenForT
     PaintRecorder recorder(*w.form);
     TempDir dir;
     RecordingMessageSink messages;
-    const Status status = w.form->ExportFile(dir / "model.stl", false, BoxModel(), {}, messages, 2);
+    const Status status = ExportOn(w, dir / "model.stl", false, BoxModel(), messages, 2);
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(recorder.shows, 1);
@@ -145,9 +154,9 @@ TEST(ProcessProgressBarForm, ModelFileSaveEndsWithItsCompletionText)
     store.grid.At(1, 2).X = 5;
     TempDir dir;
     RecordingMessageSink messages;
-    ASSERT_TRUE(w.form->ExportFile(dir / "model.KMF", true, store, {}, messages).ok == false)
+    ASSERT_TRUE(ExportOn(w, dir / "model.KMF", true, store, messages).ok == false)
         << "a texture flag without a texture must be refused";
-    ASSERT_TRUE(w.form->ExportFile(dir / "model.KMF", false, store, {}, messages).ok);
+    ASSERT_TRUE(ExportOn(w, dir / "model.KMF", false, store, messages).ok);
     EXPECT_EQ(w.form->windowTitle(), "Save Progress KMF");
     EXPECT_EQ(w.statusAtPause.back(), "KMF File Saving Completed");
     EXPECT_EQ(w.barAtPause.back(), 100);
@@ -166,7 +175,7 @@ TEST(ProcessProgressBarForm, ComesUpWithTheCaptionOfItsOwnJob)
     TempDir dir;
     RecordingMessageSink messages;
     for (const char* name : {"a.stl", "b.kmf", "c.obj", "d.stl"})
-        ASSERT_TRUE(w.form->ExportFile(dir / name, false, store, {}, messages).ok) << name;
+        ASSERT_TRUE(ExportOn(w, dir / name, false, store, messages).ok) << name;
     EXPECT_EQ(recorder.titlesAtShow,
               (std::vector<std::string>{"Export Progress STL", "Save Progress KMF",
                                         "Export Progress OBJ", "Export Progress STL"}));
@@ -192,8 +201,7 @@ TEST(ProcessProgressBarForm, AWriterBoxComesUpWhileTheWindowIsShownThenTheWindow
     Window w;
     TempDir dir;
     VisibilityAtBox messages(*w.form);
-    const Status status =
-        w.form->ExportFile(dir / "missing" / "model.ply", false, BoxModel(), {}, messages);
+    const Status status = ExportOn(w, dir / "missing" / "model.ply", false, BoxModel(), messages);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"PLY File Saving Failed"});
     EXPECT_EQ(messages.visible, std::vector<bool>{true});
@@ -207,7 +215,7 @@ TEST(ProcessProgressBarForm, AnUnknownExtensionGetsItsBoxWithoutTheWindow)
     PaintRecorder recorder(*w.form);
     TempDir dir;
     RecordingMessageSink messages;
-    EXPECT_FALSE(w.form->ExportFile(dir / "model.abc", false, BoxModel(), {}, messages).ok);
+    EXPECT_FALSE(ExportOn(w, dir / "model.abc", false, BoxModel(), messages).ok);
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"File Format .abc Not Supported for Export"});
     EXPECT_EQ(recorder.shows, 0);

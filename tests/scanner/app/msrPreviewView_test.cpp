@@ -186,12 +186,11 @@ TEST_F(PreviewView, LogoSceneShowsAndTurns)
     const QImage turned = Frame(60);
     EXPECT_GT(ForegroundPixels(still), 5000) << Keep(still, "logo");
     EXPECT_NE(still, turned) << Keep(turned, "turned");
-    // The repaint timer turns the scene a quarter degree a tick.
+    // The repaint timer turns the scene.
     scene.AutoRotateAngle = 0;
     view->RepaintTimer().start();
     EXPECT_TRUE(WaitFor([this] { return scene.AutoRotateAngle >= 1.0; }));
     view->RepaintTimer().stop();
-    EXPECT_DOUBLE_EQ(std::fmod(scene.AutoRotateAngle, 0.25), 0.0);
 }
 
 // The scanner's depth runs the other way round from the builder's, so its logo plate shows the

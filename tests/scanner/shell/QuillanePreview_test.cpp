@@ -47,6 +47,7 @@
 #include "scanner/preview/msrPreviewBuild.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/shell/ScannerHarness.h"
+#include "tests/support/FakeViewClock.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NamedChild.h"
 
@@ -133,6 +134,8 @@ protected:
         h.makeSharedWindows = [this](const ScannerWindowSetup& setup) {
             return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
         };
+        if (useViewClock)
+            h.services.viewClock = &viewClock;
         colors.DataRoot = h.DataRoot();
         // The logo pictures the view loads.
         for (const char* logo : {"ltxbw", "ltxc", "lbs"})
@@ -174,6 +177,9 @@ protected:
 
     // The surface format the view asks for at start-up; none: the program's default.
     std::optional<QSurfaceFormat> startFormat;
+    // The view paints and turns by `viewClock` instead of the machine's steady clock.
+    bool useViewClock = false;
+    FakeViewClock viewClock;
     ScannerHarness h{true};
     QPointer<TssfSplashScreenForm> splash = h.splash;
     std::vector<std::string> splashLines;
@@ -649,6 +655,67 @@ TEST_F(QuillanePreview, RepaintTicksPaintOnlyWhatChanged)
     EXPECT_GE(watch.PaintsOver(6), 3);
     EXPECT_GT(h.form->State().view.AutoRotateAngle, angle);
     colorWindow->close();
+}
+
+// The preview on a clock of the test's own.
+class QuillaneTurning : public QuillanePreview {
+protected:
+    void SetUp() override
+    {
+        useViewClock = true;
+        QuillanePreview::SetUp();
+    }
+};
+
+// However often the repaint timer ticks, the turning logo turns a quarter degree per sixtieth of
+// a second that passed, so it turns as fast on every machine.
+TEST_F(QuillaneTurning, TheLogoTurnsByTheTimeThatPassed)
+{
+    ASSERT_TRUE(h.form->State().view.AutoRotateOn);
+    auto* timer = Child<QTimer>(*h.form, "gtForceRepaint");
+    RepaintWatch watch(*preview->View().Panel(), *timer);
+    ASSERT_TRUE(watch.WaitTicks(2));
+    const double angle = h.form->State().view.AutoRotateAngle;
+    // Ticks while no time passes turn nothing.
+    ASSERT_TRUE(watch.WaitTicks(5));
+    EXPECT_DOUBLE_EQ(h.form->State().view.AutoRotateAngle, angle);
+    viewClock.now += 1.5;
+    ASSERT_TRUE(watch.WaitTicks(1));
+    EXPECT_NEAR(h.form->State().view.AutoRotateAngle, angle + 22.5, 1e-9);
+    // Turned off, the time that passes does not count once it turns again.
+    Child<QAction>(*h.form, "AutoRotate1")->trigger();
+    viewClock.now += 1.0;
+    ASSERT_TRUE(watch.WaitTicks(1));
+    Child<QAction>(*h.form, "AutoRotate1")->trigger();
+    viewClock.now += 0.5;
+    ASSERT_TRUE(watch.WaitTicks(1));
+    EXPECT_NEAR(h.form->State().view.AutoRotateAngle, angle + 30.0, 1e-9);
+}
+
+// The display shows one picture per refresh (60 a second here): ticks that come faster ask for
+// no more, although each of them turns the logo a little.
+TEST_F(QuillaneTurning, ATurningViewPaintsOncePerDisplayRefresh)
+{
+    ASSERT_TRUE(h.form->State().view.AutoRotateOn);
+    QWidget* panel = preview->View().Panel();
+    auto* timer = Child<QTimer>(*h.form, "gtForceRepaint");
+    RepaintWatch watch(*panel, *timer);
+    // What start-up left to paint is painted: three ticks in a row paint nothing.
+    int tries = 0;
+    while (watch.PaintsOver(3) != 0 && ++tries < 20) {
+    }
+    ASSERT_LT(tries, 20);
+    // Each tick moves the clock on by a tenth of a millisecond, after the view's tick.
+    QObject::connect(timer, &QTimer::timeout, panel, [this] { viewClock.now += 1e-4; });
+    const double angle = h.form->State().view.AutoRotateAngle;
+    for (const double frameStart : {1001.0, 1001.0 + 1.0 / 60}) {
+        SCOPED_TRACE(frameStart);
+        // Twenty ticks take two milliseconds of the clock: all in the frame from `frameStart`.
+        viewClock.now = frameStart;
+        EXPECT_EQ(watch.PaintsOver(20), 1);
+    }
+    // Every tick turned the logo.
+    EXPECT_GT(h.form->State().view.AutoRotateAngle, angle + 15.0 + 20 * 15.0 * 1e-4);
 }
 
 // A new clear colour takes effect at the paint after the one that set it: the tick paints that

@@ -3,13 +3,10 @@
 #include <QDialog>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "builder/core/clsExportDispatcherPM.h"
-#include "common/MessageSink.h"
-#include "common/ProgressSink.h"
 
 class QLabel;
 class QProgressBar;
@@ -22,7 +19,7 @@ namespace builder {
 // thread without the event loop, so every change is painted at once (repaint) and the window
 // takes no input while a writer runs. Closing the window raises the cancel flag and keeps the
 // window on screen for a short pause, so the last status stays readable.
-class TppbProcessProgressBarForm : public QDialog, public common::ProgressSink {
+class TppbProcessProgressBarForm : public QDialog, public ExportProgressDisplay {
     Q_OBJECT
 public:
     // How the window waits on close; tests pass one that does not sleep.
@@ -34,21 +31,16 @@ public:
     // `pause` empty: the user-interface thread sleeps.
     explicit TppbProcessProgressBarForm(QWidget* parent = nullptr, Pause pause = {});
 
-    // Writes `FileName` through the export dispatcher (see ExportFile in clsExportDispatcherPM.h)
-    // with this window as its progress display: the job line "Export <name>", the bar at 0, the
-    // window shown, its caption set to the format's, the writer run, and the window closed again
-    // (also when the writer throws). An extension the dispatcher does not know gets its box
-    // without the window being shown. Returns the writer's result; `messages` shows the boxes.
-    common::Status ExportFile(const std::filesystem::path& FileName, bool WithTexture,
-                              const ResourceStore& store, const ModelTexturePixels& texture,
-                              common::MessageSink& messages, unsigned threads = common::kAllCores);
-
-    // ProgressSink: the job line, the status line and the bar, each painted at once.
+    // The display of a save or an export (ExportFile in clsExportDispatcherPM.h): the job line,
+    // the status line and the bar, each painted at once; the window comes up with the job's
+    // caption and goes through its close handling when the job is over.
     void SetJob(const std::string& text) override;
     void SetStatus(const std::string& text) override;
     void SetPercent(int percent) override;
     // Raised by Cancel and by closing the window; cleared when it is created and on every show.
     bool Cancelled() const override { return m_cancelled; }
+    void Open(const std::string& caption) override;
+    void Close() override;
 
     void FormCreate();
     void FormShow();
@@ -71,8 +63,6 @@ private:
 
     bool m_cancelled = false;
     Pause m_pause;
-    std::filesystem::path m_fileName; // the current job's file
-    bool m_withTexture = false;
 };
 
 } // namespace builder

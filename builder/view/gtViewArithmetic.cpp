@@ -1,4 +1,4 @@
-#include "builder/app/gtViewArithmetic.h"
+#include "builder/view/gtViewArithmetic.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "builder/core/ppbProcessProgressBarFormPM.h"
+#include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,8 +8,6 @@
 #include <QPushButton>
 
 #include <thread>
-
-using namespace common;
 
 namespace builder {
 
@@ -39,42 +37,6 @@ TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent, Pause pa
     FormCreate();
 }
 
-Status TppbProcessProgressBarForm::ExportFile(const std::filesystem::path& FileName,
-                                              bool WithTexture, const ResourceStore& store,
-                                              const ModelTexturePixels& texture,
-                                              MessageSink& messages, unsigned threads)
-{
-    m_fileName = FileName;
-    m_withTexture = WithTexture;
-    ExportContext context{*this, messages, threads};
-    const ExportJob job{store, texture, WithTexture};
-    // An unknown extension ends in a box at once; a window flashing up behind it would only
-    // cover it.
-    const ExportFormat* format = FindExportFormat(FileName);
-    const bool known = format != nullptr;
-    if (known) {
-        // The caption goes up with the window: set after showing, a quick job ends before the
-        // window manager has taken it, and the window shows the previous job's caption.
-        setWindowTitle(QString::fromUtf8(format->caption.data(),
-                                         static_cast<qsizetype>(format->caption.size())));
-        SetJob("Export " + FileName.filename().string());
-        SetPercent(0);
-        show();
-        PaintPending();
-    }
-    Status result;
-    try {
-        result = builder::ExportFile(FileName, job, context);
-    } catch (...) {
-        if (known)
-            close();
-        throw;
-    }
-    if (known)
-        close();
-    return result;
-}
-
 void TppbProcessProgressBarForm::SetJob(const std::string& text)
 {
     Label2->setText(QString::fromStdString(text));
@@ -94,6 +56,20 @@ void TppbProcessProgressBarForm::SetPercent(int percent)
         return;
     ProgressBar1->setValue(percent);
     ProgressBar1->repaint();
+}
+
+void TppbProcessProgressBarForm::Open(const std::string& caption)
+{
+    // The caption goes up with the window: set after showing, a quick job ends before the
+    // window manager has taken it, and the window shows the previous job's caption.
+    setWindowTitle(QString::fromStdString(caption));
+    show();
+    PaintPending();
+}
+
+void TppbProcessProgressBarForm::Close()
+{
+    close();
 }
 
 void TppbProcessProgressBarForm::FormCreate()

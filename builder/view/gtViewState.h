@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/app/gtViewArithmetic.h"
+#include "builder/view/gtViewArithmetic.h"
 
 namespace builder {
 
