@@ -9,7 +9,7 @@ packages=(
     zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev libssl-dev openssl
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     libgtest-dev libgmock-dev
-    xvfb xauth dbus-daemon
+    xvfb xauth dbus-daemon openbox
     assimp-utils admesh libxml2-utils view3dscene
 )
 

@@ -1,13 +1,14 @@
 #include "builder/core_ui/ppbProcessProgressBarFormPM.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <thread>
+
+#include "common/qt/ShowPainted.h"
 
 namespace builder {
 
@@ -63,8 +64,7 @@ void TppbProcessProgressBarForm::Open(const std::string& caption)
     // The caption goes up with the window: set after showing, a quick job ends before the
     // window manager has taken it, and the window shows the previous job's caption.
     setWindowTitle(QString::fromStdString(caption));
-    show();
-    PaintPending();
+    common::ShowPainted(*this);
 }
 
 void TppbProcessProgressBarForm::Close()
@@ -117,13 +117,6 @@ void TppbProcessProgressBarForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TppbProcessProgressBarForm::PaintPending()
-{
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::ExcludeSocketNotifiers);
 }
 
 } // namespace builder

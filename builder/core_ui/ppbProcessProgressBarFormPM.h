@@ -58,9 +58,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Lets the window system map and paint the window; user input stays queued.
-    void PaintPending();
-
     bool m_cancelled = false;
     Pause m_pause;
 };

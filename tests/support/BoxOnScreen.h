@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -23,10 +24,10 @@
 // How soon a box must be on screen and painted.
 inline constexpr int kBoxOnScreenMs = 300;
 
-// What the screen shows where `box` stands.
+// What the screen shows where `box` stands (a window, or a part of one).
 inline QImage ScreenUnderBox(const QWidget& box)
 {
-    const QRect area = box.geometry();
+    const QRect area(box.mapToGlobal(QPoint(0, 0)), box.size());
     return box.screen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()

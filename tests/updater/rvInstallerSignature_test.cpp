@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/UpdaterSettings.h"
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;

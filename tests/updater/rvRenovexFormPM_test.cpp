@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/PresenceLock.h"
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/SmallFileSystem.h"

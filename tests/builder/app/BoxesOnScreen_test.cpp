@@ -1,17 +1,20 @@
 // The builder's boxes are on screen, painted and on top within kBoxOnScreenMs of being shown,
 // whatever the program is doing meanwhile: starting up with the splash up, turning its logo.
+// The progress window of an export is on screen, painted, while the export holds the event loop.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "common/qt/QtMessageSink.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/BoxOnScreen.h"
+#include "tests/support/WindowManager.h"
 
 using namespace builder;
 
@@ -84,4 +87,35 @@ TEST_F(BoxesOnScreen, RefusedOpenScanWhileTheLogoTurns)
          "3D Model Building of RSD File Failed"});
 }
 
+// An export holds the event loop from its first step to its last: the progress window must be
+// on screen and painted at each step, on a desktop, where a window manager maps it. The job line
+// stays as it is through the export; the status and the bar are set just before each step is
+// reported, so they are not compared.
+TEST_F(BoxesOnScreen, ExportProgressWindowIsPaintedAtEachStep)
+{
+    const WindowManagerOnDisplay manager(h.temp.Path() / "openbox");
+    if (!manager.Running())
+        GTEST_SKIP() << "No window manager: " << manager.WhyNot();
+    h.Start();
+    ASSERT_TRUE(h.Show(900, 700));
+    ASSERT_TRUE(h.OpenSampleScan());
+    TppbProcessProgressBarForm& progress = *h.progress;
+    int steps = 0;
+    std::vector<int> stepsNotOnScreen;
+    QObject::connect(progress.ProgressBar1, &QProgressBar::valueChanged, &progress, [&](int) {
+        if (!progress.isVisible())
+            return; // the bar set back before the window opens
+        ++steps;
+        if (!ScreenShowsBox(*progress.Label2))
+            stepsNotOnScreen.push_back(steps);
+    });
+    h.dialogs.answers.push_back(QString::fromStdString((h.temp.Path() / "cup.ply").string()));
+    Child<QAction>(*h.form, "ExportModel1")->trigger();
+
+    ASSERT_TRUE(std::filesystem::exists(h.temp.Path() / "cup.ply"));
+    ASSERT_GT(steps, 1);
+    EXPECT_TRUE(stepsNotOnScreen.empty())
+        << stepsNotOnScreen.size() << " of " << steps << " steps not on screen, the first "
+        << stepsNotOnScreen.front();
+}
 } // namespace

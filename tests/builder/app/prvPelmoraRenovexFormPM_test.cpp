@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/app/prvPelmoraRenovexFormPM.h"
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 

@@ -16,7 +16,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
-#include "tests/platform/VideoTestClips.h"
+#include "tests/platform/video/VideoTestClips.h"
 #include "tests/scanner/app/GrabberFakes.h"
 #include "tests/support/TempDir.h"
 

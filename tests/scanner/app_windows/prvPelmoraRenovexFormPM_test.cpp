@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/UpdaterSettings.h"
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/CloseRoads.h"
 #include "tests/support/RecordingSinks.h"

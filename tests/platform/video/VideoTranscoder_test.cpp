@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "platform/video/VideoPlayer.h"
-#include "tests/platform/VideoTestClips.h"
+#include "tests/platform/video/VideoTestClips.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;

@@ -1,4 +1,4 @@
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 
 #include <chrono>
 #include <csignal>

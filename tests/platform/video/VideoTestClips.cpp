@@ -1,4 +1,4 @@
-#include "tests/platform/VideoTestClips.h"
+#include "tests/platform/video/VideoTestClips.h"
 
 #include <algorithm>
 #include <cstdint>

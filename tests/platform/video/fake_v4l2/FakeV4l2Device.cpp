@@ -2,7 +2,7 @@
 // calls on one device file (open, ioctl, mmap, poll, close) and answers them the way a
 // Video4Linux2 camera driver does. See FakeV4l2.h for what the device offers.
 
-#include "tests/platform/fake_v4l2/FakeV4l2.h"
+#include "tests/platform/video/fake_v4l2/FakeV4l2.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/fake_v4l2/FakeV4l2.h"
+#include "tests/platform/video/fake_v4l2/FakeV4l2.h"
 #include "tests/support/TempDir.h"
 
 using namespace platform;

@@ -17,7 +17,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/VideoTestClips.h"
+#include "tests/platform/video/VideoTestClips.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;

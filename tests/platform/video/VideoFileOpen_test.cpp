@@ -9,7 +9,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "platform/video/VideoPlayer.h"
-#include "tests/platform/VideoTestClips.h"
+#include "tests/platform/video/VideoTestClips.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/TestHttpsServer.h"
+#include "tests/platform/http/TestHttpsServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
