@@ -36,6 +36,38 @@ constexpr int kStepAngles[] = {400, 200};
 constexpr const char* kLoadFailed = "Settings File Loading Failed";
 constexpr const char* kSaveFailed = "Settings File Saving Failed";
 
+// The motor settings file's values of the record; the step rates are the sliders' positions.
+MotorSettings MotorValuesOf(const DeviceInterfaceSettings& settings, int parallelStepRate,
+                            int usbStepRate)
+{
+    const RigState& rig = settings.Rig;
+    MotorSettings values;
+    values.PortAddress = rig.PortAddress;
+    values.DriveRatio = rig.DriveRatio;
+    values.StepMode = rig.StepMode;
+    values.StepAngleSteps = rig.StepAngleSteps;
+    values.ParallelStepRate = parallelStepRate;
+    values.ParallelClockwise = rig.ParallelClockwise;
+    values.UsbStepRate = usbStepRate;
+    values.UsbClockwise = rig.UsbClockwise;
+    values.SettleTimeMs = settings.SettleTimeMs;
+    return values;
+}
+
+// The file's (or the defaults') values into the record; the step rates go to the sliders, whose
+// change handlers set the rig's delays.
+void TakeMotorValues(const MotorSettings& values, DeviceInterfaceSettings& settings)
+{
+    RigState& rig = settings.Rig;
+    rig.PortAddress = values.PortAddress;
+    rig.DriveRatio = values.DriveRatio;
+    rig.StepMode = values.StepMode;
+    rig.StepAngleSteps = values.StepAngleSteps;
+    rig.ParallelClockwise = values.ParallelClockwise;
+    rig.UsbClockwise = values.UsbClockwise;
+    settings.SettleTimeMs = values.SettleTimeMs;
+}
+
 QSlider* MakeSlider(QWidget* parent, const char* name, int maximum, const QRect& place)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -393,16 +425,7 @@ void TpciPCControlSettingsForm::SaveMotorSettings()
 {
     if (!ApplyMotorSettings(m_settings).ok)
         Edit1->setText(ToQString(ShortestRealText(Rig().DriveRatio)));
-    MotorSettings s;
-    s.PortAddress = Rig().PortAddress;
-    s.DriveRatio = Rig().DriveRatio;
-    s.StepMode = Rig().StepMode;
-    s.StepAngleSteps = Rig().StepAngleSteps;
-    s.ParallelStepRate = TrackBar1->value();
-    s.ParallelClockwise = Rig().ParallelClockwise;
-    s.UsbStepRate = TrackBar2->value();
-    s.UsbClockwise = Rig().UsbClockwise;
-    s.SettleTimeMs = m_settings.SettleTimeMs;
+    const MotorSettings s = MotorValuesOf(m_settings, TrackBar1->value(), TrackBar2->value());
     const Status written = WriteMotorSettingsFile(DataRoot + "settings/mc", s);
     if (!written.ok) {
         Label1->setText(kSaveFailed);
@@ -415,24 +438,10 @@ void TpciPCControlSettingsForm::SaveMotorSettings()
 
 void TpciPCControlSettingsForm::LoadMotorSettings()
 {
-    MotorSettings s;
-    s.PortAddress = Rig().PortAddress;
-    s.DriveRatio = Rig().DriveRatio;
-    s.StepMode = Rig().StepMode;
-    s.StepAngleSteps = Rig().StepAngleSteps;
-    s.ParallelStepRate = TrackBar1->value();
-    s.ParallelClockwise = Rig().ParallelClockwise;
-    s.UsbStepRate = TrackBar2->value();
-    s.UsbClockwise = Rig().UsbClockwise;
-    s.SettleTimeMs = m_settings.SettleTimeMs;
+    // A file that cannot be read leaves the values as they are.
+    MotorSettings s = MotorValuesOf(m_settings, TrackBar1->value(), TrackBar2->value());
     if (const Status read = ReadMotorSettingsFile(DataRoot + "settings/mc", s); read.ok) {
-        Rig().PortAddress = s.PortAddress;
-        Rig().DriveRatio = s.DriveRatio;
-        Rig().StepMode = s.StepMode;
-        Rig().StepAngleSteps = s.StepAngleSteps;
-        Rig().ParallelClockwise = s.ParallelClockwise;
-        Rig().UsbClockwise = s.UsbClockwise;
-        m_settings.SettleTimeMs = s.SettleTimeMs;
+        TakeMotorValues(s, m_settings);
     } else {
         Label1->setText(kLoadFailed);
         if (m_loadFailed)
@@ -467,13 +476,7 @@ void TpciPCControlSettingsForm::LoadMotorSettings()
 void TpciPCControlSettingsForm::DefaultMotorSettings()
 {
     const MotorSettings d = DefaultMotorSettingsValues();
-    Rig().StepMode = d.StepMode;
-    Rig().PortAddress = d.PortAddress;
-    Rig().StepAngleSteps = d.StepAngleSteps;
-    Rig().DriveRatio = d.DriveRatio;
-    Rig().ParallelClockwise = d.ParallelClockwise;
-    Rig().UsbClockwise = d.UsbClockwise;
-    m_settings.SettleTimeMs = d.SettleTimeMs;
+    TakeMotorValues(d, m_settings);
     ShowText(*ComboBox1, "LPT1 <378>");
     ProbeParallelPort(Rig(), 1, true, Services());
     ShowText(*ComboBox3, "Eighth Step");
