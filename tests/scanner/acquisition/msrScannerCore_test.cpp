@@ -10,8 +10,8 @@
 
 #include "platform/ioboard/SimulatedIoBoard.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
-#include "tests/scanner/acquisition/VideoFakes.h"
-#include "tests/scanner/rig/RigFakes.h"
+#include "tests/scanner/acquisition/rig/RigFakes.h"
+#include "tests/scanner/acquisition/video/VideoFakes.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 

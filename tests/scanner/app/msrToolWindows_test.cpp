@@ -1,0 +1,142 @@
+// The frames of the windows the scanner's main window opens, made as the program makes them: the
+// title-bar buttons their flags ask for, titles the window manager can show whole, and captions
+// that fit their controls.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include "tests/scanner/app/ScannerHarness.h"
+#include "tests/support/NamedChild.h"
+
+using namespace scanner;
+
+namespace {
+
+enum class Frame {
+    Settings,  // a dialog with the window menu and the close button
+    ToolPanel, // a tool window without title-bar buttons
+};
+
+struct WindowCase {
+    const char* title;
+    QWidget* ScannerWindows::*window;
+    Frame frame;
+    bool minimise = false; // the one button a tool panel may have
+};
+
+const WindowCase kWindows[] = {
+    {"Device Interface Settings", &ScannerWindows::deviceSettings, Frame::Settings},
+    {"Process Settings", &ScannerWindows::processSettings, Frame::Settings},
+    {"Scan Compile Settings", &ScannerWindows::compilerSettings, Frame::Settings},
+    {"Set Area Of Interest", &ScannerWindows::clippingAreaSet, Frame::Settings},
+    {"Set Video Device", &ScannerWindows::setDevice, Frame::Settings},
+    {"Set Video Devices", &ScannerWindows::setDevices, Frame::Settings},
+    {"Video Transcoding", &ScannerWindows::transcodeVideo, Frame::Settings},
+    {"Video Player Panel", &ScannerWindows::videoPlayerPanel, Frame::ToolPanel, true},
+    {"Video Enhancements", &ScannerWindows::videoEnhancements, Frame::ToolPanel},
+    {"Video Capture Panel", &ScannerWindows::videoCapturePanel, Frame::ToolPanel},
+    {"Scan Session Panel", &ScannerWindows::scanSessionPanel, Frame::ToolPanel},
+};
+
+// What a title bar needs besides the text: openbox centres the title over the whole bar, so the
+// three buttons it may add (about 18 pixels each) and the frame take their room on both sides.
+constexpr int kTitleBarItems = 2 * (3 * 18 + 6);
+
+int TitleTextWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title);
+}
+
+class ToolWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { h.Start(); }
+    ScannerHarness h;
+};
+
+TEST_F(ToolWindowsTest, FlagsAskOnlyForTheButtonsOfTheirFrame)
+{
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(c.title);
+        QWidget* window = h.windows->Windows().*c.window;
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), c.title);
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_EQ(window->windowType(), c.frame == Frame::ToolPanel ? Qt::Tool : Qt::Dialog);
+        // Without the customize hint the window manager hints would offer every button.
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.frame == Frame::Settings);
+        // Qt gives a window with a title-bar button its window menu too.
+        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint),
+                  c.frame == Frame::Settings || c.minimise);
+    }
+}
+
+TEST_F(ToolWindowsTest, EachWindowIsWideEnoughForItsTitle)
+{
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(c.title);
+        QWidget* window = h.windows->Windows().*c.window;
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        const int needed = TitleTextWidth(window->windowTitle()) + kTitleBarItems;
+        EXPECT_GE(window->minimumWidth(), needed);
+        EXPECT_GE(window->width(), needed);
+        // Still fixed in size, and every control still inside the window.
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow())
+                continue;
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_GE(control->x(), 0);
+            EXPECT_LE(control->x() + control->width(), window->width());
+        }
+        window->hide();
+    }
+}
+
+struct CaptionCase {
+    QWidget* ScannerWindows::*window;
+    const char* control;
+    const char* caption;
+};
+
+const CaptionCase kCaptions[] = {
+    {&ScannerWindows::processSettings, "RadioButton5", "Contour"},
+    {&ScannerWindows::processSettings, "RadioButton7", "Geometry"},
+    {&ScannerWindows::processSettings, "RadioButton8", "Texture"},
+    {&ScannerWindows::scanSessionPanel, "Button6", "Compile Scan"},
+    {&ScannerWindows::scanSessionPanel, "Button3", "Initialize"},
+};
+
+TEST_F(ToolWindowsTest, CaptionsFitTheirControls)
+{
+    for (const CaptionCase& c : kCaptions) {
+        SCOPED_TRACE(c.control);
+        QWidget* window = h.windows->Windows().*c.window;
+        auto* control = Child<QAbstractButton>(*window, c.control);
+        EXPECT_EQ(control->text(), c.caption);
+        // The style's size hint is the caption with its indicator, margins and frame.
+        EXPECT_GE(control->width(), control->sizeHint().width());
+        const QWidget* group = control->parentWidget();
+        EXPECT_LE(control->x() + control->width(), group->contentsRect().right());
+        // No control of the row or column overlaps it.
+        for (const QAbstractButton* other :
+             group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (other == control)
+                continue;
+            EXPECT_FALSE(other->geometry().intersects(control->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
