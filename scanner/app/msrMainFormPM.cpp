@@ -23,6 +23,7 @@
 #include "common/qt/ErrorBoxes.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "common/qt/ShowPainted.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/system/StaleTemporaries.h"
@@ -497,7 +498,7 @@ FrameClearing TmsrMainForm::ClearBufferFramesOnClose()
     FrameClearingProgress progress;
     if (m_windows.progress != nullptr) {
         QWidget* window = m_windows.progress;
-        progress.show = [window] { window->show(); };
+        progress.show = [window] { common::ShowPainted(*window); };
     }
     progress.set = [this](const std::string& caption, const std::string& status, int percent) {
         SetProgress(caption, status, percent);
@@ -671,7 +672,7 @@ void TmsrMainForm::CloseVideoMode()
 void TmsrMainForm::SetProgress(const std::string& caption, const std::string& status, int percent)
 {
     if (m_windows.progress != nullptr && !m_windows.progress->isVisible())
-        m_windows.progress->show();
+        common::ShowPainted(*m_windows.progress);
     if (m_windows.setProgress)
         m_windows.setProgress(ToQString(caption), ToQString(status), percent);
 }

@@ -6,6 +6,7 @@
 
 #include "common/MessageSink.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/ShowPainted.h"
 #include "common/qt/StretchedImage.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "scanner/acquisition/review/clsCompileSettingsRules.h"
@@ -51,7 +52,7 @@ ScanSession& TmsrMainSession::Session()
 void TmsrMainSession::ShowProgress()
 {
     if (m_windows.progress)
-        m_windows.progress->show();
+        common::ShowPainted(*m_windows.progress);
 }
 
 void TmsrMainSession::SetProgress(const std::string& caption, const std::string& status,

@@ -1,25 +1,32 @@
 // Quillane's boxes are on screen, painted and on top within kBoxOnScreenMs of being shown,
-// whatever the program is doing meanwhile: here with the simulated camera's video running.
+// whatever the program is doing meanwhile: here with the simulated camera's video running. Its
+// progress window is on screen, painted, while the work it follows holds the event loop.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include "common/qt/QtMessageSink.h"
 #include "common/qt/StretchedImage.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
+#include "scanner/acquisition/shell/msrFrameStore.h"
 #include "scanner/app/gtColorSettingsFormPM.h"
 #include "scanner/app/msrPreviewAdapter.h"
 #include "scanner/app/msrSharedWindows.h"
 #include "scanner/app/msrVideoGrabber.h"
 #include "scanner/app/msrVideoSources.h"
+#include "scanner/app/ppbProcessProgressBarFormPM.h"
 #include "scanner/rigsim/SimulatedCamera.h"
 #include "tests/scanner/app/ScannerHarness.h"
 #include "tests/support/BoxOnScreen.h"
 #include "tests/support/NamedChild.h"
+#include "tests/support/WindowManager.h"
 
 using namespace scanner;
 
@@ -95,6 +102,41 @@ TEST_F(QuillaneBoxes, StartGraphicsModeQuestionShowsOverTheRunningVideo)
         ADD_FAILURE() << pictures;
     // No: the video runs on.
     EXPECT_TRUE(h.form->State().video.LiveVideoOn);
+}
+
+// Save Scan Frames holds the event loop from the first frame to the last: the progress window
+// must be on screen and painted at each step, on a desktop, where a window manager maps it. The
+// status line is painted just before the bar moves, so at each move the screen must show it.
+TEST_F(QuillaneBoxes, SaveScanFramesProgressWindowIsPaintedAtEachStep)
+{
+    const WindowManagerOnDisplay manager(h.temp / "openbox");
+    if (!manager.Running())
+        GTEST_SKIP() << "No window manager: " << manager.WhyNot();
+    constexpr int kFrames = 12;
+    for (int k = 0; k < kFrames; ++k)
+        ASSERT_TRUE(SaveJpegFile(MakeFrame(64, 48), StoredFramePath(h.DataRoot(), k), 90).ok);
+    const std::filesystem::path saved = h.temp / "saved";
+    std::filesystem::create_directories(saved);
+    h.chosenFolder = QString::fromStdString(saved.string());
+    h.messages.answers = {common::MessageAnswer::No};
+
+    auto* progress = static_cast<TppbProcessProgressBarForm*>(h.windows->Windows().progress);
+    int steps = 0;
+    std::vector<int> stepsNotOnScreen;
+    QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress, [&](int) {
+        if (!progress->isVisible())
+            return; // the bar set back before the window opens
+        ++steps;
+        if (!ScreenShowsBox(*progress->Label1))
+            stepsNotOnScreen.push_back(steps);
+    });
+    Child<QAction>(*h.form, "SaveScanFrames1")->trigger();
+
+    ASSERT_TRUE(std::filesystem::exists(saved / (std::to_string(kFrames - 1) + ".jpg")));
+    ASSERT_GT(steps, 1);
+    EXPECT_TRUE(stepsNotOnScreen.empty())
+        << stepsNotOnScreen.size() << " of " << steps << " steps not on screen, the first "
+        << stepsNotOnScreen.front();
 }
 
 } // namespace
