@@ -24,6 +24,15 @@ public:
     virtual MessageAnswer AskYesNoCancel(const std::string& text) = 0;
 };
 
+// Shows nothing and answers every question No, or Cancel where Cancel is offered: what a core
+// hears before its program's windows are attached to it.
+class SilentMessageSink final : public MessageSink {
+public:
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
+    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
+};
+
 // Shows the text the desktop gave back for a failed request (a web page or program that would
 // not open) in a plain box.
 inline void ShowSystemError(MessageSink& messages, const std::string& text)

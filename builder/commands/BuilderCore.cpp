@@ -19,9 +19,9 @@ namespace {
 
 // The program's side before it is attached: nothing shown, every question answered No, every
 // dialog cancelled and nothing written.
-class Unattached final : public BuilderScreen, private MessageSink {
+class Unattached final : public BuilderScreen {
 public:
-    MessageSink& Messages() override { return *this; }
+    MessageSink& Messages() override { return m_silent; }
     void ShowPanelText(int, const std::string&) override {}
     void ShowSplashText(const std::string&) override {}
     void SetRepaintTimer(bool) override {}
@@ -47,9 +47,7 @@ public:
     }
 
 private:
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
-    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
+    SilentMessageSink m_silent;
 };
 
 Unattached& Nobody()

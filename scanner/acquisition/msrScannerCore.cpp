@@ -8,15 +8,13 @@ namespace {
 
 // The program's side before it is attached: nothing shown, every question answered No, no
 // video.
-class Unattached : public SessionScreen, public SessionVideo, private MessageSink {
+class Unattached : public SessionScreen, public SessionVideo {
 public:
-    MessageSink& Messages() override { return *this; }
+    MessageSink& Messages() override { return m_silent; }
     void Sleep(int) override {}
 
 private:
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    MessageAnswer AskYesNo(const std::string&) override { return MessageAnswer::No; }
-    MessageAnswer AskYesNoCancel(const std::string&) override { return MessageAnswer::Cancel; }
+    SilentMessageSink m_silent;
 };
 
 Unattached& Nobody()
