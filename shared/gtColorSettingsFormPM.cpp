@@ -14,7 +14,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "shared/gtWindowFlags.h"
+#include "common/qt/WindowFlags.h"
 
 using namespace common;
 
@@ -60,7 +60,7 @@ const Defaults kScannerSurface = {{48 / 255.0, 168 / 255.0, 48 / 255.0, 96 / 255
 } // namespace
 
 TgtColorSettingsForm::TgtColorSettingsForm(const ColorWindowSetup& setup, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_setup(setup)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_setup(setup)
 {
     setObjectName("gtColorSettingsForm");
     setWindowTitle("Color Settings");

@@ -19,11 +19,10 @@
 #include <QVBoxLayout>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "platform/system/SystemChecks.h"
 #include "platform/system/SystemProbes.h"
 #include "platform/video/MjpegAvi.h"
-
-#include "shared/gtWindowFlags.h"
 
 using namespace common;
 
@@ -100,7 +99,8 @@ SystemProbes LinuxSystemProbes(bool memoryAvailable, std::function<void(int mill
 TmsrSystemOverviewForm::TmsrSystemOverviewForm(SystemProbes probes,
                                                const SystemOverviewOptions& options,
                                                QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_probes(std::move(probes)), m_options(options)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_probes(std::move(probes)),
+      m_options(options)
 {
     setObjectName("msrSystemOverviewForm");
     setWindowTitle("System Overview");

@@ -12,6 +12,7 @@
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
 #include "common/qt/WindowClosed.h"
+#include "common/qt/WindowFlags.h"
 #include "shared/msrAboutFormPM.h"
 
 using namespace common;
@@ -83,10 +84,7 @@ QFrame* Line(QWidget* parent, int y)
 } // namespace
 
 TprvPelmoraRenovexForm::TprvPelmoraRenovexForm(UpdateNoticeSetup setup, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_setup(std::move(setup))
+    : QDialog(parent, common::kFixedToolWindowFlags), m_setup(std::move(setup))
 {
     setObjectName("prvPelmoraRenovexForm");
     setFixedSize(kClientWidth, kClientHeight);

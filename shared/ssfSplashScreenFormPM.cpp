@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "shared/DesktopServices.h"
 
 using namespace common;
@@ -30,8 +31,8 @@ void Paint(QLabel& label)
 
 TssfSplashScreenForm::TssfSplashScreenForm(const std::string& programFolder, Sleeper& sleeper,
                                            const SplashProductLine& productLine, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_programFolder(programFolder), m_sleeper(sleeper), m_centreProductLine(productLine.centred)
+    : QWidget(parent, common::kSplashWindowFlags), m_programFolder(programFolder),
+      m_sleeper(sleeper), m_centreProductLine(productLine.centred)
 {
     setObjectName("ssfSplashScreenForm");
     setWindowTitle("Splash Screen");

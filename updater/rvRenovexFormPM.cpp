@@ -27,6 +27,7 @@
 
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "platform/system/PresenceLock.h"
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvInstallerSignature.h"
@@ -102,9 +103,8 @@ Status CheckFolderWritable(const std::filesystem::path& folder)
 } // namespace
 
 TrvRenovexForm::TrvRenovexForm(RenovexSetup setup, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_setup(std::move(setup)), WebCopy1(m_setup.download)
+    : QWidget(parent, common::kFixedMainWindowFlags), m_setup(std::move(setup)),
+      WebCopy1(m_setup.download)
 {
     FormCreate();
 }

@@ -9,6 +9,7 @@
 #include "common/MakerInfo.h"
 #include "common/Version.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "viewer/kstWindowPlacement.h"
 
 using namespace common;
@@ -104,7 +105,7 @@ QPlainTextEdit* MakePage(QTabWidget* pages, const char* name, const QString& tit
 
 } // namespace
 
-TdocDocumentsForm::TdocDocumentsForm(QWidget* parent) : QDialog(parent)
+TdocDocumentsForm::TdocDocumentsForm(QWidget* parent) : QDialog(parent, common::kFixedDialogFlags)
 {
     setObjectName("docDocumentsForm");
     setWindowTitle("Documents");

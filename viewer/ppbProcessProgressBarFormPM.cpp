@@ -7,13 +7,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
 #include "viewer/kstWindowPlacement.h"
 
 namespace viewer {
 
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, common::kCaptionOnlyWindowFlags)
 {
     setObjectName("ppbProcessProgressBarForm");
     setFixedSize(312, 88);

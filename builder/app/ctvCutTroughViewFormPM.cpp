@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
+#include "common/qt/WindowFlags.h"
 
 namespace builder {
 
 TctvCutThroughViewForm::TctvCutThroughViewForm(BuilderState& state, BuilderHost& host,
                                                QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("ctvCutThroughViewForm");
     setWindowTitle("Cut Through View");

@@ -8,11 +8,12 @@
 #include <QVBoxLayout>
 
 #include "common/qt/WindowClosed.h"
+#include "common/qt/WindowFlags.h"
 
 namespace builder {
 
 TdpDisplayPreferencesForm::TdpDisplayPreferencesForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, common::kFixedToolWindowFlags)
 {
     setObjectName("dpDisplayPreferencesForm");
     setWindowTitle("Rendering Preferences");
@@ -37,6 +38,7 @@ TdpDisplayPreferencesForm::TdpDisplayPreferencesForm(QWidget* parent)
     layout->addWidget(modeBox);
     Button1 = new QPushButton("OK", this);
     layout->addWidget(Button1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
     common::OnWindowClosed(*this, *this, [this] { FormClose(); });

@@ -2,11 +2,12 @@
 
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
+
 namespace builder {
 
 TeoExportOptionsForm::TeoExportOptionsForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, common::kFixedToolWindowFlags)
 {
     setObjectName("eoExportOptionsForm");
     setWindowTitle("Export Options");

@@ -15,9 +15,8 @@
 
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "platform/system/SystemChecks.h"
-
-#include "builder/app/gtWindowFlags.h"
 
 using namespace common;
 
@@ -38,7 +37,7 @@ QString StepText(double degrees)
 
 TgtAutoRotateSettingForm::TgtAutoRotateSettingForm(ResourceStore& store, MessageSink& messages,
                                                    SettingsSaveReport reportSave, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_store(store), m_messages(messages),
+    : QDialog(parent, common::kFixedToolWindowFlags), m_store(store), m_messages(messages),
       m_reportSave(std::move(reportSave))
 {
     setObjectName("gtAutoRotateSettingForm");

@@ -24,11 +24,11 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "platform/video/MjpegAvi.h"
 
 using namespace common;
@@ -71,7 +71,8 @@ bool EndsWithIgnoringCase(const QString& name, const QString& extension)
 
 TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(BuilderState& state, BuilderHost& host,
                                                const BuilderServices& services, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host), m_services(services)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state), m_host(host),
+      m_services(services)
 {
     setObjectName("gtGraphicsCaptureForm");
     setWindowTitle("Graphics Capture");
@@ -149,8 +150,10 @@ TgtGraphicsCaptureForm::TgtGraphicsCaptureForm(BuilderState& state, BuilderHost&
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     layout->addWidget(statusBar);
     // The designed width, wider only when the font needs more for the texts to show whole
-    // (the row of three buttons is the widest).
-    setFixedWidth(std::max(kDesignedWidth, layout->totalMinimumSize().width()));
+    // (the row of three buttons is the widest), and the height the controls ask for: the window
+    // is fixed in size.
+    setFixedSize(std::max(kDesignedWidth, layout->totalMinimumSize().width()),
+                 layout->totalSizeHint().height());
 
     m_playerClock = new QTimer(this);
     connect(m_playerClock, &QTimer::timeout, this, [this] { PlayerTick(); });

@@ -12,13 +12,13 @@
 #include <QSlider>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
+#include "common/qt/WindowFlags.h"
 
 namespace builder {
 
 TgtToolWindow::TgtToolWindow(BuilderState& state, BuilderHost& host, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state), m_host(host)
 {
 }
 

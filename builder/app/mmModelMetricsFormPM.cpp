@@ -14,12 +14,12 @@
 
 #include "builder/app/BuilderHost.h"
 #include "builder/app/dmDistanceMeasurementFormPM.h"
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
 #include "builder/core/rmResourceManagerPM.h"
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 
 using namespace common;
 
@@ -53,7 +53,7 @@ QString BoxSize(int32_t modelSize, double scale, const QString& unitText)
 } // namespace
 
 TmmModelMetricsForm::TmmModelMetricsForm(BuilderState& state, BuilderHost& host, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("mmModelMetricsForm");
     setWindowTitle("Model Metrics");

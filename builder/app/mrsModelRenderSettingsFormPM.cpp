@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
+#include "common/qt/WindowFlags.h"
 
 namespace builder {
 
@@ -35,7 +35,7 @@ QGroupBox* SizeGroup(QWidget* parent, const char* title, QSlider*& slider, QLabe
 } // namespace
 
 TmrsModelRenderSettingsForm::TmrsModelRenderSettingsForm(BuilderState& state, QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state)
 {
     setObjectName("mrsModelRenderSettingsForm");
     setWindowTitle("Render Settings");

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "builder/app/BuilderHost.h"
-#include "builder/app/gtWindowFlags.h"
 #include "builder/commands/BuilderState.h"
 #include "builder/core/ModelTextureBuffers.h"
 #include "common/RunGuarded.h"
+#include "common/qt/WindowFlags.h"
 
 using namespace common;
 
@@ -20,7 +20,7 @@ namespace builder {
 
 TssShaderSettingsForm::TssShaderSettingsForm(BuilderState& state, BuilderHost& host,
                                              QWidget* parent)
-    : QDialog(parent, kFixedToolWindowFlags), m_state(state), m_host(host)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_state(state), m_host(host)
 {
     setObjectName("ssShaderSettingsForm");
     setWindowTitle("Rendering Settings");

@@ -9,13 +9,12 @@
 #include <thread>
 
 #include "common/qt/ShowPainted.h"
+#include "common/qt/WindowFlags.h"
 
 namespace builder {
 
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent, Pause pause)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint),
-      m_pause(std::move(pause))
+    : QDialog(parent, common::kCaptionOnlyWindowFlags), m_pause(std::move(pause))
 {
     setObjectName("ppbProcessProgressBarForm");
     setFixedSize(312, 81);

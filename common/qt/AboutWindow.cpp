@@ -9,6 +9,7 @@
 #include "common/Version.h"
 #include "common/qt/LabelStack.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 
 namespace common {
 
@@ -42,8 +43,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 
 AboutWindow::AboutWindow(const AboutWindowLayout& layout, MessageSink& messages,
                          OpenWebPage openWebPage, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_layout(layout), m_messages(messages), m_openWebPage(std::move(openWebPage))
+    : QDialog(parent, kBorderlessOnTopFlags), m_layout(layout), m_messages(messages),
+      m_openWebPage(std::move(openWebPage))
 {
     setObjectName("msrAboutForm");
     resize(layout.windowSize);

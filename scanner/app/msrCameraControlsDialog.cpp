@@ -11,6 +11,7 @@
 
 #include "common/qt/QtConvert.h"
 #include "common/qt/StayOnTop.h"
+#include "common/qt/WindowFlags.h"
 
 namespace scanner {
 
@@ -29,7 +30,7 @@ bool StandardControl(const std::string& name)
 
 TmsrCameraControlsDialog::TmsrCameraControlsDialog(platform::CameraSource& camera, bool advanced,
                                                    QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, common::kDialogFlags)
 {
     setWindowTitle(advanced ? "Advanced Camera Controls" : "Camera Controls");
     auto* form = new QFormLayout(this);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRadioButton>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/msrScannerCore.h"
 #include "scanner/acquisition/windows/clsClippingAreaSetFormPM.h"
 #include "scanner/acquisition/windows/clsCompilerSettingsFormPM.h"
@@ -29,7 +30,7 @@ namespace {
 std::unique_ptr<QWidget> StandIn(QWidget* parent, const char* objectName, const char* caption,
                                  int width, int height)
 {
-    auto window = std::make_unique<QDialog>(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto window = std::make_unique<QDialog>(parent, common::kFixedToolWindowFlags);
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
     window->resize(width, height);

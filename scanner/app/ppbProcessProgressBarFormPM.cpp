@@ -8,11 +8,12 @@
 
 #include <algorithm>
 
+#include "common/qt/WindowFlags.h"
+
 namespace scanner {
 
 TppbProcessProgressBarForm::TppbProcessProgressBarForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, common::kCaptionOnlyWindowFlags)
 {
     setObjectName("ppbProcessProgressBarForm");
     setFixedSize(312, 79);

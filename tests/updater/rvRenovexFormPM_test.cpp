@@ -20,6 +20,7 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFrame.h"
 #include "updater/rvInstallerLauncher.h"
 #include "updater/rvVersionFile.h"
 
@@ -166,6 +167,13 @@ TEST_F(RenovexFormTest, StartsWithUpdateDisabledAndTheDesignedTexts)
     EXPECT_TRUE(f.ProgressBar1->isHidden());
     for (QLabel* label : {f.Label1, f.Label2, f.Label3})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+// The program's one window: fixed, with the window menu and the close box only.
+TEST_F(RenovexFormTest, ItsTitleBarHasTheWindowMenuAndTheCloseBoxOnly)
+{
+    TrvRenovexForm& f = MakeForm(MakeSetup());
+    EXPECT_EQ(Describe(FrameOf(f)), Describe(frames::kFixedWindow));
 }
 
 // ---- The check -------------------------------------------------------------------------------

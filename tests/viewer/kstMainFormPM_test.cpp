@@ -25,6 +25,7 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFrame.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "tests/viewer/ViewerTestPictures.h"
 #include "viewer/docDocumentsFormPM.h"
@@ -763,6 +764,31 @@ TEST_F(MainForm, InfoMenuShowsTheAboutAndDocumentsWindows)
     form->Documents1Click();
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(documents->isVisible());
+}
+
+// The main window has every button; the progress window, which its job or Cancel closes, has
+// none; the Documents window offers the window menu and the close box; the About window has no
+// frame.
+TEST_F(MainForm, EachWindowHasTheTitleBarOfItsKind)
+{
+    const struct {
+        const char* window;
+        QWidget* widget;
+        WindowFrame frame;
+    } cases[] = {
+        {"Main", form.get(), frames::kMainWindow},
+        {"Progress", progress.get(), frames::kCaptionOnly},
+        {"About", about.get(), frames::kBorderlessOnTop},
+        {"Documents", documents.get(), frames::kFixedWindow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        // Shown, as the About window takes its size as it is shown.
+        c.widget->show();
+        QApplication::processEvents();
+        EXPECT_EQ(Describe(FrameOf(*c.widget)), Describe(c.frame));
+        c.widget->hide();
+    }
 }
 
 // The window on a virtual screen, grabbed like a screenshot: the frame fills the picture area.

@@ -11,6 +11,7 @@
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/review/clsAreaOfInterestRules.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
@@ -49,7 +50,8 @@ void ShowSlider(QSlider& slider, const SliderValue& value)
 
 TclsClippingAreaSetForm::TclsClippingAreaSetForm(AoiWindowState& state, AoiWindowHost& host,
                                                  MessageSink& messages, QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), State(state), m_host(host), m_messages(messages)
+    : QDialog(parent, common::kFixedToolWindowFlags), State(state), m_host(host),
+      m_messages(messages)
 {
     setObjectName("clsClippingAreaSetForm");
     setWindowTitle("Set Area Of Interest");

@@ -16,6 +16,7 @@
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/review/clsCompileSettingsRules.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
@@ -69,7 +70,7 @@ TclsCompilerSettingsForm::TclsCompilerSettingsForm(CompileSettingsState& state,
                                                    CompileSettingsHost& host,
                                                    const CompilerSettingsServices& services,
                                                    QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), State(state), m_host(host),
+    : QDialog(parent, common::kFixedToolWindowFlags), State(state), m_host(host),
       m_messages(*services.messages)
 {
     setObjectName("clsCompilerSettingsForm");

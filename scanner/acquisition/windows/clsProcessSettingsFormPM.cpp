@@ -20,6 +20,7 @@
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "common/qt/WindowFlags.h"
 #include "platform/system/SystemProbes.h"
 #include "scanner/acquisition/rig/pciDeviceControl.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
@@ -80,7 +81,7 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(ProcessSettings& settings, RigS
                                                  const ProcessSettingsServices& services,
                                                  TpciPCControlSettingsForm* deviceForm,
                                                  QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), m_settings(settings), m_rig(rig),
+    : QDialog(parent, common::kFixedToolWindowFlags), m_settings(settings), m_rig(rig),
       m_messages(*services.messages), m_memory(services.memory), m_showStatus(services.showStatus),
       m_withdrawStatus(services.withdrawStatus), m_loadFailed(services.loadFailed),
       m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QString>
-#include <Qt>
 
 class QComboBox;
 class QGroupBox;
@@ -12,18 +11,6 @@ namespace scanner {
 
 // Small helpers the scanner's settings windows share for building their fixed layouts and for
 // combo boxes that show a loaded value without selecting an item.
-
-// The frame of a fixed settings window: a title bar with the window menu and the close button
-// only, above the main window. Without the customize hint the X11 window manager hints would
-// offer every button.
-inline constexpr Qt::WindowFlags kSettingsWindowFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint;
-
-// The frame of a tool panel: a slim title bar without buttons, above the main window. The main
-// window's menu shows and hides the panels. (The player panel adds its minimise button.)
-inline constexpr Qt::WindowFlags kToolPanelFlags =
-    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The width a window needs for the title bar to show `title` whole: the text in the title-bar
 // font set bold, as window managers draw it, centred between room for up to three buttons and

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
@@ -28,7 +29,8 @@ void AddCameraLists(QGroupBox* group, QComboBox*& device, const char* deviceName
 
 } // namespace
 
-TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent) : QDialog(parent, kSettingsWindowFlags)
+TdcSetDevicesForm::TdcSetDevicesForm(QWidget* parent)
+    : QDialog(parent, common::kFixedToolWindowFlags)
 {
     setObjectName("dcSetDevicesForm");
     setWindowTitle("Set Video Devices");

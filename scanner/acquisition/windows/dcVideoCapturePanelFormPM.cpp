@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
@@ -38,7 +39,7 @@ void SetTopAndHeight(QWidget* widget, int top, int height)
 } // namespace
 
 TdcVideoCapturePanelForm::TdcVideoCapturePanelForm(QWidget* parent)
-    : QDialog(parent, kToolPanelFlags)
+    : QDialog(parent, common::kToolPanelFlags)
 {
     setObjectName("dcVideoCapturePanelForm");
     setWindowTitle("Video Capture Panel");

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
 namespace scanner {
@@ -20,7 +21,7 @@ constexpr int kButtonHeight = 25;
 } // namespace
 
 TmsrScanSessionPanelForm::TmsrScanSessionPanelForm(QWidget* parent)
-    : QDialog(parent, kToolPanelFlags)
+    : QDialog(parent, common::kToolPanelFlags)
 {
     setObjectName("msrScanSessionPanelForm");
     setWindowTitle("Scan Session Panel");

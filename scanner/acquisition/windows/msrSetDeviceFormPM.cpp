@@ -6,13 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
 
 namespace scanner {
 
-TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent) : QDialog(parent, kSettingsWindowFlags)
+TmsrSetDeviceForm::TmsrSetDeviceForm(QWidget* parent)
+    : QDialog(parent, common::kFixedToolWindowFlags)
 {
     setObjectName("msrSetDeviceForm");
     setWindowTitle("Set Video Device");

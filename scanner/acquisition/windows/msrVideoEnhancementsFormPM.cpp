@@ -12,6 +12,7 @@
 #include <QSlider>
 
 #include "common/qt/WindowClosed.h"
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/video/msrHistogram.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
@@ -62,7 +63,7 @@ QPixmap ToPixmap(const FrameBitmap& frame)
 } // namespace
 
 TmsrVideoEnhancementsForm::TmsrVideoEnhancementsForm(QWidget* parent)
-    : QDialog(parent, kToolPanelFlags)
+    : QDialog(parent, common::kToolPanelFlags)
 {
     setObjectName("msrVideoEnhancementsForm");
     setWindowTitle("Video Enhancements");

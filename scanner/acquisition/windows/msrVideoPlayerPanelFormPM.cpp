@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
@@ -27,7 +28,7 @@ int ClampToInt(int64_t value)
 } // namespace
 
 TmsrVideoPlayerPanelForm::TmsrVideoPlayerPanelForm(QWidget* parent)
-    : QDialog(parent, kToolPanelFlags | Qt::WindowMinimizeButtonHint)
+    : QDialog(parent, common::kMinimisableToolPanelFlags)
 {
     setObjectName("msrVideoPlayerPanelForm");
     setWindowTitle("Video Player Panel");

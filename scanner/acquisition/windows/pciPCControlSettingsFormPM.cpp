@@ -19,6 +19,7 @@
 #include "common/RunGuarded.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/QtDataRoot.h"
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/rig/pciMotorSettingsFile.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 
@@ -118,9 +119,10 @@ const char* StepAngleText(int StepAngleSteps)
 TpciPCControlSettingsForm::TpciPCControlSettingsForm(DeviceInterfaceSettings& settings,
                                                      const DeviceInterfaceServices& services,
                                                      QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags), m_settings(settings), m_messages(*services.messages),
-      m_loadFailed(services.loadFailed), m_saveFailed(services.saveFailed),
-      m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
+    : QDialog(parent, common::kFixedToolWindowFlags), m_settings(settings),
+      m_messages(*services.messages), m_loadFailed(services.loadFailed),
+      m_saveFailed(services.saveFailed), m_board(*services.board), m_port(*services.port),
+      m_clock(*services.clock)
 {
     setObjectName("pciPCControlSettingsForm");
     setWindowTitle("Device Interface Settings");

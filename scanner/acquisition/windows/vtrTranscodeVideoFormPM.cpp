@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "common/qt/WindowFlags.h"
 #include "scanner/acquisition/windows/clsSettingsWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWidgets.h"
 #include "scanner/acquisition/windows/msrVideoWindowHosts.h"
@@ -15,7 +16,7 @@
 namespace scanner {
 
 TvtrTranscodeVideoForm::TvtrTranscodeVideoForm(QWidget* parent)
-    : QDialog(parent, kSettingsWindowFlags)
+    : QDialog(parent, common::kFixedToolWindowFlags)
 {
     setObjectName("vtrTranscodeVideoForm");
     setWindowTitle("Video Transcoding");

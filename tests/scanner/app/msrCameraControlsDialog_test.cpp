@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/WindowFrame.h"
 
 using namespace scanner;
 
@@ -77,6 +78,17 @@ TEST(CameraControlsDialog, TheAdvancedDialogShowsEverySettingOnOffOnesAsBoxes)
     EXPECT_TRUE(boxes[0]->isChecked());
     boxes[0]->setChecked(false);
     EXPECT_EQ(camera.set[3], 0);
+}
+
+// A dialog over the capture panel, closed by its OK or its close box; it offers no minimise or
+// maximise button.
+TEST(CameraControlsDialog, ItsTitleBarHasTheWindowMenuAndTheCloseBoxOnly)
+{
+    ControlledCamera camera;
+    for (const bool advanced : {false, true}) {
+        TmsrCameraControlsDialog dialog(camera, advanced);
+        EXPECT_EQ(Describe(FrameOf(dialog)), Describe(frames::kSizeableDialog));
+    }
 }
 
 TEST(CameraControlsDialog, WithoutAStreamOrForTheCompressorABoxSaysThereIsNothing)

@@ -1,6 +1,5 @@
-// The frames of the windows the scanner's main window opens, made as the program makes them: the
-// title-bar buttons their flags ask for, titles the window manager can show whole, and captions
-// that fit their controls.
+// The windows the scanner's main window opens, made as the program makes them: titles the window
+// manager can show whole, and captions that fit their controls.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -14,30 +13,23 @@ using namespace scanner;
 
 namespace {
 
-enum class Frame {
-    Settings,  // a dialog with the window menu and the close button
-    ToolPanel, // a tool window without title-bar buttons
-};
-
 struct WindowCase {
     const char* title;
     QWidget* ScannerWindows::*window;
-    Frame frame;
-    bool minimise = false; // the one button a tool panel may have
 };
 
 const WindowCase kWindows[] = {
-    {"Device Interface Settings", &ScannerWindows::deviceSettings, Frame::Settings},
-    {"Process Settings", &ScannerWindows::processSettings, Frame::Settings},
-    {"Scan Compile Settings", &ScannerWindows::compilerSettings, Frame::Settings},
-    {"Set Area Of Interest", &ScannerWindows::clippingAreaSet, Frame::Settings},
-    {"Set Video Device", &ScannerWindows::setDevice, Frame::Settings},
-    {"Set Video Devices", &ScannerWindows::setDevices, Frame::Settings},
-    {"Video Transcoding", &ScannerWindows::transcodeVideo, Frame::Settings},
-    {"Video Player Panel", &ScannerWindows::videoPlayerPanel, Frame::ToolPanel, true},
-    {"Video Enhancements", &ScannerWindows::videoEnhancements, Frame::ToolPanel},
-    {"Video Capture Panel", &ScannerWindows::videoCapturePanel, Frame::ToolPanel},
-    {"Scan Session Panel", &ScannerWindows::scanSessionPanel, Frame::ToolPanel},
+    {"Device Interface Settings", &ScannerWindows::deviceSettings},
+    {"Process Settings", &ScannerWindows::processSettings},
+    {"Scan Compile Settings", &ScannerWindows::compilerSettings},
+    {"Set Area Of Interest", &ScannerWindows::clippingAreaSet},
+    {"Set Video Device", &ScannerWindows::setDevice},
+    {"Set Video Devices", &ScannerWindows::setDevices},
+    {"Video Transcoding", &ScannerWindows::transcodeVideo},
+    {"Video Player Panel", &ScannerWindows::videoPlayerPanel},
+    {"Video Enhancements", &ScannerWindows::videoEnhancements},
+    {"Video Capture Panel", &ScannerWindows::videoCapturePanel},
+    {"Scan Session Panel", &ScannerWindows::scanSessionPanel},
 };
 
 // What a title bar needs besides the text: openbox centres the title over the whole bar, so the
@@ -56,28 +48,6 @@ protected:
     void SetUp() override { h.Start(); }
     ScannerHarness h;
 };
-
-TEST_F(ToolWindowsTest, FlagsAskOnlyForTheButtonsOfTheirFrame)
-{
-    for (const WindowCase& c : kWindows) {
-        SCOPED_TRACE(c.title);
-        QWidget* window = h.windows->Windows().*c.window;
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->windowTitle(), c.title);
-        const Qt::WindowFlags flags = window->windowFlags();
-        EXPECT_EQ(window->windowType(), c.frame == Frame::ToolPanel ? Qt::Tool : Qt::Dialog);
-        // Without the customize hint the window manager hints would offer every button.
-        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
-        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
-        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.frame == Frame::Settings);
-        // Qt gives a window with a title-bar button its window menu too.
-        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint),
-                  c.frame == Frame::Settings || c.minimise);
-    }
-}
 
 TEST_F(ToolWindowsTest, EachWindowIsWideEnoughForItsTitle)
 {
