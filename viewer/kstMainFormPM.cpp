@@ -1,6 +1,7 @@
 #include "viewer/kstMainFormPM.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "common/FileCopy.h"
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
 #include "common/RunGuarded.h"
@@ -684,26 +686,19 @@ Status TkstMainForm::ExportScanFrames(viewer::ExportedFrames& exported)
     m_progress->SetProgress("Exporting Scan Frames", "Exporting Scan Frame ", 0);
     m_progress->show();
     SetPanel(1, "Exporting Scan Frames...");
+    // Each frame goes to a file beside its name, without a name of its own where the file system
+    // allows, and the set takes its names together at the end: a program killed meanwhile leaves
+    // no part of the set in the folder to be taken for the whole.
+    common::FileBatch batch;
+    const auto publish = [&batch, &exported](int count) {
+        exported.count = count; // a failure takes back whichever of them took their names
+        return batch.Commit();
+    };
     for (int i = 0; i <= LastFrameIndex; ++i) {
-        const viewer::FrameBytes& frame = Frames[static_cast<std::size_t>(i)];
-        if (asGif) {
-            const std::string name = ToStdString(FramesFolder) + viewer::FrameFileName(i, ".jpg");
-            viewer::Bitmap24 decoded;
-            if (Status s = viewer::DecodeJpeg(frame, name, decoded); !s.ok)
-                return s;
-            Result<viewer::FrameBytes> gif = viewer::EncodeGif(viewer::RowsOf(decoded));
-            if (!gif.status.ok)
-                return gif.status;
-            if (Status s =
-                    viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".gif"), gif.value);
-                !s.ok)
-                return s;
-        } else if (Status s =
-                       viewer::WriteWholeFile(folder / viewer::FrameFileName(i, ".jpg"), frame);
-                   !s.ok) {
-            return s;
-        }
-        exported.count = i + 1;
+        if (Status added = AddExportedFrame(
+                batch, folder / viewer::FrameFileName(i, exported.extension), i, asGif);
+            !added.ok)
+            return added;
         SetPanel(1, QString("Exporting Scan Frame %1").arg(i));
         const int percent = viewer::ProgressPercent(i, LastFrameIndex);
         m_progress->SetProgress("Exporting Scan Frames",
@@ -711,14 +706,36 @@ Status TkstMainForm::ExportScanFrames(viewer::ExportedFrames& exported)
                                 percent);
         if (m_progress->Cancelled) {
             SetPanel(2, "Export Canceled: ");
-            return Status::Ok();
+            // The frames written before the cancel stay, as one set.
+            return publish(i + 1);
         }
     }
+    if (Status published = publish(LastFrameIndex + 1); !published.ok)
+        return published;
     SetPanel(1, QString("Total Scan Frames Exported: %1").arg(LastFrameIndex + 1));
     m_progress->SetProgress("Exporting Scan Frames", "Exportin Scan Frame 100% Completed", 100);
     m_sleeper.Sleep(kProgressPauseMs);
     m_progress->close();
     return Status::Ok();
+}
+
+Status TkstMainForm::AddExportedFrame(common::FileBatch& batch, const std::filesystem::path& file,
+                                      int index, bool asGif) const
+{
+    const auto asText = [](const viewer::FrameBytes& bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    const viewer::FrameBytes& frame = Frames[static_cast<std::size_t>(index)];
+    if (!asGif)
+        return batch.AddBytes(file, asText(frame));
+    const std::string name = ToStdString(FramesFolder) + viewer::FrameFileName(index, ".jpg");
+    viewer::Bitmap24 decoded;
+    if (Status s = viewer::DecodeJpeg(frame, name, decoded); !s.ok)
+        return s;
+    const Result<viewer::FrameBytes> gif = viewer::EncodeGif(viewer::RowsOf(decoded));
+    if (!gif.status.ok)
+        return gif.status;
+    return batch.AddBytes(file, asText(gif.value));
 }
 
 void TkstMainForm::SnapShotFrame1Click()

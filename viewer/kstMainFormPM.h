@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 namespace common {
+class FileBatch;
 class MessageSink;
 class StretchedImage;
 } // namespace common
@@ -134,8 +135,12 @@ protected:
 
 private:
     common::Status LoadScanFrames();
-    // Records in `exported` what it has written, for a failure to take back.
+    // Records in `exported` what it has made, for a failure to take back.
     common::Status ExportScanFrames(viewer::ExportedFrames& exported);
+    // Adds frame `index` to the export's `batch` as `file`: the frame's JPEG data unchanged, or
+    // the decoded frame as a GIF.
+    common::Status AddExportedFrame(common::FileBatch& batch, const std::filesystem::path& file,
+                                    int index, bool asGif) const;
     common::Status SaveSnapShot();
     void ReleaseFrames();
     void SetPanel(int panel, const QString& text);

@@ -1,8 +1,5 @@
 #include "builder/app/PictureFiles.h"
 
-#include <QImageWriter>
-#include <QSaveFile>
-
 #include <algorithm>
 
 #include "common/qt/QtConvert.h"
@@ -11,30 +8,11 @@ using namespace common;
 
 namespace builder {
 
-namespace {
-
-Status CannotWrite(const QString& fileName, const QString& reason)
+Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality,
+                 FileSync sync)
 {
-    return Status::Fail("Cannot write " + ToStdString(fileName) + ": " + ToStdString(reason) + ".");
-}
-
-} // namespace
-
-Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, int quality)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return CannotWrite(fileName, file.errorString());
-    QImageWriter writer(&file, asBitmap ? "BMP" : "JPEG");
-    if (!asBitmap)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return CannotWrite(fileName, writer.errorString());
-    }
-    if (!file.commit())
-        return CannotWrite(fileName, file.errorString());
-    return Status::Ok();
+    return WriteImageFile(image, ToPath(fileName), asBitmap ? "BMP" : "JPEG",
+                          asBitmap ? -1 : quality, sync);
 }
 
 Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
@@ -59,9 +37,10 @@ QImage ToImage(const RgbPicture& picture)
     return image;
 }
 
-Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality)
+Status WritePicture(const RgbPicture& picture, const QString& fileName, bool asBitmap, int quality,
+                    FileSync sync)
 {
-    return SaveImage(ToImage(picture), fileName, asBitmap, quality);
+    return SaveImage(ToImage(picture), fileName, asBitmap, quality, sync);
 }
 
 } // namespace builder

@@ -54,7 +54,7 @@ ExportProgressDisplay* TgtMainForm::ProgressDisplay()
 Status TgtMainForm::WriteJpegPicture(const RgbPicture& picture,
                                      const std::filesystem::path& jpegFile, int quality)
 {
-    return WritePicture(picture, PathToQString(jpegFile), false, quality);
+    return WritePicture(picture, PathToQString(jpegFile), false, quality, FileSync::OnDisc);
 }
 
 void TgtMainForm::CloseToolWindows()

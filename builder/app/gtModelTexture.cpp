@@ -175,7 +175,9 @@ Status TgtModelTexture::AdjustModelTexture()
 
 Status TgtModelTexture::KeepLoadedPicture(const RgbPicture& picture) const
 {
-    return WritePicture(picture, ToQString(m_state.DataRoot + "data/tp"), true, 0);
+    // Written again with every texture loaded, and read back by every adjustment.
+    return WritePicture(picture, ToQString(m_state.DataRoot + "data/tp"), true, 0,
+                        FileSync::Scratch);
 }
 
 } // namespace builder

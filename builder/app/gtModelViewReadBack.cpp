@@ -31,10 +31,13 @@ void TgtModelView::SaveFrameImage()
                                : ToQString(m_state.SnapshotFileName);
     if (!m_state.BatchCaptureOn)
         ShowStatusAfterPaint(" Saving Graphics Image: " + ToQString(m_state.SnapshotFileName));
+    // A series' frames are the data root's scratch files, turned into a video later; a waited-for
+    // sync on every repaint would slow the series down.
     const Status saved =
-        SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality);
+        SaveImage(LastCapture, target, m_state.CaptureAsBitmap, m_state.CaptureQuality,
+                  m_state.BatchCaptureOn ? FileSync::Scratch : FileSync::OnDisc);
     if (!saved.ok)
-        ShowStatusAfterPaint(" Saving Graphics Image Failed ");
+        ShowStatusAfterPaint(" Saving Graphics Image Failed: " + ToQString(saved.message));
     else if (!m_state.BatchCaptureOn)
         ShowStatusAfterPaint(" Saving Graphics Image Completed: " +
                              ToQString(m_state.SnapshotFileName));
@@ -87,7 +90,7 @@ Status TgtModelView::SaveNormalMap(const QString& fileName)
             line[3 * f + 2] = level(n.Z);
         }
     }
-    return SaveImage(picture, fileName, true, 0);
+    return SaveImage(picture, fileName, true, 0, FileSync::OnDisc);
 }
 
 } // namespace builder

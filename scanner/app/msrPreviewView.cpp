@@ -4,11 +4,9 @@
 #include <GL/glu.h>
 
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -19,6 +17,7 @@
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
 #include "common/RunGuarded.h"
+#include "common/qt/ImageFile.h"
 #include "common/qt/QtConvert.h"
 #include "shared/ViewClock.h"
 #include "shared/gtGLContextProbePM.h"
@@ -689,8 +688,10 @@ Status TmsrPreviewView::SaveFrameImage()
 {
     const QString name = m_state.SnapshotFileName;
     if (!GLReady() || !m_state.PaintEnabled) {
-        m_host.ShowStatus(2, " Saving Graphics Image Failed ");
-        return Status::Fail("The 3D view has no frame to save.");
+        m_captureResult = Status::Fail("The 3D view has no frame to save.");
+        m_host.ShowStatus(2,
+                          " Saving Graphics Image Failed: " + ToQString(m_captureResult.message));
+        return m_captureResult;
     }
     m_host.ShowStatus(2, " Saving Graphics Image: " + name);
     m_captureRequested = true;
@@ -702,7 +703,8 @@ Status TmsrPreviewView::SaveFrameImage()
     m_panel->update();
     m_captureRequested = false;
     m_host.ShowStatus(2, m_captureResult.ok ? " Saving Graphics Image Completed: " + name
-                                            : QString(" Saving Graphics Image Failed "));
+                                            : " Saving Graphics Image Failed: " +
+                                                  ToQString(m_captureResult.message));
     return m_captureResult;
 }
 
@@ -719,14 +721,8 @@ void TmsrPreviewView::CaptureFrame()
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
     const QImage bottomUp(pixels.data(), w, h, stride, QImage::Format_BGR888);
     m_lastCapture = bottomUp.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(m_state.SnapshotFileName);
-    QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(m_lastCapture) || !file.commit()) {
-        m_captureResult =
-            Status::Fail("Cannot write " + ToStdString(m_state.SnapshotFileName) + ".");
-        return;
-    }
-    m_captureResult = Status::Ok();
+    m_captureResult = WriteImageFile(m_lastCapture, ToPath(m_state.SnapshotFileName), "BMP", -1,
+                                     FileSync::OnDisc);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -190,7 +190,8 @@ public:
     // Writes the next frame the panel draws, exactly its pixels, as a 24-bit BMP to
     // state.SnapshotFileName: paints once at once and reads the frame back before it is shown.
     // Status panel 2 names the file, then " Saving Graphics Image Completed: " + the name or
-    // " Saving Graphics Image Failed ". Fails when the panel cannot paint now.
+    // " Saving Graphics Image Failed" with the reason. Fails when the panel cannot paint now or
+    // the file cannot be written, which then stays as it was.
     common::Status SaveFrameImage();
     // The frame the last SaveFrameImage read, row 0 at the top.
     const QImage& LastCapture() const { return m_lastCapture; }

@@ -1,11 +1,14 @@
 #include "scanner/preview/objExporterPM.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "common/FileCopy.h"
 #include "common/MakerInfo.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
-#include "common/TextWriter.h"
 
 using namespace common;
 
@@ -13,7 +16,50 @@ namespace scanner {
 
 namespace {
 
-void WriteObjHeader(TextWriter& obj, const std::filesystem::path& objPath)
+// The files' text, built in memory: both files are written whole before either replaces an old
+// one. Lines end with CR LF.
+class ObjText {
+public:
+    explicit ObjText(std::size_t expectedBytes = 0) { m_text.reserve(expectedBytes); }
+
+    ObjText& Put(std::string_view text)
+    {
+        m_text.append(text);
+        return *this;
+    }
+    ObjText& Put(char c)
+    {
+        m_text.push_back(c);
+        return *this;
+    }
+    ObjText& Int(int64_t value)
+    {
+        char buf[kMaxNumberText];
+        return Put(std::string_view(buf, FormatIntTo(buf, value)));
+    }
+    ObjText& General12(double value)
+    {
+        char buf[kMaxNumberText];
+        return Put(std::string_view(buf, FormatGeneral12To(buf, value)));
+    }
+    ObjText& General15(double value)
+    {
+        char buf[kMaxNumberText];
+        return Put(std::string_view(buf, FormatGeneral15To(buf, value)));
+    }
+    ObjText& EndLine() { return Put("\r\n"); }
+
+    // Hands the text over; the builder is empty afterwards.
+    std::string Take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+// A triangle's three "v" lines and its "f" line take about this many bytes.
+constexpr std::size_t kBytesPerTriangle = 160;
+
+void WriteObjHeader(ObjText& obj, const std::filesystem::path& objPath)
 {
     obj.Put("#Created with Harbelt Pelmora 3D Circumference Scanner V2, ")
         .Put(kMakerWebHost)
@@ -21,15 +67,9 @@ void WriteObjHeader(TextWriter& obj, const std::filesystem::path& objPath)
     obj.Put("mtllib ").Put(ObjMaterialPath(objPath).filename().string()).EndLine();
 }
 
-void PutVertex(TextWriter& obj, const PreviewVector& v)
+void PutVertex(ObjText& obj, const PreviewVector& v)
 {
-    obj.Put("v ")
-        .Put(FormatGeneral12(v.X))
-        .Put(' ')
-        .Put(FormatGeneral12(v.Y))
-        .Put(' ')
-        .Put(FormatGeneral12(v.Z))
-        .EndLine();
+    obj.Put("v ").General12(v.X).Put(' ').General12(v.Y).Put(' ').General12(v.Z).EndLine();
 }
 
 // The triangles before the list's end entry; the list's length bounds them too.
@@ -41,7 +81,7 @@ std::size_t TriangleCount(const ScannerStore& store)
     return count;
 }
 
-void WriteObjVertices(TextWriter& obj, const ScannerStore& store, std::size_t triangles)
+void WriteObjVertices(ObjText& obj, const ScannerStore& store, std::size_t triangles)
 {
     for (std::size_t k = 0; k < triangles; ++k) {
         const PreviewTriangle& t = store.PreviewTriangles[k];
@@ -51,7 +91,7 @@ void WriteObjVertices(TextWriter& obj, const ScannerStore& store, std::size_t tr
     }
 }
 
-void WriteObjFaces(TextWriter& obj, std::size_t triangles)
+void WriteObjFaces(ObjText& obj, std::size_t triangles)
 {
     for (std::size_t k = 0; k < triangles; ++k) {
         const auto first = static_cast<int64_t>(3 * k + 1);
@@ -59,25 +99,9 @@ void WriteObjFaces(TextWriter& obj, std::size_t triangles)
     }
 }
 
-} // namespace
-
-std::filesystem::path ObjMaterialPath(const std::filesystem::path& objPath)
+std::string MaterialText(const std::filesystem::path& objPath, const ObjColor& color)
 {
-    std::filesystem::path material = objPath;
-    return material.replace_extension(".mtl");
-}
-
-std::string ObjMaterialName(const std::filesystem::path& objPath)
-{
-    return objPath.stem().string();
-}
-
-Status WriteObjMaterial(const std::filesystem::path& objPath, const ObjColor& color)
-{
-    TextWriter mtl;
-    Status status = mtl.Open(ObjMaterialPath(objPath));
-    if (!status.ok)
-        return status;
+    ObjText mtl;
     mtl.Put(' ').EndLine();
     mtl.Put("newmtl ").Put(ObjMaterialName(objPath)).EndLine();
     mtl.Put("Ka 0.35 0.35 0.35 1").EndLine();
@@ -93,7 +117,31 @@ Status WriteObjMaterial(const std::filesystem::path& objPath, const ObjColor& co
     mtl.Put("d ").General15(color.alpha).EndLine();
     mtl.Put("Ns 0.2").EndLine();
     mtl.Put("illum 2").EndLine();
-    return mtl.Commit();
+    return mtl.Take();
+}
+
+std::string ModelText(const std::filesystem::path& objPath, const ScannerStore& store)
+{
+    const std::size_t triangles = TriangleCount(store);
+    ObjText obj(triangles * kBytesPerTriangle + 256);
+    WriteObjHeader(obj, objPath);
+    WriteObjVertices(obj, store, triangles);
+    obj.Put("usemtl ").Put(ObjMaterialName(objPath)).EndLine();
+    WriteObjFaces(obj, triangles);
+    return obj.Take();
+}
+
+} // namespace
+
+std::filesystem::path ObjMaterialPath(const std::filesystem::path& objPath)
+{
+    std::filesystem::path material = objPath;
+    return material.replace_extension(".mtl");
+}
+
+std::string ObjMaterialName(const std::filesystem::path& objPath)
+{
+    return objPath.stem().string();
 }
 
 Status ExportPreviewObj(const std::filesystem::path& objPath, const ScannerStore& store,
@@ -101,20 +149,21 @@ Status ExportPreviewObj(const std::filesystem::path& objPath, const ScannerStore
 {
     if (!store.ModelAllocated)
         return Status::Fail("There is no preview model to export.");
-    if (!WriteObjMaterial(objPath, color).ok)
+    // Both files are written beside their targets first and replace the old pair together, so a
+    // failed OBJ file (a full disc) never leaves a new material file beside the old model.
+    FileBatch pair;
+    FileBatch objOnly;
+    FileBatch* batch = &pair;
+    if (!pair.AddBytes(ObjMaterialPath(objPath), MaterialText(objPath, color)).ok) {
+        // A material file that cannot be written still lets the model be written, alone.
         messages.ShowMessage("Could Not Save OBJ MTL File", MessageIcon::Error);
-    TextWriter obj;
-    const Status opened = obj.Open(objPath);
-    if (!opened.ok) {
-        messages.ShowMessage("Could Not Save OBJ File", MessageIcon::Error);
-        return opened;
+        batch = &objOnly;
     }
-    const std::size_t triangles = TriangleCount(store);
-    WriteObjHeader(obj, objPath);
-    WriteObjVertices(obj, store, triangles);
-    obj.Put("usemtl ").Put(ObjMaterialName(objPath)).EndLine();
-    WriteObjFaces(obj, triangles);
-    return obj.Commit();
+    if (Status added = batch->AddBytes(objPath, ModelText(objPath, store)); !added.ok) {
+        messages.ShowMessage("Could Not Save OBJ File", MessageIcon::Error);
+        return added;
+    }
+    return batch->Commit();
 }
 
 } // namespace scanner

@@ -25,15 +25,13 @@ std::filesystem::path ObjMaterialPath(const std::filesystem::path& objPath);
 // The material's name: the OBJ file's name without folder and extension ("cup" for cup.obj).
 std::string ObjMaterialName(const std::filesystem::path& objPath);
 
-// Writes the MTL file of `objPath` with the colour.
-common::Status WriteObjMaterial(const std::filesystem::path& objPath, const ObjColor& color);
-
 // Writes the preview list of `store` up to its end entry (and never past the list's length) as
-// the OBJ file `objPath`, first its MTL file. A material file that cannot be written is reported
-// with "Could Not Save OBJ MTL File" and the OBJ file is still written, naming it; an OBJ file
-// that cannot be created is reported with "Could Not Save OBJ File" (both error boxes). Either
-// file replaces an old one only once it is whole. Fails, without touching an old OBJ file, when
-// the model has no preview list or the OBJ file cannot be created or written.
+// the OBJ file `objPath`, with its MTL file. Both files are written whole beside their targets
+// before either replaces an old one, and then replace the old pair together. A material file that
+// cannot be written is reported with "Could Not Save OBJ MTL File" and the OBJ file is still
+// written, naming it; an OBJ file that cannot be written is reported with "Could Not Save OBJ
+// File" (both error boxes). Fails, leaving both old files as they were, when the model has no
+// preview list or the OBJ file cannot be written.
 common::Status ExportPreviewObj(const std::filesystem::path& objPath, const ScannerStore& store,
                                 const ObjColor& color, common::MessageSink& messages);
 

@@ -1,5 +1,7 @@
 #include "viewer/kstMainFormPM.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,15 +18,20 @@
 #include <QTimer>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "common/MakerInfo.h"
+#include "common/TemporaryJournal.h"
 #include "common/qt/QtConvert.h"
 #include "common/qt/StretchedImage.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnfinishedWriter.h"
 #include "tests/support/WindowFrame.h"
 #include "tests/viewer/ViewerFakes.h"
 #include "tests/viewer/ViewerTestPictures.h"
@@ -524,8 +531,8 @@ TEST_F(MainForm, CancelDuringExportKeepsTheFramesWrittenSoFar)
 }
 
 // An export onto a disc that fills up: the box says the export failed, status panel 2 says why,
-// and the frames it wrote go with the folder it made, so no part of the set is left to be taken
-// for the whole. As JPEG and as GIF.
+// and the folder it made goes, so no part of the set is left to be taken for the whole. As JPEG
+// and as GIF.
 TEST_F(MainForm, AnExportThatFillsTheDiscSaysWhyAndRemovesWhatItWrote)
 {
     Load(99);
@@ -544,15 +551,83 @@ TEST_F(MainForm, AnExportThatFillsTheDiscSaysWhyAndRemovesWhatItWrote)
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Scan Frames Export Failed"}));
         const std::string panel = form->PanelText(2).toStdString();
         EXPECT_EQ(panel.rfind("Cannot write " + target.string() + "/", 0), 0u) << panel;
-        EXPECT_NE(panel.find(": No space left on device. The folder and the "), std::string::npos)
+        EXPECT_NE(panel.find(": No space left on device. The folder " + target.string() +
+                             " made for them was removed."),
+                  std::string::npos)
             << panel;
-        EXPECT_NE(panel.find(" frames written to it were removed."), std::string::npos) << panel;
         EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_TRUE(std::filesystem::is_empty(at)) << "no frame or temporary file stays";
         EXPECT_FALSE(progress->isVisible());
         EXPECT_TRUE(form->ViewEnabled);
         EXPECT_TRUE(form->Timer1->isActive());
     }
+}
+
+// The child of the test below: names the folder it works in in this variable.
+constexpr const char* kKilledExportFolder = "KESTRUNE_KILLED_EXPORT_FOLDER";
+constexpr int kKilledExportFrames = 150;
+constexpr int kKilledAtFrame = 120;
+// The child's limit of open descriptors: the export holds half of them open for frames without
+// a name, and the frames beyond take recorded temporary names.
+constexpr rlim_t kKilledExportDescriptors = 128;
+
+// Loads the frames of the folder it is given and exports them as JPEG into "orbit" there,
+// recording its temporary names as the program does after its start; once frame kKilledAtFrame
+// is written it kills itself with SIGKILL, from the progress window's step as the user's kill
+// would come.
+TEST_F(MainForm, DISABLED_KilledExportChild)
+{
+    const char* folder = std::getenv(kKilledExportFolder);
+    ASSERT_NE(folder, nullptr);
+    const std::filesystem::path at(folder);
+    common::RecordTemporariesIn(at / "journal");
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    descriptors.rlim_cur = kKilledExportDescriptors;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    dialogs.folders.push_back(PathToQString(at / "frames"));
+    form->OpenScanFrames1Click();
+    ASSERT_TRUE(form->FramesLoaded);
+    dialogs.saves.push_back(SaveChoice{PathToQString(at / "orbit"), 0});
+    // The progress window runs the event loop after every frame.
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [this] {
+        if (form->PanelText(1) == QString("Exporting Scan Frame %1").arg(kKilledAtFrame))
+            std::raise(SIGKILL);
+    });
+    killer.start(0);
+    form->ExportScanFrames1Click();
+    ADD_FAILURE() << "the export ended without being killed";
+}
+
+// An export killed part way leaves no frame in its folder (which would look like a whole, shorter
+// set), only temporary files, and those the next start removes.
+TEST_F(MainForm, AnExportKilledPartWayLeavesNoPartOfTheSet)
+{
+    const std::filesystem::path at = dir.Path();
+    std::filesystem::create_directory(Frames());
+    WriteTestFrames(Frames(), 0, kKilledExportFrames - 1, kFrameWidth, kFrameHeight);
+    std::filesystem::create_directory(at / "journal");
+    ::chmod((at / "journal").c_str(), 0700);
+    std::filesystem::create_directory(at / "tmp"); // the child's own test folder
+
+    const int status = RunTestInChild(
+        "MainForm.DISABLED_KilledExportChild",
+        {{kKilledExportFolder, at.string()}, {"TMPDIR", (at / "tmp").string()}}, at / "child.log");
+    ASSERT_TRUE(EndedBySignal(status, SIGKILL)) << ReadFileBytes(at / "child.log");
+
+    const std::filesystem::path orbit = at / "orbit";
+    const std::set<std::string> left =
+        std::filesystem::exists(orbit) ? NamesIn(orbit) : std::set<std::string>{};
+    EXPECT_EQ(CountFrameFiles(orbit), 0);
+    for (const std::string& name : left)
+        EXPECT_NE(name.find(".jpg.tmp-"), std::string::npos) << name << " is no temporary file";
+    // Frames beyond the descriptors held open had recorded temporary names.
+    EXPECT_GT(left.size(), 0u);
+
+    // The next start removes them.
+    EXPECT_EQ(common::RemoveTemporariesOfEndedWriters(at / "journal"), left.size());
+    EXPECT_TRUE(!std::filesystem::exists(orbit) || std::filesystem::is_empty(orbit));
 }
 
 TEST_F(MainForm, ExportAndSnapshotWithoutFramesOnlySaySo)

@@ -15,6 +15,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TextFits.h"
 
 using namespace builder;
@@ -426,6 +427,32 @@ TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
     EXPECT_EQ(DifferingPixels(saved, shown, 2), 0)
         << h.Keep(saved, "saved") << " " << h.Keep(shown, "shown");
 }
+// A capture onto a disc that has turned read-only: the status bar says it failed and why, and the
+// picture there before stays as it was.
+TEST_F(CaptureWindow, ASingleCaptureThatCannotBeWrittenSaysWhyAndKeepsTheOldPicture)
+{
+    ASSERT_TRUE(h.Show());
+    ASSERT_TRUE(h.OpenSampleScan());
+    const fs::path at = h.temp.Path() / "disc";
+    SmallFileSystem disc(at, 64 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    const fs::path target = at / "shot.bmp";
+    WriteFileBytes(target, "the old picture");
+    ASSERT_TRUE(disc.MakeReadOnly());
+
+    h.dialogs.answers.push_back(QString::fromStdString(target.string()));
+    form->CaptureImageClick();
+    Child<QOpenGLWidget>(*h.form, "Panel1")->update();
+    ASSERT_TRUE(BuilderHarness::WaitFor([&] { return !h.form->Core().State().CaptureRequested; }));
+    const std::string failed = " Saving Graphics Image Failed: Cannot write " + target.string() +
+                               ": Read-only file system.";
+    EXPECT_TRUE(BuilderHarness::WaitFor([&] {
+        return h.form->PanelText(2).toStdString() == failed;
+    })) << h.form->PanelText(2).toStdString();
+    EXPECT_EQ(ReadFileBytes(target), "the old picture");
+}
+
 // The window at the default font and at a font a quarter larger (a desktop's 125% text).
 class CaptureWindowText : public ::testing::TestWithParam<double> {
 protected:

@@ -51,6 +51,8 @@
 #include "tests/support/FakeViewClock.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NamedChild.h"
+#include "tests/support/SmallFileSystem.h"
+#include "tests/support/UnfinishedWriter.h"
 
 using namespace scanner;
 using common::MessageAnswer;
@@ -180,6 +182,35 @@ TEST_F(QuillanePreview, AnObjFileThatCannotBeWrittenIsReportedAndNotCompleted)
                                         "OBJ File Saving Failed"}));
     EXPECT_NE(h.form->PanelText(1).toStdString().rfind(" Export Completed", 0), 0u);
     EXPECT_NE(h.form->PanelText(2).toStdString().find("cup.obj"), std::string::npos);
+}
+
+// Export as OBJ over an earlier export, onto a disc with room for the new material file but not
+// for the new model: the pair is replaced together or not at all, so both old files stay.
+TEST_F(QuillanePreview, AnObjExportThatFillsTheDiscLeavesTheOldPairWhole)
+{
+    Open(SampleScan());
+    h.messages.entries.clear();
+    const std::filesystem::path at = h.temp / "disc";
+    // Ten pages: the old pair and the new material file fit, the model does not.
+    SmallFileSystem disc(at, 40 * 1024);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no privilege to mount a small file system";
+    WriteFileBytes(at / "p.obj", "the old model");
+    WriteFileBytes(at / "p.mtl", "the old material");
+
+    h.chosenFile = QString::fromStdString((at / "p").string());
+    h.messages.answers = {MessageAnswer::Yes}; // "p.obj Exists. Replace It?"
+    Child<QAction>(*h.form, "SaveOBJ1")->trigger();
+
+    EXPECT_EQ(h.messages.Texts(),
+              (std::vector<std::string>{"p.obj Exists. Replace It?", "Could Not Save OBJ File",
+                                        "OBJ File Saving Failed"}));
+    EXPECT_NE(h.form->PanelText(2).toStdString().find(": No space left on device"),
+              std::string::npos)
+        << h.form->PanelText(2).toStdString();
+    EXPECT_EQ(ReadFileBytes(at / "p.obj"), "the old model");
+    EXPECT_EQ(ReadFileBytes(at / "p.mtl"), "the old material");
+    EXPECT_EQ(NamesIn(at), (std::set<std::string>{"p.mtl", "p.obj"}));
 }
 
 TEST_F(QuillanePreview, TheSnapshotFlashDrawsTheSurfaceInItsOppositeColourAndLeavesTheUsers)

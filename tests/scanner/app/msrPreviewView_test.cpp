@@ -19,6 +19,7 @@
 #include "scanner/app/msrPreviewView.h"
 #include "scanner/preview/msrPreviewBuild.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -413,14 +414,33 @@ TEST_F(PreviewView, SaveFrameImageWritesExactlyThePanelsFrame)
     EXPECT_EQ(file.convertToFormat(QImage::Format_RGB888), own);
 }
 
-TEST_F(PreviewView, SaveFrameImageToAFolderThatDoesNotExistFails)
+// A snapshot that cannot be written fails; status panel 2 says so and why, and a picture already
+// under the name stays as it was.
+TEST_F(PreviewView, SaveFrameImageThatCannotBeWrittenSaysWhy)
 {
     view->ShowLogoScene();
-    state.SnapshotFileName = QString::fromStdString((temp / "no" / "shot.bmp").string());
+    const std::filesystem::path missing = temp / "no" / "shot.bmp";
+    state.SnapshotFileName = QString::fromStdString(missing.string());
     EXPECT_FALSE(view->SaveFrameImage().ok);
-    EXPECT_EQ(host.LastStatus(2), " Saving Graphics Image Failed ");
+    EXPECT_EQ(host.LastStatus(2), " Saving Graphics Image Failed: Cannot write " +
+                                      missing.string() + ": No such file or directory.");
+
+    const std::filesystem::path at = temp / "disc";
+    SmallFileSystem disc(at, 64 * 1024);
+    if (disc.Mounted()) {
+        WriteFileBytes(at / "shot.bmp", "the old picture");
+        ASSERT_TRUE(disc.MakeReadOnly());
+        state.SnapshotFileName = QString::fromStdString((at / "shot.bmp").string());
+        EXPECT_FALSE(view->SaveFrameImage().ok);
+        EXPECT_EQ(host.LastStatus(2), " Saving Graphics Image Failed: Cannot write " +
+                                          (at / "shot.bmp").string() + ": Read-only file system.");
+        EXPECT_EQ(ReadFileBytes(at / "shot.bmp"), "the old picture");
+    }
+
     view->CloseGraphicsMode();
     EXPECT_FALSE(view->SaveFrameImage().ok);
+    EXPECT_EQ(host.LastStatus(2),
+              " Saving Graphics Image Failed: The 3D view has no frame to save.");
 }
 
 // Two triangles over the panel's centre: a lit one at z = +50 facing the light and an unlit one
