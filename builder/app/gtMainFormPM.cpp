@@ -247,8 +247,8 @@ void TgtMainForm::FormShow()
     // The view box follows the panel as laid out now; later resizes change only the viewport.
     state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
     m_view->TakePanelViewport();
-    gtForceRepaint->start();
     state.RepaintEnabled = true;
+    RunRepaintTimer();
     // The video layer stands where DirectX stood: without it no clip can be made, and the
     // other checks are skipped.
     SplashStatus("Inspecting DirectX Version");
@@ -490,10 +490,23 @@ Status TgtMainForm::SaveNormalMap(const QString& file)
 
 void TgtMainForm::SetRepaintTimer(bool on)
 {
-    if (on)
-        gtForceRepaint->start();
-    else
+    m_windowStoppedRepaints = !on;
+    RunRepaintTimer();
+}
+
+void TgtMainForm::HoldRepaints(bool held)
+{
+    m_roadHoldsRepaints = held;
+    RunRepaintTimer();
+}
+
+void TgtMainForm::RunRepaintTimer()
+{
+    const bool run = !m_shutDown && !m_roadHoldsRepaints && !m_windowStoppedRepaints;
+    if (!run)
         gtForceRepaint->stop();
+    else if (!gtForceRepaint->isActive())
+        gtForceRepaint->start();
 }
 
 void TgtMainForm::SetPriority(ProcessPriority priority)

@@ -1,7 +1,8 @@
 // The view shows every change of what it draws at the next tick of its repaint timer, in every
-// render mode: normals the Soften Surfaces window changes and the unit of a measured distance.
-// Driven through the real main window, tick by tick on the test's clock, and read back from the
-// view's own framebuffer: the picture as last painted, not one painted for the test.
+// render mode: normals the Soften Surfaces window changes, the unit of a measured distance, and
+// the logo scene a failed road leaves, which no paint may show half way. Driven through the real
+// main window, tick by tick on the test's clock, and read back from the view's own framebuffer:
+// the picture as last painted, not one painted for the test.
 #include <GL/gl.h>
 
 #include <filesystem>
@@ -200,6 +201,52 @@ TEST_P(ViewShowsEdits, DistanceUnitShowsAtTheNextTick)
     Tick();
     EXPECT_TRUE(distance->Label3->text().endsWith("  mm"))
         << distance->Label3->text().toStdString();
+}
+
+// A failed Open Scan lets the model go and leaves the logo scene, which the view paints once the
+// road has ended, and not before: no status text or box of the road comes while the view may
+// paint. With Graphics Capture open too, whose close (the road closes it) gives the view its
+// repaints back: the road keeps holding them.
+TEST_P(ViewShowsEdits, FailedOpenScanPaintsTheLogoOnlyOnceItEnded)
+{
+    const std::filesystem::path broken = h.temp.Path() / "broken.rsd";
+    WriteFileBytes(broken, "garbage\r\n");
+    for (const bool captureOpen : {false, true}) {
+        SCOPED_TRACE(captureOpen ? "Graphics Capture open" : "no window open");
+        if (!h.form->Core().State().ModelLoaded) {
+            ASSERT_TRUE(h.OpenSampleScan("again.rsd"));
+            RepaintTimer()->stop();
+            ASSERT_TRUE(Settle());
+        }
+        if (captureOpen) {
+            Child<QAction>(*h.form, "GraphicsCapture1")->trigger();
+            ASSERT_TRUE(capture->isVisible());
+            RepaintTimer()->stop();
+        }
+        const QImage model = Painted();
+
+        bool repaintingDuringTheRoad = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            h.form.get(), &TgtMainForm::PanelTextChanged, [this, &repaintingDuringTheRoad] {
+                repaintingDuringTheRoad |= RepaintTimer()->isActive();
+            });
+        h.messages.entries.clear();
+        h.messages.answers.push_back(MessageAnswer::No); // "Save Model?"
+        h.dialogs.answers.push_back(QString::fromStdString(broken.string()));
+        Child<QAction>(*h.form, "OpenScan1")->trigger();
+        QObject::disconnect(watch);
+
+        EXPECT_FALSE(capture->isVisible());
+        EXPECT_FALSE(repaintingDuringTheRoad);
+        ASSERT_FALSE(h.messages.entries.empty());
+        EXPECT_EQ(h.messages.entries.back().text, "3D Model Building of RSD File Failed");
+        EXPECT_TRUE(h.form->Core().State().LogoMode);
+        EXPECT_FALSE(h.form->Core().State().ModelLoaded);
+        EXPECT_TRUE(RepaintTimer()->isActive());
+        RepaintTimer()->stop();
+        EXPECT_TRUE(Tick());
+        EXPECT_GT(DifferingPixels(model, Painted()), kShownChange);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewShowsEdits,
