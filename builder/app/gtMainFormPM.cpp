@@ -450,13 +450,18 @@ void TgtMainForm::ToggleRotateGuide()
     SetPanel(1, shown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
 }
 
+void TgtMainForm::ChangeSurface(const std::function<void()>& change)
+{
+    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
+    change();
+    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
+        m_core.MarkModelEdited();
+}
+
 void TgtMainForm::ToggleGloss()
 {
     // The model file keeps the surface's specular level, which the gloss sets.
-    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
-    ToggleGlossLevel();
-    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
-        m_core.MarkModelEdited();
+    ChangeSurface([this] { ToggleGlossLevel(); });
 }
 
 void TgtMainForm::ToggleGlossLevel()
@@ -478,9 +483,12 @@ void TgtMainForm::ToggleGlossLevel()
 
 void TgtMainForm::ApplyGlossOff()
 {
-    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
-    if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
-        colors.Surface.Level = 0.2;
+    // Gloss off sets the specular level, which the model file keeps.
+    ChangeSurface([this] {
+        ColorSettingsRecord& colors = state.store.settings.ColorSettings;
+        if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
+            colors.Surface.Level = 0.2;
+    });
 }
 
 Status TgtMainForm::SaveNormalMap(const QString& file)

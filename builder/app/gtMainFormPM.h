@@ -308,6 +308,9 @@ private:
     void RunRepaintTimer();
     // Gloss on or off with its menu marks and the surface's specular level.
     void ToggleGlossLevel();
+    // Runs `change`, which may change the Surface colour; marks the model edited when the model
+    // file would now hold another one.
+    void ChangeSurface(const std::function<void()>& change);
     void SetPanel(int panel, const QString& text);
     void ShowFailure(const char* boxText, const std::string& reason) override;
     // The core's roads for `file`; a failure shows in a box. The splash shows the texts that
