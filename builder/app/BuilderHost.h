@@ -50,7 +50,8 @@ public:
     // Sends the surface colours without gloss to the view (gloss already off).
     virtual void ApplyGlossOff() = 0;
 
-    // Starts or stops the view's repaint timer.
+    // Stops (off) the view's repaint timer while the window's video work needs the machine, or
+    // gives it back (on). The timer runs again only once no road holds the view still either.
     virtual void SetRepaintTimer(bool on) = 0;
     // A settings window wrote its file, or failed to (TgtMainForm::ReportSettingsSave).
     virtual void ReportSettingsSave(common::BoxStatus saved) = 0;

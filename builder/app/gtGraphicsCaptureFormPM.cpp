@@ -204,10 +204,9 @@ void TgtGraphicsCaptureForm::FormCreate()
 void TgtGraphicsCaptureForm::FormClose()
 {
     StopPlayer();
-    // Only a close by the user gives the view its repaints back; the main window also closes
-    // this window while it builds, when the view must stay still.
-    if (isVisible() && m_state.RepaintEnabled)
-        RepaintTimer(true);
+    // The window's video work is over. A road that closes the window holds the view's repaints
+    // itself until it ends.
+    RepaintTimer(true);
 }
 
 void TgtGraphicsCaptureForm::SpinEdit1Change()

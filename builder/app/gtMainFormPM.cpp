@@ -247,8 +247,8 @@ void TgtMainForm::FormShow()
     // The view box follows the panel as laid out now; later resizes change only the viewport.
     state.gl.box = PanelViewBox(Panel1->width(), Panel1->height());
     m_view->TakePanelViewport();
-    gtForceRepaint->start();
     state.RepaintEnabled = true;
+    RunRepaintTimer();
     // The video layer stands where DirectX stood: without it no clip can be made, and the
     // other checks are skipped.
     SplashStatus("Inspecting DirectX Version");
@@ -450,13 +450,18 @@ void TgtMainForm::ToggleRotateGuide()
     SetPanel(1, shown ? " Rotate Guide Set to Show" : " Rotate Guide Set to Hide ");
 }
 
+void TgtMainForm::ChangeSurface(const std::function<void()>& change)
+{
+    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
+    change();
+    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
+        m_core.MarkModelEdited();
+}
+
 void TgtMainForm::ToggleGloss()
 {
     // The model file keeps the surface's specular level, which the gloss sets.
-    const SurfaceColourFields before = SurfaceFieldsOf(state.store.settings.ColorSettings.Surface);
-    ToggleGlossLevel();
-    if (SurfaceFieldsOf(state.store.settings.ColorSettings.Surface) != before)
-        m_core.MarkModelEdited();
+    ChangeSurface([this] { ToggleGlossLevel(); });
 }
 
 void TgtMainForm::ToggleGlossLevel()
@@ -478,9 +483,12 @@ void TgtMainForm::ToggleGlossLevel()
 
 void TgtMainForm::ApplyGlossOff()
 {
-    ColorSettingsRecord& colors = state.store.settings.ColorSettings;
-    if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
-        colors.Surface.Level = 0.2;
+    // Gloss off sets the specular level, which the model file keeps.
+    ChangeSurface([this] {
+        ColorSettingsRecord& colors = state.store.settings.ColorSettings;
+        if (!m_view->WithContext([this, &colors] { GlossOff(state.gl, colors); }))
+            colors.Surface.Level = 0.2;
+    });
 }
 
 Status TgtMainForm::SaveNormalMap(const QString& file)
@@ -490,10 +498,23 @@ Status TgtMainForm::SaveNormalMap(const QString& file)
 
 void TgtMainForm::SetRepaintTimer(bool on)
 {
-    if (on)
-        gtForceRepaint->start();
-    else
+    m_windowStoppedRepaints = !on;
+    RunRepaintTimer();
+}
+
+void TgtMainForm::HoldRepaints(bool held)
+{
+    m_roadHoldsRepaints = held;
+    RunRepaintTimer();
+}
+
+void TgtMainForm::RunRepaintTimer()
+{
+    const bool run = !m_shutDown && !m_roadHoldsRepaints && !m_windowStoppedRepaints;
+    if (!run)
         gtForceRepaint->stop();
+    else if (!gtForceRepaint->isActive())
+        gtForceRepaint->start();
 }
 
 void TgtMainForm::SetPriority(ProcessPriority priority)

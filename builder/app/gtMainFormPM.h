@@ -131,7 +131,8 @@ public:
     void ToggleGloss() override;
     // The surface colours without gloss into the view (only the level before it has a context).
     void ApplyGlossOff() override;
-    // Starts or stops the repaint timer.
+    // A window's work with the video component stops (off) or gives back (on) the view's
+    // repaints; the timer runs only while nothing else holds them (RunRepaintTimer).
     void SetRepaintTimer(bool on) override;
     common::Status SaveNormalMap(const QString& file) override;
     // A settings window wrote its file, or failed to: a failure shows its box and puts the
@@ -224,6 +225,7 @@ private:
     common::MessageSink& Messages() override;
     void ShowPanelText(int panel, const std::string& text) override;
     void ShowSplashText(const std::string& text) override;
+    void HoldRepaints(bool held) override;
     void RepaintView() override;
     void CloseToolWindows() override;
     void ForgetModelUndo() override;
@@ -300,8 +302,15 @@ private:
     std::string m_startSettingsFailure;
 
     void LayOutView();
+    // The repaint timer runs until the window closes while neither a road (HoldRepaints) nor a
+    // window's video work (SetRepaintTimer) holds the view's repaints: whichever lets go first,
+    // the other's hold stands.
+    void RunRepaintTimer();
     // Gloss on or off with its menu marks and the surface's specular level.
     void ToggleGlossLevel();
+    // Runs `change`, which may change the Surface colour; marks the model edited when the model
+    // file would now hold another one.
+    void ChangeSurface(const std::function<void()>& change);
     void SetPanel(int panel, const QString& text);
     void ShowFailure(const char* boxText, const std::string& reason) override;
     // The core's roads for `file`; a failure shows in a box. The splash shows the texts that
@@ -334,7 +343,9 @@ private:
     ProcessPriority m_priority = ProcessPriority::Normal;
     bool m_closeConfirmed = false;
     bool m_shutDown = false;
-    int m_pendingRenderItem = -1; // a mode chosen before the view's context existed
+    bool m_roadHoldsRepaints = false;     // a road replaces the model (HoldRepaints)
+    bool m_windowStoppedRepaints = false; // a window's video work (SetRepaintTimer)
+    int m_pendingRenderItem = -1;         // a mode chosen before the view's context existed
     std::unique_ptr<common::ErrorBoxes> m_errorBoxes;
     std::vector<QMetaObject::Connection> m_windowLinks; // this window's signals to m_windows
     std::unique_ptr<TgtModelView> m_view;

@@ -369,10 +369,11 @@ bool TgtModelView::RebuildActivePath()
     else if (m_state.gl.mode.VertexArrayMode)
         BuildVertexArrays(m_state.gl, m_state.store, m_state.isolation);
     else if (!m_state.gl.mode.ImmediateMode) {
-        const bool tool = m_state.gl.ToolActive;
-        m_state.gl.ToolActive = false;
+        // While a tool window holds the model its scene draws it immediately, from the model's
+        // own data: the list is compiled at the first paint after the window closes.
+        if (m_state.gl.ToolActive)
+            return false;
         DrawOrCompileModel(m_state.gl, m_state.store, m_state.isolation);
-        m_state.gl.ToolActive = tool;
     }
     return true;
 }
@@ -603,6 +604,7 @@ ViewPicture TgtModelView::CurrentPicture() const
     picture.firstPickedTriangle = FirstPickedTriangle;
     picture.secondPickedTriangle = SecondPickedTriangle;
     picture.distanceScale = m_state.store.settings.DistanceScale;
+    picture.distanceUnit = m_state.store.settings.DistanceUnit;
     return picture;
 }
 

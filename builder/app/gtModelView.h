@@ -66,7 +66,9 @@ struct ViewPicture {
     bool boundingBox = false;
     bool firstPointPicked = false, secondPointPicked = false;
     int32_t firstPickedTriangle = 0, secondPickedTriangle = 0;
-    double distanceScale = 0; // the measured distance is shown as the line is drawn
+    // The measured distance is written, scaled and with its unit, as the line is drawn.
+    double distanceScale = 0;
+    int32_t distanceUnit = 0;
 
     bool operator==(const ViewPicture&) const = default;
 };
@@ -309,7 +311,8 @@ private:
     void LoadLogoTextures();
     uint32_t TextureNameOfSlot(int slot) const;
     void PerformPendingGLWork();
-    // True when the model is shown and its draw path was built; false when only released.
+    // True when the model is shown and its draw path was built; false when only released, or
+    // when the display list waits for the tool window that holds the model to close.
     bool RebuildActivePath();
     void DrawModelByMode();
     bool DrawInSlices();

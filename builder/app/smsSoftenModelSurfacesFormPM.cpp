@@ -145,7 +145,8 @@ void TsmsSoftenModelSurfacesForm::Button2Click()
                 m_host.HandleAppException(applied.status.message);
             return;
         }
-        RefreshBufferedDrawData();
+        // The new normals show at the next repaint, in every render mode.
+        m_host.RefreshDrawData();
         SoftenApplied = true;
         SoftenUndoDone = false;
         // The history row travels with the model file; the close prompt protects it.
@@ -165,7 +166,7 @@ void TsmsSoftenModelSurfacesForm::Button3Click()
             SoftenApplied = false;
             // The undone row leaves the history the model file keeps.
             m_host.MarkModelEdited();
-            RefreshBufferedDrawData();
+            m_host.RefreshDrawData();
         });
     } else {
         SetStatus(" Nothing To Undo ");
@@ -176,14 +177,6 @@ void TsmsSoftenModelSurfacesForm::ForgetUndo()
 {
     SoftenApplied = false;
     SoftenUndoDone = false;
-}
-
-void TsmsSoftenModelSurfacesForm::RefreshBufferedDrawData()
-{
-    // The array paths hold copies of the normals; immediate drawing reads them directly and the
-    // display list is compiled again when the window closes.
-    if (m_state.gl.mode.VertexArrayMode || m_state.gl.mode.VboMode)
-        m_host.RefreshDrawData();
 }
 
 void TsmsSoftenModelSurfacesForm::SetStatus(const QString& text)

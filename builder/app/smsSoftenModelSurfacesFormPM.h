@@ -51,7 +51,6 @@ public:
 
 private:
     void SetStatus(const QString& text);
-    void RefreshBufferedDrawData();
     common::GuardedRunner Guarded{
         [this](const std::string& text) { m_host.HandleAppException(text); }};
 };

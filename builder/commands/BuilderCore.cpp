@@ -24,7 +24,7 @@ public:
     MessageSink& Messages() override { return m_silent; }
     void ShowPanelText(int, const std::string&) override {}
     void ShowSplashText(const std::string&) override {}
-    void SetRepaintTimer(bool) override {}
+    void HoldRepaints(bool) override {}
     void RepaintView() override {}
     void CloseToolWindows() override {}
     void ResetView() override {}
@@ -55,6 +55,23 @@ Unattached& Nobody()
     static Unattached nobody;
     return nobody;
 }
+
+// Holds the view's repaints while a road replaces the model, so that no paint or pick runs on a
+// model half built or half freed, also inside the boxes the road shows. However the road ends (a
+// model shown, a failure, a refused file) the view then paints what it left.
+class RoadRepaintHold {
+public:
+    explicit RoadRepaintHold(BuilderScreen& screen) : m_screen(screen)
+    {
+        m_screen.HoldRepaints(true);
+    }
+    ~RoadRepaintHold() { m_screen.HoldRepaints(false); }
+    RoadRepaintHold(const RoadRepaintHold&) = delete;
+    RoadRepaintHold& operator=(const RoadRepaintHold&) = delete;
+
+private:
+    BuilderScreen& m_screen;
+};
 
 } // namespace
 
@@ -191,7 +208,7 @@ void BuilderCore::ScanBuildFailed(const std::string& reason)
 
 void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
 {
-    m_screen->SetRepaintTimer(false);
+    const RoadRepaintHold hold(*m_screen);
     m_state.ModelFromKmf = false;
     m_state.ModelTextureLoaded = false;
     CloseToolWindows();
@@ -232,7 +249,6 @@ void BuilderCore::BuildFromScan(const std::filesystem::path& scanFile)
         m_screen->ShowPanelText(2, " " + incomplete);
         m_screen->Messages().ShowMessage(incomplete, MessageIcon::Warning);
     }
-    m_screen->SetRepaintTimer(true);
 }
 
 void BuilderCore::ModelFileBuildFailed(const std::string& reason)
@@ -245,7 +261,7 @@ void BuilderCore::ModelFileBuildFailed(const std::string& reason)
 
 void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
 {
-    m_screen->SetRepaintTimer(false);
+    const RoadRepaintHold hold(*m_screen);
     m_state.ModelTextureLoaded = false;
     CloseToolWindows();
     m_state.LogoMode = true;
@@ -269,7 +285,6 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
             // the builder does not build (only full scans). The logo scene stays.
             m_screen->ShowPanelText(1, " ");
             (void)ShowBox(m_screen->Messages(), loaded.refusal);
-            m_screen->SetRepaintTimer(true);
             return;
         }
         if (m_state.store.texture.TexturePresent == 1) {
@@ -294,9 +309,7 @@ void BuilderCore::OpenModelFile(const std::filesystem::path& modelFile)
         ShowBuiltModel();
     } catch (const std::exception& e) {
         ModelFileBuildFailed(e.what());
-        return;
     }
-    m_screen->SetRepaintTimer(true);
 }
 
 bool BuilderCore::CloseModel()

@@ -35,8 +35,9 @@ public:
     virtual void ShowPanelText(int panel, const std::string& text) = 0;
     // The start-up text of the splash window (ignored once start-up is over).
     virtual void ShowSplashText(const std::string& text) = 0;
-    // Starts or stops the view's repaint timer.
-    virtual void SetRepaintTimer(bool on) = 0;
+    // While held, the view paints nothing and takes no picks: a road replaces the model it
+    // draws. Let go, the view paints what the road left (the new model, or the logo scene).
+    virtual void HoldRepaints(bool held) = 0;
     // Paints the view at once.
     virtual void RepaintView() = 0;
     // Closes the windows whose content belongs to the model that is going.
@@ -109,17 +110,19 @@ public:
     // when the command may go on.
     bool MayLetModelGo();
 
-    // Builds the model of the raw scan `scanFile`, shows it and restarts the repaint timer. A
-    // failure shows its reason in status panel 2 and kScanBuildFailedText in a box, and leaves
-    // the logo scene; a file cut short shows the model and says so.
+    // Builds the model of the raw scan `scanFile` and shows it; the view's repaints are held
+    // while the road runs and let go however it ends. A failure shows its reason in status panel
+    // 2 and kScanBuildFailedText in a box, and leaves the logo scene; a file cut short shows the
+    // model and says so.
     void BuildFromScan(const std::filesystem::path& scanFile);
-    // Opens the model file `modelFile` with its texture. A failure shows its reason and "3D
-    // Model Building of KMF File Failed"; a refused file leaves the logo scene.
+    // Opens the model file `modelFile` with its texture, the view's repaints held as for a
+    // build. A failure shows its reason and "3D Model Building of KMF File Failed"; a refused
+    // file leaves the logo scene.
     void OpenModelFile(const std::filesystem::path& modelFile);
     // The rebuilds the Smooth Surfaces and Adjustments windows ask for once they have put new
     // values into the grid. The adjustments rebuild patches the open areas when AdjustPatchData
-    // is set and takes the patch out otherwise. Neither touches the repaint timer or the saved
-    // mark. A failure shows its reason in status panel 2 and "Smoothing Model Data Failed" or
+    // is set and takes the patch out otherwise. Neither holds the view's repaints or touches the
+    // saved mark. A failure shows its reason in status panel 2 and "Smoothing Model Data Failed" or
     // "Model Data Adjustments Failed" in a box.
     void RebuildAfterSmoothing();
     void RebuildAfterAdjustments();

@@ -395,6 +395,19 @@ const EditCase kEdits[] = {
          t.soften->Button2->click();
      },
      [](ModelEdits& t) { t.soften->Button3->click(); }, true},
+    // The shine turns the gloss off, which sets the surface's specular level the file keeps.
+    {"Shine", Nothing,
+     [](ModelEdits& t) {
+         Child<QAction>(*t.h.form, "Soften1")->trigger();
+         t.soften->TrackBar1->setValue(64);
+     },
+     true},
+    {"ShineAgain",
+     [](ModelEdits& t) {
+         Child<QAction>(*t.h.form, "Soften1")->trigger();
+         t.soften->TrackBar1->setValue(64);
+     },
+     [](ModelEdits& t) { t.soften->TrackBar1->setValue(100); }, false},
     {"LoadTexture", Nothing, [](ModelEdits& t) { t.LoadTexture(); }, true},
     {"AdjustTexture",
      [](ModelEdits& t) {

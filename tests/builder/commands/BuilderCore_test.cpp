@@ -90,7 +90,10 @@ public:
         calls.push_back("status" + std::to_string(panel) + ":" + text);
     }
     void ShowSplashText(const std::string&) override {}
-    void SetRepaintTimer(bool on) override { calls.push_back(on ? "timer on" : "timer off"); }
+    void HoldRepaints(bool held) override
+    {
+        calls.push_back(held ? "hold repaints" : "let repaints go");
+    }
     void RepaintView() override { calls.push_back("repaint"); }
     void CloseToolWindows() override { calls.push_back("close tools"); }
     void ResetView() override { calls.push_back("reset view"); }
@@ -206,8 +209,9 @@ TEST_F(CoreWithScreen, SavedMarkFollowsBuildsSavesAndEdits)
     EXPECT_TRUE(core.UnsavedModel());
 }
 
-// A scan that cannot be read: the reason and the box, the logo scene, no model, and the repaint
-// timer, stopped for the build, left as the failure found it.
+// A scan that cannot be read: the reason and the box, the logo scene, no model. The view's
+// repaints, held from the road's start through its boxes, go once the logo scene is set, so the
+// view shows it in place of the model that went.
 TEST_F(CoreWithScreen, FailedScanBuildLeavesTheLogoAndSaysWhy)
 {
     core.BuildFromScan(dir.Path() / "missing.rsd");
@@ -216,13 +220,14 @@ TEST_F(CoreWithScreen, FailedScanBuildLeavesTheLogoAndSaysWhy)
     EXPECT_TRUE(core.State().LogoMode);
     ASSERT_FALSE(screen.messages.entries.empty());
     EXPECT_EQ(screen.messages.entries.back().text, kScanBuildFailedText);
-    EXPECT_TRUE(screen.Called("timer off"));
-    EXPECT_FALSE(screen.Called("timer on"));
+    ASSERT_FALSE(screen.calls.empty());
+    EXPECT_EQ(screen.calls.front(), "hold repaints");
+    EXPECT_EQ(screen.calls.back(), "let repaints go");
     EXPECT_FALSE(screen.Called("repaint"));
 }
 
 // A build shows the model only once it is whole: the tool windows close and the view resets
-// first, the render mode and the paint come after the data, the timer runs again last.
+// first, the render mode and the paint come after the data, the repaints go again last.
 TEST_F(CoreWithScreen, BuildShowsTheModelInItsOrder)
 {
     core.BuildFromScan(SampleScan());
@@ -231,13 +236,13 @@ TEST_F(CoreWithScreen, BuildShowsTheModelInItsOrder)
         return std::find(screen.calls.begin(), screen.calls.end(), call) - screen.calls.begin();
     };
     ASSERT_TRUE(core.State().ModelLoaded);
-    EXPECT_LT(at("timer off"), at("close tools"));
+    EXPECT_LT(at("hold repaints"), at("close tools"));
     EXPECT_LT(at("close tools"), at("reset view"));
     EXPECT_LT(at("reset view"), at("model replaced"));
     EXPECT_LT(at("model replaced"), at("refresh"));
     EXPECT_LT(at("refresh"), at("render mode"));
     EXPECT_LT(at("render mode"), at("repaint"));
-    EXPECT_EQ(screen.calls.back(), "timer on");
+    EXPECT_EQ(screen.calls.back(), "let repaints go");
 }
 
 struct CloseCase {
