@@ -83,6 +83,7 @@ struct RecordingState {
 // the main window read them.
 struct SessionState {
     bool Capturing = false; // a session stores frames
+    bool Starting = false;  // Start switches the outputs and waits for them before it captures
     bool Reviewing = false; // a stopped session's frames are stepped through
     bool SessionInitialized = false;
     bool SessionStarted = false;  // between Start and Stop

@@ -573,6 +573,10 @@ void TmsrMainForm::ShutDownScanner()
     const VideoRecording::HaltNotice haltNotice =
         m_terminating ? VideoRecording::HaltNotice::Silent : VideoRecording::HaltNotice::Tell;
     ShutdownSteps steps;
+    // Whatever ends the program (File > Exit, the window's close, a termination request) may
+    // come while the rig waits in the middle of a turntable step: the session ends there, with
+    // the laser and the lamp off, before the board hears its stop.
+    steps.endSession = GuardedStep([this] { m_core.Session().EndSessionForClose(); }, onError);
     if (m_windows.sendUsbStop) {
         steps.sendUsbStop = GuardedStep(
             [this] {
