@@ -99,6 +99,22 @@ struct SessionState {
     int32_t StackCount = 1;        // frames in the stack filter's running average
 };
 
+// A session holds the camera and the rig from the moment Start switches the outputs until its
+// capture ends (Stop, Cancel, the closing). A command that would stop its video, take its view
+// panel or speak to its board meanwhile would leave it capturing nothing with the laser on, or mix
+// its commands into the session's steps: it is refused (ScanRunningRefusal).
+inline bool SessionHoldsRig(const SessionState& session)
+{
+    return session.Capturing || session.Starting;
+}
+
+// The status text (panel 2) of `command` refused while a session holds the rig: what was refused,
+// why, and how the session ends.
+inline std::string ScanRunningRefusal(const std::string& command)
+{
+    return " " + command + " Refused. Scan Session Running. Stop or Cancel the Scan First";
+}
+
 // Results of a compile, and whether a file holds them yet. The session sets them; the File menu,
 // the preview and the close questions read and clear them.
 struct ScanResults {

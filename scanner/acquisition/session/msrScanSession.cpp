@@ -129,8 +129,12 @@ void ScanSession::InitializeSession()
     };
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
-    if (m_session.SessionStarted || m_session.Capturing || m_session.Compiling) {
+    if (m_session.Compiling) {
         m_screen->ShowStatus(2, " Initialization Refused. Scan Session Running");
+        return;
+    }
+    if (m_session.SessionStarted || m_session.Capturing) {
+        m_screen->ShowStatus(2, ScanRunningRefusal("Initialization"));
         return;
     }
     try {
@@ -320,6 +324,14 @@ void ScanSession::StartSession()
         StartCapture();
     }
     RunHeldCommand();
+}
+
+bool ScanSession::RefuseWhileRunning(const std::string& command)
+{
+    if (!SessionHoldsRig(m_session))
+        return false;
+    m_screen->ShowStatus(2, ScanRunningRefusal(command));
+    return true;
 }
 
 void ScanSession::StartCapture()

@@ -158,6 +158,10 @@ public:
     // the stop command the shutdown sends after this is the board's last. A second call does
     // nothing.
     void EndSessionForClose();
+    // While the session holds the camera and the rig (SessionHoldsRig), `command`, which would
+    // stop its video, take its view panel or speak to its board, is refused: status panel 2 says
+    // so and how the session ends (ScanRunningRefusal). True when refused.
+    bool RefuseWhileRunning(const std::string& command);
     // Whether this program may clear the frame store as it closes: not while a scan session of
     // another scanner on the data root holds it. When no one holds it, this program takes it
     // for the rest of its run.

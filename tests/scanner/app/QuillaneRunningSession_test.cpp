@@ -1,10 +1,12 @@
 // A PC-controlled scan session running in Quillane's real main window, with its real preview and
 // the simulated rig: whatever ends the program in the middle of a turntable step leaves the rig at
-// rest with the board's stop command last.
+// rest with the board's stop command last, and the commands that would stop the session's video
+// or speak to its board in between are refused with a status text.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -21,6 +23,8 @@
 #include "common/qt/StretchedImage.h"
 #include "common/qt/TerminationSignals.h"
 #include "scanner/acquisition/session/msrScanSession.h"
+#include "scanner/acquisition/windows/dcVideoCapturePanelFormPM.h"
+#include "scanner/acquisition/windows/msrSetDeviceFormPM.h"
 #include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
 #include "scanner/acquisition/windows/pciRigClock.h"
 #include "scanner/app/msrVideoGrabber.h"
@@ -42,6 +46,12 @@ const BoardReport kLaserOff{0x01, 0x00, 0, 0, 0, 0, 0, 0};
 bool StepCommand(const BoardReport& command)
 {
     return command[0] == 0x0B;
+}
+
+// What a running session sends: motor steps, the laser and the lamp.
+bool SessionCommand(const BoardReport& command)
+{
+    return StepCommand(command) || command[0] == 0x01 || command[0] == 0x02;
 }
 
 std::string BoardLog(const std::vector<BoardReport>& commands)
@@ -237,5 +247,154 @@ INSTANTIATE_TEST_SUITE_P(Roads, EndDuringAStep,
                                            EndCase{"Sigterm", EndRoad::TerminationSignal},
                                            EndCase{"CloseButton", EndRoad::CloseButton}),
                          CaseNameFrom<&EndCase::name>());
+
+// ---------------------------------------------------------------------------------------------
+// Commands refused while the session captures
+
+enum class Command {
+    VideoOffMenu,
+    CapturePanelVideoOff,
+    SetDeviceWindowVideoOff,
+    SetGraphicsMode,
+    OpenScan,
+    Detect,
+    UsbTestRun
+};
+
+struct RefusalCase {
+    const char* name;
+    Command command;
+    bool duringStartsWait; // given while Start waits for the outputs it switched
+    const char* refusal;   // status panel 2
+};
+
+class RefusedWhileScanning : public QuillaneRunningSession,
+                             public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    // The command as a user gives it; each would stop the camera (after a question answered Yes)
+    // or talk to the board.
+    void Give(Command command)
+    {
+        switch (command) {
+        case Command::VideoOffMenu:
+            Child<QAction>(*h.form, "VideoOff1")->trigger();
+            return;
+        case Command::CapturePanelVideoOff: {
+            auto* panel =
+                static_cast<TdcVideoCapturePanelForm*>(h.windows->Windows().videoCapturePanel);
+            ASSERT_EQ(panel->Button4->text(), "Video Off");
+            panel->Button4->click();
+            EXPECT_EQ(panel->Button4->text(), "Video Off");
+            return;
+        }
+        case Command::SetDeviceWindowVideoOff: {
+            Child<QAction>(*h.form, "SetDevice1")->trigger();
+            TmsrSetDeviceForm* window = h.windows->Windows().video.setDevice;
+            ASSERT_TRUE(window->isVisible());
+            window->Button2->click();
+            return;
+        }
+        case Command::SetGraphicsMode:
+            h.messages.answers = {MessageAnswer::Yes}; // "Start Graphics Mode?"
+            Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
+            return;
+        case Command::OpenScan:
+            h.messages.answers = {MessageAnswer::Yes}; // "Start Graphics Mode?"
+            Open(SampleScan());
+            return;
+        case Command::Detect:
+            DeviceWindow().Button3->click();
+            return;
+        case Command::UsbTestRun: {
+            // A test that ran would step until "Run" is pressed again: its first pause presses
+            // it.
+            QPushButton* run = DeviceWindow().Button4;
+            h.clock.during = [run] {
+                if (run->text() == "Stop")
+                    run->click();
+            };
+            run->click();
+            h.clock.during = nullptr;
+            EXPECT_EQ(run->text(), "Run");
+            return;
+        }
+        }
+    }
+};
+
+// The command is refused with the status text and nothing else: no box, no board command, the
+// camera and the capture go on, and the session's commands to the board stay its own.
+TEST_P(RefusedWhileScanning, LeavesTheSessionCapturingAndTheBoardToTheSession)
+{
+    const RefusalCase c = GetParam();
+    Child<QAction>(*h.form, "DeviceInterface1")->trigger(); // the rig's window, as a user has it
+    ASSERT_NO_FATAL_FAILURE(VideoOnAndInitialize());
+    ScannerState& state = h.form->State();
+    h.board.ClearCommands();
+    std::size_t commandsBefore = 0;
+    std::size_t commandsAfter = 0;
+    int32_t framesBefore = 0;
+    bool given = false;
+    auto give = [&] {
+        given = true;
+        commandsBefore = h.board.Commands().size();
+        framesBefore = state.session.FrameCounter;
+        h.messages.entries.clear();
+        Give(c.command);
+        commandsAfter = h.board.Commands().size();
+    };
+    if (c.duringStartsWait) {
+        h.clock.during = [&] {
+            if (!given && h.clock.sleeps.back() == 200)
+                give();
+        };
+    }
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    h.clock.during = nullptr;
+    ASSERT_TRUE(state.session.Capturing);
+    if (!c.duringStartsWait) {
+        ASSERT_TRUE(WaitFor([&state] { return state.session.FrameCounter >= 2; }));
+        give();
+    }
+    ASSERT_TRUE(given);
+
+    EXPECT_EQ(h.form->PanelText(2).toStdString(), c.refusal);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(commandsAfter, commandsBefore) << "the refused command spoke to the board";
+    EXPECT_TRUE(state.video.LiveVideoOn);
+    EXPECT_FALSE(state.view.GraphicsMode);
+    EXPECT_TRUE(state.session.Capturing);
+    EXPECT_TRUE(WaitFor([&] { return state.session.FrameCounter >= framesBefore + 3; }))
+        << "the capture stalled at frame " << state.session.FrameCounter;
+
+    Child<QAction>(*h.form, "StopScan1")->trigger();
+    EXPECT_TRUE(state.session.SessionStopped);
+    EXPECT_FALSE(h.board.LaserOn());
+    const std::vector<BoardReport>& commands = h.board.Commands();
+    EXPECT_TRUE(std::all_of(commands.begin(), commands.end(), SessionCommand))
+        << BoardLog(commands);
+}
+
+constexpr const char* kVideoOffRefused =
+    " Video Off Refused. Scan Session Running. Stop or Cancel the Scan First";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedWhileScanning,
+    ::testing::Values(
+        RefusalCase{"VideoMenuVideoOff", Command::VideoOffMenu, false, kVideoOffRefused},
+        RefusalCase{"VideoOffDuringStartsWait", Command::VideoOffMenu, true, kVideoOffRefused},
+        RefusalCase{"CapturePanelVideoOff", Command::CapturePanelVideoOff, false, kVideoOffRefused},
+        RefusalCase{"SetDeviceWindowVideoOff", Command::SetDeviceWindowVideoOff, false,
+                    kVideoOffRefused},
+        RefusalCase{"SetGraphicsMode", Command::SetGraphicsMode, false,
+                    " Set Graphics Mode Refused. Scan Session Running. Stop or Cancel the Scan "
+                    "First"},
+        RefusalCase{"OpenScan", Command::OpenScan, false,
+                    " Open Scan Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        RefusalCase{"Detect", Command::Detect, false,
+                    " Detect Device Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        RefusalCase{"UsbTestRun", Command::UsbTestRun, false,
+                    " USB Test Refused. Scan Session Running. Stop or Cancel the Scan First"}),
+    CaseNameFrom<&RefusalCase::name>());
 
 } // namespace
