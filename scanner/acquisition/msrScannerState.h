@@ -83,6 +83,7 @@ struct RecordingState {
 // the main window read them.
 struct SessionState {
     bool Capturing = false; // a session stores frames
+    bool Starting = false;  // Start switches the outputs and waits for them before it captures
     bool Reviewing = false; // a stopped session's frames are stepped through
     bool SessionInitialized = false;
     bool SessionStarted = false;  // between Start and Stop
@@ -97,6 +98,22 @@ struct SessionState {
     int32_t CompileFrameIndex = 0; // grid frame of the frame being compiled
     int32_t StackCount = 1;        // frames in the stack filter's running average
 };
+
+// A session holds the camera and the rig from the moment Start switches the outputs until its
+// capture ends (Stop, Cancel, the closing). A command that would stop its video, take its view
+// panel or speak to its board meanwhile would leave it capturing nothing with the laser on, or mix
+// its commands into the session's steps: it is refused (ScanRunningRefusal).
+inline bool SessionHoldsRig(const SessionState& session)
+{
+    return session.Capturing || session.Starting;
+}
+
+// The status text (panel 2) of `command` refused while a session holds the rig: what was refused,
+// why, and how the session ends.
+inline std::string ScanRunningRefusal(const std::string& command)
+{
+    return " " + command + " Refused. Scan Session Running. Stop or Cancel the Scan First";
+}
 
 // Results of a compile, and whether a file holds them yet. The session sets them; the File menu,
 // the preview and the close questions read and clear them.

@@ -573,6 +573,10 @@ void TmsrMainForm::ShutDownScanner()
     const VideoRecording::HaltNotice haltNotice =
         m_terminating ? VideoRecording::HaltNotice::Silent : VideoRecording::HaltNotice::Tell;
     ShutdownSteps steps;
+    // Whatever ends the program (File > Exit, the window's close, a termination request) may
+    // come while the rig waits in the middle of a turntable step: the session ends there, with
+    // the laser and the lamp off, before the board hears its stop.
+    steps.endSession = GuardedStep([this] { m_core.Session().EndSessionForClose(); }, onError);
     if (m_windows.sendUsbStop) {
         steps.sendUsbStop = GuardedStep(
             [this] {
@@ -616,6 +620,9 @@ void TmsrMainForm::Exit1Click()
 
 void TmsrMainForm::OpenScan1Click()
 {
+    // Its build takes the view panel from the session's camera.
+    if (m_core.Session().RefuseWhileRunning("Open Scan"))
+        return;
     if (!m_preview->Available()) {
         ShowStatus(2, " 3D Preview Not Available");
         return;
@@ -777,7 +784,8 @@ void TmsrMainForm::AutoRotate1Click()
 
 void TmsrMainForm::SetGraphicsMode1Click()
 {
-    if (!m_state.video.Recording) {
+    // Graphics mode stops the camera a running session captures from.
+    if (!m_state.video.Recording && !m_core.Session().RefuseWhileRunning("Set Graphics Mode")) {
         if (m_preview->Available()) {
             const bool videoRuns = m_state.video.LiveVideoOn || m_state.video.PlayerOpen;
             ToggleViewMode();

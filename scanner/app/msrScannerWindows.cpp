@@ -151,6 +151,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
         form->ShowSettingsFailure(reason);
     };
     deviceServices.saveFailed = deviceServices.loadFailed;
+    deviceServices.refuseWhileScanning = [form](const std::string& command) {
+        return form->Core().Session().RefuseWhileRunning(command);
+    };
     auto device =
         std::make_unique<TpciPCControlSettingsForm>(settings.device, deviceServices, parent);
     TpciPCControlSettingsForm* deviceForm = device.get();

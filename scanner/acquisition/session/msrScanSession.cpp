@@ -129,8 +129,12 @@ void ScanSession::InitializeSession()
     };
     // A running session keeps its buffers and frame store: rebuilding them under the capture
     // would lose the frames taken so far.
-    if (m_session.SessionStarted || m_session.Capturing || m_session.Compiling) {
+    if (m_session.Compiling) {
         m_screen->ShowStatus(2, " Initialization Refused. Scan Session Running");
+        return;
+    }
+    if (m_session.SessionStarted || m_session.Capturing) {
+        m_screen->ShowStatus(2, ScanRunningRefusal("Initialization"));
         return;
     }
     try {
@@ -288,7 +292,9 @@ bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 void ScanSession::SendOutputs()
 {
     const RigServices services = m_settings.rigAccess;
-    if (!services.board)
+    // Once the program closes the session has switched its outputs off for the last time: the
+    // board's stop command, which the shutdown sends, is the last it hears.
+    if (!services.board || m_closed)
         return;
     const RigState& rig = m_settings.device.Rig;
     // A board that does not take the commands drops them; the outputs then stay as they were,
@@ -310,14 +316,22 @@ void ScanSession::SwitchOutputsOff()
 
 void ScanSession::StartSession()
 {
-    if (m_starting)
+    if (m_session.Starting)
         return;
     {
         const FlagHold busy(m_busy);
-        const FlagHold starting(m_starting);
+        const FlagHold starting(m_session.Starting);
         StartCapture();
     }
     RunHeldCommand();
+}
+
+bool ScanSession::RefuseWhileRunning(const std::string& command)
+{
+    if (!SessionHoldsRig(m_session))
+        return false;
+    m_screen->ShowStatus(2, ScanRunningRefusal(command));
+    return true;
 }
 
 void ScanSession::StartCapture()
@@ -543,16 +557,31 @@ void ScanSession::Cancel()
 
 void ScanSession::EndSessionForClose()
 {
+    // The window's close ends the session before it clears the frame store, and the shutdown
+    // that follows (the only step of File > Exit and of a termination request) ends it again:
+    // the first ends it.
+    if (m_closed)
+        return;
+    EndWhereItStands();
+    m_closed = true;
+}
+
+void ScanSession::EndWhereItStands()
+{
     if (m_session.Compiling) {
         CancelSession();
         return;
     }
     if (m_busy)
         m_endStepping = true;
-    if (!m_session.SessionStarted && !m_session.Capturing) {
-        (void)HoldWhileBusy(HeldCommand::Close); // a Start waiting for the outputs
+    if (m_session.Starting) {
+        // The outputs Start switched go off now; once its wait is over no capture starts.
+        (void)HoldWhileBusy(HeldCommand::Close);
+        SwitchOutputsOff();
         return;
     }
+    if (!m_session.SessionStarted && !m_session.Capturing)
+        return;
     // Delivery goes off first: it drops the frames already on their way as well.
     m_source->SetFrameDelivery(false);
     m_session.CancelRequested = true;

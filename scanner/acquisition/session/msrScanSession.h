@@ -147,14 +147,21 @@ public:
     void CompileSession();
     void CancelSession();
     void SetForRecompile();
-    // The window is closing: a capturing session ends where it stands, as Cancel ends it (laser
-    // and lamp off, the player feed stopped), and camera 1's frame delivery stays off, so no
-    // frame reaches the store while the closing clears it. A compile under way (the close came
-    // while it let the window system run) ends as Cancel ends it, at its next frame. Nothing is
-    // written or reviewed. It does not wait for a frame handler under way, whose stepping ends
-    // after the pulse under way; a Start waiting for the outputs is cancelled once its wait is
-    // over.
+    // The program is ending, by whatever road (the window's close, File > Exit, a termination
+    // request): a capturing session ends where it stands, as Cancel ends it (laser and lamp off,
+    // the player feed stopped), and camera 1's frame delivery stays off, so no frame reaches the
+    // store while the closing clears it. A compile under way (the close came while it let the
+    // window system run) ends as Cancel ends it, at its next frame. Nothing is written or
+    // reviewed. It does not wait for a frame handler under way, whose stepping ends after the
+    // pulse under way; a Start waiting for the outputs switches them off at once and is
+    // cancelled once its wait is over. From then on the session sends nothing to the board, so
+    // the stop command the shutdown sends after this is the board's last. A second call does
+    // nothing.
     void EndSessionForClose();
+    // While the session holds the camera and the rig (SessionHoldsRig), `command`, which would
+    // stop its video, take its view panel or speak to its board, is refused: status panel 2 says
+    // so and how the session ends (ScanRunningRefusal). True when refused.
+    bool RefuseWhileRunning(const std::string& command);
     // Whether this program may clear the frame store as it closes: not while a scan session of
     // another scanner on the data root holds it. When no one holds it, this program takes it
     // for the rest of its run.
@@ -200,6 +207,7 @@ private:
     // True, and `command` held, while Start or a frame handler runs.
     bool HoldWhileBusy(HeldCommand command);
     void RunHeldCommand();
+    void EndWhereItStands();
     // The frame in hand goes no further: a command is held or the capture has ended.
     bool FrameCut() const;
     // Every change of Capturing goes through here, so the screen saver's hold follows each one.
@@ -252,8 +260,8 @@ private:
     // Start or a capture handler runs, letting the window's events run while it pumps, steps or
     // waits.
     bool m_busy = false;
-    bool m_starting = false; // Start runs
     HeldCommand m_held = HeldCommand::None;
+    bool m_closed = false;               // the program ends: EndSessionForClose has run
     bool m_endStepping = false;          // the rig's RigServices::endStepping
     bool m_playerFramePending = false;   // a player frame was asked for and has not arrived
     platform::ExclusiveLock m_storeHold; // this program's hold on the frame store

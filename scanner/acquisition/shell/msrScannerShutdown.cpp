@@ -16,6 +16,7 @@ void Run(const std::function<void()>& step)
 
 void ShutDownScanner(const VideoState& video, const ViewModeState& view, const ShutdownSteps& steps)
 {
+    Run(steps.endSession);
     Run(steps.sendUsbStop);
     if (video.LiveVideoOn || video.PlayerOpen || video.SecondCameraOn) {
         if (video.Recording) {

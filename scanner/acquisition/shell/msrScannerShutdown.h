@@ -10,6 +10,7 @@ struct ViewModeState;
 // The steps that stop the scanner, each owned by the part of the program that started what it
 // stops. A step left empty has nothing to stop yet.
 struct ShutdownSteps {
+    std::function<void()> endSession;       // a running scan session ends where it stands
     std::function<void()> sendUsbStop;      // the stop command to the USB board
     std::function<void()> haltRecording;    // ends a recording of camera 1
     std::function<void()> stopLiveVideo;    // camera 1 (its burst capture off first)
@@ -19,8 +20,9 @@ struct ShutdownSteps {
     std::function<void()> terminate;        // ends the program
 };
 
-// Stops everything in this order: the USB board; a recording with its camera, or else each of
-// live video, player and second camera that runs; the OpenGL view when in graphics mode; then
+// Stops everything in this order: the scan session (its stepping, the laser and the lamp); the
+// USB board, so its stop command is the last it hears; a recording with its camera, or else each
+// of live video, player and second camera that runs; the OpenGL view when in graphics mode; then
 // the program ends. The flags are read as they stand when each step is decided.
 void ShutDownScanner(const VideoState& video, const ViewModeState& view,
                      const ShutdownSteps& steps);

@@ -140,6 +140,14 @@ void LiveVideo::StopLiveVideo()
     m_screen.SetCamera1Caption("Video On");
 }
 
+bool LiveVideo::RefuseVideoOff()
+{
+    if (!m_video.LiveVideoOn || !SessionHoldsRig(m_session))
+        return false;
+    m_screen.ShowStatus(2, ScanRunningRefusal("Video Off"));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Camera 2
 

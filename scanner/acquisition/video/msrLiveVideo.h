@@ -108,6 +108,11 @@ public:
 
     void StartLiveVideo();
     void StopLiveVideo();
+    // The user's Video Off (the Video menu, the capture panel, the Set Video Device window)
+    // while a scan session holds camera 1 (SessionHoldsRig), which would leave the session
+    // capturing nothing with the laser on: refused, with a status text that says how the
+    // session ends. True when refused.
+    bool RefuseVideoOff();
     void StartSecondCamera();
     void StopSecondCamera();
 

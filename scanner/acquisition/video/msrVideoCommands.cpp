@@ -216,7 +216,7 @@ void VideoCommands::VideoOn()
 
 void VideoCommands::VideoOff()
 {
-    if (m_video.LiveVideoOn && !m_video.Recording)
+    if (m_video.LiveVideoOn && !m_video.Recording && !m_live.RefuseVideoOff())
         m_live.StopLiveVideo();
 }
 
@@ -268,7 +268,7 @@ void VideoCommands::FoldButton()
 
 void VideoCommands::Camera1Button()
 {
-    if (m_video.Recording)
+    if (m_video.Recording || m_live.RefuseVideoOff())
         return;
     if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();

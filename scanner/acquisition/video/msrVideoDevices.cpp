@@ -144,7 +144,7 @@ void VideoDevices::Camera2Choice(CameraList list, int index)
 
 void VideoDevices::Camera1VideoButton()
 {
-    if (m_video.Recording)
+    if (m_video.Recording || m_live.RefuseVideoOff())
         return;
     if (m_video.LiveVideoOn)
         m_live.StopLiveVideo();

@@ -121,8 +121,8 @@ TpciPCControlSettingsForm::TpciPCControlSettingsForm(DeviceInterfaceSettings& se
                                                      QWidget* parent)
     : QDialog(parent, common::kFixedToolWindowFlags), m_settings(settings),
       m_messages(*services.messages), m_loadFailed(services.loadFailed),
-      m_saveFailed(services.saveFailed), m_board(*services.board), m_port(*services.port),
-      m_clock(*services.clock)
+      m_saveFailed(services.saveFailed), m_refuseWhileScanning(services.refuseWhileScanning),
+      m_board(*services.board), m_port(*services.port), m_clock(*services.clock)
 {
     setObjectName("pciPCControlSettingsForm");
     setWindowTitle("Device Interface Settings");
@@ -318,7 +318,13 @@ void TpciPCControlSettingsForm::RadioButton2Click()
 
 void TpciPCControlSettingsForm::Button3Click()
 {
-    DetectUsbDevice();
+    if (!RefusedWhileScanning("Detect Device"))
+        DetectUsbDevice();
+}
+
+bool TpciPCControlSettingsForm::RefusedWhileScanning(const std::string& command)
+{
+    return m_refuseWhileScanning && m_refuseWhileScanning(command);
 }
 
 void TpciPCControlSettingsForm::TrackBar2Change()
@@ -349,6 +355,9 @@ void TpciPCControlSettingsForm::Button4Click()
         Button4->setText("Run");
         return;
     }
+    // The test's steps would go between a scan session's.
+    if (RefusedWhileScanning("USB Test"))
+        return;
     Rig().UsbTestRunning = true;
     Button4->setText("Stop");
     const Status stepped = StepUsb(Rig(), true, 8, Services());

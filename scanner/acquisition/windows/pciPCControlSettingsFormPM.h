@@ -42,6 +42,10 @@ struct DeviceInterfaceServices {
     // "settings/mc" could not be written, for `reason` (the file and why); empty: said nowhere
     // else.
     std::function<void(const std::string& reason)> saveFailed;
+    // Asked before "Detect" or the USB "Run" test speaks to the board: true when `command` is
+    // refused now (a scan session drives the board; the refusal says so where the program shows
+    // its refusals). Empty: never refused.
+    std::function<bool(const std::string& command)> refuseWhileScanning;
 };
 
 // "Device Interface Settings": the rig's motor and interface settings (parallel port and USB
@@ -161,6 +165,8 @@ private:
     void PumpEvents() override;
     void OutputSwitched(RigOutput output, bool on) override;
 
+    // Whether `command`, which speaks to the board by itself, is refused now.
+    bool RefusedWhileScanning(const std::string& command);
     // `handler` wrapped so that nothing it throws leaves a Qt slot: the failure becomes a box.
     std::function<void()> Guard(void (TpciPCControlSettingsForm::*handler)());
 
@@ -170,6 +176,7 @@ private:
     common::MessageSink& m_messages;
     std::function<void(const std::string&)> m_loadFailed;
     std::function<void(const std::string&)> m_saveFailed;
+    std::function<bool(const std::string&)> m_refuseWhileScanning;
     platform::IoBoard& m_board;
     platform::ParallelPort& m_port;
     RigClock& m_clock;

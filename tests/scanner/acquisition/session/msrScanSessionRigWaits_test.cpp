@@ -78,6 +78,21 @@ protected:
         return false;
     }
 
+    // The program ends: the window's close ends the session before it clears the frame store,
+    // the shutdown ends it again and sends the board's stop command.
+    void EndTheProgram()
+    {
+        session.EndSessionForClose();
+        session.EndSessionForClose();
+        ASSERT_TRUE(SendUsbStop(host.board).ok);
+    }
+
+    bool StopIsLast() const
+    {
+        const auto& c = host.board.Commands();
+        return !c.empty() && c.back() == kUsbShutdown;
+    }
+
     bool startedAfterCommand = false;
 };
 
@@ -126,16 +141,17 @@ INSTANTIATE_TEST_SUITE_P(Table, HeldCommandTest,
                                            HeldCase{"StopThenStart", true, false, true}),
                          CaseNameFrom<&HeldCase::name>());
 
-// The closing cannot wait for the frame: the session ends at once, and the stepping under way
-// sends no further pulse after the laser went off.
-TEST_F(RigWaitTest, ClosingWhileTheTurntableStepsSendsNoFurtherPulse)
+// The program's end cannot wait for the frame: the session ends at once, the stepping under way
+// sends no further pulse after the laser went off, and the board's stop command stays its last.
+TEST_F(RigWaitTest, TheProgramsEndWhileTheTurntableStepsSendsNoFurtherPulse)
 {
-    CommandWhileTheTurntableSteps([this] { session.EndSessionForClose(); });
+    CommandWhileTheTurntableSteps([this] { EndTheProgram(); });
     EXPECT_FALSE(startedAfterCommand);
     EXPECT_EQ(StepCommands(), 1);
     EXPECT_TRUE(host.sleeps.empty());
     EXPECT_FALSE(host.board.LaserOn());
     EXPECT_FALSE(StepAfterLaserOff());
+    EXPECT_TRUE(StopIsLast());
     EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
 }
 
@@ -151,12 +167,18 @@ TEST_F(RigWaitTest, CancelWhileStartSwitchesTheOutputsStartsNoCapture)
     EXPECT_TRUE(host.delivery) << "the live picture goes on";
 }
 
-TEST_F(RigWaitTest, ClosingWhileStartSwitchesTheOutputsStartsNoCapture)
+// The outputs Start switched go off at once, before the board's stop; nothing follows the stop
+// once Start's wait is over.
+TEST_F(RigWaitTest, TheProgramsEndWhileStartSwitchesTheOutputsStartsNoCapture)
 {
-    CommandWhileStartWaits([this] { session.EndSessionForClose(); });
+    CommandWhileStartWaits([this] {
+        EndTheProgram();
+        EXPECT_FALSE(host.board.LaserOn());
+    });
     EXPECT_TRUE(host.capturingChanges.empty());
     EXPECT_FALSE(state.session.SessionStarted);
     EXPECT_FALSE(host.board.LaserOn());
+    EXPECT_TRUE(StopIsLast());
     EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
 }
 

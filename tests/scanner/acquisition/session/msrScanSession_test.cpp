@@ -46,7 +46,8 @@ TEST_F(ScanSessionTest, InitializeWhileStartedIsRefusedAndKeepsTheFrames)
     ASSERT_EQ(CountStoredFrames(state.folders.DataRoot), 3);
 
     session.InitializeSession();
-    EXPECT_TRUE(host.Showed(2, " Initialization Refused. Scan Session Running"));
+    EXPECT_TRUE(host.Showed(
+        2, " Initialization Refused. Scan Session Running. Stop or Cancel the Scan First"));
     EXPECT_EQ(CountStoredFrames(state.folders.DataRoot), 3);
     EXPECT_TRUE(state.session.Capturing);
     EXPECT_TRUE(state.session.SessionStarted);

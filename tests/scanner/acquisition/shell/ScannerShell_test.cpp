@@ -264,6 +264,7 @@ TEST_P(ShutdownOrder, StopsWhatRunsInTheProgramsOrder)
     std::vector<std::string> steps;
     auto record = [&steps](const char* step) { return [&steps, step] { steps.push_back(step); }; };
     ShutdownSteps s;
+    s.endSession = record("session");
     s.sendUsbStop = record("usb");
     s.haltRecording = record("halt");
     s.stopLiveVideo = record("live");
@@ -277,17 +278,23 @@ TEST_P(ShutdownOrder, StopsWhatRunsInTheProgramsOrder)
 }
 
 const ShutdownCase kShutdownCases[] = {
-    {"Idle", false, false, false, false, false, {"usb", "end"}},
-    {"GraphicsOnly", false, false, false, false, true, {"usb", "gl", "end"}},
-    {"Everything", true, true, true, false, true, {"usb", "live", "player", "second", "gl", "end"}},
-    {"PlayerOnly", false, true, false, false, false, {"usb", "player", "end"}},
+    {"Idle", false, false, false, false, false, {"session", "usb", "end"}},
+    {"GraphicsOnly", false, false, false, false, true, {"session", "usb", "gl", "end"}},
+    {"Everything",
+     true,
+     true,
+     true,
+     false,
+     true,
+     {"session", "usb", "live", "player", "second", "gl", "end"}},
+    {"PlayerOnly", false, true, false, false, false, {"session", "usb", "player", "end"}},
     {"RecordingStopsOnlyTheRecordingCamera",
      true,
      false,
      true,
      true,
      false,
-     {"usb", "halt", "live", "end"}},
+     {"session", "usb", "halt", "live", "end"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ShutdownOrder, ::testing::ValuesIn(kShutdownCases),
