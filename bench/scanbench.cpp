@@ -58,6 +58,7 @@
 //
 // Bad arguments print a message to stderr and exit with status 2.
 
+#include <cstdio>
 #include <string>
 
 #include "bench/ScanbenchCommands.h"
@@ -71,7 +72,10 @@ int main(int argc, char** argv)
                              "usage: scanbench synth-rsd|open ... (see bench/scanbench.cpp)", args,
                              error))
         return Fail(error);
-    (void)platform::TakeOverUnfinishedWrites({});
+    if (const std::string unrecorded =
+            platform::UnrecordedWritesNotice(platform::TakeOverUnfinishedWrites({}));
+        !unrecorded.empty())
+        std::fprintf(stderr, "%s\n", unrecorded.c_str());
     if (args.command == "synth-rsd")
         return RunSynthRsd(args);
     if (args.command == "open")

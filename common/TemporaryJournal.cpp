@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,19 +24,29 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kJournalExtension = ".journal";
+// A journal a sweep is rewriting, before it takes the journal's name.
+constexpr std::string_view kRewriteExtension = ".rewrite";
 
 // A journal is a few lines a write; one larger than this is no journal of ours.
 constexpr std::uintmax_t kMaxJournalBytes = 64 << 20;
 
-// This process's journal. The file is made at the first record, so a program that never needs a
-// temporary name leaves none.
+// Room set aside for a new journal's first lines, so that a full file system shows when the
+// journal is made rather than at some later write.
+constexpr off_t kJournalReserve = 4096;
+
+Status NoFolderGiven()
+{
+    return Status::Fail("No folder was given for the journal of temporary names.");
+}
+
+// This process's journal, made when a folder is given.
 struct Journal {
     std::mutex mutex;
     fs::path folder;
     fs::path file;
     int fd = -1;
     std::size_t pending = 0; // entries recorded and not struck out
-    bool unusable = false;   // the file could not be made: no retry until a new folder is given
+    Status recording = NoFolderGiven();
 
     ~Journal() { Close(); }
 
@@ -61,32 +73,75 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Makes this process's journal file and locks it. A program starting at the same moment may
-// sweep the new, still unlocked file as an ended process's and delete it; then another is made.
-bool OpenJournal(Journal& journal)
+// Takes the lock of the file `fd` opened as `path`, and checks that the name still leads to it.
+// Whoever deletes or replaces a journal (or a rewrite) holds its lock and has made this check,
+// so a file that passes it stays under its name until the lock is let go.
+bool LockUnderItsName(int fd, const fs::path& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+           ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+std::string CannotWriteIn(const fs::path& folder, int error)
+{
+    return "Cannot write in " + folder.string() + ": " + std::strerror(error) + ".";
+}
+
+// Makes a new file "<folder>/<stem>-XXXXXX<extension>" and locks it. A program starting at the
+// same moment may sweep the new, still unlocked file as an ended process's and delete it; then
+// another is made. Returns the descriptor, or -1 with the reason in `failure`.
+int MakeLockedFile(const fs::path& folder, const std::string& stem, std::string_view extension,
+                   fs::path& file, std::string& failure)
 {
     constexpr int kAttempts = 10;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path file = journal.folder / (std::to_string(::getpid()) + "-" +
-                                                RandomLetters(6) + std::string(kJournalExtension));
+        file = folder / (stem + "-" + RandomLetters(6) + std::string(extension));
         const int fd = ::open(
             file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return false;
+            failure = CannotWriteIn(folder, errno);
+            return -1;
         }
-        struct stat opened {};
-        struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-            ::stat(file.c_str(), &named) == 0 && SameFile(opened, named)) {
-            journal.file = file;
-            journal.fd = fd;
-            return true;
-        }
+        if (LockUnderItsName(fd, file))
+            return fd;
         ::close(fd);
     }
-    return false;
+    failure = "Cannot keep a journal in " + folder.string() + ": other programs took every one.";
+    return -1;
+}
+
+// Sets space aside in the new file `fd`; 0, or why it cannot be had. A file system that cannot
+// set space aside (a network share of an older protocol) is taken at its word.
+int ReserveSpace(int fd)
+{
+    int result = 0;
+    do
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kJournalReserve);
+    while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS)
+        return 0;
+    return errno;
+}
+
+// Makes this process's journal in its folder and locks it.
+Status OpenJournal(Journal& journal)
+{
+    std::string failure;
+    const int fd = MakeLockedFile(journal.folder, std::to_string(::getpid()), kJournalExtension,
+                                  journal.file, failure);
+    if (fd < 0)
+        return Status::Fail(failure);
+    if (const int error = ReserveSpace(fd); error != 0) {
+        ::unlink(journal.file.c_str());
+        ::close(fd);
+        return Status::Fail(CannotWriteIn(journal.folder, error));
+    }
+    journal.fd = fd;
+    return Status::Ok();
 }
 
 // "<op> <device> <inode> <born known> <born s> <born ns> <length> <path>\n": the path by its
@@ -115,19 +170,15 @@ bool WriteAll(int fd, const std::string& text)
 // Appends one line to this process's journal; false when it is not kept.
 bool Append(Journal& journal, const std::string& line)
 {
-    if (journal.folder.empty() || journal.unusable)
-        return false;
-    if (journal.fd < 0 && !OpenJournal(journal)) {
-        journal.unusable = true;
-        return false;
-    }
-    return WriteAll(journal.fd, line);
+    return journal.fd >= 0 && WriteAll(journal.fd, line);
 }
 
 struct Recorded {
     bool fileKnown = false; // false: recorded before the file was made
     FileIdentity file;
 };
+
+using PendingMap = std::map<std::string, Recorded>;
 
 template <class Number> bool ReadNumber(std::string_view& text, Number& value)
 {
@@ -139,9 +190,9 @@ template <class Number> bool ReadNumber(std::string_view& text, Number& value)
 }
 
 // The names a journal recorded and did not strike out. A line cut short by the kill ends it.
-std::map<std::string, Recorded> PendingNames(std::string_view text)
+PendingMap PendingNames(std::string_view text)
 {
-    std::map<std::string, Recorded> pending;
+    PendingMap pending;
     while (text.size() > 2 && text[1] == ' ') {
         const char op = text[0];
         text.remove_prefix(2);
@@ -169,31 +220,74 @@ std::map<std::string, Recorded> PendingNames(std::string_view text)
     return pending;
 }
 
-// Whether the file now at a recorded name is the one recorded.
-bool StillTheRecordedFile(const Recorded& recorded, const std::string& path)
+// The journal's text for `pending`, as the writer would have left it.
+std::string JournalText(const PendingMap& pending)
 {
-    struct statx now {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
-                &now) != 0 ||
-        !S_ISREG(now.stx_mode))
-        return false;
-    if (!recorded.fileKnown)
-        return now.stx_size == 0;
-    const FileIdentity& file = recorded.file;
-    if (file.bornKnown && (now.stx_mask & STATX_BTIME) != 0 &&
-        (now.stx_btime.tv_sec != file.bornSeconds || now.stx_btime.tv_nsec != file.bornNanoseconds))
-        return false;
-    const dev_t device = makedev(now.stx_dev_major, now.stx_dev_minor);
-    return device != file.device || now.stx_ino == file.inode;
+    std::string text;
+    for (const auto& [path, recorded] : pending)
+        text += recorded.fileKnown ? Line('+', path, recorded.file) : Line('?', path);
+    return text;
 }
 
-std::size_t RemovePending(const std::map<std::string, Recorded>& pending)
+enum class Sameness { Same, Other, Unproven };
+
+// Whether `now`, the file at a recorded name, is the one recorded.
+Sameness CompareWithRecord(const Recorded& recorded, const struct statx& now)
 {
-    std::size_t removed = 0;
-    for (const auto& [path, recorded] : pending)
-        if (StillTheRecordedFile(recorded, path) && ::unlink(path.c_str()) == 0)
-            ++removed;
-    return removed;
+    if (!S_ISREG(now.stx_mode))
+        return Sameness::Other;
+    if (!recorded.fileKnown)
+        return now.stx_size == 0 ? Sameness::Same : Sameness::Other;
+    const FileIdentity& file = recorded.file;
+    const bool bornBoth = file.bornKnown && (now.stx_mask & STATX_BTIME) != 0;
+    const bool bornAlike = bornBoth && now.stx_btime.tv_sec == file.bornSeconds &&
+                           now.stx_btime.tv_nsec == file.bornNanoseconds;
+    if (bornBoth && !bornAlike)
+        return Sameness::Other;
+    if (makedev(now.stx_dev_major, now.stx_dev_minor) == file.device)
+        return now.stx_ino == file.inode ? Sameness::Same : Sameness::Other;
+    // Mounted anew: its inode numbers say nothing, and only the moment it was made is proof.
+    return bornAlike ? Sameness::Same : Sameness::Unproven;
+}
+
+enum class Settled { Removed, Gone, Kept };
+
+// Removes the file a journal recorded at `path` when it is still the recorded one, and says
+// whether the entry has more to do: kept while its folder is away (a stick unplugged, a share not
+// mounted), while the file is there unproven, or while it cannot be removed.
+Settled SettleEntry(const std::string& path, const Recorded& recorded)
+{
+    // A name the writer did not record whole would be taken against this program's folder.
+    if (path.empty() || path.front() != '/')
+        return Settled::Gone;
+    const fs::path whole(path);
+    const fs::path name = whole.filename();
+    const int folder = ::open(whole.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return Settled::Kept;
+    Settled settled = Settled::Kept;
+    struct statx now {};
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &now) !=
+        0) {
+        if (errno == ENOENT)
+            settled = Settled::Gone;
+    } else {
+        switch (CompareWithRecord(recorded, now)) {
+        case Sameness::Same:
+            if (::unlinkat(folder, name.c_str(), 0) == 0)
+                settled = Settled::Removed;
+            else if (errno == ENOENT)
+                settled = Settled::Gone;
+            break;
+        case Sameness::Other:
+            settled = Settled::Gone;
+            break;
+        case Sameness::Unproven:
+            break;
+        }
+    }
+    ::close(folder);
+    return settled;
 }
 
 bool ReadWhole(int fd, std::string& text)
@@ -215,6 +309,58 @@ bool ReadWhole(int fd, std::string& text)
     return true;
 }
 
+// Opens the file `path` of the journal folder and locks it when it belongs to no running process:
+// a regular file (a FIFO would hold the open, a device would give no end) whose lock no one
+// holds. Returns the descriptor, or -1.
+int OpenEnded(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockUnderItsName(fd, path))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Replaces the ended journal `path`, whose lock is held, by one that holds `text`: written whole
+// under a name of its own first, so a kill or a full disc leaves the old journal as it was.
+void RewriteJournal(const fs::path& path, const std::string& text)
+{
+    fs::path rewrite;
+    std::string failure;
+    const int fd = MakeLockedFile(path.parent_path(), path.stem().string(), kRewriteExtension,
+                                  rewrite, failure);
+    if (fd < 0)
+        return;
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0 || ::rename(rewrite.c_str(), path.c_str()) != 0)
+        ::unlink(rewrite.c_str());
+    ::close(fd);
+}
+
+// Settles the entries of the ended journal `path`, whose lock is held; the journal goes with
+// its last entry, else it keeps those not settled. Returns how many files went.
+std::size_t SweepJournal(int fd, const fs::path& path)
+{
+    std::string text;
+    if (!ReadWhole(fd, text))
+        return 0;
+    std::size_t removed = 0;
+    PendingMap unsettled;
+    for (const auto& [name, recorded] : PendingNames(text)) {
+        const Settled settled = SettleEntry(name, recorded);
+        removed += settled == Settled::Removed;
+        if (settled == Settled::Kept)
+            unsettled.emplace(name, recorded);
+    }
+    if (unsettled.empty())
+        ::unlink(path.c_str());
+    else if (const std::string kept = JournalText(unsettled); kept != text)
+        RewriteJournal(path, kept);
+    return removed;
+}
+
 } // namespace
 
 bool IdentityOf(int fd, FileIdentity& identity)
@@ -234,36 +380,48 @@ void RecordTemporariesIn(const fs::path& folder)
 {
     Journal& journal = TheJournal();
     std::lock_guard lock(journal.mutex);
-    if (journal.folder == folder)
+    if (journal.folder == folder && (folder.empty() || journal.fd >= 0))
         return;
     journal.Close();
     journal.folder = folder;
     journal.file.clear();
     journal.pending = 0;
-    journal.unusable = false;
+    journal.recording = folder.empty() ? NoFolderGiven() : OpenJournal(journal);
+}
+
+Status RecordingOfTemporaries()
+{
+    Journal& journal = TheJournal();
+    std::lock_guard lock(journal.mutex);
+    return journal.recording;
 }
 
 std::size_t RemoveTemporariesOfEndedWriters(const fs::path& folder)
 {
-    std::size_t removed = 0;
+    // The names first: a rewritten journal is a new entry of the folder, which the listing might
+    // show once more.
+    std::vector<fs::path> journals;
+    std::vector<fs::path> rewrites;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path path = it->path();
-        if (path.extension() != kJournalExtension)
-            continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        std::string text;
-        // A running process holds its journal's lock.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ReadWhole(fd, text)) {
-            removed += RemovePending(PendingNames(text));
-            ::unlink(path.c_str());
-        }
-        ::close(fd);
+        const fs::path& path = it->path();
+        if (path.extension() == kJournalExtension)
+            journals.push_back(path);
+        else if (path.extension() == kRewriteExtension)
+            rewrites.push_back(path);
     }
+    // What a sweep killed while rewriting a journal left: the journal itself still stands.
+    for (const fs::path& path : rewrites)
+        if (const int fd = OpenEnded(path); fd >= 0) {
+            ::unlink(path.c_str());
+            ::close(fd);
+        }
+    std::size_t removed = 0;
+    for (const fs::path& path : journals)
+        if (const int fd = OpenEnded(path); fd >= 0) {
+            removed += SweepJournal(fd, path);
+            ::close(fd);
+        }
     return removed;
 }
 

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include "common/Status.h"
+
 namespace common {
 
 // The journal of temporary names. A file written beside its target has no name until it takes
@@ -18,21 +20,33 @@ namespace common {
 //
 // Every process keeps one journal file "<folder>/<pid>-XXXXXX.journal", locked (flock) for as
 // long as the process lives, so a journal whose lock can be taken belongs to an ended process.
+// A start that settles only part of an ended journal replaces it, under the same name and
+// unlocked, by one of the entries left ("<name>-XXXXXX.rewrite" until it is whole). Whoever
+// deletes or replaces a journal holds its lock and has checked that the name still leads to the
+// file it locked, so programs starting together never act on a journal another replaced.
 // Recording is best effort: when no folder was given or the journal cannot be written, the
-// write itself goes on, only unrecorded.
+// write itself goes on, only unrecorded; RecordingOfTemporaries() says so and why.
 
 // From now on this process records its temporary names in `folder` (a private folder of this
-// user: whoever may write there could have files deleted). Until it is called nothing is
-// recorded.
+// user: whoever may write there could have files deleted). The journal is made at once, so a
+// folder that cannot hold it (read-only, full) is known now rather than at the first write.
+// Until it is called nothing is recorded; an empty folder ends the recording.
 void RecordTemporariesIn(const std::filesystem::path& folder);
 
+// Whether this process's temporary names are recorded: fails with the reason when no folder was
+// given or its journal could not be made there.
+Status RecordingOfTemporaries();
+
 // Removes the temporary files that ended processes recorded in the journals in `folder` and
-// never struck out, then those journals. A file goes only when it is still the recorded one:
-// made at the recorded moment where the file system keeps that, and with the same device and
-// inode, or, on a file system mounted anew since (which numbers its files afresh), with the same
-// name, which was drawn at random and made exclusively. A name recorded just before its file was
-// made goes only as an empty file. Journals of running processes, and what cannot be read or
-// deleted, are left alone. Returns how many files went.
+// never struck out. A file goes only on proof that it is still the recorded one: made at the
+// recorded moment where the file system keeps that, and with the same device and inode; on a
+// file system mounted anew since (which numbers its files afresh), made at the recorded moment.
+// A name recorded just before its file was made goes only as an empty file. A name is settled
+// once its file went, or its folder is there without it (or with another file under it); a
+// journal goes once all its names are settled, and until then keeps the others, so a file on a
+// stick or share that is away at this start goes at a later one. Entries that are not whole
+// paths are ignored. Journals of running processes, and what is not a regular file or cannot be
+// read or deleted, are left alone. Returns how many files went.
 std::size_t RemoveTemporariesOfEndedWriters(const std::filesystem::path& folder);
 
 // What tells a file from one that took its name later: its device and inode (an inode number is

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QApplication>
 
 #include "common/UpdaterSettings.h"
@@ -20,8 +22,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Harbelt Update");
 
     // What a program killed in the middle of a write left goes; the downloads record their
-    // temporary names from now on.
-    (void)platform::TakeOverUnfinishedWrites({});
+    // temporary names from now on. The window's one status line tells the download's steps, so
+    // unrecorded writes are told on stderr.
+    if (const std::string unrecorded =
+            platform::UnrecordedWritesNotice(platform::TakeOverUnfinishedWrites({}));
+        !unrecorded.empty())
+        std::fprintf(stderr, "%s\n", unrecorded.c_str());
 
     QtMessageSink messages;
     updater::RenovexSetup setup;

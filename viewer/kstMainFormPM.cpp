@@ -302,6 +302,11 @@ QString TkstMainForm::PanelText(int panel) const
     return StatusPanels[panel]->text();
 }
 
+void TkstMainForm::ShowStartNotice(const std::string& text)
+{
+    SetPanel(2, QString::fromStdString(text));
+}
+
 void TkstMainForm::ReleaseFrames()
 {
     DropPrefetch();

@@ -88,6 +88,8 @@ public:
 
     // The text of status panel 0, 1 or 2.
     QString PanelText(int panel) const;
+    // Says in status panel 2 what the user must know from the start (saves that go unrecorded).
+    void ShowStartNotice(const std::string& text);
 
     // Whether a load or export is running (its progress window lets events through).
     bool LongJobRunning() const { return m_longJob; }

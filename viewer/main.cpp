@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kestrune");
     // What a program killed in the middle of a write left goes; the viewer's own exports record
     // their temporary names from now on.
-    (void)platform::TakeOverUnfinishedWrites({});
+    const std::string unrecorded =
+        platform::UnrecordedWritesNotice(platform::TakeOverUnfinishedWrites({}));
 
     QtMessageSink messages;
     viewer::QtViewerDialogs dialogs;
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     viewer::TmsrAboutForm msrAboutForm(messages, urls);
     viewer::TdocDocumentsForm docDocumentsForm;
     kstMainForm.SetCompanionWindows(&ppbProcessProgressBarForm, &msrAboutForm, &docDocumentsForm);
+    if (!unrecorded.empty())
+        kstMainForm.ShowStartNotice(unrecorded);
 
     kstMainForm.show();
     return QApplication::exec();

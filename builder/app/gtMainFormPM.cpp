@@ -194,7 +194,8 @@ void TgtMainForm::FormCreate()
 
     // What a program killed in the middle of a write left, in any folder, goes; this program's
     // own temporary names are recorded from now on.
-    (void)platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder);
+    m_unrecordedWrites = platform::UnrecordedWritesNotice(
+        platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder));
     // Without the lock the update checker cannot see the builder and might install under it; the
     // builder itself runs on, but the user is told.
     if (const Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,
@@ -258,9 +259,12 @@ void TgtMainForm::FormShow()
         SetPanel(2, " This Machine Does Not Fully Support Pelmora ");
     SplashStatus("Setting Application Priority");
     SetPriority(ProcessPriority::Normal);
-    // The priority text takes panel 2; a settings file that failed at start-up matters more.
+    // The priority text takes panel 2; a settings file that failed at start-up matters more,
+    // and unrecorded writes, which nothing else tells, most.
     if (!m_startSettingsFailure.empty())
         SetPanel(2, ToQString(" " + m_startSettingsFailure));
+    if (!m_unrecordedWrites.empty())
+        SetPanel(2, ToQString(" " + m_unrecordedWrites));
     SplashStatus(StartingVersionText());
     const bool fileToOpen = m_commandLineKind != CommandLineFile::None;
     if (!fileToOpen && m_windows.splash != nullptr) {

@@ -300,6 +300,9 @@ private:
     SettingsSaveBatch m_saveBatch;
     // The first settings file that failed during start-up, shown again once start-up is done.
     std::string m_startSettingsFailure;
+    // Why this program's temporary names go unrecorded, said once start-up is done; empty when
+    // they are recorded.
+    std::string m_unrecordedWrites;
 
     void LayOutView();
     // The repaint timer runs until the window closes while neither a road (HoldRepaints) nor a

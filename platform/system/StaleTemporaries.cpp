@@ -1,14 +1,40 @@
 #include "platform/system/StaleTemporaries.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/TemporaryJournal.h"
-#include "platform/system/PresenceLock.h"
 
 using namespace common;
 
 namespace platform {
+
+namespace {
+
+// Makes `folder` (mode 0700) when missing and checks that it is a real folder of this user,
+// closed to everyone else: whoever may write there could have this user's files deleted.
+Status PrepareJournalFolder(const std::filesystem::path& folder)
+{
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Status::Fail("Cannot create " + folder.string() + ": " + std::strerror(errno) + ".");
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0)
+        return Status::Fail("Cannot open " + folder.string() + ": " + std::strerror(errno) + ".");
+    if (!S_ISDIR(info.st_mode))
+        return Status::Fail(folder.string() + " is not a folder.");
+    if (info.st_uid != getuid())
+        return Status::Fail(folder.string() + " belongs to another user.");
+    if ((info.st_mode & 077) != 0)
+        return Status::Fail(folder.string() + " is open to other users.");
+    return Status::Ok();
+}
+
+} // namespace
 
 Result<std::filesystem::path> UnfinishedWritesFolder()
 {
@@ -27,23 +53,34 @@ Result<std::filesystem::path> UnfinishedWritesFolder()
     std::error_code ec;
     std::filesystem::create_directories(result.value, ec);
     result.value /= "unfinished";
-    result.status = CheckPrivateFolder(result.value, true);
+    result.status = PrepareJournalFolder(result.value);
     return result;
 }
 
-std::size_t TakeOverUnfinishedWrites(const std::filesystem::path& given)
+TakenOverWrites TakeOverUnfinishedWrites(const std::filesystem::path& given)
 {
-    std::filesystem::path folder = given;
-    if (folder.empty()) {
-        const Result<std::filesystem::path> chosen = UnfinishedWritesFolder();
-        if (!chosen.status.ok)
-            return 0;
-        folder = chosen.value;
-    } else if (!CheckPrivateFolder(folder, true).ok) {
-        return 0;
+    TakenOverWrites taken;
+    Result<std::filesystem::path> folder{given, Status::Ok()};
+    if (given.empty())
+        folder = UnfinishedWritesFolder();
+    else
+        folder.status = PrepareJournalFolder(given);
+    if (!folder.status.ok) {
+        RecordTemporariesIn({});
+        taken.recording = folder.status;
+        return taken;
     }
-    RecordTemporariesIn(folder);
-    return RemoveTemporariesOfEndedWriters(folder);
+    RecordTemporariesIn(folder.value);
+    taken.recording = RecordingOfTemporaries();
+    taken.removed = RemoveTemporariesOfEndedWriters(folder.value);
+    return taken;
+}
+
+std::string UnrecordedWritesNotice(const TakenOverWrites& taken)
+{
+    if (taken.recording.ok)
+        return {};
+    return "Unfinished Saves Are Not Recorded: " + taken.recording.message;
 }
 
 } // namespace platform

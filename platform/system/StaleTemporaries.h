@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "common/Status.h"
 
@@ -19,11 +20,23 @@ inline constexpr const char* kBuilderPresence = "TgtMainForm";
 // (closed to others, who could otherwise have files deleted).
 common::Result<std::filesystem::path> UnfinishedWritesFolder();
 
+// What a start made of the unfinished writes.
+struct TakenOverWrites {
+    std::size_t removed = 0; // files that ended programs left, removed now
+    // Fails with the reason when this program's own temporary names go unrecorded.
+    common::Status recording;
+};
+
 // At start-up: removes the temporary files that ended programs of this user, killed in the middle
 // of a write, left in whatever folder they wrote to (common::RemoveTemporariesOfEndedWriters),
 // and records this program's own temporary names from now on. The folder is `given` (tests), or
-// UnfinishedWritesFolder(). Returns how many files went; without a usable folder nothing is
-// removed or recorded and the writes go on unrecorded.
-std::size_t TakeOverUnfinishedWrites(const std::filesystem::path& given);
+// UnfinishedWritesFolder(). Without a usable folder nothing is removed or recorded, and the
+// writes go on unrecorded: the result says why.
+TakenOverWrites TakeOverUnfinishedWrites(const std::filesystem::path& given);
+
+// What a program says once, at its start, when its writes go unrecorded (status panel 2, or
+// stderr without a window): "Unfinished Saves Are Not Recorded: <reason>". Empty when they are
+// recorded.
+std::string UnrecordedWritesNotice(const TakenOverWrites& taken);
 
 } // namespace platform

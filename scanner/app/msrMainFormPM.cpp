@@ -301,7 +301,8 @@ void TmsrMainForm::FormCreate()
 
     // What a program killed in the middle of a write left, in any folder, goes; this program's
     // own temporary names are recorded from now on.
-    (void)platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder);
+    m_unrecordedWrites = platform::UnrecordedWritesNotice(
+        platform::TakeOverUnfinishedWrites(m_services.unfinishedWritesFolder));
     // Without the lock the update checker cannot see the scanner and might install under it; the
     // scanner itself runs on, but the user is told.
     if (const common::Status held = platform::HoldPresence(m_presence, m_services.presenceFolder,
@@ -366,9 +367,12 @@ void TmsrMainForm::FormShow()
         ShowStatus(2, " This Machine Does Not Fully Support This Application ");
     }
     // The priority and the machine's checks take panel 2; a settings file that failed at
-    // start-up is the one the user can put right, so it is shown last.
+    // start-up is one the user can put right, so it is shown after them, and unrecorded writes,
+    // which nothing else tells, last.
     if (!m_startSettingsFailure.empty())
         ShowStatus(2, ToQString(" " + m_startSettingsFailure));
+    if (!m_unrecordedWrites.empty())
+        ShowStatus(2, ToQString(" " + m_unrecordedWrites));
     m_shown = true;
     SplashStatus(StartingVersionText());
     LayoutGraphicsPanel();

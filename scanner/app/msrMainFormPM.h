@@ -253,6 +253,7 @@ private:
     bool m_directXOk = false;           // DirectXOk()
     bool m_viewFailed = false;          // the preview could not make its view's context
     std::string m_startSettingsFailure; // the first settings failure before FormShow
+    std::string m_unrecordedWrites;     // why the temporary names go unrecorded, or empty
     bool m_shutDown = false;            // ShutDownScanner ran
     bool m_terminating = false;         // the shutdown answers a termination request
     std::unique_ptr<TmsrMainReview> m_review;

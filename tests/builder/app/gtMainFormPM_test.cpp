@@ -904,4 +904,19 @@ TEST(TgtMainForm, AStartRemovesWhatAKilledWriterLeftAndNothingElse)
     EXPECT_EQ(ReadFileBytes(models / "cup.kmf.tmp-x8Kq2L"), "the user's");
 }
 
+// A journal folder that others may write to is not used: the builder's saves go unrecorded,
+// and status panel 2 says so once start-up is done.
+TEST(TgtMainForm, SaysInTheStatusBarThatItsSavesGoUnrecorded)
+{
+    BuilderHarness h;
+    const std::filesystem::path journal = h.temp.Path() / "unfinished";
+    ASSERT_EQ(mkdir(journal.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(journal.c_str(), 0777), 0);
+    h.Start();
+    ASSERT_TRUE(h.Show());
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " Unfinished Saves Are Not Recorded: " + journal.string() +
+                  " is open to other users.");
+}
+
 } // namespace

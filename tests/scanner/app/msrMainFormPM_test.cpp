@@ -382,6 +382,21 @@ TEST(ScannerStartUp, RemovesWhatAKilledWriterLeftAndNothingElse)
         EXPECT_EQ(ReadFileBytes(file), "the user's") << file;
 }
 
+// A journal folder that others may write to is not used: the scanner's writes go unrecorded,
+// and status panel 2 says so once start-up is done.
+TEST(ScannerStartUp, SaysInTheStatusBarThatItsWritesGoUnrecorded)
+{
+    ScannerHarness h;
+    const std::filesystem::path journal = h.temp / "unfinished";
+    ASSERT_EQ(mkdir(journal.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(journal.c_str(), 0777), 0);
+    h.Create();
+    h.form->show();
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " Unfinished Saves Are Not Recorded: " + journal.string() +
+                  " is open to other users.");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Presence lock and shutdown
 
