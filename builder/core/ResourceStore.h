@@ -9,6 +9,7 @@
 
 #include "common/ColorSettingsFile.h"
 #include "common/FrameLimits.h"
+#include "common/RawScanFormat.h"
 #include "geometry/FrameRowGrid.h"
 #include "geometry/NothingValue.h"
 #include "geometry/TriangleNormal.h"
@@ -169,9 +170,10 @@ struct ScanHeader {
     bool RawBackupPending = true; // the next 3D build first copies X into Initial and Raw
 };
 
-// Limits a raw scan header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxImageSize = common::kMaxFrameSide; // either side of a camera frame
-inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90
+// Limits a raw scan header must keep (common/RawScanFormat.h); anything beyond them is a damaged
+// file. A model file's header keeps them too.
+inline constexpr int32_t kMaxImageSize = common::kMaxRawScanImageSide;     // either side of a frame
+inline constexpr int32_t kMaxCameraAngle = common::kMaxRawScanCameraAngle; // degrees
 
 struct TextureHeader {
     int32_t TexturePresent = 0;     // 1 when the loaded model file carried a texture

@@ -13,6 +13,8 @@
 #include "common/NumberFormat.h"
 #include "common/RawScanFormat.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/OutsideFiles.h"
+#include "tests/support/RawScanFileCases.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +109,34 @@ protected:
     ResourceStore before;
     RecordingMessageSink messages;
 };
+
+// The files of the shared table (tests/support/RawScanFileCases.h), which the scanner's preview
+// reader is given too: both must load or refuse each alike. In a child process, so a reader that
+// waits on a named pipe or fills the memory from /dev/zero fails instead of hanging the tests.
+class LoadRawScanLikeThePreview : public ::testing::TestWithParam<RawScanFileCase> {};
+
+TEST_P(LoadRawScanLikeThePreview, LoadsOrRefusesTheFile)
+{
+    const RawScanFileCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "scan.rsd";
+    c.make(file);
+    const ChildReading read = RunReaderInChild([&] {
+        ResourceStore store;
+        const RawScanReading r = LoadRawScan(store, file);
+        if (r.load == RawScanLoad::Failed)
+            return "refused: " + r.refusal.box;
+        return "loaded: " + std::to_string(r.pointsRead) + " of " +
+               std::to_string(r.declaredPoints);
+    });
+    ASSERT_TRUE(read.finished) << read.stopped;
+    EXPECT_EQ(read.text, c.refusal.empty() ? "loaded: " + std::to_string(c.pointsRead) + " of " +
+                                                 std::to_string(c.declaredPoints)
+                                           : "refused: " + RefusalFor(c, file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLikeThePreview, ::testing::ValuesIn(kRawScanFileCases),
+                         CaseNameFrom<&RawScanFileCase::what>());
 
 struct PointCountCase {
     const char* name;
