@@ -19,11 +19,12 @@ namespace common {
 // followed by exactly one blank (so an empty name leaves the line ending in a blank). Then one
 // line "value row frame" per stored point, the value in the 8-digit general format.
 
-// The largest magnitude a data line's value may have. The value is an image column, so anything
-// near this is damage; the bound keeps every step of the build (the division by the camera's
-// sine, the turn, the normals' products) within the double range, so a model built from a scan
-// always saves as numbers that read back.
-inline constexpr double kMaxRawScanValue = 1e9;
+// The largest magnitude a data line's value may have. The value is an image column (at most
+// kMaxFrameSide), so anything near this is damage. The bound keeps the model built from a scan
+// within the coordinates a model file may hold: the build divides by the camera's sine, at
+// least sin 1 degree, so a value of this size becomes a coordinate below 5.8e8 (see the
+// builder's kMaxModelCoordinate), and every later product stays within the double range.
+inline constexpr double kMaxRawScanValue = 1e7;
 
 // The limits of a raw scan's header; a header beyond them is a damaged file.
 inline constexpr int32_t kMaxRawScanImageSide = kMaxFrameSide; // either side of a frame

@@ -79,6 +79,6 @@ inline const RawScanFileCase kRawScanFileCases[] = {
      "The header of <file> gives CenterMark -1; it must lie between 0 and 32."},
     {"a centre on the frame's edge", WritesText("2 32 24 0 30 32 24 1 X\r\n5 1 0\r\n"), "", 1, 1},
     {"a value of 1E10", WritesText("2 32 24 0 30 12 24 1 X\r\n1E10 1 0\r\n"),
-     "Line 2 of <file> gives the value 10000000000; it must lie between -1000000000 and "
-     "1000000000."},
+     "Line 2 of <file> gives the value 10000000000; it must lie between -10000000 and "
+     "10000000."},
 };

@@ -520,9 +520,8 @@ INSTANTIATE_TEST_SUITE_P(
         // model saved from it did not open again.
         RefusalCase{"ValueBeyondLimit", "2 10 10 0 1 5 2 2 X\n1e308 1 0\n5 2 1\n",
                     "gives the value 1E308;"},
-        RefusalCase{"NegativeValueBeyondLimit", "2 10 10 0 30 5 2 1 X\r\n-1000000000.5 1 0\r\n",
-                    "gives the value -1000000000.5; it must lie between -1000000000 and "
-                    "1000000000."},
+        RefusalCase{"NegativeValueBeyondLimit", "2 10 10 0 30 5 2 1 X\r\n-10000000.5 1 0\r\n",
+                    "gives the value -10000000.5; it must lie between -10000000 and 10000000."},
         RefusalCase{"ShortHeaderValueBeyondLimit", "2 10 10 0 30 5\r\n1 1 0\r\n2E9 1 1\r\n",
                     "gives the value 2000000000;"}),
     [](const auto& param) { return std::string(param.param.label); });
@@ -789,7 +788,7 @@ TEST(ParseRawScanText, OtherTypesReadOnlyTheTypeAndFailuresGiveTheReason)
 TEST(ParseRawScanText, TakesValuesUpToTheRawValueLimit)
 {
     const Result<RawScanContents> scan =
-        ParseRawScanText("2 10 20 0 30 5 3 2\r\n1000000000 4 2\r\n-1E9 5 1\r\n", "t.rsd", {});
+        ParseRawScanText("2 10 20 0 30 5 3 2\r\n10000000 4 2\r\n-1E7 5 1\r\n", "t.rsd", {});
     ASSERT_TRUE(scan.status.ok) << scan.status.message;
     EXPECT_EQ(Val(scan.value.grid.At(2, 4).X), kMaxRawScanValue);
     EXPECT_EQ(Val(scan.value.grid.At(1, 5).X), -kMaxRawScanValue);
