@@ -44,6 +44,7 @@ Status InputFile::Open(const std::filesystem::path& path, WholeFileFailure* why)
     m_fd = -1;
     m_path = path;
     m_statedSize = 0;
+    m_mode = 0;
     m_ended = false;
     auto fail = [&](WholeFileFailure::Step step, int error, std::string reason) {
         if (m_fd >= 0)

@@ -34,18 +34,21 @@ double RequireReal(RawScanText& text, const char* before)
     return text.ReadReal();
 }
 
-// Refuses a real of the model text beyond +-`limit`, naming the line of the field read last,
+// Refuses a real of the model text outside low..high, naming the line of the field read last,
 // what the value is and the file, in the raw scan reader's words.
-void CheckModelReal(const RawScanText& text, const char* what, double value, double limit)
+void CheckModelReal(const RawScanText& text, const char* what, double value, double low,
+                    double high)
 {
-    if (!(value >= -limit && value <= limit))
+    if (!(value >= low && value <= high))
         Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
                " gives the " + what + " " + FormatGeneral15(value) + "; it must lie between " +
-               FormatGeneral15(-limit) + " and " + FormatGeneral15(limit) + ".");
+               FormatGeneral15(low) + " and " + FormatGeneral15(high) + ".");
 }
 
-// The writer puts each surface colour field as a whole number of the 32-bit range.
-constexpr double kMaxColourField = std::numeric_limits<int32_t>::max();
+void CheckModelReal(const RawScanText& text, const char* what, double value, double limit)
+{
+    CheckModelReal(text, what, value, -limit, limit);
+}
 
 void ReadModelHeader(RawScanText& text, ModelFileContents& m)
 {
@@ -76,7 +79,9 @@ void ReadModelHeader(RawScanText& text, ModelFileContents& m)
     double colour[6];
     for (double& c : colour) {
         c = RequireReal(text, "the end of the surface colour");
-        CheckModelReal(text, "surface colour value", c, kMaxColourField);
+        // The writer puts each field as a whole number of the 32-bit range.
+        CheckModelReal(text, "surface colour value", c, std::numeric_limits<int32_t>::min(),
+                       std::numeric_limits<int32_t>::max());
     }
     text.ReadLn();
     m.surface = {colour[0] / 255, colour[1] / 255, colour[2] / 255,

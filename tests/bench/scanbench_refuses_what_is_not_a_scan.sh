@@ -6,6 +6,14 @@
 # Argument: the scanbench program.
 set -uo pipefail
 scanbench=$1
+# A road that reads /dev/zero or the 2 GiB file into memory must fail here, not fill the machine:
+# allocations are capped (through the sanitizer's allocator in a sanitizer build, whose shadow
+# memory no address-space limit allows).
+if ldd "$scanbench" 2>/dev/null | grep -q libasan; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=1024:allocator_may_return_null=1"
+else
+    ulimit -v $((4 << 20))
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

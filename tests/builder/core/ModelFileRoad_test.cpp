@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedModelFile{"a surface colour of 1.797e308",
                          PacksSmallModelWith("48 168 48 255 12 0", "48 168 1.797e308 255 12 0"),
                          "Opening of KMF file Failed. Line 5 of <file> gives the surface colour "
-                         "value 1.797E308; it must lie between -2147483647 and 2147483647."},
+                         "value 1.797E308; it must lie between -2147483648 and 2147483647."},
         RefusedModelFile{
             "a texture radius factor of 1.797e308",
             PacksSmallModelWith("-1\r\n-1 -1", "1  1.797e308 2 2 2048 0 0 0\r\n 1\r\n-1 -1"),
