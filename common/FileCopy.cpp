@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/AtomicFile.h"
+#include "common/WholeFile.h"
 
 namespace common {
 
@@ -40,17 +41,6 @@ struct Descriptor {
             close(fd);
     }
 };
-
-// Opens `source` for reading as a regular file.
-Status OpenSource(const std::filesystem::path& source, Descriptor& in, struct stat& info)
-{
-    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0 || fstat(in.fd, &info) != 0)
-        return ReadFailure(source, errno);
-    if (!S_ISREG(info.st_mode))
-        return ReadFailure(source, EISDIR);
-    return Status::Ok();
-}
 
 // Writes all of `in` from its current offset to `out`, in the kernel where it can.
 int CopyBytes(int in, int out)
@@ -103,19 +93,18 @@ int WriteBytes(int out, std::string_view bytes)
 Status CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                          bool keepSourceMode)
 {
-    Descriptor in(-1);
-    struct stat info {};
-    if (Status opened = OpenSource(source, in, info); !opened.ok)
+    InputFile in;
+    if (Status opened = in.Open(source); !opened.ok)
         return opened;
     AtomicFile out;
     Status status = out.Open(target);
     if (status.ok && keepSourceMode)
-        status = out.SetMode(info.st_mode & 07777);
+        status = out.SetMode(in.Mode());
     if (!status.ok)
         return status;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = read(in.fd, buffer, sizeof buffer);
+        const ssize_t got = read(in.Descriptor(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -193,16 +182,15 @@ Status FileBatch::AddCopy(const std::filesystem::path& source, const std::filesy
 {
     if (!m_failure.ok)
         return m_failure;
-    Descriptor in(-1);
-    struct stat info {};
-    if (Status opened = OpenSource(source, in, info); !opened.ok)
+    InputFile in;
+    if (Status opened = in.Open(source); !opened.ok)
         return Failed(opened);
     PendingFile file;
     if (Status made = Begin(target, file); !made.ok)
         return Failed(made);
     // Whether the kernel copies or not, a read error and a write error look alike here; the
     // source was opened and read as a regular file, so the destination is the likely culprit.
-    if (const int error = CopyBytes(in.fd, file.Descriptor()); error != 0)
+    if (const int error = CopyBytes(in.Descriptor(), file.Descriptor()); error != 0)
         return Failed(WriteFailure(target, error));
     if (Status kept = Keep(std::move(file)); !kept.ok)
         return Failed(kept);

@@ -29,7 +29,8 @@ struct TextReaderOptions {
 // - Eoln() looks at the very next character, without skipping blanks, so it tells whether a
 //   line ends right after the last field read;
 // - ReadLn() moves past the next line end (CR LF, LF or a lone CR).
-// The whole file is read into memory when it is opened; one reader holds one file.
+// The whole file is read into memory when it is opened (only a regular file: see
+// common::InputFile); one reader holds one file.
 class TextReader {
 public:
     // Opens and reads the file. Fails with a message naming the file and the system's reason.

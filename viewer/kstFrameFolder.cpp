@@ -5,11 +5,11 @@
 #include <cstring>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/AtomicFile.h"
+#include "common/WholeFile.h"
 
 using namespace common;
 
@@ -71,33 +71,23 @@ std::string FrameGapText(const std::filesystem::path& folder, int count)
 Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path)
 {
     Result<FrameBytes> result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = FailFile("read", path, errno);
+    InputFile file;
+    if (result.status = file.Open(path); !result.status.ok)
         return result;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.status = FailFile("read", path, errno);
-        ::close(fd);
-        return result;
-    }
-    FrameBytes bytes(static_cast<std::size_t>(info.st_size));
+    FrameBytes bytes(static_cast<std::size_t>(file.StatedSize()));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t got = ::read(file.Descriptor(), bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             result.status = FailFile("read", path, errno);
-            ::close(fd);
             return result;
         }
         if (got == 0)
             break; // the file shrank while we read it; keep what is there
         done += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     bytes.resize(done);
     result.value = std::move(bytes);
     return result;

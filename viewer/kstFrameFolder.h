@@ -27,7 +27,8 @@ int CountFrameFiles(const std::filesystem::path& folder);
 // missing, so the 50 frames numbered after it are not loaded." Empty when none are.
 std::string FrameGapText(const std::filesystem::path& folder, int count);
 
-// Reads a whole file. Fails with the file's path and the system's reason.
+// Reads a whole frame file; only a regular file is read (common::InputFile). Fails with the
+// file's path and the reason.
 common::Result<FrameBytes> ReadFrameFile(const std::filesystem::path& path);
 
 // Writes `bytes` as the file `path`, replacing it all at once (nothing half-written is left

@@ -1,7 +1,9 @@
 #include "builder/app/PictureFiles.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "common/WholeFile.h"
 #include "common/qt/QtConvert.h"
 
 using namespace common;
@@ -17,7 +19,15 @@ Status SaveImage(const QImage& image, const QString& fileName, bool asBitmap, in
 
 Result<RgbPicture> ReadPicture(const QString& fileName, bool isBitmap)
 {
-    QImage image(fileName, isBitmap ? "BMP" : "JPEG");
+    // Read as every outside file is, so a named pipe or a device under the name is refused.
+    // Qt's decoders take at most an int's worth of bytes.
+    const Result<std::string> bytes =
+        ReadWholeFile(ToStdString(fileName), nullptr, std::numeric_limits<int>::max());
+    if (!bytes.status.ok)
+        return {{}, bytes.status};
+    QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes.value.data()),
+                         static_cast<int>(bytes.value.size()), isBitmap ? "BMP" : "JPEG");
     if (image.isNull())
         return {{}, Status::Fail("Cannot read the picture " + ToStdString(fileName) + ".")};
     image = image.convertToFormat(QImage::Format_RGB888);

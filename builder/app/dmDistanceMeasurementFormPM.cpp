@@ -230,6 +230,14 @@ void TdmDistanceMeasurementForm::Button2Click()
                                MessageIcon::Warning);
         return;
     }
+    if (!DistanceScaleUsable(scale)) {
+        // The model file keeps the scale; one it would refuse to open again is not taken.
+        m_messages.ShowMessage(
+            ToStdString("'" + text + "' is too large a distance scale: it " + "must not exceed " +
+                        QString::fromStdString(FormatGeneral15(kMaxDistanceScale))),
+            MessageIcon::Warning);
+        return;
+    }
     const DistanceSetting before{m_state.store.settings.DistanceScale,
                                  m_state.store.settings.DistanceUnit};
     m_state.store.settings.DistanceScale = scale;

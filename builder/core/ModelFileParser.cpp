@@ -1,10 +1,13 @@
 #include "builder/core/ModelFileParser.h"
 
 #include "builder/core/RawScanText.h"
+#include "common/NumberFormat.h"
 #include "common/ParallelFor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace common;
@@ -31,6 +34,22 @@ double RequireReal(RawScanText& text, const char* before)
     return text.ReadReal();
 }
 
+// Refuses a real of the model text outside low..high, naming the line of the field read last,
+// what the value is and the file, in the raw scan reader's words.
+void CheckModelReal(const RawScanText& text, const char* what, double value, double low,
+                    double high)
+{
+    if (!(value >= low && value <= high))
+        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
+               " gives the " + what + " " + FormatGeneral15(value) + "; it must lie between " +
+               FormatGeneral15(low) + " and " + FormatGeneral15(high) + ".");
+}
+
+void CheckModelReal(const RawScanText& text, const char* what, double value, double limit)
+{
+    CheckModelReal(text, what, value, -limit, limit);
+}
+
 void ReadModelHeader(RawScanText& text, ModelFileContents& m)
 {
     ScanHeader& h = m.header;
@@ -40,6 +59,8 @@ void ReadModelHeader(RawScanText& text, ModelFileContents& m)
     CheckRange(text, "ImageWidth", h.ImageWidth, 1, kMaxImageSize);
     h.HeaderReserved = RequireInt(text, "the end of the scan header");
     h.CameraAngle = RequireInt(text, "the end of the scan header");
+    CheckRange(text, "CameraAngle", h.CameraAngle, 1, kMaxCameraAngle);
+    // Carried, not used: the Adjustments window moves it beyond the frame, 100 columns a time.
     h.CenterMark = RequireInt(text, "the end of the scan header");
     text.ReadLn();
     h.FrameCount = RequireInt(text, "the end of the scan header");
@@ -51,12 +72,17 @@ void ReadModelHeader(RawScanText& text, ModelFileContents& m)
     text.ReadLn();
 
     m.DistanceScale = RequireReal(text, "the distance scale");
+    CheckModelReal(text, "distance scale", m.DistanceScale, kMaxDistanceScale);
     m.DistanceUnit = RequireInt(text, "the distance unit");
     text.ReadLn();
 
     double colour[6];
-    for (double& c : colour)
+    for (double& c : colour) {
         c = RequireReal(text, "the end of the surface colour");
+        // The writer puts each field as a whole number of the 32-bit range.
+        CheckModelReal(text, "surface colour value", c, std::numeric_limits<int32_t>::min(),
+                       std::numeric_limits<int32_t>::max());
+    }
     text.ReadLn();
     m.surface = {colour[0] / 255, colour[1] / 255, colour[2] / 255,
                  colour[3] / 255, colour[4] / 127, colour[5] / 255};
@@ -82,6 +108,7 @@ void ReadModelHeader(RawScanText& text, ModelFileContents& m)
     t.TexturePresent = RequireInt(text, "the texture header");
     if (t.TexturePresent == 1) {
         t.TextureRadiusFactor = RequireReal(text, "the end of the texture header");
+        CheckModelReal(text, "texture radius factor", t.TextureRadiusFactor, kMaxModelCoordinate);
         t.TextureWidth = RequireInt(text, "the end of the texture header");
         CheckRange(text, "TextureWidth", t.TextureWidth, 1, 2048);
         t.TextureHeight = RequireInt(text, "the end of the texture header");
@@ -109,10 +136,12 @@ void ReadModelPoints(RawScanText& text, ModelFileContents& m)
         const double x = RequireReal(text, "the end mark of the points (-15000)");
         if (x == kPointsEnd)
             break;
+        CheckModelReal(text, "value", x, kMaxModelCoordinate);
         DataLine line;
         line.value = x;
         line.row = RequireInt(text, "the end of a point line");
         const double z = RequireReal(text, "the end of a point line");
+        CheckModelReal(text, "value", z, kMaxModelCoordinate);
         line.frame = RequireInt(text, "the end of a point line");
         const int32_t flag = RequireInt(text, "the end of a point line");
         if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
@@ -166,7 +195,9 @@ void ReadPointChunk(std::string_view part, const std::string& name, int32_t fram
             p.frame = RequireInt(text, "the end of a point line");
             p.keep = RequireInt(text, "the end of a point line") == -1 ? 0 : 1;
             if (static_cast<uint32_t>(p.frame) >= static_cast<uint32_t>(frameCount) ||
-                static_cast<uint32_t>(p.row) >= static_cast<uint32_t>(rowCount)) {
+                static_cast<uint32_t>(p.row) >= static_cast<uint32_t>(rowCount) ||
+                !(std::fabs(p.x) <= kMaxModelCoordinate) ||
+                !(std::fabs(p.z) <= kMaxModelCoordinate)) {
                 out.failed = true;
                 return;
             }

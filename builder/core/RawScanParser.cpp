@@ -158,38 +158,29 @@ int32_t ReadFullScanDataLines(RawScanText& text, int32_t frameCount, int32_t row
     return static_cast<int32_t>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
 }
 
-// Reads a type 2 scan after its type number into `scan`'s header, grid and count of points
-// read. Throws RawScanError.
-void ReadFullScan(RawScanText& text, RawScanContents& scan, std::size_t parallelFromBytes)
+// Reads a type 2 scan whose header `line` was read into `scan`'s header, grid and count of
+// points read. Throws RawScanError.
+void ReadFullScan(RawScanText& text, const RawScanHeaderLine& line, RawScanContents& scan,
+                  std::size_t parallelFromBytes)
 {
     ScanHeader& header = scan.header;
-    header.ImageHeight = text.ReadInt();
-    CheckRange(text, "ImageHeight", header.ImageHeight, 1, kMaxImageSize);
-    header.ImageWidth = text.ReadInt();
-    CheckRange(text, "ImageWidth", header.ImageWidth, 1, kMaxImageSize);
-    header.HeaderReserved = text.ReadInt();
-    header.CameraAngle = text.ReadInt();
-    CheckRange(text, "CameraAngle", header.CameraAngle, 1, kMaxCameraAngle);
-    header.CenterMark = text.ReadInt();
-    header.RowCount = std::max(header.ImageWidth, header.ImageHeight);
-
-    // The older header ends right after CenterMark; a blank before the line end means the
-    // counts follow.
-    const bool shortHeader = text.Eoln();
-    if (shortHeader) {
-        text.ReadLn();
+    if (std::string refusal = RawScanHeaderRefusal(line, text.Name(), kMaxFrames); !refusal.empty())
+        Refuse(std::move(refusal));
+    header.ImageHeight = line.ImageHeight;
+    header.ImageWidth = line.ImageWidth;
+    header.HeaderReserved = line.HeaderReserved;
+    header.CameraAngle = line.CameraAngle;
+    header.CenterMark = line.CenterMark;
+    header.RowCount = line.RowCount();
+    if (!line.hasCounts) {
         scan.grid = ReadShortHeaderData(text, header);
         scan.pointsRead = header.PointCount;
         return;
     }
-    header.FrameCount = text.ReadInt();
-    CheckRange(text, "FrameCount", header.FrameCount, 1, kMaxFrames);
-    header.PointCount = text.ReadInt();
-    // More points than cells would only inflate the model's capacity later.
-    CheckRange(text, "PointCount", header.PointCount, 0, header.FrameCount * header.RowCount);
-    if (!text.Eoln())
-        header.SourceName = text.ReadRestOfLine();
-    text.ReadLn();
+    header.FrameCount = line.FrameCount;
+    header.PointCount = line.PointCount;
+    if (line.SourceName)
+        header.SourceName = *line.SourceName;
 
     scan.grid = MakePointGrid(header.FrameCount, header.RowCount);
     scan.pointsRead = ReadFullScanDataLines(text, header.FrameCount, header.RowCount, scan.grid,
@@ -205,9 +196,11 @@ Result<RawScanContents> ParseRawScanText(std::string_view bytes, const std::stri
     Result<RawScanContents> result;
     result.value.header = header;
     try {
-        result.value.header.ScanType = text.ReadInt();
-        if (result.value.header.ScanType == 2)
-            ReadFullScan(text, result.value, parallelFromBytes);
+        // Only the type is read unless it is 2.
+        const RawScanHeaderLine line = ReadRawScanHeaderLine(text);
+        result.value.header.ScanType = line.ScanType;
+        if (line.ScanType == 2)
+            ReadFullScan(text, line, result.value, parallelFromBytes);
     } catch (const RawScanError& e) {
         result.value = {};
         result.status = Status::Fail(e.message);

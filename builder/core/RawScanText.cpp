@@ -1,8 +1,6 @@
 #include "builder/core/RawScanText.h"
 
-#include "common/NumberFormat.h"
 #include "common/PrintableText.h"
-#include "common/WholeFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -206,13 +204,6 @@ int RawScanText::LineAt(const char* pos) const
     return line;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text)
-{
-    common::Result<std::string> read = common::ReadWholeFile(path);
-    text = std::move(read.value);
-    return read.status.ok;
-}
-
 void Refuse(std::string message)
 {
     throw RawScanError{std::move(message)};
@@ -230,23 +221,18 @@ void CheckRange(const RawScanText& text, const char* field, int32_t value, int32
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount)
 {
-    if (line.frame < 0 || line.frame >= frameCount)
-        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
-               " names frame " + std::to_string(line.frame) + ", outside the scan's frames 0 to " +
-               std::to_string(frameCount - 1) + ".");
-    if (line.row < 0 || line.row >= rowCount)
-        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
-               " names row " + std::to_string(line.row) + ", outside the scan's rows 0 to " +
-               std::to_string(rowCount - 1) + ".");
+    if (std::string refusal = common::RawScanPlaceRefusal(
+            line.row, line.frame, text.FieldLineNumber(), text.Name(), frameCount, rowCount);
+        !refusal.empty())
+        Refuse(std::move(refusal));
 }
 
 void CheckRawValue(const RawScanText& text, const DataLine& line)
 {
-    if (!RawValueUsable(line.value))
-        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
-               " gives the value " + common::FormatGeneral15(line.value) +
-               "; it must lie between " + common::FormatGeneral15(-common::kMaxRawScanValue) +
-               " and " + common::FormatGeneral15(common::kMaxRawScanValue) + ".");
+    if (std::string refusal =
+            common::RawScanValueRefusal(line.value, text.FieldLineNumber(), text.Name());
+        !refusal.empty())
+        Refuse(std::move(refusal));
 }
 
 } // namespace builder

@@ -76,10 +76,6 @@ private:
     std::string m_name;
 };
 
-// Reads a whole file into `text`. False when it cannot be opened or read (a folder, a missing
-// file).
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text);
-
 // One data line of a raw scan: value, row, frame.
 struct DataLine {
     double value = 0;
@@ -120,7 +116,7 @@ void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameC
 // True when the value of a raw scan's data line lies within +-common::kMaxRawScanValue.
 inline bool RawValueUsable(double value)
 {
-    return value >= -common::kMaxRawScanValue && value <= common::kMaxRawScanValue;
+    return common::RawScanValueUsable(value);
 }
 
 // Refuses a raw scan's data line whose value is not RawValueUsable, naming the line of the

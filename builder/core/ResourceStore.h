@@ -9,6 +9,7 @@
 
 #include "common/ColorSettingsFile.h"
 #include "common/FrameLimits.h"
+#include "common/RawScanFormat.h"
 #include "geometry/FrameRowGrid.h"
 #include "geometry/NothingValue.h"
 #include "geometry/TriangleNormal.h"
@@ -169,9 +170,30 @@ struct ScanHeader {
     bool RawBackupPending = true; // the next 3D build first copies X into Initial and Raw
 };
 
-// Limits a raw scan header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxImageSize = common::kMaxFrameSide; // either side of a camera frame
-inline constexpr int32_t kMaxCameraAngle = 90; // degrees; the scanner offers 1 to 90
+// Limits a raw scan header must keep (common/RawScanFormat.h); anything beyond them is a damaged
+// file. A model file's header keeps them too.
+inline constexpr int32_t kMaxImageSize = common::kMaxRawScanImageSide;     // either side of a frame
+inline constexpr int32_t kMaxCameraAngle = common::kMaxRawScanCameraAngle; // degrees
+
+// The largest magnitude of a point's coordinate: the build turns a raw scan's values into
+// coordinates by subtracting the centre column and dividing by the camera's sine, at least
+// sin 1 degree, so every scan the readers take builds below this, and a model file holding more
+// is damaged. The bound keeps the products of the normals and the view well within the double
+// range.
+inline constexpr double kMaxModelCoordinate = 1e9;
+inline constexpr double kSineOfOneDegree = 0.017452406437283512;
+static_assert((common::kMaxRawScanValue + kMaxImageSize) / kSineOfOneDegree < kMaxModelCoordinate,
+              "a scan the readers take must build into a model its file keeps");
+
+// The largest magnitude of the distance scale (model units to the chosen unit) that the
+// Distance Measurement window, its settings file and the model file take: far beyond any real
+// scale, and small enough that a measured distance stays a finite number.
+inline constexpr double kMaxDistanceScale = 1e9;
+
+inline bool DistanceScaleUsable(double scale)
+{
+    return scale >= -kMaxDistanceScale && scale <= kMaxDistanceScale;
+}
 
 struct TextureHeader {
     int32_t TexturePresent = 0;     // 1 when the loaded model file carried a texture

@@ -106,13 +106,20 @@ void AppendBigEndian32(std::string& out, uLong value)
 
 // The packer's wording of a failed read: a folder, a file that cannot be opened (or is missing),
 // a read that broke off.
-bool ReadPackerInput(const std::filesystem::path& path, std::string& bytes, Status& failure)
+bool ReadPackerInput(const std::filesystem::path& path, std::string& bytes, Status& failure,
+                     uint64_t maxBytes = common::kAnyFileSize)
 {
     WholeFileFailure why;
-    Result<std::string> read = common::ReadWholeFile(path, &why);
+    Result<std::string> read = common::ReadWholeFile(path, &why, maxBytes);
     if (read.status.ok) {
         bytes = std::move(read.value);
         return true;
+    }
+    // Anything but a file, or a file larger than the reader takes, is worded where it is found.
+    if (why.step == WholeFileFailure::Step::NotRegular ||
+        why.step == WholeFileFailure::Step::TooLarge) {
+        failure = std::move(read.status);
+        return false;
     }
     std::string reason;
     if (why.error == EISDIR)
@@ -410,13 +417,10 @@ Status PackFile(const std::filesystem::path& source, const std::filesystem::path
 Status UnpackModelText(const std::filesystem::path& source, std::string& text)
 {
     text.clear();
-    std::error_code ec;
-    // Level 9 never makes text larger, so a bigger file cannot be a model file.
-    if (std::filesystem::file_size(source, ec) > kMaxModelTextBytes && !ec)
-        return Status::Fail(source.string() + " is larger than any model file.");
     std::string packed;
     Status failure;
-    if (!ReadPackerInput(source, packed, failure))
+    // Level 9 never makes text larger, so a bigger file cannot be a model file.
+    if (!ReadPackerInput(source, packed, failure, kMaxModelTextBytes))
         return failure;
     return InflateZlibStream(packed, kMaxModelTextBytes, source.string(), text);
 }

@@ -9,10 +9,11 @@
 #include "common/ColorSettingsFile.h"
 #include "common/MessageSink.h"
 #include "common/NumberFormat.h"
-#include "common/PrintableText.h"
+#include "common/RawScanFile.h"
 #include "common/RawScanFormat.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
+#include "common/WholeFile.h"
 
 #include <algorithm>
 #include <cassert>
@@ -45,6 +46,15 @@ std::size_t CellCount(int32_t frames, int32_t rows)
 }
 
 // ----- settings files ------------------------------------------------------------------------
+
+// The reason a distance scale read from line `line` of `name` is refused, in the words of the
+// other readers' range refusals.
+std::string DistanceScaleRefusal(double scale, int line, const std::string& name)
+{
+    return "Line " + std::to_string(line) + " of " + name + " gives the distance scale " +
+           FormatGeneral15(scale) + "; it must lie between " + FormatGeneral15(-kMaxDistanceScale) +
+           " and " + FormatGeneral15(kMaxDistanceScale) + ".";
+}
 
 std::filesystem::path SettingsPath(const ResourceStore& store, const char* name)
 {
@@ -370,6 +380,9 @@ BoxStatus LoadDistanceSettings(ResourceStore& store)
     return LoadSettingsFile(store, kDistanceFile, "Could Not Load Distance Measurement Settings",
                             [](TextReader& in, BuilderSettings& s) {
                                 s.DistanceScale = in.ReadReal();
+                                if (!DistanceScaleUsable(s.DistanceScale))
+                                    throw TextReadError(DistanceScaleRefusal(
+                                        s.DistanceScale, in.LineNumber(), in.Name()));
                                 in.ReadLn();
                                 s.DistanceUnit = in.ReadInt();
                                 in.ReadLn();
@@ -386,19 +399,35 @@ BoxStatus SaveDistanceSettings(const ResourceStore& store)
 }
 // ----- raw scan reader ---------------------------------------------------------------------------
 
+namespace {
+
+// The text of a raw scan file as both raw scan readers take it (common::ReadRawScanFile); a file
+// that cannot be opened or read fails with the error box `openFailedText`, a refused one with the
+// reason as the box.
+Result<std::string> ReadScanText(const std::filesystem::path& fileName, const char* openFailedText,
+                                 BoxStatus& refusal)
+{
+    WholeFileFailure why;
+    Result<std::string> read = common::ReadRawScanFile(fileName, kMaxFrames, &why);
+    if (read.status.ok)
+        return read;
+    if (why.step == WholeFileFailure::Step::Open || why.step == WholeFileFailure::Step::Read)
+        refusal = BoxStatus::Fail(openFailedText, MessageIcon::Error);
+    else
+        refusal = BoxStatus::Fail(read.status.message, MessageIcon::Error);
+    return read;
+}
+
+} // namespace
+
 RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fileName)
 {
     RawScanReading reading;
-    std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
-        reading.refusal = BoxStatus::Fail("Opening of cas RSD file Failed", MessageIcon::Error);
+    const Result<std::string> text =
+        ReadScanText(fileName, "Opening of cas RSD file Failed", reading.refusal);
+    if (!text.status.ok)
         return reading;
-    }
-    if (common::LooksBinary(bytes)) {
-        reading.refusal =
-            BoxStatus::Fail(common::NotRawScanFileText(fileName.string()), MessageIcon::Error);
-        return reading;
-    }
+    const std::string& bytes = text.value;
     Result<RawScanContents> scan = ParseRawScanText(bytes, fileName.string(), store.header);
     if (!scan.status.ok) {
         reading.refusal = BoxStatus::Fail(std::move(scan.status.message), MessageIcon::Error);
@@ -425,9 +454,12 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
 
 BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName)
 {
-    std::string bytes;
-    if (!ReadWholeFile(fileName, bytes))
-        return BoxStatus::Fail("RSD File Info Retrieval Failed", MessageIcon::Error);
+    BoxStatus refusal;
+    const Result<std::string> text =
+        ReadScanText(fileName, "RSD File Info Retrieval Failed", refusal);
+    if (!text.status.ok)
+        return refusal;
+    const std::string& bytes = text.value;
     const Result<RawScanLineCount> counted = CountRawScanDataLines(bytes, fileName.string());
     if (!counted.status.ok)
         return BoxStatus::Fail(counted.status.message, MessageIcon::Error);
@@ -442,14 +474,19 @@ BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fil
 
 ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName)
 {
-    std::error_code ec;
-    std::string bytes;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec || size > kMaxModelTextBytes || !ReadWholeFile(fileName, bytes)) {
+    WholeFileFailure why;
+    const Result<std::string> text = common::ReadWholeFile(fileName, &why, kMaxModelTextBytes);
+    if (!text.status.ok) {
+        // A file that is there but no model text says why; one that does not open does not.
+        const bool refused = why.step == WholeFileFailure::Step::NotRegular ||
+                             why.step == WholeFileFailure::Step::TooLarge;
+        std::string box = "Opening of KMF file Failed";
+        if (refused)
+            box += ". " + text.status.message;
         return {ModelFileLoad::Failed,
-                BoxStatus::Fail("Opening of KMF file Failed", MessageIcon::Error)};
+                BoxStatus::Fail(std::move(box), MessageIcon::Error, text.status)};
     }
-    return LoadModelText(store, bytes, fileName.string());
+    return LoadModelText(store, text.value, fileName.string());
 }
 
 ModelFileReading LoadModelText(ResourceStore& store, std::string_view bytes,

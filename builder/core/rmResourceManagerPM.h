@@ -174,14 +174,15 @@ struct [[nodiscard]] RawScanReading {
 //
 // Type 2 replaces the header values (ScanType to RowCount; RowCount = max(ImageHeight,
 // ImageWidth)) and the grid (PointGridAllocated := true); nothing else of the store changes.
-// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The load fails, with an
-// error box in the reading's refusal for the caller to show and the store as it was, when the
-// file does not open
-// ("Opening of cas RSD file Failed"), when a field is not a number, when a header value is out
-// of range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle
-// 1..kMaxCameraAngle, PointCount 0..frames x rows), or when a data line names a frame outside
-// 0..FrameCount-1 or a row outside 0..RowCount-1, or gives a value beyond
-// +-common::kMaxRawScanValue. Any other type fails with "RSD File Version Not
+// Types 1, 3, 4 and 5 set ScanType only and return AcceptedWithoutGrid. The file is read as the
+// scanner's preview reads it (common/RawScanFile.h, common/RawScanFormat.h). The load fails, with
+// an error box in the reading's refusal for the caller to show and the store as it was, when the
+// file does not open ("Opening of cas RSD file Failed"), and with the reason as the box when it
+// is not a regular file, is not text, is larger than its header allows, when a field is not a
+// number, when a header value is out of range (common::RawScanHeaderRefusal with kMaxFrames
+// frames: image sides, CameraAngle, CenterMark 0..RowCount, FrameCount, PointCount), or when a
+// data line names a frame outside 0..FrameCount-1 or a row outside 0..RowCount-1, or gives a
+// value beyond +-common::kMaxRawScanValue. Any other type fails with "RSD File Version Not
 // Supported" (warning icon). Throws std::bad_alloc when memory runs out.
 //
 // A full scan whose file ends before the points its header declares loads as far as it goes,
@@ -190,8 +191,9 @@ RawScanReading LoadRawScan(ResourceStore& store, const std::filesystem::path& fi
 
 // Counts the data lines of a raw scan file: PointCount := the number of lines after the header
 // line, FrameCount := the frame of the last line + 1 (1 without data lines). A file that does
-// not open fails with the box "RSD File Info Retrieval Failed" (error icon); a field that is not
-// a number with the reason as the box (error icon); both leave the counts as they were.
+// not open fails with the box "RSD File Info Retrieval Failed" (error icon); a file LoadRawScan
+// refuses as a whole, or a field that is not a number, with the reason as the box (error icon);
+// all leave the counts as they were.
 common::BoxStatus ReadRawScanInfo(ResourceStore& store, const std::filesystem::path& fileName);
 
 // ---------------------------------------------------------------------------------------------
@@ -225,14 +227,18 @@ struct [[nodiscard]] ModelFileReading {
 // without a texture the colour map is released. Types 1, 3, 4 and 5 set ModelFormatVersion and
 // ScanType only and return AcceptedWithoutGrid.
 //
-// Failures leave the store as it was. A file that cannot be read, is longer than any model text,
-// holds text where a number belongs, gives a header value out of range (FrameCount 1..kMaxFrames,
-// image sides 1..kMaxImageSize, PointCount 0..frames x rows, texture sides 1..2048), more than
-// 128 history rows, a point outside frames 0..FrameCount-1 or rows 0..RowCount-1, a pixel value
-// outside 0..255 or more pixel lines than the texture has, or ends before the history's or the
-// points' end mark, fails with the box "Opening of KMF file Failed" (error icon; after a check,
-// followed by the reason). Any other type fails with "KMF File Version Not Supported" (warning
-// icon). Throws std::bad_alloc when memory runs out.
+// Failures leave the store as it was. A file that cannot be read, is not a regular file, is
+// longer than any model text, holds text where a number belongs, gives a header value out of
+// range (FrameCount 1..kMaxFrames, image sides 1..kMaxImageSize, CameraAngle 1..kMaxCameraAngle,
+// PointCount 0..frames x rows, texture sides 1..2048, the distance scale within
+// +-kMaxDistanceScale, the texture radius factor within +-kMaxModelCoordinate, a surface colour
+// field beyond the 32-bit range), more than 128 history rows, a point outside frames
+// 0..FrameCount-1 or rows 0..RowCount-1 or with a coordinate beyond +-kMaxModelCoordinate, a pixel
+// value outside 0..255 or more pixel lines than the texture has, or ends before the history's or
+// the points' end mark, fails with the box "Opening of KMF file Failed" (error icon; after a
+// check, or for a file that is there but no model text, followed by the reason). Any other type
+// fails with "KMF File Version Not Supported" (warning icon). Throws std::bad_alloc when memory
+// runs out.
 ModelFileReading LoadModelFile(ResourceStore& store, const std::filesystem::path& fileName);
 
 // LoadModelFile for a model text already in memory (unpacked straight from the packed file);

@@ -2,13 +2,15 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <thread>
-
-#include <sys/stat.h>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
+#include "common/FileCopy.h"
+#include "common/TextReader.h"
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -51,17 +53,105 @@ TEST(ReadWholeFile, ReadsFilesThatStateNoSize)
     EXPECT_NE(read.value.find("VmRSS:"), std::string::npos);
 }
 
-TEST(ReadWholeFile, ReadsAPipeToItsEnd)
+struct NotAFileCase {
+    const char* what;
+    OutsideFile kind;
+    const char* reason; // after "Cannot read <path>: "
+};
+
+const NotAFileCase kNotAFile[] = {
+    {"NamedPipe", OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
+    {"LinkToDevZero", OutsideFile::DeviceLink, "it is a character device, not a regular file"},
+};
+
+// The readers of outside files in common: each opens through InputFile, so each says the same.
+struct CommonReader {
+    const char* what;
+    std::function<std::string(const std::filesystem::path&)> read; // the failure's message
+};
+
+const CommonReader kCommonReaders[] = {
+    {"ReadWholeFile",
+     [](const std::filesystem::path& p) { return ReadWholeFile(p).status.message; }},
+    {"TextReader",
+     [](const std::filesystem::path& p) {
+         TextReader reader;
+         return reader.Open(p).message;
+     }},
+    {"CopyFileReplacing",
+     [](const std::filesystem::path& p) {
+         return CopyFileReplacing(p, p.parent_path() / "copy").message;
+     }},
+    {"FileBatchAddCopy",
+     [](const std::filesystem::path& p) {
+         FileBatch batch;
+         return batch.AddCopy(p, p.parent_path() / "copy").message;
+     }},
+};
+
+class ReaderRefuses : public ::testing::TestWithParam<std::tuple<NotAFileCase, CommonReader>> {};
+
+// A named pipe made a reader wait for a writer for ever, and /dev/zero under a file's name filled
+// the memory; both are refused at once, with what they are. Each read runs in a child process,
+// so a reader that waits or fills the memory fails instead of hanging the tests.
+TEST_P(ReaderRefuses, WhatIsNotARegularFile)
+{
+    const auto& [c, reader] = GetParam();
+    TempDir dir;
+    const std::filesystem::path path = dir / "scan.rsd";
+    MakeOutsideFile(c.kind, path);
+    const ChildReading read = RunReaderInChild([&] { return reader.read(path); });
+    ASSERT_TRUE(read.finished) << read.stopped;
+    EXPECT_EQ(read.text, "Cannot read " + path.string() + ": " + c.reason + ".");
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReaderRefuses,
+                         ::testing::Combine(::testing::ValuesIn(kNotAFile),
+                                            ::testing::ValuesIn(kCommonReaders)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).what) +
+                                    std::get<1>(param.param).what;
+                         });
+
+TEST(ReadWholeFile, TellsWhatIsNotARegularFileFromAFileThatDoesNotOpen)
 {
     TempDir dir;
-    const std::filesystem::path fifo = dir / "pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string sent(100000, 'p');
-    std::thread writer([&] { WriteFile(fifo, sent); });
-    const Result<std::string> read = ReadWholeFile(fifo);
-    writer.join();
-    EXPECT_TRUE(read.status.ok) << read.status.message;
-    EXPECT_EQ(read.value.size(), sent.size());
+    MakeOutsideFile(OutsideFile::DeviceLink, dir / "zero");
+    WholeFileFailure why;
+    EXPECT_FALSE(ReadWholeFile(dir / "zero", &why).status.ok);
+    EXPECT_EQ(why.step, WholeFileFailure::Step::NotRegular);
+}
+
+// A file larger than the reader takes is refused by its stated size, before a byte is read; one
+// that fits exactly is read.
+TEST(ReadWholeFile, RefusesAFileLargerThanTheReaderTakes)
+{
+    TempDir dir;
+    MakeOutsideFile(OutsideFile::SparseGiant, dir / "giant", "text");
+    WriteFile(dir / "fits", "12345");
+    WholeFileFailure why;
+    const Result<std::string> giant = ReadWholeFile(dir / "giant", &why, 1000);
+    EXPECT_FALSE(giant.status.ok);
+    EXPECT_EQ(giant.status.message,
+              "Cannot read " + (dir / "giant").string() + ": it is larger than 1000 bytes.");
+    EXPECT_EQ(why.step, WholeFileFailure::Step::TooLarge);
+    EXPECT_TRUE(giant.value.empty());
+
+    const Result<std::string> fits = ReadWholeFile(dir / "fits", &why, 5);
+    EXPECT_TRUE(fits.status.ok) << fits.status.message;
+    EXPECT_EQ(fits.value, "12345");
+    EXPECT_FALSE(ReadWholeFile(dir / "fits", &why, 4).status.ok);
+    EXPECT_EQ(why.step, WholeFileFailure::Step::TooLarge);
+}
+
+// A file whose size the system does not state is cut off as soon as it gives more than allowed.
+TEST(ReadWholeFile, StopsAFileOfUnstatedSizeAtTheLimit)
+{
+    WholeFileFailure why;
+    const Result<std::string> read = ReadWholeFile("/proc/self/status", &why, 10);
+    EXPECT_FALSE(read.status.ok);
+    EXPECT_EQ(why.step, WholeFileFailure::Step::TooLarge);
 }
 
 TEST(ReadWholeFile, NamesTheFileAndTheSystemsReason)

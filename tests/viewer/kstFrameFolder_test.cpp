@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -65,6 +66,29 @@ TEST(ReadFrameFile, ReadsTheWholeFileAndNamesAMissingOne)
     EXPECT_FALSE(missing.status.ok);
     EXPECT_NE(missing.status.message.find((dir / "9.jpg").string()), std::string::npos);
     EXPECT_NE(missing.status.message.find("No such file"), std::string::npos);
+}
+
+// The folder's frames are counted as files, but any of them can be put in their place before
+// they are read: a named pipe made the load wait for ever. Read in a child process, so a reader
+// that waits fails instead of hanging the tests.
+TEST(ReadFrameFile, RefusesWhatIsNotARegularFile)
+{
+    const struct {
+        OutsideFile kind;
+        const char* reason;
+    } cases[] = {{OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
+                 {OutsideFile::DeviceLink, "it is a character device, not a regular file"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::filesystem::path frame = dir / "0.jpg";
+        MakeOutsideFile(c.kind, frame);
+        const ChildReading read = RunReaderInChild([&] {
+            const Result<viewer::FrameBytes> r = viewer::ReadFrameFile(frame);
+            return r.status.message + " (" + std::to_string(r.value.size()) + " bytes)";
+        });
+        ASSERT_TRUE(read.finished) << read.stopped;
+        EXPECT_EQ(read.text, "Cannot read " + frame.string() + ": " + c.reason + ". (0 bytes)");
+    }
 }
 
 TEST(WriteWholeFile, WritesTheBytesAndLeavesNoTemporaryFile)

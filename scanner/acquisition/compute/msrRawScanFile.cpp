@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/NumberFormat.h"
-#include "common/PrintableText.h"
+#include "common/RawScanFile.h"
 #include "common/RawScanFormat.h"
 #include "common/TextReader.h"
 #include "common/TextWriter.h"
@@ -29,14 +28,6 @@ struct RsdRefusal {
 [[noreturn]] void Refuse(std::string message)
 {
     throw RsdRefusal{std::move(message)};
-}
-
-void CheckRange(const TextReader& in, const char* field, int64_t value, int64_t low, int64_t high)
-{
-    if (value < low || value > high)
-        Refuse("The header of " + in.Name() + " gives " + field + " " + std::to_string(value) +
-               "; it must lie between " + std::to_string(low) + " and " + std::to_string(high) +
-               ".");
 }
 
 // Calls take(value, row, frame, line) for each data line up to the end of the text. Empty lines
@@ -121,67 +112,68 @@ Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
     return out.Commit();
 }
 
+namespace {
+
+// The text of a raw scan file as both raw scan readers take it (common::ReadRawScanFile); a file
+// that cannot be opened or read fails with `openFailedText`, a refused one with the reason.
+Result<std::string> ReadScanText(const std::filesystem::path& fileName, const char* openFailedText)
+{
+    WholeFileFailure why;
+    Result<std::string> read = ReadRawScanFile(fileName, kMaxScannerFrames, &why);
+    if (!read.status.ok &&
+        (why.step == WholeFileFailure::Step::Open || why.step == WholeFileFailure::Step::Read))
+        read.status = Status::Fail(openFailedText);
+    return read;
+}
+
+} // namespace
+
 Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName, int32_t* pointsRead)
 {
+    Result<std::string> text = ReadScanText(fileName, kOpenFailedText);
+    if (!text.status.ok)
+        return text.status;
     TextReader in;
-    if (!in.Open(fileName).ok)
-        return Status::Fail(kOpenFailedText);
-    if (LooksBinary(in.Text()))
-        return Status::Fail(NotRawScanFileText(in.Name()));
+    in.OpenText(std::move(text.value), fileName.string());
     try {
-        ScannerHeader header = store.header;
-        header.ScanType = in.ReadInt();
-        if (header.ScanType != 2)
+        const RawScanHeaderLine line = ReadRawScanHeaderLine(in);
+        if (line.ScanType != 2)
             return Status::Fail(kVersionText);
-        header.ImageHeight = in.ReadInt();
-        header.ImageWidth = in.ReadInt();
-        header.HeaderReserved = in.ReadInt();
-        header.CameraAngle = in.ReadInt();
-        header.CenterMark = in.ReadInt();
-        const bool shortHeader = in.Eoln();
-        if (!shortHeader) {
-            header.FrameCount = in.ReadInt();
-            header.PointCount = in.ReadInt();
-        }
-        in.ReadLn();
-
-        CheckRange(in, "ImageHeight", header.ImageHeight, 1, kMaxRsdImageSide);
-        CheckRange(in, "ImageWidth", header.ImageWidth, 1, kMaxRsdImageSide);
-        CheckRange(in, "CameraAngle", header.CameraAngle, 1, kMaxRsdCameraAngle);
-        header.RowCount = std::max(header.ImageHeight, header.ImageWidth);
-        CheckRange(in, "CenterMark", header.CenterMark, 0, header.RowCount);
-        if (!shortHeader) {
-            CheckRange(in, "FrameCount", header.FrameCount, 1, kMaxScannerFrames);
-            CheckRange(in, "PointCount", header.PointCount, 0,
-                       int64_t{header.FrameCount} * header.RowCount);
+        if (std::string refusal = RawScanHeaderRefusal(line, in.Name(), kMaxScannerFrames);
+            !refusal.empty())
+            return Status::Fail(std::move(refusal));
+        ScannerHeader header = store.header;
+        header.ScanType = line.ScanType;
+        header.ImageHeight = line.ImageHeight;
+        header.ImageWidth = line.ImageWidth;
+        header.HeaderReserved = line.HeaderReserved;
+        header.CameraAngle = line.CameraAngle;
+        header.CenterMark = line.CenterMark;
+        header.RowCount = line.RowCount();
+        if (line.hasCounts) {
+            header.FrameCount = line.FrameCount;
+            header.PointCount = line.PointCount;
         }
 
         ScannerStore loaded;
         AllocPointGrid(loaded, header.RowCount);
         InitPointGrid(loaded, header.RowCount);
         // A short header names no frame count, so the lines may use every frame a scan can have.
-        const int32_t frameLimit = shortHeader ? kMaxScannerFrames : header.FrameCount;
+        const int32_t frameLimit = line.hasCounts ? header.FrameCount : kMaxScannerFrames;
         int32_t lines = 0;
         int32_t lastFrame = 0;
-        ReadDataLines(in, [&](double value, int32_t row, int32_t frame, int line) {
-            if (frame < 0 || frame >= frameLimit)
-                Refuse("Line " + std::to_string(line) + " of " + in.Name() + " names frame " +
-                       std::to_string(frame) + ", outside the scan's frames 0 to " +
-                       std::to_string(frameLimit - 1) + ".");
-            if (row < 0 || row >= header.RowCount)
-                Refuse("Line " + std::to_string(line) + " of " + in.Name() + " names row " +
-                       std::to_string(row) + ", outside the scan's rows 0 to " +
-                       std::to_string(header.RowCount - 1) + ".");
-            if (!(value >= -kMaxRawScanValue && value <= kMaxRawScanValue))
-                Refuse("Line " + std::to_string(line) + " of " + in.Name() + " gives the value " +
-                       FormatGeneral15(value) + "; it must lie between " +
-                       FormatGeneral15(-kMaxRawScanValue) + " and " +
-                       FormatGeneral15(kMaxRawScanValue) + ".");
+        ReadDataLines(in, [&](double value, int32_t row, int32_t frame, int lineNumber) {
+            std::string refusal =
+                RawScanPlaceRefusal(row, frame, lineNumber, in.Name(), frameLimit, header.RowCount);
+            if (refusal.empty())
+                refusal = RawScanValueRefusal(value, lineNumber, in.Name());
+            if (!refusal.empty())
+                Refuse(std::move(refusal));
             loaded.grid.At(frame, row).X = value;
             ++lines;
             lastFrame = frame;
         });
-        if (shortHeader) {
+        if (!line.hasCounts) {
             // The counts ReadRawScanInfo takes from the same lines.
             header.PointCount = lines;
             header.FrameCount = lastFrame + 1;
@@ -201,9 +193,11 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName, i
 
 Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName)
 {
+    Result<std::string> text = ReadScanText(fileName, kInfoFailedText);
+    if (!text.status.ok)
+        return text.status;
     TextReader in;
-    if (!in.Open(fileName).ok)
-        return Status::Fail(kInfoFailedText);
+    in.OpenText(std::move(text.value), fileName.string());
     int32_t lines = 0;
     int32_t lastFrame = 0;
     try {

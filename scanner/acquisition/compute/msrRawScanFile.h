@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/FrameLimits.h"
+#include "common/RawScanFormat.h"
 #include "common/Status.h"
 #include "scanner/acquisition/compute/msrRecordMapsPM.h"
 
@@ -42,25 +42,25 @@ struct RsdWriteSettings {
 common::Status WriteRsdFile(ScannerStore& store, const RsdWriteSettings& settings,
                             const std::filesystem::path& target);
 
-// Limits a header must keep; anything beyond them is a damaged file.
-inline constexpr int32_t kMaxRsdImageSide = common::kMaxFrameSide; // either side of a frame
-inline constexpr int32_t kMaxRsdCameraAngle = 90; // degrees; the compile window offers 1 to 90
+// The frame side the raw scan's readers take (common/RawScanFormat.h), which the writer keeps.
+inline constexpr int32_t kMaxRsdImageSide = common::kMaxRawScanImageSide;
 
-// Reads a raw scan file into the store for the preview. The header gives ScanType, which must be
-// 2 (else the box "RSD File Version Not Supported"), ImageHeight, ImageWidth, HeaderReserved,
+// Reads a raw scan file into the store for the preview, with the rules the builder's reader
+// keeps too (common/RawScanFormat.h, common/RawScanFile.h). The header gives ScanType, which must
+// be 2 (else the box "RSD File Version Not Supported"), ImageHeight, ImageWidth, HeaderReserved,
 // CameraAngle and CenterMark, then, unless the line ends there (an older short header),
 // FrameCount and PointCount; the rest of the line (the source name) is skipped. RowCount :=
 // max(ImageHeight, ImageWidth); the grid is allocated and cleared for RowCount, and each data
-// line "value row frame" sets X of that point. After a short header ReadRawScanInfo's counts are
-// taken from the data lines.
-// Refused, with the text of a box naming the file and the reason: a file that does not open
-// ("Opening of cas RSD file Failed"), a field that is not a number, ImageHeight or ImageWidth
-// outside 1..kMaxRsdImageSide, CameraAngle outside 1..kMaxRsdCameraAngle, CenterMark outside
-// 0..RowCount, FrameCount outside 1..kMaxScannerFrames, PointCount outside 0..FrameCount x
-// RowCount, or a data line naming a frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a
-// short header) or a row outside 0..RowCount-1, or giving a value beyond
-// +-common::kMaxRawScanValue. The caller shows the returned Status's text as a warning box. After a
-// refusal the store is as it was. Throws std::bad_alloc when memory runs out.
+// line "value row frame" sets X of that point; a Ctrl-Z ends the text. After a short header
+// ReadRawScanInfo's counts are taken from the data lines.
+// A file that does not open fails with "Opening of cas RSD file Failed". Refused, with the text
+// of a box naming the file and the reason: anything but a regular file, a file that is not text,
+// a field that is not a number, a header outside the limits (common::RawScanHeaderRefusal, with
+// at most kMaxScannerFrames frames), a file larger than its header allows, a data line naming a
+// frame outside 0..FrameCount-1 (0..kMaxScannerFrames-1 for a short header) or a row outside
+// 0..RowCount-1, or giving a value beyond +-common::kMaxRawScanValue. The caller shows the
+// returned Status's text as a warning box. After a refusal the store is as it was. Throws
+// std::bad_alloc when memory runs out.
 // A file that ends before the data lines its header's PointCount declares is no refusal: its
 // points are loaded, and `pointsRead`, when given, receives the data lines read, for the caller
 // to compare with header.PointCount (common::IncompleteScanText).
@@ -69,8 +69,9 @@ common::Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fil
 
 // Counts the data lines of a raw scan file: PointCount := their number and FrameCount := the
 // frame of the last line + 1, or 1 without data lines. A file that does not open fails with "RSD
-// File Info Retrieval Failed"; a field that is not a number fails with the reason; both leave the
-// counts as they were. The caller shows the failure's text as a warning box.
+// File Info Retrieval Failed"; a file LoadRawScan refuses as a whole, or a field that is not a
+// number, fails with the reason; both leave the counts as they were. The caller shows the
+// failure's text as a warning box.
 common::Status ReadRawScanInfo(ScannerStore& store, const std::filesystem::path& fileName);
 
 } // namespace scanner

@@ -1,11 +1,11 @@
 #include "scanner/acquisition/shell/msrScanFiles.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "common/FileCopy.h"
 #include "common/NumberFormat.h"
 #include "common/SaveTypeNames.h"
+#include "common/WholeFile.h"
 #include "scanner/acquisition/shell/msrFrameStore.h"
 
 using namespace common;
@@ -30,9 +30,9 @@ std::string ExtensionOf(const std::string& path)
 // Whether the file holds a Windows bitmap (it starts with "BM"); otherwise it is a JPEG.
 bool IsBitmapFile(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    char magic[2] = {};
-    return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+    InputFile in;
+    std::string magic;
+    return in.Open(file).ok && in.ReadUpTo(magic, 2).ok && magic == "BM";
 }
 
 // Adds stored frame `stored` to the saved folder as the JPEG file `saved`. A JPEG is copied as it

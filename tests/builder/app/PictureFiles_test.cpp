@@ -14,6 +14,7 @@
 #include "common/TemporaryJournal.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/NamelessFilesRefused.h"
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnfinishedWriter.h"
 
@@ -59,6 +60,26 @@ TEST(PictureFiles, MissingPictureFailsWithItsName)
     const Result<RgbPicture> read = ReadPicture(file, false);
     EXPECT_FALSE(read.status.ok);
     EXPECT_NE(read.status.message.find(file.toStdString()), std::string::npos);
+}
+
+// A texture picture is an outside file: a named pipe under its name made the load wait for ever.
+// Read in a child process, so a reader that waits fails instead of hanging the tests.
+TEST(PictureFiles, WhatIsNotARegularFileIsRefusedWithWhatItIs)
+{
+    const struct {
+        OutsideFile kind;
+        const char* reason;
+    } cases[] = {{OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
+                 {OutsideFile::DeviceLink, "it is a character device, not a regular file"}};
+    for (const auto& c : cases) {
+        TempDir temp;
+        const QString file = InDir(temp, "texture.bmp");
+        MakeOutsideFile(c.kind, file.toStdString());
+        const ChildReading read =
+            RunReaderInChild([&] { return ReadPicture(file, true).status.message; });
+        ASSERT_TRUE(read.finished) << read.stopped;
+        EXPECT_EQ(read.text, "Cannot read " + file.toStdString() + ": " + c.reason + ".");
+    }
 }
 
 TEST(PictureFiles, UnwritableTargetFailsAndLeavesNoFile)

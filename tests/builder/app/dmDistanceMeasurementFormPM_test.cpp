@@ -230,7 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"TrailingSeparator", "3.", 3.0, nullptr},
         ApplyCase{"Empty", "", 25.4, "'' is not a valid floating point value"},
         ApplyCase{"LoneSeparator", ".", 25.4, "'.' is not a valid floating point value"},
-        ApplyCase{"Pasted", "12 mm", 25.4, "'12 mm' is not a valid floating point value"}),
+        ApplyCase{"Pasted", "12 mm", 25.4, "'12 mm' is not a valid floating point value"},
+        // The model file keeps the scale and refuses one beyond 1e9: a model saved with it would
+        // not open again.
+        ApplyCase{"LargestScale", "1000000000", 1e9, nullptr},
+        ApplyCase{"BeyondTheLargestScale", "1000000000.5", 25.4,
+                  "'1000000000.5' is too large a distance scale: it must not exceed 1000000000"}),
     [](const ::testing::TestParamInfo<ApplyCase>& param) { return std::string(param.param.name); });
 
 enum class Edit { None, ApplyOnly, TypedKey, UnitChoice };

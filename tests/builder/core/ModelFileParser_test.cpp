@@ -328,6 +328,10 @@ TEST(LoadModelFile, ALargeTextReadOnAllCoresGivesWhatOneThreadGives)
          text.substr(0, middle) + fields[0] + " " + fields[1] + text.substr(lineEnd),
          "Invalid integer"},
         {"no end mark", text.substr(0, text.find("-15000")), "-15000"},
+        {"a value beyond the limit in the middle",
+         text.substr(0, middle) + "2E9 " + fields[1] + " " + fields[2] + " " + fields[3] + " 1" +
+             text.substr(lineEnd),
+         "gives the value 2000000000; it must lie between -1000000000 and 1000000000."},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);

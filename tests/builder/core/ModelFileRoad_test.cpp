@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "builder/core/clsExportDispatcherPM.h"
 #include "builder/core/ioFilePakagingPM.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ModelFileSamples.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -223,5 +227,86 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RoadEndCase>& param) {
         return "Case" + std::to_string(param.index);
     });
+
+struct RefusedModelFile {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string box; // "<file>" stands for the file's path
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedModelFile& c)
+{
+    return os << c.what;
+}
+
+// Packs the small model's text with its first `from` replaced by `to`.
+std::function<void(const fs::path&)> PacksSmallModelWith(std::string from, std::string to)
+{
+    return [from, to](const fs::path& file) {
+        std::string text = kSmallModelText;
+        text.replace(text.find(from), from.size(), to);
+        PackedModelText(text, file);
+    };
+}
+
+class BuildModelFromModelFileRefuses : public ::testing::TestWithParam<RefusedModelFile> {};
+
+// A model whose point lay at 1E10 or whose header held 1.797e308 opened as " Build Completed "
+// with an empty view, and a named pipe under the model's name hung the open. Each is refused
+// with the reason, in the raw scan reader's words. In a child process, so a reader that waits on
+// the pipe fails instead of hanging the tests.
+TEST_P(BuildModelFromModelFileRefuses, WithTheReason)
+{
+    const RefusedModelFile& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "model.kmf";
+    c.make(file);
+    const ChildReading read = RunReaderInChild([&] {
+        ResourceStore store;
+        ModelMeasures measures;
+        const ModelFileReading reading = BuildModelFromModelFile(store, file, measures);
+        return std::to_string(static_cast<int>(reading.load)) + " " + reading.refusal.box;
+    });
+    ASSERT_TRUE(read.finished) << read.stopped;
+    std::string box = c.box;
+    box.replace(box.find("<file>"), 6, file.string());
+    EXPECT_EQ(read.text, std::to_string(static_cast<int>(ModelFileLoad::Failed)) + " " + box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BuildModelFromModelFileRefuses,
+    ::testing::Values(
+        RefusedModelFile{"a point at 1E10", PacksSmallModelWith("12.5 17", "1E10 17"),
+                         "Opening of KMF file Failed. Line 12 of <file> gives the value "
+                         "10000000000; it must lie between -1000000000 and 1000000000."},
+        RefusedModelFile{"a point's z at -1E10", PacksSmallModelWith("-3.25 5", "-1E10 5"),
+                         "Opening of KMF file Failed. Line 12 of <file> gives the value "
+                         "-10000000000; it must lie between -1000000000 and 1000000000."},
+        RefusedModelFile{"a distance scale of 1.797e308",
+                         PacksSmallModelWith(" 1.00000000000000E+0000 2", " 1.797e308 2"),
+                         "Opening of KMF file Failed. Line 4 of <file> gives the distance scale "
+                         "1.797E308; it must lie between -1000000000 and 1000000000."},
+        RefusedModelFile{"a surface colour of 1.797e308",
+                         PacksSmallModelWith("48 168 48 255 12 0", "48 168 1.797e308 255 12 0"),
+                         "Opening of KMF file Failed. Line 5 of <file> gives the surface colour "
+                         "value 1.797E308; it must lie between -2147483648 and 2147483647."},
+        RefusedModelFile{
+            "a texture radius factor of 1.797e308",
+            PacksSmallModelWith("-1\r\n-1 -1", "1  1.797e308 2 2 2048 0 0 0\r\n 1\r\n-1 -1"),
+            "Opening of KMF file Failed. Line 7 of <file> gives the texture radius "
+            "factor 1.797E308; it must lie between -1000000000 and 1000000000."},
+        RefusedModelFile{"a camera angle of 0",
+                         PacksSmallModelWith("30 20 3 30 10", "30 20 3 0 10"),
+                         "Opening of KMF file Failed. The header of <file> gives CameraAngle 0; it "
+                         "must lie between 1 and 90."},
+        RefusedModelFile{"a named pipe",
+                         [](const fs::path& f) { MakeOutsideFile(OutsideFile::NamedPipe, f); },
+                         "Opening of KMF file Failed\r\nCannot read <file>: it is a named pipe "
+                         "(FIFO), not a regular file."},
+        RefusedModelFile{"dev zero under the model's name",
+                         [](const fs::path& f) { MakeOutsideFile(OutsideFile::DeviceLink, f); },
+                         "Opening of KMF file Failed\r\nCannot read <file>: it is a character "
+                         "device, not a regular file."}),
+    CaseNameFrom<&RefusedModelFile::what>());
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "common/NumberFormat.h"
 #include "common/RawScanFormat.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/OutsideFiles.h"
+#include "tests/support/RawScanFileCases.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +109,34 @@ protected:
     ResourceStore before;
     RecordingMessageSink messages;
 };
+
+// The files of the shared table (tests/support/RawScanFileCases.h), which the scanner's preview
+// reader is given too: both must load or refuse each alike. In a child process, so a reader that
+// waits on a named pipe or fills the memory from /dev/zero fails instead of hanging the tests.
+class LoadRawScanLikeThePreview : public ::testing::TestWithParam<RawScanFileCase> {};
+
+TEST_P(LoadRawScanLikeThePreview, LoadsOrRefusesTheFile)
+{
+    const RawScanFileCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "scan.rsd";
+    c.make(file);
+    const ChildReading read = RunReaderInChild([&] {
+        ResourceStore store;
+        const RawScanReading r = LoadRawScan(store, file);
+        if (r.load == RawScanLoad::Failed)
+            return "refused: " + r.refusal.box;
+        return "loaded: " + std::to_string(r.pointsRead) + " of " +
+               std::to_string(r.declaredPoints);
+    });
+    ASSERT_TRUE(read.finished) << read.stopped;
+    EXPECT_EQ(read.text, c.refusal.empty() ? "loaded: " + std::to_string(c.pointsRead) + " of " +
+                                                 std::to_string(c.declaredPoints)
+                                           : "refused: " + RefusalFor(c, file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLikeThePreview, ::testing::ValuesIn(kRawScanFileCases),
+                         CaseNameFrom<&RawScanFileCase::what>());
 
 struct PointCountCase {
     const char* name;
@@ -490,9 +520,8 @@ INSTANTIATE_TEST_SUITE_P(
         // model saved from it did not open again.
         RefusalCase{"ValueBeyondLimit", "2 10 10 0 1 5 2 2 X\n1e308 1 0\n5 2 1\n",
                     "gives the value 1E308;"},
-        RefusalCase{"NegativeValueBeyondLimit", "2 10 10 0 30 5 2 1 X\r\n-1000000000.5 1 0\r\n",
-                    "gives the value -1000000000.5; it must lie between -1000000000 and "
-                    "1000000000."},
+        RefusalCase{"NegativeValueBeyondLimit", "2 10 10 0 30 5 2 1 X\r\n-10000000.5 1 0\r\n",
+                    "gives the value -10000000.5; it must lie between -10000000 and 10000000."},
         RefusalCase{"ShortHeaderValueBeyondLimit", "2 10 10 0 30 5\r\n1 1 0\r\n2E9 1 1\r\n",
                     "gives the value 2000000000;"}),
     [](const auto& param) { return std::string(param.param.label); });
@@ -759,7 +788,7 @@ TEST(ParseRawScanText, OtherTypesReadOnlyTheTypeAndFailuresGiveTheReason)
 TEST(ParseRawScanText, TakesValuesUpToTheRawValueLimit)
 {
     const Result<RawScanContents> scan =
-        ParseRawScanText("2 10 20 0 30 5 3 2\r\n1000000000 4 2\r\n-1E9 5 1\r\n", "t.rsd", {});
+        ParseRawScanText("2 10 20 0 30 5 3 2\r\n10000000 4 2\r\n-1E7 5 1\r\n", "t.rsd", {});
     ASSERT_TRUE(scan.status.ok) << scan.status.message;
     EXPECT_EQ(Val(scan.value.grid.At(2, 4).X), kMaxRawScanValue);
     EXPECT_EQ(Val(scan.value.grid.At(1, 5).X), -kMaxRawScanValue);

@@ -101,10 +101,11 @@ TEST(BuildModelFromScanFile, BuildsAFileCutShortAndSaysHowManyPointsItHeld)
 
 TEST(BuildModelFromScanFile, AValueNearTheRawLimitBuildsWithPositiveSizes)
 {
-    // A value of 1e9 at a 30 degree camera puts a corner at x = 2e9; doubling the rounded
-    // extent overflowed and the model came out with negative sizes.
+    // A value of 1e9 at a 30 degree camera put a corner at x = 2e9; doubling the rounded
+    // extent overflowed and the model came out with negative sizes. The largest value the
+    // readers take now, at the smallest camera angle, gives the farthest corner.
     TempDir dir;
-    WriteFileBytes(dir / "far.rsd", "2 4 6 0 30 0 1 2 X\n1e9 0 0\n9 2 0\n");
+    WriteFileBytes(dir / "far.rsd", "2 4 6 0 1 0 1 2 X\n1E7 0 0\n9 2 0\n");
     ResourceStore store;
     ModelMeasures measures;
     const Result<RawScanReading> built = BuildModelFromScanFile(store, dir / "far.rsd", measures);

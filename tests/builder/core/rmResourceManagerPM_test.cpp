@@ -655,7 +655,7 @@ TEST_F(ResourceManagerSettingsTest, TheLargestValuesASettingsFileHoldsSaveAndRea
     // Saved rounded to 15 digits, the largest double was written past the double range, and the
     // file it was read from was not read again after the save.
     WriteFileBytes(SettingsFile("ar"), "25\r\n2\r\n1.7976931348623157E308\r\n");
-    WriteFileBytes(SettingsFile("dm"), "-1.7976931348623157E308\r\n2\r\n");
+    WriteFileBytes(SettingsFile("dm"), "-1E9\r\n2\r\n");
     ASSERT_TRUE(LoadAutoRotateSettings(store).ok());
     ASSERT_TRUE(LoadDistanceSettings(store).ok());
     ASSERT_TRUE(SaveAutoRotateSettings(store).ok());
@@ -664,8 +664,23 @@ TEST_F(ResourceManagerSettingsTest, TheLargestValuesASettingsFileHoldsSaveAndRea
     EXPECT_TRUE(LoadAutoRotateSettings(store).ok());
     EXPECT_TRUE(LoadDistanceSettings(store).ok());
     EXPECT_EQ(store.settings.AutoRotateStep, 1.79769313486231E308);
-    EXPECT_EQ(store.settings.DistanceScale, -1.79769313486231E308);
+    EXPECT_EQ(store.settings.DistanceScale, -kMaxDistanceScale);
     EXPECT_EQ(store.settings.AutoRotateInterval, saved.AutoRotateInterval);
+}
+
+// The model file keeps the distance scale and refuses one beyond kMaxDistanceScale, so the
+// settings file may not bring one in: a model saved with it would not open again.
+TEST_F(ResourceManagerSettingsTest, ADistanceScaleTheModelFileRefusesIsRefused)
+{
+    store.settings = DistinctSettings();
+    WriteFileBytes(SettingsFile("dm"), "-1.7976931348623157E308\r\n2\r\n");
+    const BoxStatus loaded = LoadDistanceSettings(store);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.box, "Could Not Load Distance Measurement Settings. Line 1 of " +
+                              SettingsFile("dm").string() +
+                              " gives the distance scale -1.79769313486231E308; it must lie "
+                              "between -1000000000 and 1000000000.");
+    ExpectSameSettings(store.settings, DistinctSettings());
 }
 
 TEST_F(ResourceManagerSettingsTest, ColorFileSurfaceAlphaIsForcedOpaque)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+#include "tests/support/OutsideFiles.h"
+#include "tests/support/RawScanFileCases.h"
 #include "tests/support/TempDir.h"
 
 using namespace geometry;
@@ -263,6 +266,35 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"Latin1ByteInANumber", "2 480 6\xe9 0 30 320 Caf\xe9\r\n",
                                      "Invalid integer \"6\\xe9\" on line 1 of "}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
+
+// The files of the shared table (tests/support/RawScanFileCases.h), which the builder's reader is
+// given too: both must load or refuse each alike. In a child process, so a reader that waits on
+// a named pipe or fills the memory from /dev/zero fails instead of hanging the tests.
+class LoadRawScanLikeTheBuilder : public ::testing::TestWithParam<RawScanFileCase> {};
+
+TEST_P(LoadRawScanLikeTheBuilder, LoadsOrRefusesTheFile)
+{
+    const RawScanFileCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path file = dir / "scan.rsd";
+    c.make(file);
+    const ChildReading read = RunReaderInChild([&] {
+        ScannerStore store;
+        int32_t pointsRead = 0;
+        const Status loaded = LoadRawScan(store, file, &pointsRead);
+        if (!loaded.ok)
+            return "refused: " + loaded.message;
+        return "loaded: " + std::to_string(pointsRead) + " of " +
+               std::to_string(store.header.PointCount);
+    });
+    ASSERT_TRUE(read.finished) << read.stopped;
+    EXPECT_EQ(read.text, c.refusal.empty() ? "loaded: " + std::to_string(c.pointsRead) + " of " +
+                                                 std::to_string(c.declaredPoints)
+                                           : "refused: " + RefusalFor(c, file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadRawScanLikeTheBuilder, ::testing::ValuesIn(kRawScanFileCases),
+                         CaseNameFrom<&RawScanFileCase::what>());
 
 TEST(LoadRawScan, MissingFileGivesTheOpeningBox)
 {
