@@ -53,9 +53,9 @@
 //       prints the program's message to stderr and exits with 1.
 //
 //   scanbench write-file --out FILE [--mb N] [--runs R] [--replace yes|no]
-//       writes N MB (240 unless told) to FILE R times (8) through AtomicFile, as the exports and
-//       the model save do, and through a PendingFile made without a name and under a recorded
-//       temporary name, in turns, and prints the medians of each road's steps (see
+//       writes N MB (240 unless told) to FILE R times (8) through a TextWriter onto an
+//       AtomicFile, as the exports do, and through a PendingFile made without a name and under a
+//       recorded temporary name, in turns, and prints the medians of each road's steps (see
 //       bench/scanbench_write.cpp).
 //
 // Like the programs' starts, every command first removes what programs killed in the middle of

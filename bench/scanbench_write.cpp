@@ -4,14 +4,15 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "bench/ScanbenchCommands.h"
-#include "common/AtomicFile.h"
 #include "common/PendingFile.h"
+#include "common/TextWriter.h"
 
 using namespace common;
 
@@ -84,21 +85,22 @@ bool WritePendingFile(const std::filesystem::path& target, const std::string& pi
     return status.ok;
 }
 
-// The road the exports and the model save take.
-bool WriteAtomicFile(const std::filesystem::path& target, const std::string& piece,
-                     std::size_t pieces, WriteTimes& times, std::string& error)
+// The road the exports take: their formatted text, a batch of chunks at a time, through a
+// TextWriter onto an AtomicFile.
+bool WriteText(const std::filesystem::path& target, const std::string& piece, std::size_t pieces,
+               WriteTimes& times, std::string& error)
 {
     Clock::time_point start = Clock::now();
-    AtomicFile file;
-    Status status = file.Open(target);
+    TextWriter out;
+    Status status = out.Open(target);
     times.create = MillisecondsSince(start);
     start = Clock::now();
     for (std::size_t k = 0; k < pieces && status.ok; ++k)
-        file.Write(piece.data(), piece.size());
+        out.Put(piece);
     times.write = MillisecondsSince(start);
     start = Clock::now();
     if (status.ok)
-        status = file.Commit();
+        status = out.Commit();
     times.commit = MillisecondsSince(start);
     error = status.message;
     return status.ok;
@@ -112,8 +114,8 @@ struct Road {
 bool WriteOnce(const std::string& road, const std::filesystem::path& target,
                const std::string& piece, std::size_t pieces, WriteTimes& times, std::string& error)
 {
-    if (road == "atomic")
-        return WriteAtomicFile(target, piece, pieces, times, error);
+    if (road == "text")
+        return WriteText(target, piece, pieces, times, error);
     return WritePendingFile(target, piece, pieces, road == "named", times, error);
 }
 
@@ -146,11 +148,12 @@ void PrintMedians(const Road& road, double megabytes)
 // scanbench write-file --out FILE [--mb N] [--runs R] [--replace yes|no]
 //   Writes N megabytes (default 240, about a large STL export) to FILE R times (default 8) on
 //   each of three roads, taking turns in a rotating order so that a busy machine weighs on
-//   each alike: "atomic" (AtomicFile, as the exports and the model save write), "nameless"
+//   each alike: "text" (a TextWriter onto an AtomicFile, as the exports write), "nameless"
 //   and "named" (a PendingFile made without a name or under a recorded temporary name, then
 //   written, synced and put in place as AtomicFile does). With --replace yes (the default)
 //   each write replaces the file of the write before, as a repeated export does; with no the
-//   file is deleted first, untimed. Prints the medians "<road> create_ms", "write_ms",
+//   file is deleted first, untimed. Each write starts a moment after the one before, once a
+//   replaced file has been freed. Prints the medians "<road> create_ms", "write_ms",
 //   "commit_ms" (sync, rename and folder sync), "total_ms" and "MB/s"; the folder's file
 //   system decides much of it (compare an ext4 folder with /dev/shm).
 int RunWriteFile(const BenchArguments& args)
@@ -179,11 +182,11 @@ int RunWriteFile(const BenchArguments& args)
         std::max<std::size_t>(1, (static_cast<std::size_t>(megabytes) << 20) / kPieceBytes);
     const double writtenMegabytes = static_cast<double>(pieces * kPieceBytes) / 1e6;
 
-    Road roads[] = {{"atomic", {}}, {"nameless", {}}, {"named", {}}};
+    Road roads[] = {{"text", {}}, {"nameless", {}}, {"named", {}}};
     constexpr int kRoads = 3;
     // One untimed write first: the file to replace, and the memory the page cache takes.
     WriteTimes warmUp;
-    if (!WriteOnce("atomic", target, piece, pieces, warmUp, error))
+    if (!WriteOnce("text", target, piece, pieces, warmUp, error))
         return Fail(error);
     for (int run = 0; run < runCount; ++run) {
         for (int turn = 0; turn < kRoads; ++turn) {
@@ -195,6 +198,10 @@ int RunWriteFile(const BenchArguments& args)
             if (!WriteOnce(road.name, target, piece, pieces, times, error))
                 return Fail(error);
             road.runs.push_back(times);
+            // A large replaced file is freed on another thread after the rename (PendingFile);
+            // a user's next save comes seconds later, so the next write does not start while
+            // it is freed. Freeing takes well under a millisecond a megabyte.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + megabytes));
         }
     }
     std::printf("mb\t%.1f\n", writtenMegabytes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,6 +98,40 @@ int MayReplace(const fs::path& path)
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
         return 0;
     return errno;
+}
+
+// A replaced file at least this large is let go on another thread (HoldReplacedFile).
+constexpr off_t kLargeReplacedFile = 4 << 20;
+
+// A hold on the file at `path` that a rename is about to replace, or -1. Replacing a file frees
+// its blocks and its cached pages in the rename itself, about 0.2 ms a megabyte on ext4, tens of
+// milliseconds after a large export; while a descriptor holds the old file, that work waits for
+// its close instead, which ReleaseReplacedFile does on another thread. Small files, and files
+// that other hard links keep anyway, are not held.
+int HoldReplacedFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        info.st_size >= kLargeReplacedFile)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Closes a hold of HoldReplacedFile's, on a thread of its own so that the writer does not wait
+// for the file to be freed; here when no thread can be started.
+void ReleaseReplacedFile(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 // Whether open() refused O_TMPFILE because the file system (or the kernel) has no such files,
@@ -325,8 +360,11 @@ Status PendingFile::Publish()
     // Looked at again: a file that was protected while this one was written stays too.
     if (const int error = MayReplace(m_destination); error != 0)
         return Fail(error);
-    if (std::rename(m_name.c_str(), m_destination.c_str()) != 0)
-        return Fail(errno);
+    const int replaced = HoldReplacedFile(m_destination);
+    const int renamed = std::rename(m_name.c_str(), m_destination.c_str()) == 0 ? 0 : errno;
+    ReleaseReplacedFile(replaced);
+    if (renamed != 0)
+        return Fail(renamed);
     m_name.clear();
     m_entry.Forget();
     return Status::Ok();

@@ -65,7 +65,8 @@ public:
     // closes it. A target that did not exist simply appears; otherwise the file takes its
     // temporary name for the instant before the rename. Fails "Cannot write <target>: <reason>."
     // with the target as it was and the file deleted, also when the target may no longer be
-    // written.
+    // written. A large file it replaces is freed on another thread, so that a save does not
+    // wait for that.
     Status Publish();
 
     // Deletes the file and leaves the target as it was.
