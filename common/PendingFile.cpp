@@ -10,7 +10,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "common/RandomName.h"
@@ -103,11 +105,30 @@ int MayReplace(const fs::path& path)
 // A replaced file at least this large is let go on another thread (HoldReplacedFile).
 constexpr off_t kLargeReplacedFile = 4 << 20;
 
+// Whether the file system of `fd` is a local one that frees a replaced file's blocks in the
+// rename itself. A network share is left out: it would keep a file that is held open under a
+// stand-in name of its own (NFS's ".nfs..." files) and free it on the server all the same.
+bool FreesInTheRename(int fd)
+{
+    struct statfs mounted {};
+    if (::fstatfs(fd, &mounted) != 0)
+        return false;
+    switch (static_cast<unsigned long>(mounted.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A hold on the file at `path` that a rename is about to replace, or -1. Replacing a file frees
-// its blocks and its cached pages in the rename itself, about 0.2 ms a megabyte on ext4, tens of
-// milliseconds after a large export; while a descriptor holds the old file, that work waits for
-// its close instead, which ReleaseReplacedFile does on another thread. Small files, and files
-// that other hard links keep anyway, are not held.
+// its blocks and its cached pages in the rename itself, about 0.25 ms a megabyte on ext4, tens
+// of milliseconds after a large export; while a descriptor holds the old file, that work waits
+// for its close instead, which ReleaseReplacedFile does on another thread. Small files, and
+// files that other hard links keep anyway, are not held.
 int HoldReplacedFile(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -115,7 +136,7 @@ int HoldReplacedFile(const fs::path& path)
         return -1;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        info.st_size >= kLargeReplacedFile)
+        info.st_size >= kLargeReplacedFile && FreesInTheRename(fd))
         return fd;
     ::close(fd);
     return -1;
