@@ -11,3 +11,4 @@ int RunPreview(const BenchArguments& args);
 int RunScan(const BenchArguments& args);
 int RunMakeFrames(const BenchArguments& args);
 int RunSaveFrames(const BenchArguments& args);
+int RunWriteFile(const BenchArguments& args);

@@ -52,6 +52,12 @@
 //       DIR, without the viewer program, and prints "frames", "mb" and "save_ms". A failed save
 //       prints the program's message to stderr and exits with 1.
 //
+//   scanbench write-file --out FILE [--mb N] [--runs R] [--replace yes|no]
+//       writes N MB (240 unless told) to FILE R times (8) through a TextWriter onto an
+//       AtomicFile, as the exports do, and through a PendingFile made without a name and under a
+//       recorded temporary name, in turns, and prints the medians of each road's steps (see
+//       bench/scanbench_write.cpp).
+//
 // Like the programs' starts, every command first removes what programs killed in the middle of
 // a write left (the journal of temporary names under the home folder) and records its own
 // temporary names.
@@ -90,5 +96,7 @@ int main(int argc, char** argv)
         return RunMakeFrames(args);
     if (args.command == "save-frames")
         return RunSaveFrames(args);
+    if (args.command == "write-file")
+        return RunWriteFile(args);
     return Fail("unknown command " + args.command);
 }

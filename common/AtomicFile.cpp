@@ -109,7 +109,7 @@ Status AtomicFile::Commit()
     }
     // The new name is on disc only once its folder is: a crash would otherwise bring the old
     // file back, or none.
-    if (const int error = SyncFolderOf(m_target); error != 0) {
+    if (const int error = SyncFolderOf(m_file.Destination()); error != 0) {
         RecordFailure("write", error);
         return m_error;
     }

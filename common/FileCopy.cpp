@@ -98,8 +98,9 @@ Status CopyFileReplacing(const std::filesystem::path& source, const std::filesys
         return opened;
     AtomicFile out;
     Status status = out.Open(target);
+    // Not set-user-ID or set-group-ID: the copy must not run with its owner's rights.
     if (status.ok && keepSourceMode)
-        status = out.SetMode(in.Mode());
+        status = out.SetMode(in.Mode() & 01777);
     if (!status.ok)
         return status;
     char buffer[1 << 16];
@@ -149,7 +150,10 @@ Status FileBatch::Failed(Status status)
 
 Status FileBatch::Begin(const std::filesystem::path& target, PendingFile& file)
 {
-    std::filesystem::path folder = target.parent_path();
+    if (Status made = file.Create(target); !made.ok)
+        return made;
+    // The folder the file goes to, which a symbolic link at the target may put elsewhere.
+    std::filesystem::path folder = file.Destination().parent_path();
     if (folder.empty())
         folder = ".";
     const bool known = std::any_of(m_folders.begin(), m_folders.end(),
@@ -160,7 +164,7 @@ Status FileBatch::Begin(const std::filesystem::path& target, PendingFile& file)
             return WriteFailure(target, errno);
         m_folders.push_back({folder, fd});
     }
-    return file.Create(target);
+    return Status::Ok();
 }
 
 Status FileBatch::Keep(PendingFile&& file)

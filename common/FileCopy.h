@@ -12,8 +12,9 @@ namespace common {
 
 // Copies `source` byte for byte to `target` through an AtomicFile: the target is replaced only by
 // a whole, flushed copy, and stays as it was when anything fails. The copy gets the usual
-// permissions of a new file, or with `keepSourceMode` those of the source (a program copied
-// beside its files stays runnable). The failure names the file and the reason.
+// permissions of a new file, or with `keepSourceMode` those of the source but set-user-ID and
+// set-group-ID (a program copied beside its files stays runnable, with its user's rights only).
+// The failure names the file and the reason.
 Status CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                          bool keepSourceMode = false);
 
@@ -50,8 +51,8 @@ public:
     static std::size_t DefaultHeldOpen();
 
 private:
-    // Opens the target's folder (once per folder) before its file is made, so the folder's sync
-    // reports any write-back failure of the file, and makes the file.
+    // Makes the file and opens the folder it goes to (once per folder) before anything is
+    // written to it, so the folder's sync reports any write-back failure of the file.
     Status Begin(const std::filesystem::path& target, PendingFile& file);
     // Starts the file's write-back and keeps it, open or closed by the budget.
     Status Keep(PendingFile&& file);

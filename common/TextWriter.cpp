@@ -26,8 +26,20 @@ void TextWriter::FlushIfFull()
 
 TextWriter& TextWriter::Put(std::string_view text)
 {
-    m_buffer.append(text);
-    FlushIfFull();
+    if (m_buffer.size() + text.size() < kFlushSize) {
+        m_buffer.append(text);
+        return *this;
+    }
+    if (!m_buffer.empty()) {
+        m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+    // A large piece (the exports hand over megabytes of formatted text at once) goes to the file
+    // as it is: copying it into the buffer first would cost as much again.
+    if (text.size() >= kFlushSize)
+        m_file.Write(text.data(), text.size());
+    else
+        m_buffer.append(text);
     return *this;
 }
 

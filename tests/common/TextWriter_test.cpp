@@ -42,6 +42,26 @@ TEST(TextWriter, LargeTextsArriveWhole)
     EXPECT_EQ(ReadFileBytes(dir / "big.xyz"), expected);
 }
 
+// The exports hand over megabytes of text at once between short lines; every piece, small or
+// larger than the writer's buffer, arrives once and in order.
+TEST(TextWriter, SmallAndLargePiecesArriveInOrder)
+{
+    TempDir dir;
+    TextWriter out;
+    ASSERT_TRUE(out.Open(dir / "mixed.stl").ok);
+    std::string expected;
+    for (const std::size_t size : {7u, 300000u, 3u, 262140u, 1u, 1u << 20, 5u, 262144u}) {
+        std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+        piece.back() = '\n';
+        out.Put(piece);
+        expected += piece;
+    }
+    out.Put("end").EndLine();
+    expected += "end\r\n";
+    ASSERT_TRUE(out.Commit().ok);
+    EXPECT_TRUE(ReadFileBytes(dir / "mixed.stl") == expected);
+}
+
 // Large files are handed to the disk in stretches while they are written; every byte must still
 // arrive once and in order.
 TEST(AtomicFile, FilesLargerThanAWriteBackStretchArriveWhole)
