@@ -116,6 +116,19 @@ protected:
         return static_cast<int>(std::count_if(c.begin(), c.end(), StepCommand));
     }
 
+    // The shipped USB Step Rate, and picked as the user picks them: full steps, 400 steps a
+    // revolution, so a frame of the 200-step turn takes 2 pulses.
+    void TwoPulsesAFrame()
+    {
+        TpciPCControlSettingsForm& device = DeviceWindow();
+        device.TrackBar2->setValue(50);
+        for (QComboBox* box : {device.ComboBox3, device.ComboBox4}) {
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+        }
+        device.TrackBar3->setValue(100); // settle time
+    }
+
     SimulatedCamera source1{PoseOfBoard(h.board)};
     SimulatedCamera source2{PoseOfBoard(h.board)};
     VideoGrabber camera1{source1, PictureAdjuster(), VideoGrabberParts{true, nullptr}};
@@ -159,22 +172,15 @@ struct EndCase {
     EndRoad road;
 };
 
-class EndDuringAStep : public QuillaneRunningSession,
-                       public ::testing::WithParamInterface<EndCase> {
+// The program ended by the case's road while the rig waits, on the rig's real clock.
+class EndWhileTheRigWaits : public QuillaneRunningSession,
+                            public ::testing::WithParamInterface<EndCase> {
 protected:
     void SetUp() override
     {
         h.rigClock = &clock;
         QuillaneRunningSession::SetUp();
-        // The shipped USB Step Rate, and picked as the user picks them: full steps, 400 steps a
-        // revolution, so a frame of the 200-step turn takes 2 pulses.
-        TpciPCControlSettingsForm& device = DeviceWindow();
-        device.TrackBar2->setValue(50);
-        for (QComboBox* box : {device.ComboBox3, device.ComboBox4}) {
-            box->setCurrentIndex(0);
-            emit box->activated(0);
-        }
-        device.TrackBar3->setValue(100); // settle time
+        TwoPulsesAFrame();
     }
 
     // The road the case takes; called as a step wait begins.
@@ -194,20 +200,28 @@ protected:
         }
     }
 
+    // A termination request is answered as the program answers it.
+    void AnswerTermination()
+    {
+        if (GetParam().road != EndRoad::TerminationSignal)
+            return;
+        termination.emplace();
+        ASSERT_TRUE(termination->Watching());
+        termination->Answer([this] { h.form->TerminateScanner(); });
+    }
+
     HeldRigClock clock;
+    std::optional<common::TerminationSignals> termination;
 };
+
+class EndDuringAStep : public EndWhileTheRigWaits {};
 
 // A turntable step waits 204 ms after each of its pulses, with the window's events running. The
 // end comes in the wait after a frame's first pulse: the second pulse is never sent, the laser
 // and the lamp go off, and the board's stop command is the last it hears.
 TEST_P(EndDuringAStep, LeavesTheRigAtRestWithTheStopLast)
 {
-    std::optional<common::TerminationSignals> termination;
-    if (GetParam().road == EndRoad::TerminationSignal) {
-        termination.emplace();
-        ASSERT_TRUE(termination->Watching());
-        termination->Answer([this] { h.form->TerminateScanner(); });
-    }
+    ASSERT_NO_FATAL_FAILURE(AnswerTermination());
     ASSERT_NO_FATAL_FAILURE(VideoOnAndInitialize());
     ScannerState& state = h.form->State();
     const int stepWaitMs = UsbDelayForRate(50);
@@ -242,10 +256,59 @@ TEST_P(EndDuringAStep, LeavesTheRigAtRestWithTheStopLast)
     EXPECT_FALSE(state.session.Capturing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, EndDuringAStep,
-                         ::testing::Values(EndCase{"FileExit", EndRoad::Exit},
-                                           EndCase{"Sigterm", EndRoad::TerminationSignal},
-                                           EndCase{"CloseButton", EndRoad::CloseButton}),
+const EndCase kEndRoads[] = {{"FileExit", EndRoad::Exit},
+                             {"Sigterm", EndRoad::TerminationSignal},
+                             {"CloseButton", EndRoad::CloseButton}};
+
+INSTANTIATE_TEST_SUITE_P(Roads, EndDuringAStep, ::testing::ValuesIn(kEndRoads),
+                         CaseNameFrom<&EndCase::name>());
+
+class EndDuringTheUsbTest : public EndWhileTheRigWaits {};
+
+// The USB "Run" test sends rounds of 13 step commands, each followed by its wait, with the
+// window's events running. The end comes in the wait after the third command of a round: the
+// round goes no further, and the board's stop command is the last it hears.
+TEST_P(EndDuringTheUsbTest, EndsTheRoundWithTheStopLast)
+{
+    ASSERT_NO_FATAL_FAILURE(AnswerTermination());
+    TpciPCControlSettingsForm& device = DeviceWindow();
+    Child<QAction>(*h.form, "DeviceInterface1")->trigger();
+    device.Button3->click(); // "Detect"
+    ASSERT_TRUE(h.Settings().device.Rig.UsbPortInitialized);
+    const int stepWaitMs = UsbDelayForRate(50);
+    std::size_t endWait = 0; // the wait the end came in, counted from 1
+    bool waitedAfterTheEnd = false;
+    clock.atWait = [&](int ms) {
+        if (endWait != 0) {
+            // A round that goes on after the end would go on for ever: the test stops it.
+            waitedAfterTheEnd = true;
+            if (device.Button4->text() == "Stop")
+                device.Button4->click();
+            return;
+        }
+        if (ms != stepWaitMs || StepCommands() != 3)
+            return;
+        endWait = clock.waits.size();
+        End();
+    };
+    clock.holdWhile = [&] { return endWait != 0 && h.terminated == 0; };
+    h.messages.answers = {MessageAnswer::Yes}; // " Close Harbelt Pelmora 3D Scanner?"
+    h.board.ClearCommands();
+    device.Button4->click(); // "Run": returns when the test ends
+    clock.atWait = nullptr;
+    clock.holdWhile = nullptr;
+
+    ASSERT_NE(endWait, 0u);
+    EXPECT_EQ(h.terminated, 1);
+    const std::vector<BoardReport>& commands = h.board.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), kUsbShutdown) << BoardLog(commands);
+    EXPECT_EQ(StepCommands(), 3) << BoardLog(commands);
+    EXPECT_FALSE(waitedAfterTheEnd) << "the round went on after the end";
+    EXPECT_EQ(device.Button4->text(), "Run");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EndDuringTheUsbTest, ::testing::ValuesIn(kEndRoads),
                          CaseNameFrom<&EndCase::name>());
 
 // ---------------------------------------------------------------------------------------------
