@@ -32,6 +32,8 @@ constexpr const char* kFrameStoreInUseText =
 constexpr const char* kInitializationFailedText = " Initialization Failed.";
 constexpr const char* kNoVideoText = " Initialization Failed. No Video";
 constexpr const char* kNotInitializedText = " Scan Session Not Initialized";
+constexpr const char* kUsbTestRunningText =
+    " Start Scan Refused. USB Test Running. Stop the USB Test First";
 
 std::string Num(int64_t value)
 {
@@ -340,6 +342,11 @@ void ScanSession::StartCapture()
     // the lamp as they were.
     if (!m_session.SessionInitialized) {
         m_screen->ShowStatus(2, kNotInitializedText);
+        return;
+    }
+    // The test's step commands would go between the session's.
+    if (m_settings.device.Rig.UsbTestRunning) {
+        m_screen->ShowStatus(2, kUsbTestRunningText);
         return;
     }
     if (!VideoAvailable()) {

@@ -460,4 +460,42 @@ INSTANTIATE_TEST_SUITE_P(
                     " USB Test Refused. Scan Session Running. Stop or Cancel the Scan First"}),
     CaseNameFrom<&RefusalCase::name>());
 
+// ---------------------------------------------------------------------------------------------
+// The USB test and the outputs beside a session
+
+// The test's step commands would go between the session's: Start is refused while it runs and
+// sends nothing, and once the test is stopped Start starts the session.
+TEST_F(QuillaneRunningSession, StartScanWhileTheUsbTestRunsIsRefused)
+{
+    Child<QAction>(*h.form, "DeviceInterface1")->trigger();
+    ASSERT_NO_FATAL_FAILURE(VideoOnAndInitialize());
+    ScannerState& state = h.form->State();
+    QPushButton* run = DeviceWindow().Button4;
+    h.board.ClearCommands();
+    bool given = false;
+    h.clock.during = [&] {
+        if (given || StepCommands() != 3)
+            return;
+        given = true;
+        Child<QAction>(*h.form, "StartScan1")->trigger();
+        run->click(); // "Stop"
+    };
+    run->click(); // "Run": returns when the test ends
+    h.clock.during = nullptr;
+    ASSERT_TRUE(given);
+
+    EXPECT_EQ(h.form->PanelText(2).toStdString(),
+              " Start Scan Refused. USB Test Running. Stop the USB Test First");
+    EXPECT_FALSE(state.session.Capturing);
+    EXPECT_TRUE(state.session.SessionInitialized);
+    const std::vector<BoardReport>& commands = h.board.Commands();
+    EXPECT_TRUE(std::all_of(commands.begin(), commands.end(), StepCommand)) << BoardLog(commands);
+    EXPECT_EQ(h.messages.Texts(), std::vector<std::string>{});
+
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    EXPECT_TRUE(state.session.Capturing);
+    Child<QAction>(*h.form, "StopScan1")->trigger();
+    EXPECT_FALSE(h.board.LaserOn());
+}
+
 } // namespace
