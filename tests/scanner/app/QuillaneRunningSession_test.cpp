@@ -4,6 +4,7 @@
 // or speak to its board in between are refused with a status text.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "common/qt/StretchedImage.h"
 #include "common/qt/TerminationSignals.h"
 #include "scanner/acquisition/session/msrScanSession.h"
+#include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
 #include "scanner/acquisition/windows/dcVideoCapturePanelFormPM.h"
 #include "scanner/acquisition/windows/msrSetDeviceFormPM.h"
 #include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
@@ -496,6 +498,52 @@ TEST_F(QuillaneRunningSession, StartScanWhileTheUsbTestRunsIsRefused)
     EXPECT_TRUE(state.session.Capturing);
     Child<QAction>(*h.form, "StopScan1")->trigger();
     EXPECT_FALSE(h.board.LaserOn());
+}
+
+// The Process Settings window's "Laser On" box clicked while a turntable step waits between its
+// pulses: the step's pulses, which carry the laser's line as the step began, go out first, then
+// the laser command, so the laser is off from then on and the box shows it.
+TEST_F(QuillaneRunningSession, TheLaserSwitchedDuringAStepGoesOutOnceTheStepIsDone)
+{
+    TwoPulsesAFrame();
+    Child<QAction>(*h.form, "Process1")->trigger();
+    auto* process = static_cast<TclsProcessSettingsForm*>(h.windows->Windows().processSettings);
+    ASSERT_TRUE(process->isVisible());
+    ASSERT_NO_FATAL_FAILURE(VideoOnAndInitialize());
+    ScannerState& state = h.form->State();
+    h.board.ClearCommands();
+    Child<QAction>(*h.form, "StartScan1")->trigger();
+    ASSERT_TRUE(state.session.Capturing);
+    ASSERT_TRUE(process->CheckBox2->isChecked()) << "Start switched the laser on";
+
+    const int stepWaitMs = UsbDelayForRate(50);
+    int32_t framesAtTheClick = -1;
+    h.clock.during = [&] {
+        if (framesAtTheClick >= 0 || state.session.FrameCounter < 2 ||
+            h.clock.sleeps.back() != stepWaitMs || StepCommands() % 2 == 0)
+            return;
+        framesAtTheClick = state.session.FrameCounter;
+        process->CheckBox2->click();
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        return framesAtTheClick >= 0 && state.session.FrameCounter >= framesAtTheClick + 2;
+    })) << "the capture stalled at frame "
+        << state.session.FrameCounter;
+    h.clock.during = nullptr;
+
+    EXPECT_FALSE(h.board.LaserOn());
+    EXPECT_FALSE(process->CheckBox2->isChecked());
+    EXPECT_TRUE(state.session.Capturing);
+    const std::vector<BoardReport>& commands = h.board.Commands();
+    const auto laserOff = std::find(commands.begin(), commands.end(), kLaserOff);
+    ASSERT_NE(laserOff, commands.end()) << BoardLog(commands);
+    EXPECT_EQ(std::count_if(commands.begin(), laserOff, StepCommand) % 2, 0)
+        << "the laser command went between a step's pulses: " << BoardLog(commands);
+    EXPECT_TRUE(std::none_of(laserOff, commands.end(),
+                             [](const BoardReport& c) { return StepCommand(c) && (c[1] & 0x08); }))
+        << "a step switched the laser on again: " << BoardLog(commands);
+    Child<QAction>(*h.form, "StopScan1")->trigger();
+    EXPECT_TRUE(state.session.SessionStopped);
 }
 
 } // namespace
