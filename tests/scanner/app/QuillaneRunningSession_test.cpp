@@ -1,7 +1,8 @@
 // A PC-controlled scan session running in Quillane's real main window, with its real preview and
-// the simulated rig: whatever ends the program in the middle of a turntable step leaves the rig at
-// rest with the board's stop command last, and the commands that would stop the session's video
-// or speak to its board in between are refused with a status text.
+// the simulated rig: whatever ends the program in the middle of a turntable step (or of the USB
+// test) leaves the rig at rest with the board's stop command last, the commands that would stop
+// or switch the session's video or speak to its board in between are refused with a status text,
+// and a laser switched during a step goes out once the step is done.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +24,13 @@
 
 #include "common/qt/StretchedImage.h"
 #include "common/qt/TerminationSignals.h"
+#include "scanner/acquisition/compute/msrFrameBitmap.h"
 #include "scanner/acquisition/session/msrScanSession.h"
 #include "scanner/acquisition/windows/clsProcessSettingsFormPM.h"
+#include "scanner/acquisition/windows/dcSetDevicesFormPM.h"
 #include "scanner/acquisition/windows/dcVideoCapturePanelFormPM.h"
 #include "scanner/acquisition/windows/msrSetDeviceFormPM.h"
+#include "scanner/acquisition/windows/msrVideoPlayerPanelFormPM.h"
 #include "scanner/acquisition/windows/pciPCControlSettingsFormPM.h"
 #include "scanner/acquisition/windows/pciRigClock.h"
 #include "scanner/app/msrVideoGrabber.h"
@@ -73,6 +77,10 @@ class QuillaneRunningSession : public QuillanePreview {
 protected:
     void SetUp() override
     {
+        // The video file a user picks in the player's open dialog.
+        h.services.chooseVideoFile = [this](QWidget*, const QString&) {
+            return std::optional<QString>(QString::fromStdString(h.DataRoot() + "video/take.avi"));
+        };
         QuillanePreview::SetUp();
         h.board.FindDevices();
         h.form->SetVideoComponents(&camera1, &camera2);
@@ -320,8 +328,15 @@ enum class Command {
     VideoOffMenu,
     CapturePanelVideoOff,
     SetDeviceWindowVideoOff,
+    SetDeviceWindowResolution,
+    SetDevicesWindowResolution,
     SetGraphicsMode,
     OpenScan,
+    OpenTexture,
+    OpenVideoFileMenu,
+    PlayerPanelOpen,
+    RecordVideoMenu,
+    CapturePanelRecord,
     Detect,
     UsbTestRun
 };
@@ -359,6 +374,16 @@ protected:
             window->Button2->click();
             return;
         }
+        case Command::SetDeviceWindowResolution:
+            Child<QAction>(*h.form, "SetDevice1")->trigger();
+            ASSERT_TRUE(h.windows->Windows().video.setDevice->isVisible());
+            ChooseAnotherSize(*h.windows->Windows().video.setDevice->ComboBox2);
+            return;
+        case Command::SetDevicesWindowResolution:
+            Child<QAction>(*h.form, "SetDevices1")->trigger();
+            ASSERT_TRUE(h.windows->Windows().video.setDevices->isVisible());
+            ChooseAnotherSize(*h.windows->Windows().video.setDevices->ComboBox2);
+            return;
         case Command::SetGraphicsMode:
             h.messages.answers = {MessageAnswer::Yes}; // "Start Graphics Mode?"
             Child<QAction>(*h.form, "SetGraphicsMode1")->trigger();
@@ -366,6 +391,29 @@ protected:
         case Command::OpenScan:
             h.messages.answers = {MessageAnswer::Yes}; // "Start Graphics Mode?"
             Open(SampleScan());
+            return;
+        case Command::OpenTexture: {
+            const std::string texture = h.DataRoot() + "scans/strip.bmp";
+            ASSERT_TRUE(SaveBmpFile(MakeFrame(64, 48), texture).ok);
+            h.chosenFile = QString::fromStdString(texture);
+            Child<QAction>(*h.form, "OpenTexture1")->trigger();
+            return;
+        }
+        case Command::OpenVideoFileMenu:
+            Child<QAction>(*h.form, "OpenVideoFile1")->trigger();
+            return;
+        case Command::PlayerPanelOpen:
+            h.windows->Windows().video.playerPanel->Button1->click();
+            return;
+        case Command::RecordVideoMenu:
+            // "Video Save Path Not Registered. Proceed with Recording?"
+            h.messages.answers = {MessageAnswer::Yes};
+            Child<QAction>(*h.form, "RecordVideo1")->trigger();
+            return;
+        case Command::CapturePanelRecord:
+            h.messages.answers = {MessageAnswer::Yes};
+            static_cast<TdcVideoCapturePanelForm*>(h.windows->Windows().videoCapturePanel)
+                ->Button8->click();
             return;
         case Command::Detect:
             DeviceWindow().Button3->click();
@@ -384,6 +432,19 @@ protected:
             return;
         }
         }
+    }
+
+    // Picks another item of a camera 1 size list as a user picks it; the list shows the size
+    // camera 1 runs at again once the choice is refused.
+    void ChooseAnotherSize(QComboBox& sizes)
+    {
+        const int running = sizes.currentIndex();
+        ASSERT_GE(running, 0);
+        ASSERT_GE(sizes.count(), 2);
+        const int other = (running + 1) % sizes.count();
+        sizes.setCurrentIndex(other);
+        emit sizes.activated(other);
+        EXPECT_EQ(sizes.currentIndex(), running);
     }
 };
 
@@ -442,6 +503,12 @@ TEST_P(RefusedWhileScanning, LeavesTheSessionCapturingAndTheBoardToTheSession)
 
 constexpr const char* kVideoOffRefused =
     " Video Off Refused. Scan Session Running. Stop or Cancel the Scan First";
+constexpr const char* kResolutionRefused =
+    " Resolution Change Refused. Scan Session Running. Stop or Cancel the Scan First";
+constexpr const char* kOpenVideoRefused =
+    " Open Video File Refused. Scan Session Running. Stop or Cancel the Scan First";
+constexpr const char* kRecordRefused =
+    " Record Video Refused. Scan Session Running. Stop or Cancel the Scan First";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedWhileScanning,
@@ -451,11 +518,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CapturePanelVideoOff", Command::CapturePanelVideoOff, false, kVideoOffRefused},
         RefusalCase{"SetDeviceWindowVideoOff", Command::SetDeviceWindowVideoOff, false,
                     kVideoOffRefused},
+        RefusalCase{"SetDeviceWindowResolution", Command::SetDeviceWindowResolution, false,
+                    kResolutionRefused},
+        RefusalCase{"ResolutionDuringStartsWait", Command::SetDeviceWindowResolution, true,
+                    kResolutionRefused},
+        RefusalCase{"SetDevicesWindowResolution", Command::SetDevicesWindowResolution, false,
+                    kResolutionRefused},
         RefusalCase{"SetGraphicsMode", Command::SetGraphicsMode, false,
                     " Set Graphics Mode Refused. Scan Session Running. Stop or Cancel the Scan "
                     "First"},
         RefusalCase{"OpenScan", Command::OpenScan, false,
                     " Open Scan Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        RefusalCase{"OpenTexture", Command::OpenTexture, false,
+                    " Open Texture Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        RefusalCase{"OpenVideoFileMenu", Command::OpenVideoFileMenu, false, kOpenVideoRefused},
+        RefusalCase{"OpenVideoFileDuringStartsWait", Command::OpenVideoFileMenu, true,
+                    kOpenVideoRefused},
+        RefusalCase{"PlayerPanelOpen", Command::PlayerPanelOpen, false, kOpenVideoRefused},
+        RefusalCase{"RecordVideoMenu", Command::RecordVideoMenu, false, kRecordRefused},
+        RefusalCase{"CapturePanelRecord", Command::CapturePanelRecord, false, kRecordRefused},
         RefusalCase{"Detect", Command::Detect, false,
                     " Detect Device Refused. Scan Session Running. Stop or Cancel the Scan First"},
         RefusalCase{"UsbTestRun", Command::UsbTestRun, false,
