@@ -634,6 +634,14 @@ void TmsrMainForm::OpenScan1Click()
     Files().OpenScan1Click();
 }
 
+void TmsrMainForm::OpenTexture1Click()
+{
+    // The texture takes the video panel: the session's camera would stop.
+    if (m_core.Session().RefuseWhileRunning("Open Texture"))
+        return;
+    Files().OpenTexture1Click();
+}
+
 void TmsrMainForm::ToggleViewMode()
 {
     if (!m_preview->Available()) {

@@ -112,6 +112,7 @@ public:
 
     // Commands.
     void OpenScan1Click();
+    void OpenTexture1Click();
     void Exit1Click();
     void SetPriority(shared::ProcessPriority priority);
     void OpenDocument(const char* pdfName, const char* textName, const char* failureText);

@@ -35,8 +35,7 @@ void TmsrMainForm::AddFileMenu()
     QMenu* file = form.menuBar()->addMenu("File");
     MenuItems items(form, file);
     items.Add(f->OpenScan1, "OpenScan1", "Open Scan", [f] { f->OpenScan1Click(); });
-    items.Add(f->OpenTexture1, "OpenTexture1", "Open Texture",
-              [f] { f->Files().OpenTexture1Click(); });
+    items.Add(f->OpenTexture1, "OpenTexture1", "Open Texture", [f] { f->OpenTexture1Click(); });
     items.Add(f->SaveScan1, "SaveScan1", "Save Scan", [f] { f->Files().SaveScan1Click(); });
     items.Add(f->SaveTexture1, "SaveTexture1", "Save Texture",
               [f] { f->Files().SaveTexture1Click(); });
@@ -114,7 +113,7 @@ void TmsrMainForm::AddPlayerMenu(QMenu* video)
     items.Add(f->OpenVideoFile1, "OpenVideoFile1", "Open Video File",
               OnVideo(f, [](ScannerVideo& v) { v.Player().OpenVideoFile(); }));
     items.Add(f->Play1, "Play1", "Play",
-              OnVideo(f, [](ScannerVideo& v) { v.Player().TogglePlayerPause(); }));
+              OnVideo(f, [](ScannerVideo& v) { v.Player().PlayCommand(); }));
     items.Add(f->Close1, "Close1", "Close",
               OnVideo(f, [](ScannerVideo& v) { v.Player().CloseCommand(); }));
     items.Add(f->TranscodeVideo1, "TranscodeVideo1", "Transcode Video",

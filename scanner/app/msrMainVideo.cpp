@@ -540,7 +540,7 @@ void TmsrMainVideo::OpenButton()
 
 void TmsrMainVideo::PlayButton()
 {
-    Units().Player().TogglePlayerPause();
+    Units().Player().PlayCommand();
 }
 
 void TmsrMainVideo::CloseButton()

@@ -122,6 +122,9 @@ ScannerWindowSet::ScannerWindowSet(ScannerMainScreen& mainForm, const ScannerWin
         form->ShowSettingsFailure(reason);
     };
     processServices.saveFailed = processServices.loadFailed;
+    processServices.holdOutputSwitch = [form](RigOutput output, bool on) {
+        return form->Core().Session().HoldOutputSwitch(output, on);
+    };
     ScannerSettings& settings = mainForm.Core().Settings();
     auto process = std::make_unique<TclsProcessSettingsForm>(settings.process, settings.device.Rig,
                                                              processServices, nullptr, parent);

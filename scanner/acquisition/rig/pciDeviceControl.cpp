@@ -193,6 +193,11 @@ Status StepUsb(RigState& rig, bool test, int count, const RigServices& services)
         while (rig.UsbTestRunning) {
             const UsbCommand command = MakeStepCommand(rig);
             for (int i = 0; i < kTestRoundCommands; ++i) {
+                // The program ends: the board's stop command must stay the last it hears.
+                if (SteppingEnded(services)) {
+                    rig.UsbTestRunning = false;
+                    return Status::Ok();
+                }
                 if (Status sent = SendUsbCommand(rig, command, *services.board); !sent.ok) {
                     rig.UsbTestRunning = false;
                     return sent;

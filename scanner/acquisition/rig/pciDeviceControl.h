@@ -83,8 +83,9 @@ struct RigServices {
     RigDisplay* display = nullptr;
     common::MessageSink* messages = nullptr;
     // Set (by an event handled during the clock's waits or the display's pumps) when a frame's
-    // stepping is to end early: no further motor pulse starts, so the board and the motor are
-    // left at rest after a whole pulse. Null: every pulse of the frame goes out.
+    // stepping, or the USB test, is to end early: no further motor pulse starts, so the board
+    // and the motor are left at rest after a whole pulse. Null: every pulse of the frame (every
+    // command of the test's round) goes out.
     const bool* endStepping = nullptr;
 };
 
@@ -186,7 +187,8 @@ bool StepTurntableFrame(RigState& rig, int ScanResolution, bool UseParallelPort,
 // reached.
 // Test mode (`test` true, `count` ignored): while UsbTestRunning, rounds of 13 step commands
 // (the direction re-read each round), each followed by the delay and the label "Steps " + i
-// (i = 0..12), then the event queue is pumped. A failed write stops the test.
+// (i = 0..12), then the event queue is pumped. A failed write stops the test; so does stepping
+// ended early, at once, before the round's next command.
 // Step commands go out only while UsbDeviceFound; otherwise the delays and labels still run.
 common::Status StepUsb(RigState& rig, bool test, int count, const RigServices& services);
 

@@ -32,6 +32,8 @@ constexpr const char* kFrameStoreInUseText =
 constexpr const char* kInitializationFailedText = " Initialization Failed.";
 constexpr const char* kNoVideoText = " Initialization Failed. No Video";
 constexpr const char* kNotInitializedText = " Scan Session Not Initialized";
+constexpr const char* kUsbTestRunningText =
+    " Start Scan Refused. USB Test Running. Stop the USB Test First";
 
 std::string Num(int64_t value)
 {
@@ -291,19 +293,52 @@ bool ScanSession::BuildBuffer(const ProcessSettings& ps)
 
 void ScanSession::SendOutputs()
 {
+    SendOutput(RigOutput::Lamp);
+    SendOutput(RigOutput::Laser);
+}
+
+void ScanSession::SendOutput(RigOutput output)
+{
     const RigServices services = m_settings.rigAccess;
     // Once the program closes the session has switched its outputs off for the last time: the
     // board's stop command, which the shutdown sends, is the last it hears.
     if (!services.board || m_closed)
         return;
     const RigState& rig = m_settings.device.Rig;
+    const bool laser = output == RigOutput::Laser;
+    const Status sent =
+        laser ? SetLaserOutput(rig, *services.board) : SetLampOutput(rig, *services.board);
     // A board that does not take the commands drops them; the outputs then stay as they were,
     // and so do the switches that show them.
-    const bool reachable = OutputsReach(rig) == OutputReach::Reachable;
-    if (SetLampOutput(rig, *services.board).ok && reachable && services.display)
-        services.display->OutputSwitched(RigOutput::Lamp, rig.LampOn != 0);
-    if (SetLaserOutput(rig, *services.board).ok && reachable && services.display)
-        services.display->OutputSwitched(RigOutput::Laser, rig.LaserOn != 0);
+    if (sent.ok && OutputsReach(rig) == OutputReach::Reachable && services.display)
+        services.display->OutputSwitched(output, (laser ? rig.LaserOn : rig.LampOn) != 0);
+}
+
+bool ScanSession::HoldOutputSwitch(RigOutput output, bool on)
+{
+    if (!m_busy)
+        return false;
+    (output == RigOutput::Laser ? m_heldLaser : m_heldLamp) = on;
+    return true;
+}
+
+void ScanSession::SendHeldSwitches()
+{
+    // The program ends: the board hears nothing more, and the flags stay as the board has them.
+    if (m_closed) {
+        m_heldLamp.reset();
+        m_heldLaser.reset();
+        return;
+    }
+    RigState& rig = m_settings.device.Rig;
+    if (const std::optional<bool> lamp = std::exchange(m_heldLamp, std::nullopt)) {
+        rig.LampOn = *lamp ? 1 : 0;
+        SendOutput(RigOutput::Lamp);
+    }
+    if (const std::optional<bool> laser = std::exchange(m_heldLaser, std::nullopt)) {
+        rig.LaserOn = *laser ? 1 : 0;
+        SendOutput(RigOutput::Laser);
+    }
 }
 
 void ScanSession::SwitchOutputsOff()
@@ -340,6 +375,11 @@ void ScanSession::StartCapture()
     // the lamp as they were.
     if (!m_session.SessionInitialized) {
         m_screen->ShowStatus(2, kNotInitializedText);
+        return;
+    }
+    // The test's step commands would go between the session's.
+    if (m_settings.device.Rig.UsbTestRunning) {
+        m_screen->ShowStatus(2, kUsbTestRunningText);
         return;
     }
     if (!VideoAvailable()) {
@@ -417,6 +457,8 @@ void ScanSession::RunHeldCommand()
         return;
     const HeldCommand held = std::exchange(m_held, HeldCommand::None);
     m_endStepping = false;
+    // Before a Stop, which switches the outputs off; after the closing nothing is sent.
+    SendHeldSwitches();
     if (held == HeldCommand::Stop)
         Stop();
     else if (held != HeldCommand::None)

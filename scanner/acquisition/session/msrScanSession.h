@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/MessageSink.h"
@@ -162,6 +163,13 @@ public:
     // stop its video, take its view panel or speak to its board, is refused: status panel 2 says
     // so and how the session ends (ScanRunningRefusal). True when refused.
     bool RefuseWhileRunning(const std::string& command);
+    // The user switches the laser or the lamp (the Process Settings window's boxes) while Start
+    // or a frame handler waits. A command that went out between a step's pulses would be undone
+    // by the next one, whose step command carries the laser's line as the step began: the
+    // switch is held and goes out once Start or the handler has returned, before a Stop held
+    // with it and not after the closing. True when held; false: nothing waits, the caller
+    // switches the output at once.
+    bool HoldOutputSwitch(RigOutput output, bool on);
     // Whether this program may clear the frame store as it closes: not while a scan session of
     // another scanner on the data root holds it. When no one holds it, this program takes it
     // for the rest of its run.
@@ -215,7 +223,11 @@ private:
     bool InitializeChecks(const ProcessSettings& ps, int32_t frameKB);
     bool BuildBuffer(const ProcessSettings& ps);
     void SwitchOutputsOff();
+    // The lamp's and the laser's commands for the rig's flags; the switches that show them
+    // follow what the board took.
     void SendOutputs();
+    void SendOutput(RigOutput output);
+    void SendHeldSwitches();
     bool StoreFrame(const FrameBitmap& frame);
     // A frame could not be written to the store: the session stops with a box saying why.
     void StoreFailed(int32_t n, const std::string& reason);
@@ -261,6 +273,8 @@ private:
     // waits.
     bool m_busy = false;
     HeldCommand m_held = HeldCommand::None;
+    std::optional<bool> m_heldLaser; // a laser or lamp switch given while busy
+    std::optional<bool> m_heldLamp;
     bool m_closed = false;               // the program ends: EndSessionForClose has run
     bool m_endStepping = false;          // the rig's RigServices::endStepping
     bool m_playerFramePending = false;   // a player frame was asked for and has not arrived

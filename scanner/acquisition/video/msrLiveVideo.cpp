@@ -140,12 +140,17 @@ void LiveVideo::StopLiveVideo()
     m_screen.SetCamera1Caption("Video On");
 }
 
+bool LiveVideo::RefuseWhileScanning(const std::string& command)
+{
+    if (!SessionHoldsRig(m_session))
+        return false;
+    m_screen.ShowStatus(2, ScanRunningRefusal(command));
+    return true;
+}
+
 bool LiveVideo::RefuseVideoOff()
 {
-    if (!m_video.LiveVideoOn || !SessionHoldsRig(m_session))
-        return false;
-    m_screen.ShowStatus(2, ScanRunningRefusal("Video Off"));
-    return true;
+    return m_video.LiveVideoOn && RefuseWhileScanning("Video Off");
 }
 
 // ---------------------------------------------------------------------------------------------

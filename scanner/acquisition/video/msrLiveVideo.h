@@ -108,10 +108,14 @@ public:
 
     void StartLiveVideo();
     void StopLiveVideo();
-    // The user's Video Off (the Video menu, the capture panel, the Set Video Device window)
-    // while a scan session holds camera 1 (SessionHoldsRig), which would leave the session
-    // capturing nothing with the laser on: refused, with a status text that says how the
-    // session ends. True when refused.
+    // The user's `command` that would stop or switch camera 1 or the player (a resolution
+    // change, a recording, a video file opened) while a scan session holds them
+    // (SessionHoldsRig), which would leave the session capturing nothing with the laser on:
+    // refused, with a status text that says how the session ends (ScanRunningRefusal). True when
+    // refused.
+    bool RefuseWhileScanning(const std::string& command);
+    // The user's Video Off (the Video menu, the capture panel, the Set Video Device window):
+    // refused as above while camera 1 runs for a session.
     bool RefuseVideoOff();
     void StartSecondCamera();
     void StopSecondCamera();

@@ -35,6 +35,20 @@ int Current(VideoComponent& camera, CameraList list)
     return -1;
 }
 
+// What a choice in `list` is called when it is refused.
+const char* ChangeName(CameraList list)
+{
+    switch (list) {
+    case CameraList::Device:
+        return "Video Device Change";
+    case CameraList::Size:
+        return "Resolution Change";
+    case CameraList::Input:
+        return "Video Input Change";
+    }
+    return "Video Device Change";
+}
+
 } // namespace
 
 VideoDevices::VideoDevices(VideoState& video, VideoComponent& camera1, VideoComponent& camera2,
@@ -108,6 +122,11 @@ void VideoDevices::Camera1Choice(CameraList list, int index)
     // What camera 1 already has needs no restart.
     if (!InRange(m_camera1, list, index) || index == Current(m_camera1, list))
         return;
+    // A restart would take camera 1 from a scan session: the lists go back to what it runs with.
+    if (m_video.LiveVideoOn && m_live.RefuseWhileScanning(ChangeName(list))) {
+        Camera1DeviceSelected();
+        return;
+    }
     // Stopping camera 1 stops camera 2 too; the restart brings back camera 1 only.
     if (m_video.LiveVideoOn) {
         m_live.StopLiveVideo();

@@ -58,7 +58,8 @@ public:
 
     // A choice in camera 1's lists (either window) or camera 2's (the dual window); an index
     // outside its list, or the one the camera already has, is ignored. After a camera 1 choice
-    // both windows show camera 1 as it now is.
+    // both windows show camera 1 as it now is. A choice that would restart camera 1 while a
+    // scan session holds it is refused (LiveVideo::RefuseWhileScanning).
     void Camera1Choice(CameraList list, int index);
     void Camera2Choice(CameraList list, int index);
     // The Set Video Device window's "Video On" / "Video Off".

@@ -52,6 +52,9 @@ void VideoPlayback::OpenVideoFile()
 {
     if (m_video.Recording)
         return;
+    // The player would take camera 1's component, or its file, from a scan session.
+    if (m_live.RefuseWhileScanning("Open Video File"))
+        return;
     if (m_video.PlayerOpen && !ClosePlayer())
         return;
     if (OpenVideoDialog())
@@ -147,6 +150,17 @@ void VideoPlayback::TogglePlayerPause()
     }
 }
 
+void VideoPlayback::PlayCommand()
+{
+    if (m_video.Recording || !m_video.PlayerOpen)
+        return;
+    // A player session walks the paused file frame by frame: playing it would feed the session
+    // other frames, pausing it again none.
+    if (m_live.RefuseWhileScanning(m_video.PlayerPaused ? "Play" : "Pause"))
+        return;
+    TogglePlayerPause();
+}
+
 void VideoPlayback::SliderEntered()
 {
     if (m_video.PlayerOpen && !m_video.PlayerPaused && !m_video.Recording)
@@ -201,7 +215,8 @@ bool VideoPlayback::ClosePlayer()
 {
     if (!m_video.PlayerOpen)
         return true;
-    if (m_session.Capturing) {
+    // Also while Start waits for the outputs: the session it starts would read a closed player.
+    if (SessionHoldsRig(m_session)) {
         m_messages.ShowMessage("Video Player in Use by Scan Session", MessageIcon::Information);
         return false;
     }

@@ -64,13 +64,18 @@ public:
                   const ScannerFolders& folders, VideoComponent& camera1, LiveVideo& live,
                   PlayerScreen& screen, PlayerPeers& peers, common::MessageSink& messages);
 
-    // Player > "Open Video File" and the panel's "Open".
+    // Player > "Open Video File" and the panel's "Open"; refused while a scan session holds
+    // camera 1 or the player (LiveVideo::RefuseWhileScanning).
     void OpenVideoFile();
     // The open dialog; true when a file was chosen.
     bool OpenVideoDialog();
     void StartPlayer();
     void TogglePlayerPause();
-    // Closes the player. Refused, with a box, while a scan session reads it: false then.
+    // Player > "Play" / "Pause" and the panel's button: TogglePlayerPause, refused while a scan
+    // session reads the player.
+    void PlayCommand();
+    // Closes the player. Refused, with a box, while a scan session reads it (or Start waits to
+    // read it): false then.
     bool ClosePlayer();
     // Closes the player and hides its panel, which has nothing left to show.
     bool ClosePlayerAndPanel();

@@ -82,6 +82,9 @@ void VideoRecording::StartStopRecording()
         m_camera1.EndRecording();
         return;
     }
+    // A recording takes camera 1's frames from a scan session and restarts the camera after.
+    if (m_live.RefuseWhileScanning("Record Video"))
+        return;
     if (m_flags.RecordingFileRegistered) {
         m_screen.ShowStatus(1, kStandby);
         m_camera1.SetFrameDelivery(false);

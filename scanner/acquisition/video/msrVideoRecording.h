@@ -56,7 +56,8 @@ public:
     // Capture panel "Set File Name", Video > "Set Video File name".
     void PrepareRecordingFile();
     void RegisterVideoFileName();
-    // Capture panel "Record", Video > "Record Video": starts, or ends a running recording.
+    // Capture panel "Record", Video > "Record Video": starts, or ends a running recording. A
+    // start is refused while a scan session holds camera 1 (LiveVideo::RefuseWhileScanning).
     void StartStopRecording();
     // The program closes during a recording: the recording is ended and its file written. The
     // user is told unless the system asked the program to end, which must not wait for an OK.

@@ -84,7 +84,8 @@ TclsProcessSettingsForm::TclsProcessSettingsForm(ProcessSettings& settings, RigS
     : QDialog(parent, common::kFixedToolWindowFlags), m_settings(settings), m_rig(rig),
       m_messages(*services.messages), m_memory(services.memory), m_showStatus(services.showStatus),
       m_withdrawStatus(services.withdrawStatus), m_loadFailed(services.loadFailed),
-      m_saveFailed(services.saveFailed), m_deviceForm(deviceForm)
+      m_saveFailed(services.saveFailed), m_holdOutputSwitch(services.holdOutputSwitch),
+      m_deviceForm(deviceForm)
 {
     setObjectName("clsProcessSettingsForm");
     setWindowTitle("Process Settings");
@@ -332,6 +333,8 @@ void TclsProcessSettingsForm::SwitchOutput(RigOutput output)
     box->setChecked(!wanted);
     RigState& rig = m_rig;
     OutputReach reach = OutputsReach(rig);
+    if (reach == OutputReach::Reachable && m_holdOutputSwitch && m_holdOutputSwitch(output, wanted))
+        return;
     if (reach == OutputReach::Reachable) {
         uint8_t& flag = output == RigOutput::Laser ? rig.LaserOn : rig.LampOn;
         const uint8_t before = flag;

@@ -42,6 +42,10 @@ struct ProcessSettingsServices {
     // "settings/ps" could not be written, for `reason` (the file and why); empty: said nowhere
     // else.
     std::function<void(const std::string& reason)> saveFailed;
+    // Asked before a laser or lamp click goes to the board: true when the switch to `on` is
+    // taken to go out later (a turntable step is under way, whose later pulses would undo it);
+    // the box then follows once the board has it (ShowOutput). Empty: always sent at once.
+    std::function<bool(RigOutput output, bool on)> holdOutputSwitch;
 };
 
 // "Process Settings": the choices that shape a scan session (PC control and its interface, the
@@ -150,6 +154,7 @@ private:
     std::function<void(int, const std::string&)> m_withdrawStatus;
     std::function<void(const std::string&)> m_loadFailed;
     std::function<void(const std::string&)> m_saveFailed;
+    std::function<bool(RigOutput, bool)> m_holdOutputSwitch;
     TpciPCControlSettingsForm* m_deviceForm;
 };
 

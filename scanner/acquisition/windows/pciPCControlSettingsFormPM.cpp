@@ -360,11 +360,13 @@ void TpciPCControlSettingsForm::Button4Click()
         return;
     Rig().UsbTestRunning = true;
     Button4->setText("Stop");
-    const Status stepped = StepUsb(Rig(), true, 8, Services());
-    if (!stepped.ok) {
-        Button4->setText("Run");
+    RigServices services = Services();
+    services.endStepping = &m_boardStopped;
+    const Status stepped = StepUsb(Rig(), true, 8, services);
+    // The test is over, however it ended.
+    Button4->setText("Run");
+    if (!stepped.ok)
         m_messages.ShowMessage(stepped.message, MessageIcon::Warning);
-    }
 }
 
 void TpciPCControlSettingsForm::ComboBox3Change()
@@ -528,6 +530,13 @@ Status TpciPCControlSettingsForm::SetLampOutput()
 
 Status TpciPCControlSettingsForm::SendUsbStop()
 {
+    // The program's end may come in a wait of the USB test: the test's round ends there, and
+    // no test starts again.
+    m_boardStopped = true;
+    if (Rig().UsbTestRunning) {
+        Rig().UsbTestRunning = false;
+        Button4->setText("Run");
+    }
     return scanner::SendUsbStop(m_board);
 }
 

@@ -98,7 +98,8 @@ public:
     void DefaultMotorSettings();
     // The rig routines on the scanner's rig with this window's board, port, clock and display:
     // detection (the "Detect" button), the Process Settings window's laser and lamp commands and
-    // the board's stop at the program's end.
+    // the board's stop at the program's end, which also ends a USB test under way before its
+    // round's next command: the stop stays the board's last command.
     bool StepTurntableFrame(int ScanResolution, bool UseParallelPort);
     bool DetectUsbDevice();
     bool CheckParallelPort();
@@ -181,6 +182,8 @@ private:
     platform::ParallelPort& m_port;
     RigClock& m_clock;
     std::function<void(RigOutput, bool)> m_outputSwitched;
+    // The board heard its stop (the program ends): the USB test sends nothing more.
+    bool m_boardStopped = false;
 };
 
 } // namespace scanner

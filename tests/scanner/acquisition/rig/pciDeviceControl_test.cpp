@@ -545,6 +545,30 @@ TEST(StepUsb, TestModeStepsInRoundsOfThirteenUntilStopped)
     EXPECT_EQ(rig.board.NetPulses(), 0) << "13 pulses each way";
 }
 
+// The program ends in the wait after a round's third command: nothing more goes out, not even
+// the rest of the round, and the test is over.
+TEST(StepUsb, TestModeEndedEarlySendsNoFurtherCommand)
+{
+    Rig rig;
+    rig.board.FindDevices();
+    rig.state.UsbDeviceFound = true;
+    rig.state.UsbTestRunning = true;
+    rig.state.UsbStepDelay = 3;
+    bool ended = false;
+    rig.services.endStepping = &ended;
+    rig.clock.during = [&] {
+        if (rig.board.Commands().size() == 3)
+            ended = true;
+        // A test that went on regardless would step for ever: stopped after its round.
+        if (rig.clock.sleeps.size() > 13)
+            rig.state.UsbTestRunning = false;
+    };
+    ASSERT_TRUE(StepUsb(rig.state, true, 8, rig.services).ok);
+    EXPECT_EQ(rig.board.Commands().size(), 3u);
+    EXPECT_EQ(rig.clock.sleeps.size(), 3u);
+    EXPECT_FALSE(rig.state.UsbTestRunning);
+}
+
 struct DelayCase {
     int rate;
     int parallelDelay;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,81 @@ TEST_F(RigWaitTest, TheProgramsEndWhileTheTurntableStepsSendsNoFurtherPulse)
     EXPECT_TRUE(StopIsLast());
     EXPECT_FALSE(host.delivery) << "no frame reaches the store being cleared";
 }
+
+// The laser or the lamp switched by the user (the Process Settings window's boxes) while the
+// turntable steps: a command between the step's pulses would be undone by the next pulse, which
+// carries the laser's line as the step began. The switch waits for the frame in hand, then goes
+// out before a Stop held with it, and not at all once the program ends.
+enum class AfterTheSwitch { Nothing, Stop, ProgramEnd };
+
+struct SwitchCase {
+    const char* name;
+    RigOutput output;
+    bool on;
+    AfterTheSwitch then;
+    // The board's last commands, in order; kThePulse stands for the step's pulse as it went out.
+    std::vector<platform::BoardReport> lastCommands;
+};
+
+const platform::BoardReport kThePulse{0x0B};
+
+class HeldSwitchTest : public RigWaitTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(HeldSwitchTest, AnOutputSwitchWhileTheTurntableStepsWaitsForTheStep)
+{
+    const SwitchCase c = GetParam();
+    bool held = false;
+    platform::BoardReport pulse{};
+    CommandWhileTheTurntableSteps([&] {
+        pulse = host.board.Commands().back();
+        held = session.HoldOutputSwitch(c.output, c.on);
+        if (c.then == AfterTheSwitch::Stop)
+            session.StopSession();
+        if (c.then == AfterTheSwitch::ProgramEnd)
+            EndTheProgram();
+    });
+    EXPECT_TRUE(held);
+    std::vector<platform::BoardReport> expected = c.lastCommands;
+    std::replace(expected.begin(), expected.end(), kThePulse, pulse);
+    const std::vector<platform::BoardReport>& commands = host.board.Commands();
+    ASSERT_GE(commands.size(), expected.size());
+    EXPECT_EQ(std::vector<platform::BoardReport>(commands.end() - expected.size(), commands.end()),
+              expected);
+    const auto firstOutput =
+        std::find_if(commands.begin(), commands.end(),
+                     [](const platform::BoardReport& r) { return r[0] != 0x0B; });
+    EXPECT_EQ(std::count_if(firstOutput, commands.end(),
+                            [](const platform::BoardReport& r) { return r[0] == 0x0B; }),
+              0)
+        << "no pulse after an output command";
+    EXPECT_EQ(state.session.Capturing, c.then == AfterTheSwitch::Nothing);
+    EXPECT_FALSE(session.HoldOutputSwitch(c.output, !c.on)) << "between frames nothing waits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldSwitchTest,
+                         ::testing::Values(SwitchCase{"LaserOff",
+                                                      RigOutput::Laser,
+                                                      false,
+                                                      AfterTheSwitch::Nothing,
+                                                      {kThePulse, kThePulse, MakeLaserCommand(0)}},
+                                           SwitchCase{"LampOn",
+                                                      RigOutput::Lamp,
+                                                      true,
+                                                      AfterTheSwitch::Nothing,
+                                                      {kThePulse, kThePulse, MakeLampCommand(1)}},
+                                           SwitchCase{"LampOnThenStop",
+                                                      RigOutput::Lamp,
+                                                      true,
+                                                      AfterTheSwitch::Stop,
+                                                      {kThePulse, MakeLampCommand(1),
+                                                       MakeLampCommand(0), MakeLaserCommand(0)}},
+                                           SwitchCase{"LampOnThenTheProgramsEnd",
+                                                      RigOutput::Lamp,
+                                                      true,
+                                                      AfterTheSwitch::ProgramEnd,
+                                                      {kThePulse, MakeLampCommand(0),
+                                                       MakeLaserCommand(0), kUsbShutdown}}),
+                         CaseNameFrom<&SwitchCase::name>());
 
 TEST_F(RigWaitTest, CancelWhileStartSwitchesTheOutputsStartsNoCapture)
 {

@@ -214,6 +214,49 @@ TEST_F(DevicesTest, AChoiceOfWhatTheCameraHasIsNoChange)
               (std::vector<std::string>{"delivery off", "end", "size 0", "start", "delivery on"}));
 }
 
+// A choice that would restart camera 1 under a scan session, also while Start waits for the
+// outputs, is refused: camera 1 runs on as it was, and both windows show what it runs with.
+TEST_F(DevicesTest, ACameraOneChoiceUnderAScanSessionIsRefused)
+{
+    camera1.inputs = {"Camera", "Composite"};
+    live.StartLiveVideo();
+    struct Choice {
+        CameraList list;
+        int index;
+        const char* refusal;
+    };
+    const Choice choices[] = {
+        {CameraList::Device, 1,
+         " Video Device Change Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        {CameraList::Size, 0,
+         " Resolution Change Refused. Scan Session Running. Stop or Cancel the Scan First"},
+        {CameraList::Input, 1,
+         " Video Input Change Refused. Scan Session Running. Stop or Cancel the Scan First"}};
+    for (const bool starting : {false, true}) {
+        state.session.Starting = starting;
+        state.session.Capturing = !starting;
+        for (const Choice& c : choices) {
+            SCOPED_TRACE(c.refusal);
+            camera1.calls.clear();
+            host.lists.clear();
+            liveHost.status[2].clear();
+            devices.Camera1Choice(c.list, c.index);
+            EXPECT_TRUE(camera1.calls.empty());
+            EXPECT_EQ(liveHost.status[2], c.refusal);
+            EXPECT_EQ((host.lists[{DeviceWindow::Single, 1}]), VideoDevices::ListsOf(camera1));
+            EXPECT_EQ((host.lists[{DeviceWindow::Dual, 1}]), VideoDevices::ListsOf(camera1));
+        }
+    }
+    EXPECT_TRUE(state.video.LiveVideoOn);
+    EXPECT_TRUE(messages.entries.empty());
+
+    // Without video a choice only waits for the next start, so a session does not refuse it.
+    live.StopLiveVideo();
+    camera1.calls.clear();
+    devices.Camera1Choice(CameraList::Size, 0);
+    EXPECT_EQ(camera1.calls, std::vector<std::string>{"size 0"});
+}
+
 TEST_F(DevicesTest, TheSingleWindowsButtonSwitchesCameraOne)
 {
     devices.Camera1VideoButton();

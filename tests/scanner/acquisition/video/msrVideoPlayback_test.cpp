@@ -275,6 +275,47 @@ TEST_F(PlaybackTest, ClosingStopsDeliveryFirstAndIsRefusedUnderASession)
     EXPECT_TRUE(camera1.calls.empty());
 }
 
+// Start waits for the outputs before its session reads the player: a close meanwhile would
+// start a session on a closed player.
+TEST_F(PlaybackTest, ClosingIsRefusedWhileStartWaitsToReadThePlayer)
+{
+    Open("clip.avi");
+    state.session.Starting = true;
+    camera1.calls.clear();
+    messages.entries.clear();
+    player.CloseCommand();
+    EXPECT_TRUE(state.video.PlayerOpen);
+    EXPECT_TRUE(camera1.calls.empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Video Player in Use by Scan Session"});
+}
+
+// A player session walks the paused file frame by frame: neither Play nor another file may take
+// it, from the menu or the panel (both reach these).
+TEST_F(PlaybackTest, PlayAndOpenAreRefusedWhileASessionReadsThePlayer)
+{
+    Open("clip.avi");
+    player.TogglePlayerPause(); // as Start pauses it
+    state.session.Capturing = true;
+    camera1.calls.clear();
+    messages.entries.clear();
+    player.PlayCommand();
+    EXPECT_TRUE(state.video.PlayerPaused);
+    EXPECT_EQ(liveHost.status[2],
+              " Play Refused. Scan Session Running. Stop or Cancel the Scan First");
+    host.chosen = {Video("other.avi"), common::Status::Ok()};
+    player.OpenVideoFile();
+    EXPECT_EQ(liveHost.status[2],
+              " Open Video File Refused. Scan Session Running. Stop or Cancel the Scan First");
+    EXPECT_TRUE(camera1.calls.empty());
+    EXPECT_TRUE(state.video.PlayerOpen);
+    EXPECT_EQ(host.folders.size(), 1u) << "no open dialog under the session";
+    EXPECT_TRUE(messages.entries.empty());
+
+    state.session.Capturing = false;
+    player.PlayCommand();
+    EXPECT_FALSE(state.video.PlayerPaused);
+}
+
 TEST(FileNameWithoutExtTest, DropsTheFolderAndTheLastExtensionOnly)
 {
     EXPECT_EQ(FileNameWithoutExt("/data/video/turn.take2.avi"), "turn.take2");
