@@ -177,18 +177,28 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().width(), 640);
 
     CompileWindowForTheScene(kSteps - 1);
+    // The compile's workers make a picture whenever the window asks for one, and the window takes
+    // it at its own next step; with workers beside the window's thread, how many steps that thread
+    // takes depends on how busy the machine is. On the window's thread alone, every step of the
+    // compile shows the frame processed since the step before.
+    h.form->Core().SetThreads(1);
     // What the window shows while it compiles: the status texts, and the frames in its image.
     std::vector<std::string> texts;
-    std::vector<qint64> pictures;
+    int compileSteps = 0;
+    int newPictures = 0; // compile steps showing another picture than the step before
     const common::StretchedImage* image = Child<common::StretchedImage>(*h.form, "Image1");
+    qint64 shown = image->Picture().cacheKey();
     QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged, h.form.get(),
                      [&](int panel, const QString& text) {
                          if (panel != 1)
                              return;
                          texts.push_back(text.toStdString());
+                         if (!text.startsWith(" Compiling Scan Frame "))
+                             return;
+                         ++compileSteps;
                          const qint64 key = image->Picture().cacheKey();
-                         if (pictures.empty() || pictures.back() != key)
-                             pictures.push_back(key);
+                         newPictures += key != shown ? 1 : 0;
+                         shown = key;
                      });
     h.messages.answers = {MessageAnswer::No}; // no preview build
     Child<QAction>(*h.form, "CompileScan1")->trigger();
@@ -201,7 +211,8 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
               at(" Buffering Scan Compilation Completed"));
     EXPECT_LT(at(" Buffering Scan Compilation Completed"), at(" Scan Session Compiled"));
     EXPECT_LT(at(" Scan Session Compiled"), static_cast<std::ptrdiff_t>(texts.size()));
-    EXPECT_GT(pictures.size(), 5u) << "the image follows the compile";
+    EXPECT_GT(compileSteps, 50);
+    EXPECT_EQ(newPictures, compileSteps) << "the image follows the compile";
     int32_t points = 0;
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
