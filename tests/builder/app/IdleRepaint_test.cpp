@@ -1,5 +1,6 @@
 // The view's repaint timer paints only when the picture would change: counted in paints of the
-// real main window (its Painted signal) per tick of its repaint timer.
+// real main window (its Painted signal) per tick of its repaint timer, on a view clock that the
+// ticks move on, so that what a tick does never depends on how busy the machine is.
 #include <GL/gl.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "builder/app/gtColorSettingsFormPM.h"
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FakeViewClock.h"
 
 using namespace builder;
 
@@ -27,29 +29,40 @@ namespace {
 constexpr int kLineEntity = 1;
 constexpr int kSurfaceEntity = 4;
 
+// The view's clock moves on by this much at each repaint tick: the design interval of the repaint
+// timer and of the sample's auto-rotation ("ar"), and longer than a display refresh, so the
+// pacing holds back no tick that finds the picture changed.
+constexpr double kTickSeconds = 0.025;
+
 // The sample model on screen, still: auto-rotation off.
 class IdleView : public ::testing::Test {
 public:
     void SetUp() override
     {
+        h.services.viewClock = &clock;
         h.Start();
+        // Connected after the view's own handler: each tick runs before the clock moves on.
+        QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout, h.form.get(),
+                         [this] {
+                             ++ticks;
+                             clock.now += kTickSeconds;
+                         });
         ASSERT_TRUE(h.Show());
         ASSERT_TRUE(h.OpenSampleScan());
         if (h.form->AutoRotateOn())
             Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
         ASSERT_FALSE(h.form->AutoRotateOn());
         QObject::connect(h.form.get(), &TgtMainForm::Painted, [this] { ++paints; });
-        QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout,
-                         [this] { ++ticks; });
     }
 
-    // The paints while the repaint timer ticks `count` times more. A tick's paint follows it in
-    // the event loop, so the last tick's paint may fall into the next count.
+    // The paints while the repaint timer ticks `count` times more, with the paint the last tick
+    // asked for: a posted event, handled before the timer's next tick.
     int PaintsOver(int count)
     {
         const int paintsBefore = paints;
         const int until = ticks + count;
         EXPECT_TRUE(BuilderHarness::WaitFor([&] { return ticks >= until; }));
+        QCoreApplication::sendPostedEvents();
         return paints - paintsBefore;
     }
 
@@ -103,6 +116,7 @@ public:
         return QColor(rgba[0], rgba[1], rgba[2]);
     }
 
+    FakeViewClock clock;
     BuilderHarness h;
     std::unique_ptr<TgtColorSettingsForm> colours;
     int paints = 0;
@@ -135,21 +149,18 @@ TEST_F(IdleView, NewClearColourShowsAroundTheViewBeforeTheViewRests)
 struct ChangeCase {
     const char* name;
     std::function<void(IdleView&)> change;
-    // The repaint ticks within which the change is painted. Auto-rotation's first step comes from
-    // its own timer, which a busy machine may fire after the next repaint tick: that step is
-    // painted at the tick after it, so its paint can fall after the second tick.
-    int ticks = 2;
 };
 
 class ViewChange : public IdleView, public ::testing::WithParamInterface<ChangeCase> {};
 
+// The next tick asks for a paint, which comes before the tick after it.
 TEST_P(ViewChange, PaintsAtTheNextTick)
 {
     ASSERT_TRUE(Settle());
     // A resize paints the panel at once, inside the change.
     const int paintsBefore = paints;
     GetParam().change(*this);
-    PaintsOver(GetParam().ticks);
+    PaintsOver(2);
     EXPECT_GE(paints - paintsBefore, 1);
 }
 
@@ -176,8 +187,15 @@ const ChangeCase kChanges[] = {
      }},
     {"GradientBox", [](IdleView& t) { t.Colours(kLineEntity).CheckBox1->click(); }},
     {"WireMenu", [](IdleView& t) { Child<QAction>(*t.h.form, "Wire1")->trigger(); }},
-    {"AutoRotateOn", [](IdleView& t) { Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger(); },
-     3},
+    // What changes the picture is the first step, which the auto-rotation's own timer takes once
+    // the clock moved on.
+    {"AutoRotateOn",
+     [](IdleView& t) {
+         const double angle = t.h.form->View().AutoRotateAngle;
+         Child<QAction>(*t.h.form, "AutoRotateModel1")->trigger();
+         ASSERT_TRUE(BuilderHarness::WaitFor(
+             [&t, angle] { return t.h.form->View().AutoRotateAngle != angle; }));
+     }},
     {"WindowResize",
      [](IdleView& t) { t.h.form->resize(t.h.form->width() + 60, t.h.form->height() + 40); }},
 };
@@ -185,21 +203,35 @@ const ChangeCase kChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ViewChange, ::testing::ValuesIn(kChanges),
                          CaseNameFrom<&ChangeCase::name>());
 
-// Auto-rotation turns the model on a timer of its own. Each step is shown by a paint before the
-// repaint tick after the step's next one, also when the step came between a tick and the paint
-// that tick asked for.
+// Auto-rotation turns the model on a timer of its own, by the time on the view's clock. Each step
+// is shown by a paint before the repaint tick after the step's next one, also when the step came
+// between a tick and the paint that tick asked for.
 TEST_F(IdleView, EveryAutoRotationStepIsPaintedAfterTheNextTick)
 {
     ASSERT_TRUE(Settle());
     std::string events; // in order: S a step, T a repaint tick, P a paint
-    QObject::connect(Child<QTimer>(*h.form, "gtAutoRotateSparker"), &QTimer::timeout,
-                     [&events] { events += 'S'; });
-    QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout,
-                     [&events] { events += 'T'; });
-    QObject::connect(h.form.get(), &TgtMainForm::Painted, [&events] { events += 'P'; });
-    Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
-    ASSERT_TRUE(h.form->AutoRotateOn());
-    PaintsOver(20);
+    int steps = 0;
+    double angle = h.form->View().AutoRotateAngle;
+    {
+        // The connections end with this scope, before what they write.
+        QObject scope;
+        // An auto-rotation tick with no time since the one before turns nothing: no step.
+        QObject::connect(Child<QTimer>(*h.form, "gtAutoRotateSparker"), &QTimer::timeout, &scope,
+                         [&] {
+                             if (h.form->View().AutoRotateAngle == angle)
+                                 return;
+                             angle = h.form->View().AutoRotateAngle;
+                             events += 'S';
+                             ++steps;
+                         });
+        QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout, &scope,
+                         [&events] { events += 'T'; });
+        QObject::connect(h.form.get(), &TgtMainForm::Painted, &scope, [&events] { events += 'P'; });
+        Child<QAction>(*h.form, "AutoRotateModel1")->trigger();
+        ASSERT_TRUE(h.form->AutoRotateOn());
+        ASSERT_TRUE(BuilderHarness::WaitFor([&steps] { return steps >= 12; })) << events;
+        PaintsOver(2);
+    }
 
     // Between ticks k-1 and k, and between ticks k and k+1.
     std::vector<std::string> between;
@@ -211,14 +243,14 @@ TEST_F(IdleView, EveryAutoRotationStepIsPaintedAfterTheNextTick)
             events.substr(from + 1, next == std::string::npos ? next : next - from - 1));
         from = next;
     }
-    int steps = 0;
+    int checked = 0;
     for (std::size_t k = 1; k + 1 < between.size(); ++k) {
         if (between[k - 1].find('S') == std::string::npos)
             continue;
-        ++steps;
+        ++checked;
         EXPECT_NE(between[k].find('P'), std::string::npos) << "tick " << k << " of " << events;
     }
-    EXPECT_GE(steps, 10) << events;
+    EXPECT_GE(checked, 12) << events;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,7 @@ protected:
         h.makeSharedWindows = [this](const ScannerWindowSetup& setup) {
             return ScannerSharedWindows(setup, *h.form, colors, h.sleeper);
         };
-        if (useViewClock)
-            h.services.viewClock = &viewClock;
+        h.services.viewClock = &viewClock;
         colors.DataRoot = h.DataRoot();
         // The logo pictures the view loads.
         for (const char* logo : {"ltxbw", "ltxc", "lbs"})
@@ -118,6 +118,9 @@ protected:
                 preview->View().SetPanelFormat(*startFormat);
             form.SetPreview(preview.get());
         });
+        // Connected after the view's own handler: each tick runs before the clock moves on.
+        QObject::connect(Child<QTimer>(*h.form, "gtForceRepaint"), &QTimer::timeout, h.form.get(),
+                         [this] { viewClock.now += clockStepPerTick; });
         h.form->resize(1000, 800);
         h.form->show();
         if (startFormat)
@@ -148,8 +151,12 @@ protected:
 
     // The surface format the view asks for at start-up; none: the program's default.
     std::optional<QSurfaceFormat> startFormat;
-    // The view paints and turns by `viewClock` instead of the machine's steady clock.
-    bool useViewClock = false;
+    // The view paints and turns by `viewClock` instead of the machine's steady clock, so what a
+    // repaint tick does never depends on how busy the machine is. The clock moves on by
+    // `clockStepPerTick` seconds at each tick of the repaint timer: by default longer than a
+    // display refresh, so the pacing holds back no tick that finds the picture changed; 0 leaves
+    // the clock to the test.
+    double clockStepPerTick = 0.025;
     FakeViewClock viewClock;
     ScannerHarness h{true};
     QPointer<TssfSplashScreenForm> splash = h.splash;

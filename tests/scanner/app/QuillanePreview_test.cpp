@@ -464,11 +464,15 @@ public:
         paints += event->type() == QEvent::Paint ? 1 : 0;
         return false;
     }
-    // Runs the event loop until `count` more ticks have passed, and the paints they asked for.
+    // Runs the event loop until `count` more ticks have passed, and the paints they asked for: a
+    // tick's paint is a posted event, handled before the timer's next tick.
     bool WaitTicks(int count)
     {
         const int64_t until = ticks + count;
-        return WaitFor([&] { return ticks >= until; }) && WaitFor([] { return true; });
+        if (!WaitFor([&] { return ticks >= until; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
     }
     // The paints over `count` ticks from now.
     int64_t PaintsOver(int count)
@@ -551,19 +555,19 @@ TEST_F(QuillanePreview, RepaintTicksPaintOnlyWhatChanged)
         change.make();
         EXPECT_TRUE(WaitFor([&] { return watch.paints > 0; }));
     }
-    // Turning, each tick turns the model: the paints go on.
+    // Turning, each tick turns the model: each tick paints.
     const double angle = h.form->State().view.AutoRotateAngle;
-    EXPECT_GE(watch.PaintsOver(6), 3);
+    EXPECT_GE(watch.PaintsOver(6), 6);
     EXPECT_GT(h.form->State().view.AutoRotateAngle, angle);
     colorWindow->close();
 }
 
-// The preview on a clock of the test's own.
+// The preview on a clock that only the test moves.
 class QuillaneTurning : public QuillanePreview {
 protected:
     void SetUp() override
     {
-        useViewClock = true;
+        clockStepPerTick = 0;
         QuillanePreview::SetUp();
     }
 };

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -177,18 +176,28 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
     EXPECT_EQ(Child<common::StretchedImage>(*h.form, "Image1")->Picture().width(), 640);
 
     CompileWindowForTheScene(kSteps - 1);
+    // The compile's workers make a picture whenever the window asks for one, and the window takes
+    // it at its own next step; with workers beside the window's thread, how many steps that thread
+    // takes depends on how busy the machine is. On the window's thread alone, every step of the
+    // compile shows the frame processed since the step before.
+    h.form->Core().SetThreads(1);
     // What the window shows while it compiles: the status texts, and the frames in its image.
     std::vector<std::string> texts;
-    std::vector<qint64> pictures;
+    int compileSteps = 0;
+    int newPictures = 0; // compile steps showing another picture than the step before
     const common::StretchedImage* image = Child<common::StretchedImage>(*h.form, "Image1");
+    qint64 shown = image->Picture().cacheKey();
     QObject::connect(h.form.get(), &TmsrMainForm::PanelTextChanged, h.form.get(),
                      [&](int panel, const QString& text) {
                          if (panel != 1)
                              return;
                          texts.push_back(text.toStdString());
+                         if (!text.startsWith(" Compiling Scan Frame "))
+                             return;
+                         ++compileSteps;
                          const qint64 key = image->Picture().cacheKey();
-                         if (pictures.empty() || pictures.back() != key)
-                             pictures.push_back(key);
+                         newPictures += key != shown ? 1 : 0;
+                         shown = key;
                      });
     h.messages.answers = {MessageAnswer::No}; // no preview build
     Child<QAction>(*h.form, "CompileScan1")->trigger();
@@ -201,7 +210,8 @@ TEST_F(QuillaneSession, AFullTurnFromTheScanMenuRebuildsTheObject)
               at(" Buffering Scan Compilation Completed"));
     EXPECT_LT(at(" Buffering Scan Compilation Completed"), at(" Scan Session Compiled"));
     EXPECT_LT(at(" Scan Session Compiled"), static_cast<std::ptrdiff_t>(texts.size()));
-    EXPECT_GT(pictures.size(), 5u) << "the image follows the compile";
+    EXPECT_GT(compileSteps, 50);
+    EXPECT_EQ(newPictures, compileSteps) << "the image follows the compile";
     int32_t points = 0;
     const common::Result<double> error = MeshRadiusError(h.DataRoot() + "data/slm", rig, points);
     ASSERT_TRUE(error.status.ok) << error.status.message;
@@ -388,28 +398,31 @@ TEST_F(QuillaneSession, ClosingDuringAHardDiscSessionEndsItBeforeTheStoreIsClear
     EXPECT_EQ(StoredFrameNumbers(h.DataRoot()), std::vector<int32_t>{});
 }
 
-// The rig's real clock, as the program runs it, noting when each of its waits began and ended.
+// The rig's real clock, as the program runs it, noting each of its waits and the ticks of a timer
+// of the test's that the window handled during each.
 class NotedRigClock : public RigClock {
 public:
-    using Clock = std::chrono::steady_clock;
     struct Wait {
         int ms = 0;
-        Clock::time_point begin;
-        Clock::time_point end;
+        int timerTicks = 0;
     };
 
     void Sleep(int milliseconds) override
     {
-        const std::size_t i = waits.size();
-        waits.push_back({milliseconds, Clock::now(), {}});
+        waits.push_back({milliseconds, 0});
         ++m_waiting;
         m_clock.Sleep(milliseconds);
         --m_waiting;
-        waits[i].end = Clock::now();
     }
     int64_t TickCount() override { return m_clock.TickCount(); }
     // The wait under way waits `ms` milliseconds.
     bool Waiting(int ms) const { return m_waiting > 0 && waits.back().ms == ms; }
+    // The test's timer ticked: counted for the wait under way, if any.
+    void NoteTimerTick()
+    {
+        if (m_waiting > 0)
+            ++waits.back().timerTicks;
+    }
 
     std::vector<Wait> waits;
 
@@ -430,18 +443,12 @@ protected:
     NotedRigClock rigClock;
 };
 
-// How late a 10 ms timer fires while the rig waits: when the window handles its events during
-// the wait, every 10 ms or a little later when a step or a repaint runs between, and on a loaded
-// machine (sanitizers, many tests at once) now and then much later; a window blocked by the wait
-// hears nothing for the whole wait (204 ms at the shipped USB Step Rate 50). The test takes each
-// wait's longest silence and judges their median, so one or two waits on a starved machine do
-// not decide: 150 ms is fifteen times the timer's period and still well short of a whole wait.
-constexpr double kMedianLongestSilenceMs = 150.0;
-
 // At the shipped USB Step Rate 50 every step command is followed by a 204 ms wait. Through the
-// whole PC-controlled session the window goes on handling its events: a 10 ms timer keeps firing
-// during these waits, and Stop chosen from the Scan menu during one ends the session there,
-// after the pulse under way, with no further pulse and the laser off.
+// whole PC-controlled session the window goes on handling its events: a timer that is due at
+// once, again and again, fires over and over during each of these waits (a wait that blocked the
+// window, or looked at its events only as it began and ended, would hear it twice at most), and
+// Stop chosen from the Scan menu during one ends the session there, after the pulse under way,
+// with no further pulse and the laser off.
 TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBetweenPulses)
 {
     Choose(kGeometryScan, true);
@@ -458,8 +465,6 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
     ASSERT_TRUE(StartCameraAndInitialize()) << ::testing::PrintToString(h.messages.Texts());
     ScannerState& state = h.form->State();
 
-    using Clock = NotedRigClock::Clock;
-    std::vector<Clock::time_point> ticks;
     std::size_t stopWait = 0; // the wait during which Stop was chosen, + 1
     bool stopChosen = false;
     auto chooseStop = [&] {
@@ -468,10 +473,9 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
     };
     constexpr int32_t kFramesBeforeStop = 4;
     QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(10);
+    timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ticks.push_back(Clock::now());
+        rigClock.NoteTimerTick();
         if (!stopChosen && state.session.FrameCounter >= kFramesBeforeStop &&
             rigClock.Waiting(stepWaitMs)) {
             stopWait = rigClock.waits.size();
@@ -490,34 +494,15 @@ TEST_F(QuillaneSessionOnTheRigClock, ResponsiveWhileTheTurntableStepsAndStopsBet
     }));
     timer.stop();
 
-    // Each step wait's longest silence of the timer, and the ticks heard during the waits.
-    std::vector<double> silences;
-    std::size_t ticksInWaits = 0;
-    const auto ms = [](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
+    // Two step waits a frame; Stop comes in the first of the frame it is chosen in.
+    std::size_t stepWaits = 0;
     for (const NotedRigClock::Wait& wait : rigClock.waits) {
         if (wait.ms != stepWaitMs)
             continue;
-        double silence = 0.0;
-        Clock::time_point heard = wait.begin;
-        for (const Clock::time_point tick : ticks) {
-            if (tick < wait.begin || tick > wait.end)
-                continue;
-            ++ticksInWaits;
-            silence = std::max(silence, ms(tick - heard));
-            heard = tick;
-        }
-        silences.push_back(std::max(silence, ms(wait.end - heard)));
+        ++stepWaits;
+        EXPECT_GT(wait.timerTicks, 2) << "step wait " << stepWaits;
     }
-    // Two step waits a frame; Stop comes in the first of the frame it is chosen in.
-    ASSERT_GE(silences.size(), std::size_t{2 * kFramesBeforeStop - 1});
-    std::sort(silences.begin(), silences.end());
-    const double median = silences[silences.size() / 2];
-    std::printf("%zu step waits: %zu timer ticks; longest silence: median %.1f ms, worst %.1f ms\n",
-                silences.size(), ticksInWaits, median, silences.back());
-    EXPECT_GE(ticksInWaits, silences.size()) << "the timer fires during the waits";
-    EXPECT_LT(median, kMedianLongestSilenceMs);
+    ASSERT_GE(stepWaits, std::size_t{2 * kFramesBeforeStop - 1});
 
     ASSERT_GT(stopWait, 0u) << "Stop was not chosen during a wait";
     EXPECT_EQ(rigClock.waits.size(), stopWait) << "no wait after the one Stop came in";
