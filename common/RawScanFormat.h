@@ -107,6 +107,18 @@ template <class Text> RawScanHeaderLine ReadRawScanHeaderLine(Text& in)
     return h;
 }
 
+// Copies a type 2 header line's frame and camera values into a reader's header record (the
+// builder's and the scanner's name them alike); the counts are each reader's own business.
+template <class Header> void TakeRawScanFrameValues(const RawScanHeaderLine& line, Header& header)
+{
+    header.ImageHeight = line.ImageHeight;
+    header.ImageWidth = line.ImageWidth;
+    header.HeaderReserved = line.HeaderReserved;
+    header.CameraAngle = line.CameraAngle;
+    header.CenterMark = line.CenterMark;
+    header.RowCount = line.RowCount();
+}
+
 // Why a type 2 header cannot be read, or "" when it keeps the limits: ImageHeight and
 // ImageWidth 1..kMaxRawScanImageSide, CameraAngle 1..kMaxRawScanCameraAngle, CenterMark (a
 // column of the frame) 0..RowCount, and with the counts FrameCount 1..`maxFrames` (the frames

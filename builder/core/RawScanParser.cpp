@@ -166,12 +166,7 @@ void ReadFullScan(RawScanText& text, const RawScanHeaderLine& line, RawScanConte
     ScanHeader& header = scan.header;
     if (std::string refusal = RawScanHeaderRefusal(line, text.Name(), kMaxFrames); !refusal.empty())
         Refuse(std::move(refusal));
-    header.ImageHeight = line.ImageHeight;
-    header.ImageWidth = line.ImageWidth;
-    header.HeaderReserved = line.HeaderReserved;
-    header.CameraAngle = line.CameraAngle;
-    header.CenterMark = line.CenterMark;
-    header.RowCount = line.RowCount();
+    TakeRawScanFrameValues(line, header);
     if (!line.hasCounts) {
         scan.grid = ReadShortHeaderData(text, header);
         scan.pointsRead = header.PointCount;

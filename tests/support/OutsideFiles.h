@@ -54,6 +54,16 @@ inline void MakeOutsideFile(OutsideFile kind, const std::filesystem::path& path,
     }
 }
 
+// The kinds that are not regular files, with the reason a reader gives for refusing each.
+struct NotARegularFileCase {
+    OutsideFile kind;
+    const char* reason;
+};
+inline constexpr NotARegularFileCase kNotARegularFileCases[] = {
+    {OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
+    {OutsideFile::DeviceLink, "it is a character device, not a regular file"},
+};
+
 // What a reader run by RunReaderInChild gave back.
 struct ChildReading {
     bool finished = false; // false: it was stopped, see `stopped`

@@ -5,6 +5,7 @@
 // user can resize it. Tests compare it with the frame each window is meant to have.
 #include <string>
 
+#include <QApplication>
 #include <QLayout>
 #include <QWidget>
 
@@ -43,6 +44,19 @@ inline WindowFrame FrameOf(QWidget& window)
     frame.minimise = flags.testFlag(Qt::WindowMinimizeButtonHint);
     frame.maximise = flags.testFlag(Qt::WindowMaximizeButtonHint);
     frame.close = flags.testFlag(Qt::WindowCloseButtonHint);
+    return frame;
+}
+
+// The frame `window` asks for, read once it is shown when `shown` (some windows take their size
+// as their command shows them), and hidden again afterwards.
+inline WindowFrame FrameAsShown(QWidget& window, bool shown)
+{
+    if (shown) {
+        window.show();
+        QApplication::processEvents();
+    }
+    const WindowFrame frame = FrameOf(window);
+    window.hide();
     return frame;
 }
 

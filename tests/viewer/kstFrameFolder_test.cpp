@@ -73,12 +73,7 @@ TEST(ReadFrameFile, ReadsTheWholeFileAndNamesAMissingOne)
 // that waits fails instead of hanging the tests.
 TEST(ReadFrameFile, RefusesWhatIsNotARegularFile)
 {
-    const struct {
-        OutsideFile kind;
-        const char* reason;
-    } cases[] = {{OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
-                 {OutsideFile::DeviceLink, "it is a character device, not a regular file"}};
-    for (const auto& c : cases) {
+    for (const NotARegularFileCase& c : kNotARegularFileCases) {
         TempDir dir;
         const std::filesystem::path frame = dir / "0.jpg";
         MakeOutsideFile(c.kind, frame);

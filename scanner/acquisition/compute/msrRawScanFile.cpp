@@ -144,12 +144,7 @@ Status LoadRawScan(ScannerStore& store, const std::filesystem::path& fileName, i
             return Status::Fail(std::move(refusal));
         ScannerHeader header = store.header;
         header.ScanType = line.ScanType;
-        header.ImageHeight = line.ImageHeight;
-        header.ImageWidth = line.ImageWidth;
-        header.HeaderReserved = line.HeaderReserved;
-        header.CameraAngle = line.CameraAngle;
-        header.CenterMark = line.CenterMark;
-        header.RowCount = line.RowCount();
+        TakeRawScanFrameValues(line, header);
         if (line.hasCounts) {
             header.FrameCount = line.FrameCount;
             header.PointCount = line.PointCount;

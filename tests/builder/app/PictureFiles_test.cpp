@@ -66,12 +66,7 @@ TEST(PictureFiles, MissingPictureFailsWithItsName)
 // Read in a child process, so a reader that waits fails instead of hanging the tests.
 TEST(PictureFiles, WhatIsNotARegularFileIsRefusedWithWhatItIs)
 {
-    const struct {
-        OutsideFile kind;
-        const char* reason;
-    } cases[] = {{OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
-                 {OutsideFile::DeviceLink, "it is a character device, not a regular file"}};
-    for (const auto& c : cases) {
+    for (const NotARegularFileCase& c : kNotARegularFileCases) {
         TempDir temp;
         const QString file = InDir(temp, "texture.bmp");
         MakeOutsideFile(c.kind, file.toStdString());

@@ -83,13 +83,7 @@ TEST_F(ScannerWindowFrames, EachWindowHasTheTitleBarOfItsKind)
         SCOPED_TRACE(c.window);
         QWidget* window = h.windows->Windows().*c.find;
         ASSERT_NE(window, nullptr);
-        // Shown as its command shows it: some windows take their size as they are shown.
-        if (c.shown) {
-            window->show();
-            QApplication::processEvents();
-        }
-        EXPECT_EQ(Describe(FrameOf(*window)), Describe(c.frame));
-        window->hide();
+        EXPECT_EQ(Describe(FrameAsShown(*window, c.shown)), Describe(c.frame));
     }
 }
 
