@@ -277,7 +277,7 @@ Status PendingFile::Create(const fs::path& target)
     const int fd = ::open(FolderOf(m_destination).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
-        return NamelessFilesUnsupported(error) ? CreateNamed(target) : Fail(error);
+        return NamelessFilesUnsupported(error) ? MakeNamed() : Fail(error);
     }
     m_fd = fd;
     if (const int error = TakeOverIdentity(); error != 0)
@@ -289,6 +289,11 @@ Status PendingFile::CreateNamed(const fs::path& target)
 {
     if (const int error = Aim(target); error != 0)
         return Fail(error);
+    return MakeNamed();
+}
+
+Status PendingFile::MakeNamed()
+{
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const fs::path name = TemporaryNameFor(m_destination);
         // Recorded before it exists: a kill right after the file is made must not leave it
