@@ -47,6 +47,12 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// The permission bits of a file made where none was: 0666 less the creation mask.
+mode_t ModeOfANewFile()
+{
+    return 0666 & ~CurrentUmask();
+}
+
 fs::path TemporaryNameFor(const fs::path& target)
 {
     return target.string() + std::string(kTemporaryMark) + RandomLetters(kTemporaryLetters);
@@ -182,7 +188,7 @@ unsigned NewFileMode(const fs::path& target)
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0)
         return KeptModeBits(existing.st_mode);
-    return 0666 & ~CurrentUmask();
+    return ModeOfANewFile();
 }
 
 bool IsTemporaryFileName(std::string_view name)
@@ -242,7 +248,7 @@ int PendingFile::Aim(const fs::path& target)
     struct stat existing {};
     m_replacing = ::stat(m_destination.c_str(), &existing) == 0;
     if (!m_replacing) {
-        m_mode = static_cast<mode_t>(NewFileMode(m_destination));
+        m_mode = ModeOfANewFile();
         return 0;
     }
     if (S_ISDIR(existing.st_mode))
