@@ -29,19 +29,6 @@ Status WriteFailure(const std::filesystem::path& target, int error)
     return Status::Fail("Cannot write " + target.string() + ": " + std::strerror(error) + ".");
 }
 
-// Closes the descriptor when the copy ends, however it ends.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int opened) : fd(opened) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 // Writes all of `in` from its current offset to `out`, in the kernel where it can.
 int CopyBytes(int in, int out)
 {

@@ -47,6 +47,12 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// The permission bits of a file made where none was: 0666 less the creation mask.
+mode_t ModeOfANewFile()
+{
+    return 0666 & ~CurrentUmask();
+}
+
 fs::path TemporaryNameFor(const fs::path& target)
 {
     return target.string() + std::string(kTemporaryMark) + RandomLetters(kTemporaryLetters);
@@ -182,7 +188,7 @@ unsigned NewFileMode(const fs::path& target)
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0)
         return KeptModeBits(existing.st_mode);
-    return 0666 & ~CurrentUmask();
+    return ModeOfANewFile();
 }
 
 bool IsTemporaryFileName(std::string_view name)
@@ -242,7 +248,7 @@ int PendingFile::Aim(const fs::path& target)
     struct stat existing {};
     m_replacing = ::stat(m_destination.c_str(), &existing) == 0;
     if (!m_replacing) {
-        m_mode = static_cast<mode_t>(NewFileMode(m_destination));
+        m_mode = ModeOfANewFile();
         return 0;
     }
     if (S_ISDIR(existing.st_mode))
@@ -277,7 +283,7 @@ Status PendingFile::Create(const fs::path& target)
     const int fd = ::open(FolderOf(m_destination).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
-        return NamelessFilesUnsupported(error) ? CreateNamed(target) : Fail(error);
+        return NamelessFilesUnsupported(error) ? MakeNamed() : Fail(error);
     }
     m_fd = fd;
     if (const int error = TakeOverIdentity(); error != 0)
@@ -289,6 +295,11 @@ Status PendingFile::CreateNamed(const fs::path& target)
 {
     if (const int error = Aim(target); error != 0)
         return Fail(error);
+    return MakeNamed();
+}
+
+Status PendingFile::MakeNamed()
+{
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const fs::path name = TemporaryNameFor(m_destination);
         // Recorded before it exists: a kill right after the file is made must not leave it

@@ -90,6 +90,8 @@ private:
     // Gives the made file the replaced file's group (where the user may) and its permission
     // bits; 0 or the errno value.
     int TakeOverIdentity();
+    // Makes the file under a fresh recorded temporary name beside the destination Aim chose.
+    Status MakeNamed();
     // Links the open, nameless file in under a fresh temporary name; 0 or the errno value.
     int NameBeside();
 

@@ -16,24 +16,24 @@ Status TextWriter::Open(const std::filesystem::path& target)
     return m_file.Open(target);
 }
 
-void TextWriter::FlushIfFull()
+void TextWriter::Flush()
 {
-    if (m_buffer.size() >= kFlushSize) {
+    if (!m_buffer.empty()) {
         m_file.Write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
 }
 
+void TextWriter::FlushIfFull()
+{
+    if (m_buffer.size() >= kFlushSize)
+        Flush();
+}
+
 TextWriter& TextWriter::Put(std::string_view text)
 {
-    if (m_buffer.size() + text.size() < kFlushSize) {
-        m_buffer.append(text);
-        return *this;
-    }
-    if (!m_buffer.empty()) {
-        m_file.Write(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-    }
+    if (m_buffer.size() + text.size() >= kFlushSize)
+        Flush();
     // A large piece (the exports hand over megabytes of formatted text at once) goes to the file
     // as it is: copying it into the buffer first would cost as much again.
     if (text.size() >= kFlushSize)
@@ -81,10 +81,7 @@ TextWriter& TextWriter::EndLine()
 
 Status TextWriter::Commit()
 {
-    if (!m_buffer.empty()) {
-        m_file.Write(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-    }
+    Flush();
     return m_file.Commit();
 }
 

@@ -35,6 +35,8 @@ public:
     const std::filesystem::path& Target() const { return m_file.Target(); }
 
 private:
+    // Hands what is buffered to the file.
+    void Flush();
     void FlushIfFull();
 
     AtomicFile m_file;

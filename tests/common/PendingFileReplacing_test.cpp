@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <set>
@@ -16,11 +15,11 @@
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/AtomicFile.h"
 #include "common/FileCopy.h"
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnfinishedWriter.h"
 
@@ -107,38 +106,20 @@ Owner OrdinaryWriter()
 // child could not become that user.
 std::optional<Status> WriteAsOrdinaryUser(const std::function<Status()>& write)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
+    constexpr char kNotThatUser = '!';
+    const ChildReading reply = RunReaderInChild([&] {
         const Owner writer = OrdinaryWriter();
         if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(writer.group) != 0 ||
                                 ::setuid(writer.user) != 0))
-            ::_exit(1);
+            return std::string(1, kNotThatUser);
         const Status status = write();
-        const std::string reply = (status.ok ? "1" : "0") + status.message;
-        const bool sent =
-            ::write(ends[1], reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(ends[1]);
-    std::string reply;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        reply.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(ends[0]);
-    int exit = 0;
-    if (child < 0 || ::waitpid(child, &exit, 0) != child || !WIFEXITED(exit) ||
-        WEXITSTATUS(exit) != 0 || reply.empty())
+        return (status.ok ? "1" : "0") + status.message;
+    });
+    if (!reply.finished || reply.text.empty() || reply.text[0] == kNotThatUser)
         return std::nullopt;
-    return reply[0] == '1' ? Status::Ok() : Status::Fail(reply.substr(1));
+    if (reply.text[0] == '1')
+        return Status::Ok();
+    return Status::Fail(reply.text[0] == '0' ? reply.text.substr(1) : reply.text);
 }
 
 struct stat StatOf(const fs::path& path)

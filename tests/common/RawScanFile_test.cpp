@@ -9,6 +9,7 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/OutsideFiles.h"
+#include "tests/support/RawScanFileCases.h"
 #include "tests/support/TempDir.h"
 
 using namespace common;
@@ -16,16 +17,6 @@ using namespace common;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A whole raw scan of 24 frames of 32 rows, longer than the probe that tells text from binary
-// data, so a file that goes on with zeros after it still reads as text there.
-std::string ScanStart(int points)
-{
-    std::string text = "2 32 24 0 30 12 24 " + std::to_string(points) + " Cam\r\n";
-    for (int i = 0; i < points; ++i)
-        text += "15.048126 " + std::to_string(i % 32) + " " + std::to_string(i / 32) + "\r\n";
-    return text;
-}
 
 // How a file is made and what reading it gives: the text, or the refusal ("" for none).
 struct ScanFileCase {
@@ -39,19 +30,6 @@ struct ScanFileCase {
 std::ostream& operator<<(std::ostream& os, const ScanFileCase& c)
 {
     return os << c.what;
-}
-
-std::string Written(const fs::path& path, const std::string& text)
-{
-    WriteFileBytes(path, text);
-    return text;
-}
-
-std::string WithFile(std::string text, const fs::path& file)
-{
-    for (std::size_t at = text.find("<file>"); at != std::string::npos; at = text.find("<file>"))
-        text.replace(at, 6, file.string());
-    return text;
 }
 
 class ReadRawScanFileCases : public ::testing::TestWithParam<ScanFileCase> {};
@@ -69,20 +47,19 @@ TEST_P(ReadRawScanFileCases, ReadsNoMoreThanTheHeaderAllows)
         return std::to_string(static_cast<int>(why.step)) + "|" + r.status.message + "|" + r.value;
     });
     ASSERT_TRUE(read.finished) << read.stopped;
-    const std::string expected =
-        std::to_string(static_cast<int>(c.step)) + "|" + WithFile(c.refusal, file) + "|" + c.text;
+    const std::string expected = std::to_string(static_cast<int>(c.step)) + "|" +
+                                 WithFilePath(c.refusal, file) + "|" + c.text;
     EXPECT_EQ(read.text, expected);
 }
 
-const std::string kWholeScan = ScanStart(40);
+const std::string kWholeScan = RawScanWith40Points();
 // 64 KiB of header room and 64 bytes for each of the 40 points declared.
 const std::string kLargest = std::to_string(65536 + 40 * 64);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadRawScanFileCases,
     ::testing::Values(
-        ScanFileCase{"a whole scan", [](const fs::path& f) { Written(f, kWholeScan); }, kWholeScan,
-                     ""},
+        ScanFileCase{"a whole scan", WritesText(kWholeScan), kWholeScan, ""},
         ScanFileCase{"a named pipe",
                      [](const fs::path& f) { MakeOutsideFile(OutsideFile::NamedPipe, f); }, "",
                      "Cannot read <file>: it is a named pipe (FIFO), not a regular file.",
@@ -110,29 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
                 " bytes a raw scan with its header can hold.",
             WholeFileFailure::Step::TooLarge},
         ScanFileCase{"a Ctrl-Z inside the data",
-                     [](const fs::path& f) {
-                         Written(f, "2 10 10 0 30 5 2 2 X\r\n5 1 0\r\n\x1a"
-                                    "6 2 1\r\n");
-                     },
+                     WritesText("2 10 10 0 30 5 2 2 X\r\n5 1 0\r\n\x1a"
+                                "6 2 1\r\n"),
                      "2 10 10 0 30 5 2 2 X\r\n5 1 0\r\n", ""},
-        ScanFileCase{"a CenterMark beyond the frame",
-                     [](const fs::path& f) { Written(f, "2 32 24 0 30 999999 24 0 X\r\n"); }, "",
+        ScanFileCase{"a CenterMark beyond the frame", WritesText("2 32 24 0 30 999999 24 0 X\r\n"),
+                     "",
                      "The header of <file> gives CenterMark 999999; it must lie between 0 and "
                      "32."},
-        ScanFileCase{"another type",
-                     [](const fs::path& f) { Written(f, "3 anything\r\nmore\r\n"); },
-                     "3 anything\r\nmore\r\n", ""},
+        ScanFileCase{"another type", WritesText("3 anything\r\nmore\r\n"), "3 anything\r\nmore\r\n",
+                     ""},
         ScanFileCase{
             "a header that does not end",
-            [](const fs::path& f) {
-                Written(f, "2 32 24 0 30 12 24 1 " + std::string(70000, 'n') + "\r\n1 1 1\r\n");
-            },
-            "", "Cannot read <file>: its header does not end within its first 65536 bytes."},
-        ScanFileCase{"a field that is not a number",
-                     [](const fs::path& f) { Written(f, "2 32 x4 0 30 12 24 1\r\n"); }, "",
+            WritesText("2 32 24 0 30 12 24 1 " + std::string(70000, 'n') + "\r\n1 1 1\r\n"), "",
+            "Cannot read <file>: its header does not end within its first 65536 bytes."},
+        ScanFileCase{"a field that is not a number", WritesText("2 32 x4 0 30 12 24 1\r\n"), "",
                      "Invalid integer \"x4\" on line 1 of <file>."},
-        ScanFileCase{"binary data",
-                     [](const fs::path& f) { Written(f, std::string("2 \0\1\2", 5)); }, "",
+        ScanFileCase{"binary data", WritesText(std::string("2 \0\1\2", 5)), "",
                      "<file> is not a raw scan file: it holds binary data, not text."}),
     CaseNameFrom<&ScanFileCase::what>());
 

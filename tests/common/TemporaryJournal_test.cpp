@@ -13,11 +13,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/OutsideFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnfinishedWriter.h"
 
@@ -221,11 +220,10 @@ TEST(RemoveTemporariesOfEndedWriters, StartsAtOnceKeepWhatIsLeftRecorded)
 }
 
 // A FIFO named like a journal would hold the start in open() until someone writes to it; the
-// start passes it by and sweeps the others. The sweep runs in a child that an alarm ends, so a
-// start that hangs fails the test instead of holding it.
+// start passes it by and sweeps the others. The sweep runs in a child that is stopped if it does
+// not return, so a start that hangs fails the test instead of holding it.
 TEST(RemoveTemporariesOfEndedWriters, PassesAFifoNamedLikeAJournal)
 {
-    constexpr unsigned kGuardSeconds = 60;
     TempDir dir;
     const fs::path journal = MakeJournalFolder(dir);
     ASSERT_EQ(mkfifo((journal / "4242-fIfOoO.journal").c_str(), 0600), 0);
@@ -233,16 +231,10 @@ TEST(RemoveTemporariesOfEndedWriters, PassesAFifoNamedLikeAJournal)
     WriteFileBytes(left, "half a model");
     WriteEndedJournal(journal, Entry('+', left.string(), IdentityOfFile(left)));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(kGuardSeconds);
-        _exit(RemoveTemporariesOfEndedWriters(journal) == 1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the start hung";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the journal beside it is swept";
+    const ChildReading swept =
+        RunReaderInChild([&] { return std::to_string(RemoveTemporariesOfEndedWriters(journal)); });
+    ASSERT_TRUE(swept.finished) << "the start hung: " << swept.stopped;
+    EXPECT_EQ(swept.text, "1") << "the journal beside it is swept";
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(journal / "4242-fIfOoO.journal")) << "what is no journal stays";
 }

@@ -53,17 +53,6 @@ TEST(ReadWholeFile, ReadsFilesThatStateNoSize)
     EXPECT_NE(read.value.find("VmRSS:"), std::string::npos);
 }
 
-struct NotAFileCase {
-    const char* what;
-    OutsideFile kind;
-    const char* reason; // after "Cannot read <path>: "
-};
-
-const NotAFileCase kNotAFile[] = {
-    {"NamedPipe", OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
-    {"LinkToDevZero", OutsideFile::DeviceLink, "it is a character device, not a regular file"},
-};
-
 // The readers of outside files in common: each opens through InputFile, so each says the same.
 struct CommonReader {
     const char* what;
@@ -89,7 +78,8 @@ const CommonReader kCommonReaders[] = {
      }},
 };
 
-class ReaderRefuses : public ::testing::TestWithParam<std::tuple<NotAFileCase, CommonReader>> {};
+class ReaderRefuses
+    : public ::testing::TestWithParam<std::tuple<NotARegularFileCase, CommonReader>> {};
 
 // A named pipe made a reader wait for a writer for ever, and /dev/zero under a file's name filled
 // the memory; both are refused at once, with what they are. Each read runs in a child process,
@@ -107,10 +97,10 @@ TEST_P(ReaderRefuses, WhatIsNotARegularFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderRefuses,
-                         ::testing::Combine(::testing::ValuesIn(kNotAFile),
+                         ::testing::Combine(::testing::ValuesIn(kNotARegularFileCases),
                                             ::testing::ValuesIn(kCommonReaders)),
                          [](const auto& param) {
-                             return std::string(std::get<0>(param.param).what) +
+                             return std::string(std::get<0>(param.param).name) +
                                     std::get<1>(param.param).what;
                          });
 

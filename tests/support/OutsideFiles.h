@@ -58,10 +58,11 @@ inline void MakeOutsideFile(OutsideFile kind, const std::filesystem::path& path,
 struct NotARegularFileCase {
     OutsideFile kind;
     const char* reason;
+    const char* name; // for a test's name
 };
 inline constexpr NotARegularFileCase kNotARegularFileCases[] = {
-    {OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file"},
-    {OutsideFile::DeviceLink, "it is a character device, not a regular file"},
+    {OutsideFile::NamedPipe, "it is a named pipe (FIFO), not a regular file", "NamedPipe"},
+    {OutsideFile::DeviceLink, "it is a character device, not a regular file", "LinkToDevZero"},
 };
 
 // What a reader run by RunReaderInChild gave back.

@@ -28,12 +28,17 @@ inline std::ostream& operator<<(std::ostream& os, const RawScanFileCase& c)
     return os << c.what;
 }
 
-inline std::string RefusalFor(const RawScanFileCase& c, const std::filesystem::path& file)
+// `text` with every "<file>" in it replaced by the path of `file`.
+inline std::string WithFilePath(std::string text, const std::filesystem::path& file)
 {
-    std::string text = c.refusal;
     for (std::size_t at = text.find("<file>"); at != std::string::npos; at = text.find("<file>"))
         text.replace(at, 6, file.string());
     return text;
+}
+
+inline std::string RefusalFor(const RawScanFileCase& c, const std::filesystem::path& file)
+{
+    return WithFilePath(c.refusal, file);
 }
 
 // A whole scan of 24 frames of 32 rows with 40 points: longer than the probe that tells text
