@@ -118,14 +118,8 @@ std::string RealRangeRefusal(int line, const std::string& name, const std::strin
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount);
 
-// True when the value of a raw scan's data line lies within +-common::kMaxRawScanValue.
-inline bool RawValueUsable(double value)
-{
-    return common::RawScanValueUsable(value);
-}
-
-// Refuses a raw scan's data line whose value is not RawValueUsable, naming the line of the
-// field read last, the value and the file.
+// Refuses a raw scan's data line whose value is not common::RawScanValueUsable, naming the line
+// of the field read last, the value and the file.
 void CheckRawValue(const RawScanText& text, const DataLine& line);
 
 } // namespace builder
