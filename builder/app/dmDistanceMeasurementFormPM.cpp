@@ -233,8 +233,8 @@ void TdmDistanceMeasurementForm::Button2Click()
     if (!DistanceScaleUsable(scale)) {
         // The model file keeps the scale; one it would refuse to open again is not taken.
         m_messages.ShowMessage(
-            ToStdString("'" + text + "' is too large a distance scale: it " + "must not exceed " +
-                        QString::fromStdString(FormatGeneral15(kMaxDistanceScale))),
+            ToStdString("'" + text + "' is too large a distance scale: it must not exceed ") +
+                FormatGeneral15(kMaxDistanceScale),
             MessageIcon::Warning);
         return;
     }

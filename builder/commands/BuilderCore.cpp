@@ -56,9 +56,10 @@ Unattached& Nobody()
     return nobody;
 }
 
-// Holds the view's repaints while a road replaces the model, so that no paint or pick runs on a
-// model half built or half freed, also inside the boxes the road shows. However the road ends (a
-// model shown, a failure, a refused file) the view then paints what it left.
+// Holds the view's repaints while a road replaces the model, so that no tick of the repaint
+// timer paints or picks on a model half built or half freed, also inside the boxes the road
+// shows. However the road ends (a model shown, a failure, a refused file) the ticks then paint
+// what it left.
 class RoadRepaintHold {
 public:
     explicit RoadRepaintHold(BuilderScreen& screen) : m_screen(screen)

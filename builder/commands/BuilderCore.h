@@ -35,8 +35,9 @@ public:
     virtual void ShowPanelText(int panel, const std::string& text) = 0;
     // The start-up text of the splash window (ignored once start-up is over).
     virtual void ShowSplashText(const std::string& text) = 0;
-    // While held, the view paints nothing and takes no picks: a road replaces the model it
-    // draws. Let go, the view paints what the road left (the new model, or the logo scene).
+    // While held, the view's repaint timer stands still, so no tick paints or takes a pick: a
+    // road replaces the model the view draws. Let go, the ticks paint what the road left (the
+    // new model, or the logo scene).
     virtual void HoldRepaints(bool held) = 0;
     // Paints the view at once.
     virtual void RepaintView() = 0;

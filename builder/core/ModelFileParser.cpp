@@ -1,7 +1,6 @@
 #include "builder/core/ModelFileParser.h"
 
 #include "builder/core/RawScanText.h"
-#include "common/NumberFormat.h"
 #include "common/ParallelFor.h"
 
 #include <algorithm>
@@ -40,9 +39,7 @@ void CheckModelReal(const RawScanText& text, const char* what, double value, dou
                     double high)
 {
     if (!(value >= low && value <= high))
-        Refuse("Line " + std::to_string(text.FieldLineNumber()) + " of " + text.Name() +
-               " gives the " + what + " " + FormatGeneral15(value) + "; it must lie between " +
-               FormatGeneral15(low) + " and " + FormatGeneral15(high) + ".");
+        Refuse(RealRangeRefusal(text.FieldLineNumber(), text.Name(), what, value, low, high));
 }
 
 void CheckModelReal(const RawScanText& text, const char* what, double value, double limit)

@@ -84,7 +84,7 @@ bool ReadCheckedLines(RawScanText& text, int32_t frameCount, int32_t rowCount,
         if (static_cast<uint32_t>(line.frame) >= static_cast<uint32_t>(frameCount) ||
             static_cast<uint32_t>(line.row) >= static_cast<uint32_t>(rowCount))
             CheckDataLine(text, line, frameCount, rowCount);
-        if (!RawValueUsable(line.value))
+        if (!RawScanValueUsable(line.value))
             CheckRawValue(text, line);
         put(grid.Index(line.frame, line.row), line.value);
         text.ReadLn();

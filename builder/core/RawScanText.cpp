@@ -1,5 +1,6 @@
 #include "builder/core/RawScanText.h"
 
+#include "common/NumberFormat.h"
 #include "common/PrintableText.h"
 
 #include <algorithm>
@@ -216,6 +217,14 @@ void CheckRange(const RawScanText& text, const char* field, int32_t value, int32
         Refuse("The header of " + text.Name() + " gives " + field + " " + std::to_string(value) +
                "; it must lie between " + std::to_string(low) + " and " + std::to_string(high) +
                ".");
+}
+
+std::string RealRangeRefusal(int line, const std::string& name, const std::string& what,
+                             double value, double low, double high)
+{
+    return "Line " + std::to_string(line) + " of " + name + " gives the " + what + " " +
+           common::FormatGeneral15(value) + "; it must lie between " +
+           common::FormatGeneral15(low) + " and " + common::FormatGeneral15(high) + ".";
 }
 
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,

@@ -108,19 +108,18 @@ template <class Take> void ReadDataLines(RawScanText& text, Take take)
 void CheckRange(const RawScanText& text, const char* field, int32_t value, int32_t low,
                 int32_t high);
 
+// "Line <line> of <name> gives the <what> <value>; it must lie between <low> and <high>.": the
+// words in which the builder's readers refuse a real number outside its range.
+std::string RealRangeRefusal(int line, const std::string& name, const std::string& what,
+                             double value, double low, double high);
+
 // Refuses a line whose frame lies outside 0..frameCount-1 or whose row lies outside
 // 0..rowCount-1, naming the line of the field read last and the file.
 void CheckDataLine(const RawScanText& text, const DataLine& line, int32_t frameCount,
                    int32_t rowCount);
 
-// True when the value of a raw scan's data line lies within +-common::kMaxRawScanValue.
-inline bool RawValueUsable(double value)
-{
-    return common::RawScanValueUsable(value);
-}
-
-// Refuses a raw scan's data line whose value is not RawValueUsable, naming the line of the
-// field read last, the value and the file.
+// Refuses a raw scan's data line whose value is not common::RawScanValueUsable, naming the line
+// of the field read last, the value and the file.
 void CheckRawValue(const RawScanText& text, const DataLine& line);
 
 } // namespace builder

@@ -47,15 +47,6 @@ std::size_t CellCount(int32_t frames, int32_t rows)
 
 // ----- settings files ------------------------------------------------------------------------
 
-// The reason a distance scale read from line `line` of `name` is refused, in the words of the
-// other readers' range refusals.
-std::string DistanceScaleRefusal(double scale, int line, const std::string& name)
-{
-    return "Line " + std::to_string(line) + " of " + name + " gives the distance scale " +
-           FormatGeneral15(scale) + "; it must lie between " + FormatGeneral15(-kMaxDistanceScale) +
-           " and " + FormatGeneral15(kMaxDistanceScale) + ".";
-}
-
 std::filesystem::path SettingsPath(const ResourceStore& store, const char* name)
 {
     return std::filesystem::path(store.DataRoot + "settings/" + name);
@@ -381,8 +372,9 @@ BoxStatus LoadDistanceSettings(ResourceStore& store)
                             [](TextReader& in, BuilderSettings& s) {
                                 s.DistanceScale = in.ReadReal();
                                 if (!DistanceScaleUsable(s.DistanceScale))
-                                    throw TextReadError(DistanceScaleRefusal(
-                                        s.DistanceScale, in.LineNumber(), in.Name()));
+                                    throw TextReadError(RealRangeRefusal(
+                                        in.LineNumber(), in.Name(), "distance scale",
+                                        s.DistanceScale, -kMaxDistanceScale, kMaxDistanceScale));
                                 in.ReadLn();
                                 s.DistanceUnit = in.ReadInt();
                                 in.ReadLn();

@@ -859,10 +859,7 @@ TEST_F(MainForm, EachWindowHasTheTitleBarOfItsKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         // Shown, as the About window takes its size as it is shown.
-        c.widget->show();
-        QApplication::processEvents();
-        EXPECT_EQ(Describe(FrameOf(*c.widget)), Describe(c.frame));
-        c.widget->hide();
+        EXPECT_EQ(Describe(FrameAsShown(*c.widget, true)), Describe(c.frame));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "tests/builder/app/BuilderHarness.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeViewClock.h"
+#include "tests/support/PixelDifference.h"
 
 using namespace builder;
 
@@ -115,15 +116,6 @@ public:
         panel->doneCurrent();
         EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
         return image;
-    }
-
-    static int DifferingPixels(const QImage& a, const QImage& b)
-    {
-        int differing = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return differing;
     }
 
     // Ctrl held, the press and the picks of one stroke of the distance tool over the model's

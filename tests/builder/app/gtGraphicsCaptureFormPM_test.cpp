@@ -1,7 +1,5 @@
 #include "builder/app/gtGraphicsCaptureFormPM.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "platform/video/MjpegAvi.h"
 #include "tests/builder/app/BuilderHarness.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TextFits.h"
 
@@ -384,21 +383,6 @@ TEST_F(CaptureWindow, SeriesWritesAFrameOnEveryRepaintAndSkipsFailedOnes)
         EXPECT_TRUE(fs::is_regular_file(Frames() / (std::to_string(n) + ".bmp"))) << n;
     const QImage first(QString::fromStdString((Frames() / "0.bmp").string()));
     EXPECT_EQ(first.size(), h.form->View().LastCapture.size());
-}
-
-// The number of pixels in which the two pictures differ by more than `tolerance` in a channel.
-int DifferingPixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int distance =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-            differing += distance > tolerance ? 1 : 0;
-        }
-    return differing;
 }
 
 TEST_F(CaptureWindow, SingleCaptureSavesExactlyTheViewsPixels)
